@@ -1,0 +1,337 @@
+// Text-file decoding and encoding; see TextFile.h.
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace iw {
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool Cp1252Byte(char16_t AChar, unsigned char& AByte) {
+  if (AChar < 0x80 || (AChar >= 0xA0 && AChar <= 0xFF)) {
+    AByte = static_cast<unsigned char>(AChar);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == AChar) {
+      AByte = static_cast<unsigned char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Length of the valid UTF-8 sequence at ABytes[APos], or 0 when it is invalid.
+size_t Utf8SequenceLength(std::string_view ABytes, size_t APos, char32_t& ACode) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(ABytes[i]); };
+  const unsigned char b0 = byte(APos);
+  size_t len;
+  char32_t min;
+  if (b0 < 0x80) {
+    ACode = b0;
+    return 1;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2, min = 0x80, ACode = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, min = 0x800, ACode = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, min = 0x10000, ACode = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (APos + len > ABytes.size()) return 0;
+  for (size_t i = 1; i < len; ++i) {
+    const unsigned char b = byte(APos + i);
+    if ((b & 0xC0) != 0x80) return 0;
+    ACode = (ACode << 6) | (b & 0x3F);
+  }
+  if (ACode < min || ACode > 0x10FFFF || (ACode >= 0xD800 && ACode <= 0xDFFF)) return 0;
+  return len;
+}
+
+void AppendCodePoint(std::u16string& AOut, char32_t ACode) {
+  if (ACode < 0x10000) {
+    AOut.push_back(static_cast<char16_t>(ACode));
+  } else {
+    ACode -= 0x10000;
+    AOut.push_back(static_cast<char16_t>(0xD800 + (ACode >> 10)));
+    AOut.push_back(static_cast<char16_t>(0xDC00 + (ACode & 0x3FF)));
+  }
+}
+
+std::u16string DecodeUtf16(std::string_view ABytes, bool ABigEndian) {
+  std::u16string out;
+  out.reserve(ABytes.size() / 2 + 1);
+  size_t i = 0;
+  for (; i + 1 < ABytes.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(ABytes[i + (ABigEndian ? 1 : 0)]);
+    const auto hi = static_cast<unsigned char>(ABytes[i + (ABigEndian ? 0 : 1)]);
+    out.push_back(static_cast<char16_t>(lo | (hi << 8)));
+  }
+  if (i < ABytes.size()) out.push_back(u'\uFFFD');
+  return out;
+}
+
+std::u16string DecodeCp1252(std::string_view ABytes) {
+  std::u16string out(ABytes.size(), u'\0');
+  for (size_t i = 0; i < ABytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(ABytes[i]);
+    out[i] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+  }
+  return out;
+}
+
+std::string SystemError(const char* AWhat, const std::string& AFileName) {
+  return std::string(AWhat) + " \"" + AFileName + "\": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string EncodingName(TTextEncoding AEncoding) {
+  switch (AEncoding) {
+    case TTextEncoding::Utf8: return "UTF-8";
+    case TTextEncoding::Utf16LE: return "UTF-16 LE";
+    case TTextEncoding::Utf16BE: return "UTF-16 BE";
+    case TTextEncoding::Windows1252: return "Windows-1252";
+  }
+  return {};
+}
+
+std::string LineBreakName(TLineBreak ALineBreak) {
+  switch (ALineBreak) {
+    case TLineBreak::CRLF: return "CRLF";
+    case TLineBreak::LF: return "LF";
+    case TLineBreak::CR: return "CR";
+  }
+  return {};
+}
+
+std::u16string_view LineBreakText(TLineBreak ALineBreak) {
+  switch (ALineBreak) {
+    case TLineBreak::CRLF: return u"\r\n";
+    case TLineBreak::CR: return u"\r";
+    case TLineBreak::LF: break;
+  }
+  return u"\n";
+}
+
+bool IsValidUtf8(std::string_view ABytes) {
+  char32_t code;
+  for (size_t i = 0; i < ABytes.size();) {
+    const size_t len = Utf8SequenceLength(ABytes, i, code);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::u16string Utf8ToUtf16(std::string_view AUtf8) {
+  std::u16string out;
+  out.reserve(AUtf8.size());
+  char32_t code;
+  for (size_t i = 0; i < AUtf8.size();) {
+    const size_t len = Utf8SequenceLength(AUtf8, i, code);
+    if (len == 0) {
+      out.push_back(u'\uFFFD');
+      ++i;
+    } else {
+      AppendCodePoint(out, code);
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view AText) {
+  std::string out;
+  out.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    char32_t c = AText[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < AText.size() && AText[i + 1] >= 0xDC00 &&
+        AText[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (AText[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+TLineBreak DetectLineBreak(std::u16string_view AText) {
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == u'\n') return TLineBreak::LF;
+    if (AText[i] == u'\r') {
+      return (i + 1 < AText.size() && AText[i + 1] == u'\n') ? TLineBreak::CRLF : TLineBreak::CR;
+    }
+  }
+  return TLineBreak::LF;
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view AText) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const char16_t c = AText[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines.emplace_back(AText.substr(start, i - start));
+    if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < AText.size()) lines.emplace_back(AText.substr(start));
+  return lines;
+}
+
+TDecodedText DecodeText(std::string_view ABytes) {
+  TDecodedText result;
+  TTextFormat& format = result.Format;
+  if (ABytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(ABytes.substr(3))) {
+    format = {TTextEncoding::Utf8, true};
+    result.Text = Utf8ToUtf16(ABytes.substr(3));
+  } else if (ABytes.starts_with("\xFF\xFE")) {
+    format = {TTextEncoding::Utf16LE, true};
+    result.Text = DecodeUtf16(ABytes.substr(2), false);
+  } else if (ABytes.starts_with("\xFE\xFF")) {
+    format = {TTextEncoding::Utf16BE, true};
+    result.Text = DecodeUtf16(ABytes.substr(2), true);
+  } else if (IsValidUtf8(ABytes)) {
+    format = {TTextEncoding::Utf8, false};
+    result.Text = Utf8ToUtf16(ABytes);
+  } else {
+    // Includes a UTF-8 mark followed by invalid bytes: the mark then shows as
+    // text, and every byte survives a save.
+    format = {TTextEncoding::Windows1252, false};
+    result.Text = DecodeCp1252(ABytes);
+  }
+  format.LineBreak = DetectLineBreak(result.Text);
+  return result;
+}
+
+bool CanEncode(std::u16string_view AText, TTextEncoding AEncoding) {
+  if (AEncoding != TTextEncoding::Windows1252) return true;
+  unsigned char b;
+  for (char16_t c : AText)
+    if (!Cp1252Byte(c, b)) return false;
+  return true;
+}
+
+std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
+  std::string out;
+  switch (AFormat.Encoding) {
+    case TTextEncoding::Utf8:
+      if (AFormat.HasBom) out = "\xEF\xBB\xBF";
+      out += Utf16ToUtf8(AText);
+      break;
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE: {
+      const bool big = AFormat.Encoding == TTextEncoding::Utf16BE;
+      if (AFormat.HasBom) out = big ? "\xFE\xFF" : "\xFF\xFE";
+      out.reserve(out.size() + AText.size() * 2);
+      for (char16_t c : AText) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        out.push_back(big ? hi : lo);
+        out.push_back(big ? lo : hi);
+      }
+      break;
+    }
+    case TTextEncoding::Windows1252: {
+      out.reserve(AText.size());
+      for (size_t i = 0; i < AText.size(); ++i) {
+        unsigned char b;
+        if (!Cp1252Byte(AText[i], b)) {
+          throw EEncodingError("The text holds characters that Windows-1252 cannot store (first at "
+                               "position " + std::to_string(i + 1) + ")", i);
+        }
+        out.push_back(static_cast<char>(b));
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+std::string ReadFileBytes(const std::string& AFileName) {
+  const int fd = ::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFileError(SystemError("Cannot open file", AFileName));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw EFileError("Cannot open file \"" + AFileName + "\": it is a folder");
+  }
+  std::string bytes;
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string message = SystemError("Cannot read file", AFileName);
+      ::close(fd);
+      throw EFileError(message);
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void WriteFileBytes(const std::string& AFileName, std::string_view ABytes) {
+  const std::string temp = AFileName + ".iwtmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw EFileError(SystemError("Cannot write file", AFileName));
+  size_t done = 0;
+  while (done < ABytes.size()) {
+    const ssize_t n = ::write(fd, ABytes.data() + done, ABytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string message = SystemError("Cannot write file", AFileName);
+      ::close(fd);
+      ::unlink(temp.c_str());
+      throw EFileError(message);
+    }
+    done += static_cast<size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed || ::rename(temp.c_str(), AFileName.c_str()) != 0) {
+    const std::string message = SystemError("Cannot write file", AFileName);
+    ::unlink(temp.c_str());
+    throw EFileError(message);
+  }
+}
+
+TDecodedText ReadTextFile(const std::string& AFileName) {
+  return DecodeText(ReadFileBytes(AFileName));
+}
+
+}  // namespace iw

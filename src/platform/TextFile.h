@@ -1,0 +1,77 @@
+// Text-file bytes to UTF-16 and back, with the encoding and line-break kind found.
+//
+// Without a byte-order mark, bytes that are valid UTF-8 are UTF-8 and anything
+// else is Windows-1252. Its five unassigned bytes map to the code points of the
+// same value, so decoding and encoding again gives back every byte of any file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace iw {
+
+enum class TTextEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+enum class TLineBreak { CRLF, LF, CR };
+
+struct TTextFormat {
+  TTextEncoding Encoding = TTextEncoding::Utf8;
+  bool HasBom = false;
+  TLineBreak LineBreak = TLineBreak::LF;
+
+  bool operator==(const TTextFormat&) const = default;
+};
+
+struct TDecodedText {
+  std::u16string Text;
+  TTextFormat Format;
+};
+
+// A file that cannot be read or written; the message names the file and the cause.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Text that the target encoding cannot hold (Windows-1252 and a character outside it).
+class EEncodingError : public std::runtime_error {
+ public:
+  EEncodingError(const std::string& AMessage, size_t APosition)
+      : std::runtime_error(AMessage), Position(APosition) {}
+  size_t Position;  // index of the first code unit that cannot be encoded
+};
+
+// Display name for the status bar: "UTF-8", "UTF-16 LE", "UTF-16 BE", "Windows-1252".
+std::string EncodingName(TTextEncoding AEncoding);
+// "CRLF", "LF" or "CR".
+std::string LineBreakName(TLineBreak ALineBreak);
+std::u16string_view LineBreakText(TLineBreak ALineBreak);
+
+bool IsValidUtf8(std::string_view ABytes);
+
+// Decodes a whole file's bytes. Never throws; an odd trailing byte of a
+// UTF-16 text becomes U+FFFD.
+TDecodedText DecodeText(std::string_view ABytes);
+// Encodes text in the given format (with its BOM when it had one). Line breaks
+// are written as they stand in the text. Throws EEncodingError when a character
+// has no Windows-1252 byte.
+std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat);
+bool CanEncode(std::u16string_view AText, TTextEncoding AEncoding);
+
+// The first line break in the text (CR LF, LF or CR); LF when there is none.
+TLineBreak DetectLineBreak(std::u16string_view AText);
+// Splits at CR LF, CR and LF. An empty text is no lines; a text ending in a
+// break has no empty last line.
+std::vector<std::u16string> SplitLines(std::u16string_view AText);
+
+std::u16string Utf8ToUtf16(std::string_view AUtf8);  // invalid sequences become U+FFFD
+std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become U+FFFD
+
+// Whole-file I/O with clear errors. WriteFileBytes writes a temporary file
+// beside the target and renames it over, so a failed write leaves the old file.
+std::string ReadFileBytes(const std::string& AFileName);
+void WriteFileBytes(const std::string& AFileName, std::string_view ABytes);
+TDecodedText ReadTextFile(const std::string& AFileName);
+
+}  // namespace iw

@@ -1,0 +1,127 @@
+// Decoding, encoding and file I/O of text files.
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace iw;
+
+namespace {
+
+struct DecodeCase {
+  const char* Name;
+  std::string Bytes;
+  std::u16string Text;
+  TTextEncoding Encoding;
+  bool HasBom;
+  TLineBreak LineBreak;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.Name; }
+
+class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTable, DecodesAndRoundTrips) {
+  const DecodeCase& c = GetParam();
+  const TDecodedText decoded = DecodeText(c.Bytes);
+  EXPECT_EQ(decoded.Text, c.Text);
+  EXPECT_EQ(decoded.Format.Encoding, c.Encoding);
+  EXPECT_EQ(decoded.Format.HasBom, c.HasBom);
+  EXPECT_EQ(decoded.Format.LineBreak, c.LineBreak);
+  EXPECT_EQ(EncodeText(decoded.Text, decoded.Format), c.Bytes) << "bytes changed on the way back";
+}
+
+const DecodeCase kDecodeCases[] = {
+    {"Empty", "", u"", TTextEncoding::Utf8, false, TLineBreak::LF},
+    {"Ascii", "begin\r\nend.", u"begin\r\nend.", TTextEncoding::Utf8, false, TLineBreak::CRLF},
+    {"Utf8NoBom", "caf\xC3\xA9\n", u"caf\u00E9\n", TTextEncoding::Utf8, false, TLineBreak::LF},
+    {"Utf8Astral", "\xF0\x9F\x98\x80", u"\U0001F600", TTextEncoding::Utf8, false, TLineBreak::LF},
+    {"Utf8Bom", "\xEF\xBB\xBFx\ry", u"x\ry", TTextEncoding::Utf8, true, TLineBreak::CR},
+    {"Utf8BomOnly", "\xEF\xBB\xBF", u"", TTextEncoding::Utf8, true, TLineBreak::LF},
+    {"Utf16LE", std::string("\xFF\xFE" "a\0\n\0", 6), u"a\n", TTextEncoding::Utf16LE, true,
+     TLineBreak::LF},
+    {"Utf16BE", std::string("\xFE\xFF\0a\0\r\0\n", 8), u"a\r\n", TTextEncoding::Utf16BE, true,
+     TLineBreak::CRLF},
+    {"InvalidUtf8IsCp1252", "caf\xE9", u"caf\u00E9", TTextEncoding::Windows1252, false, TLineBreak::LF},
+    {"Cp1252Specials", "\x80\x96\x9F", u"\u20AC\u2013\u0178", TTextEncoding::Windows1252, false,
+     TLineBreak::LF},
+    {"Cp1252Unassigned", "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D",
+     TTextEncoding::Windows1252, false, TLineBreak::LF},
+    {"OverlongIsCp1252", "\xC0\xAF", u"\u00C0\u00AF", TTextEncoding::Windows1252, false, TLineBreak::LF},
+    {"EncodedSurrogateIsCp1252", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC", TTextEncoding::Windows1252, false,
+     TLineBreak::LF},
+    {"TruncatedUtf8IsCp1252", "ab\xE2\x82", u"ab\u00E2\u201A", TTextEncoding::Windows1252, false,
+     TLineBreak::LF},
+    {"BomThenInvalidKeepsBytes", "\xEF\xBB\xBF\xFF", u"\u00EF\u00BB\u00BF\u00FF", TTextEncoding::Windows1252,
+     false, TLineBreak::LF},
+    {"MixedBreaksFirstWins", "a\nb\r\nc\rd", u"a\nb\r\nc\rd", TTextEncoding::Utf8, false, TLineBreak::LF},
+    {"MixedBreaksCrFirst", "a\rb\nc", u"a\rb\nc", TTextEncoding::Utf8, false, TLineBreak::CR},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DecodeTable, ::testing::ValuesIn(kDecodeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TextFile, EveryByteSurvivesCp1252) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const TDecodedText decoded = DecodeText(all);
+  ASSERT_EQ(decoded.Format.Encoding, TTextEncoding::Windows1252);
+  EXPECT_EQ(EncodeText(decoded.Text, decoded.Format), all);
+}
+
+TEST(TextFile, OddUtf16TailIsReplacement) {
+  const TDecodedText decoded = DecodeText(std::string("\xFF\xFE" "a\0b", 5));
+  EXPECT_EQ(decoded.Text, u"a\uFFFD");
+}
+
+TEST(TextFile, Cp1252RefusesCharactersItCannotHold) {
+  const TTextFormat cp1252{TTextEncoding::Windows1252, false, TLineBreak::LF};
+  EXPECT_FALSE(CanEncode(u"ab\u4E2D", TTextEncoding::Windows1252));
+  EXPECT_TRUE(CanEncode(u"ab\u4E2D", TTextEncoding::Utf8));
+  try {
+    EncodeText(u"ab\u4E2D", cp1252);
+    FAIL() << "expected EEncodingError";
+  } catch (const EEncodingError& e) {
+    EXPECT_EQ(e.Position, 2u);
+  }
+}
+
+TEST(TextFile, Utf8EncodingOfLoneSurrogate) {
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+}
+
+TEST(TextFile, SplitLines) {
+  using V = std::vector<std::u16string>;
+  EXPECT_EQ(SplitLines(u""), V{});
+  EXPECT_EQ(SplitLines(u"a"), V{u"a"});
+  EXPECT_EQ(SplitLines(u"a\r\nb\rc\nd"), (V{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(SplitLines(u"a\n"), V{u"a"});
+  EXPECT_EQ(SplitLines(u"\n\n"), (V{u"", u""}));
+  EXPECT_EQ(SplitLines(u"a\r\n\r\n"), (V{u"a", u""}));
+}
+
+TEST(TextFile, FileRoundTripAndErrors) {
+  const auto dir = std::filesystem::temp_directory_path() / "iw_textfile_test";
+  std::filesystem::create_directories(dir);
+  const std::string name = (dir / "a.txt").string();
+  WriteFileBytes(name, "old");
+  WriteFileBytes(name, "\xEF\xBB\xBFnew\r\n");
+  const TDecodedText t = ReadTextFile(name);
+  EXPECT_EQ(t.Text, u"new\r\n");
+  EXPECT_EQ(t.Format, (TTextFormat{TTextEncoding::Utf8, true, TLineBreak::CRLF}));
+  EXPECT_FALSE(std::filesystem::exists(name + ".iwtmp"));
+
+  EXPECT_THROW(ReadFileBytes((dir / "missing.txt").string()), EFileError);
+  EXPECT_THROW(ReadFileBytes(dir.string()), EFileError);
+  EXPECT_THROW(WriteFileBytes((dir / "no" / "such" / "b.txt").string(), "x"), EFileError);
+  try {
+    ReadFileBytes((dir / "missing.txt").string());
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.txt"), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
