@@ -1,0 +1,140 @@
+// The editor control's line store: one UTF-16 string per line, optional line
+// properties beside each line, the widest-line histogram and file I/O.
+//
+// Design: lines live in a gap vector, so inserting or removing a run of lines
+// near the last edit moves only the lines in between. Line properties are made
+// on demand (a line without a mark, cached state or caller object carries a
+// null pointer). The widest line comes from a histogram of line lengths, kept
+// on every store, so neither caret moves nor edits rescan the text.
+// Change notifications (OnChange) are batched inside BeginUpdate/EndUpdate.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "editor/GapVector.h"
+#include "editor/LineProp.h"
+#include "editor/MemoUtils.h"
+#include "platform/TextFile.h"
+
+class QIODevice;
+class TMemoCore;
+
+class TFMXMemoStrings {
+ public:
+  explicit TFMXMemoStrings(TMemoCore* AMemo = nullptr);
+  ~TFMXMemoStrings();
+  TFMXMemoStrings(const TFMXMemoStrings&) = delete;
+  TFMXMemoStrings& operator=(const TFMXMemoStrings&) = delete;
+
+  TMemoCore* Memo = nullptr;  // the owning control, not owned; without it a plain list
+
+  int Count() const { return static_cast<int>(FLines.size()); }
+  // Throws EListError outside 0..Count-1.
+  const QString& Strings(int AIndex) const;
+  const QString& operator[](int AIndex) const { return Strings(AIndex); }
+  void Put(int AIndex, const QString& S);
+  // Nothing (null) outside 0..Count-1.
+  void* Objects(int AIndex) const;
+  void PutObject(int AIndex, void* AObject);
+
+  int Add(const QString& S);
+  int AddObject(const QString& S, void* AObject);
+  void AddStrings(const QStringList& AStrings);
+  void AddStrings(const TFMXMemoStrings& AStrings);
+  void Assign(const QStringList& ASource);
+  void Assign(const TFMXMemoStrings& ASource);
+  void Clear();
+  void Delete(int AIndex);
+  void Insert(int AIndex, const QString& S);
+  QStringList ToStringList() const;
+
+  // Every line followed by CR LF.
+  QString Text() const;
+  // Clears, then one line per piece of AText split at CR LF, CR or LF.
+  void SetText(const QString& AText);
+  int RealCount() const;
+
+  // The encoding, byte-order mark and line-break kind found at load; a new
+  // store is UTF-8 with LF. Saves write this format.
+  const iw::TTextFormat& Encoding() const { return FEncoding; }
+  void SetEncoding(const iw::TTextFormat& AFormat) { FEncoding = AFormat; }
+
+  // Loads read the whole file into a temporary list first: on any error the
+  // store, caret and undo history are unchanged and the error (iw::EFileError)
+  // reaches the caller.
+  void LoadFromFile(const QString& AFileName);
+  void LoadFromStream(QIODevice& AStream);
+  // Right-trims every line (code 32 and below), in the buffer too, then writes
+  // through QSaveFile. Throws iw::EFileError or iw::EEncodingError.
+  void SaveToFile(const QString& AFileName);
+  void SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat);
+  // Writes the lines untrimmed in the store's format.
+  void SaveToStream(QIODevice& AStream);
+
+  // Change notification: fires after every change, once per outermost
+  // BeginUpdate/EndUpdate bracket.
+  std::function<void()> OnChange;
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+
+  // Building blocks of the control's commands.
+  void DoAdd(const QString& S) { Add(S); }
+  void DoInsert(int AIndex, const QString& S);
+  // Inserts the lines (tabs expanded) at AIndex as one range.
+  void InsertRange(int AIndex, const QStringList& ALines);
+  // Removes ACount lines from AIndex plainly (no undo, no caret interplay).
+  void DeleteRange(int AIndex, int ACount);
+  void ClearStrings();
+
+  // Line properties.
+  TLineProp* GetLineProp(int AIndex) const;
+  TLineProp* CreateLineProp(int AIndex);  // the existing one when there is one
+  void SetLineProp(int AIndex, std::unique_ptr<TLineProp> AProp);
+  void FreeLineProps(bool ABlankObjects);
+  int LinePropCount() const { return FPropCount; }
+  // Visits every line that has a property object.
+  void ForEachLineProp(const std::function<void(int, TLineProp&)>& AVisit);
+  void ForEachLineProp(const std::function<void(int, const TLineProp&)>& AVisit) const;
+
+  // Highlighter state cache.
+  void SetCachedStyle(int ALine, const TStyle& AState);
+  bool GetCachedStyle(int ALine, TStyle& AState) const;
+  void ClearCachedStyles();
+  void ClearCachedStylesRange(int AFrom, int ATo);
+
+  // Length of the widest line (0 for an empty store), from the histogram.
+  int MaxLength() const { return FLengthCount.empty() ? 0 : FLengthCount.rbegin()->first; }
+  int LineLength(int AIndex) const { return static_cast<int>(Strings(AIndex).size()); }
+
+  bool FDeleting = false;     // a deletion through the store is being carried out by the control
+  bool FNoObjCreate = false;  // kept for compatibility; nothing sets it
+
+ private:
+  struct TLineRec {
+    QString Text;
+    std::unique_ptr<TLineProp> Prop;
+  };
+  TGapVector<TLineRec> FLines;
+  std::map<int, int> FLengthCount;  // line length -> number of lines that long
+  int FPropCount = 0;
+  int FUpdateCount = 0;
+  bool FChangePending = false;
+  iw::TTextFormat FEncoding;
+
+  QString Prepare(const QString& S) const;  // tabs expanded when a control is set
+  void CountLength(int ALength, int ADelta);
+  void Changed();
+  void CheckIndex(int AIndex) const;
+  void PlainClear();
+  void PlainInsert(int AIndex, QStringList ALines);
+  std::vector<TLineRec> ReadLines(const QByteArray& ABytes, iw::TTextFormat& AFormat) const;
+  void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile);
+  void TrimAllLines();
+  void WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const;
+  QByteArray EncodedText(const iw::TTextFormat& AFormat) const;
+};

@@ -1,0 +1,651 @@
+// The editor control's editing commands: typing, deleting, new line, tab,
+// block indent, selections, lines, caret movement, words and tokens.
+#include <cmath>
+
+#include "editor/MemoCore.h"
+
+using namespace memo;
+
+namespace {
+
+// Opens the control's update bracket for one command and closes it on every path.
+class TBlock {
+ public:
+  explicit TBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
+  ~TBlock() { FMemo.EndBlockUpdate(); }
+
+ private:
+  TMemoCore& FMemo;
+};
+
+int RoundEven(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
+
+// Splits at CR LF, CR or LF, keeping an empty last piece after a final break.
+QStringList SplitPieces(const QString& S) {
+  QStringList R;
+  qsizetype Start = 0;
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    const QChar C = S[I];
+    if (C != u'\r' && C != u'\n') continue;
+    R.append(S.mid(Start, I - Start));
+    if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  R.append(S.mid(Start));
+  return R;
+}
+
+}  // namespace
+
+// ---- removing and inserting selections ------------------------------------------------
+
+bool TMemoCore::RemoveSelection() {
+  if (SelectionEmpty()) return false;
+  TBlock Block(*this);
+  FModified = true;
+  if (FSelectionMode == TSelectionMode::smBlock) {
+    ClearSelection();
+    return true;
+  }
+  const int N = FLines->Count();
+  if (N == 0 || FSelStartY < 0 || FSelStartY >= N || FSelEndY < 0 || FSelEndY >= N) {
+    FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
+    return false;
+  }
+  const int CaretX = FCurX, CaretY = FCurY;
+  int SX, SY, EX, EY;
+  OrderedSelection(SX, SY, EX, EY);
+  SX = qMax(SX, 0), EX = qMax(EX, 0);
+  const QString Removed = SelectedText(SX, SY, EX, EY);
+  QString Joined = (*FLines)[SY].left(SX) + (*FLines)[EY].mid(EX);
+  if (FTrimTrailingSpaces) Joined = TrimRightBlanks(Joined);
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  PutLine(SY, Joined);
+  if (EY > SY) {
+    // Internal removal: no line-deletion steps, and the list's own state is
+    // put back afterwards (it is set while Redo replays this).
+    const bool WasPerforming = FUndoList->IsPerforming();
+    const bool WasInternal = FInternalDelete;
+    FUndoList->SetIsPerforming(true);
+    FInternalDelete = true;
+    FLines->DeleteRange(SY + 1, EY - SY);
+    FInternalDelete = WasInternal;
+    FUndoList->SetIsPerforming(WasPerforming);
+  }
+  FCurY = SY;
+  FCurX = SX;
+  DoCursorChange();
+  ClearSelection();
+  DoSelectionChange();
+  EndRefreshSuppressed(Saved);
+  ScrollCaretIntoView();
+  UpdateScrollBars();
+  FUndoList->Add(std::make_unique<TDeleteBufUndo>(CaretX, CaretY, FCurX, FCurY, Removed, SX, SY, EX, EY));
+  return true;
+}
+
+void TMemoCore::DeleteSelection() {
+  TBlock Block(*this);
+  RemoveSelection();
+}
+
+void TMemoCore::InsertPlain(const QString& AValue, int AX, int AY, bool& ARemoved) {
+  const QString Value = ExpandTabs(AValue, FTabSize);
+  const QStringList Pieces = SplitPieces(Value);
+  QString Line = (*FLines)[AY];
+  if (Line.size() < AX) Line += Blanks(AX - static_cast<int>(Line.size()));
+  if (FSelectionMode == TSelectionMode::smBlock && Pieces.size() > 1) {
+    // Column block: each piece at the caret column of successive lines.
+    for (int I = 0; I + 1 < Pieces.size(); ++I) {
+      const int Y = AY + I;
+      if (Y >= FLines->Count()) FLines->Add(QString());
+      QString L = (*FLines)[Y];
+      if (L.size() < AX) L += Blanks(AX - static_cast<int>(L.size()));
+      PutLine(Y, L.left(AX) + Pieces[I] + L.mid(AX));
+    }
+    ARemoved = false;
+    return;
+  }
+  const QString Rest = Line.mid(AX);
+  if (Pieces.size() == 1) {
+    PutLine(AY, Line.left(AX) + Value + Rest);
+    SetCurY(AY);
+    SetCurX(AX);
+    SetCurX(AX + static_cast<int>(Value.size()));
+    return;
+  }
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  PutLine(AY, Line.left(AX) + Pieces.first());
+  QStringList Below = Pieces.mid(1);
+  Below.last() += Rest;
+  FLines->InsertRange(AY + 1, Below);
+  EndRefreshSuppressed(Saved);
+  const int LastLen = static_cast<int>(Pieces.last().size());
+  SetCurY(AY + static_cast<int>(Pieces.size()) - 1);
+  SetCurX(LastLen);
+  ScrollCaretIntoView();
+  UpdateScrollBars();
+}
+
+void TMemoCore::SetSelection(const QString& AValue) {
+  TBlock Block(*this);
+  bool Removed = RemoveSelection();
+  EnsureLine();
+  if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
+  // The insertion point is the caret: after a removal it stands at the start
+  // of the removed range, else where the user left it.
+  const int X0 = qMax(FCurX, 0), Y0 = FCurY;
+  const bool Block0 = FSelectionMode == TSelectionMode::smBlock;
+  InsertPlain(AValue, X0, Y0, Removed);
+  FModified = true;
+  if (!Block0)
+    FUndoList->Add(std::make_unique<TPasteUndo>(X0, Y0, FCurX, FCurY, AValue, Removed));
+  ClearSelection();
+}
+
+// ---- typing ----------------------------------------------------------------------------
+
+void TMemoCore::InsertChar(QChar C) {
+  TBlock Block(*this);
+  EnsureLine();
+  if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
+  int X0 = FCurX;
+  const int Y0 = FCurY;
+  QString Line = (*FLines)[FCurY];
+  QString Insertion;
+  bool Overwritten = false;
+  int NewX = FCurX;
+  if (C != u'\t') {
+    if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+    if (FOverwrite && FCurX < Line.size()) {
+      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(FCurX, FCurY, FCurX, FCurY, QString(Line[FCurX])));
+      Line[FCurX] = C;
+      Overwritten = true;
+    } else {
+      Insertion = C;
+      Line.insert(FCurX, C);
+    }
+    NewX = FCurX + 1;
+  } else if (FOverwrite) {
+    NewX = FCurX + FTabSize;
+    if (NewX > Line.size()) {
+      // Blanks appended from the line's end: that is where the text went.
+      X0 = static_cast<int>(Line.size());
+      Insertion = Blanks(NewX - X0);
+      Line += Insertion;
+    }
+  } else {
+    Insertion = Blanks(FTabSize);
+    Line.insert(FCurX, Insertion);
+    NewX = FCurX + FTabSize;
+  }
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  if (Overwritten || !Insertion.isEmpty()) PutLine(FCurY, Line);
+  EndRefreshSuppressed(Saved);
+  FCurX = NewX;
+  ScrollCaretIntoView();
+  UpdateScrollBars();
+  if (FCaretVisible) UpdateCaret(true);
+  ClearSelection();
+  if (Overwritten || !Insertion.isEmpty()) FModified = true;
+  if (!Overwritten && !Insertion.isEmpty())
+    FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Insertion));
+}
+
+void TMemoCore::ExchangeChar(int AX, int AY, QString& AChar) {
+  if (AY < 0 || AY >= FLines->Count() || AChar.isEmpty()) return;
+  QString Line = (*FLines)[AY];
+  if (AX < 0 || AX >= Line.size()) return;
+  const QChar Old = Line[AX];
+  Line[AX] = AChar[0];
+  AChar = QString(Old);
+  PutLine(AY, Line);
+}
+
+// ---- deleting characters ------------------------------------------------------------------
+
+void TMemoCore::DeleteChar(int AX0, int AY0) {
+  TBlock Block(*this);
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  const bool FromBackspace = AX0 >= 0;
+  if (!FromBackspace) AX0 = FCurX, AY0 = FCurY;
+  ClearSelection();
+  if (FCurY >= 0 && FCurY < FLines->Count()) {
+    QString Line = (*FLines)[FCurY];
+    if (FCurX < Line.size()) {
+      const QString Ch(Line[FCurX]);
+      Line.remove(FCurX, 1);
+      PutLine(FCurY, Line);
+      FModified = true;
+      FUndoList->Add(std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, Ch, FromBackspace));
+    } else if (FCurY + 1 < FLines->Count()) {
+      // The join point is the caret, so that Undo splits the line where it was
+      // joined (a caret beyond the end pads the line first).
+      if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+      PutLine(FCurY, Line + (*FLines)[FCurY + 1]);
+      const bool WasInternal = FInternalDelete;
+      FInternalDelete = true;
+      FLines->DeleteRange(FCurY + 1, 1);
+      FInternalDelete = WasInternal;
+      FModified = true;
+      FUndoList->Add(std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, QStringLiteral("\r"),
+                                                       FromBackspace));
+    }
+  }
+  ClearSelection();
+  EndRefreshSuppressed(Saved);
+  UpdateScrollBars();
+}
+
+void TMemoCore::BackspaceChar() {
+  if (FLines->Count() == 0) return;
+  TBlock Block(*this);
+  const int X0 = FCurX, Y0 = FCurY;
+  if (FCurY < FLines->Count() && FCurX > FLines->LineLength(FCurY)) {
+    // Beyond the end of the line: only move left (nothing is deleted or joined).
+    --FCurX;
+    DoCursorChange();
+    ClearSelection();
+    ScrollCaretIntoView();
+    if (FCaretVisible) UpdateCaret(true);
+    return;
+  }
+  MoveCaret(-1, 0, false);
+  if (FCurX == X0 && FCurY == Y0) return;
+  DeleteChar(X0, Y0);
+}
+
+void TMemoCore::DeleteWordLeft() {
+  TBlock Block(*this);
+  for (;;) {
+    const int X = FCurX, Y = FCurY;
+    BackspaceChar();
+    if ((FCurX == X && FCurY == Y) || FCurY != Y) break;
+    if (FCurX > 0 && FCurX <= FLines->LineLength(FCurY) && (*FLines)[FCurY][FCurX - 1] == u' ') break;
+  }
+}
+
+void TMemoCore::SplitLineAtCaret() {
+  EnsureLine();
+  const int Y = qBound(0, FCurY, FLines->Count() - 1);
+  const QString Line = (*FLines)[Y];
+  PutLine(Y, Line.left(FCurX));
+  FLines->InsertRange(Y + 1, QStringList{Line.mid(FCurX)});
+  FCurY = Y;
+  SetCurY(Y + 1);
+  SetCurX(0);
+}
+
+// ---- new line and tab ------------------------------------------------------------------
+
+QString TMemoCore::GetIndentText() const {
+  if (!FAutoIndent || FCurY < 0 || FCurY >= FLines->Count()) return QString();
+  const QString& Line = (*FLines)[FCurY];
+  const int N = LeadingBlanks(Line);
+  if (N == Line.size()) return Blanks(FCurX >= N ? N : N - 1);
+  return Blanks(N);
+}
+
+void TMemoCore::InsertNewLine() {
+  TBlock Block(*this);
+  FImeText.clear();
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  EnsureLine();
+  if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
+  const int X0 = FCurX, Y0 = FCurY;
+  const QString Indent = GetIndentText();
+  const QString Line = (*FLines)[FCurY];
+  QString Rest = Line.mid(FCurX);
+  const QString Trimmed = TrimRightControl(Rest);
+  const QString Tail = Rest.mid(Trimmed.size());
+  Rest = Trimmed;
+  QString Lead;
+  if (FAutoIndent) {
+    Lead = Rest.left(LeadingBlanks(Rest));
+    Rest = Rest.mid(Lead.size());
+  }
+  PutLine(FCurY, Line.left(FCurX));
+  FLines->InsertRange(FCurY + 1, QStringList{Indent + Rest});
+  SetCurY(FCurY + 1);
+  SetCurX(static_cast<int>(Indent.size()));
+  ClearSelection();
+  FModified = true;
+  std::unique_ptr<TInsertCharUndo> Step;
+  const QString Text = QStringLiteral("\r") + Indent;
+  if (FUndoLineByLine) Step = std::make_unique<TNewLineUndo>(X0, Y0, FCurX, FCurY, Text);
+  else Step = std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Text);
+  Step->SetTrimmed(Lead, Tail);
+  FUndoList->Add(std::move(Step));
+  EndRefreshSuppressed(Saved);
+  UpdateScrollBars();
+}
+
+QString TMemoCore::SmartTabIndent() const {
+  int Target = FCurX + 1;  // 1-based
+  for (int Y = qMin(FCurY, FLines->Count()) - 1; Y >= 0; --Y) {
+    const QString S = (*FLines)[Y] + QStringLiteral("\r\n");
+    if (S.size() < FCurX + 1) continue;
+    qsizetype I = Target - 1;
+    auto IsBlank = [&](qsizetype J) { return S[J] == u' ' || S[J] == u'\t'; };
+    while (I < S.size() && !IsBlank(I) && S[I] != u'\r' && S[I] != u'\n') ++I;
+    while (I < S.size() && IsBlank(I)) ++I;
+    Target = static_cast<int>(I) + 1;
+    break;
+  }
+  return Target - 1 > FCurX ? Blanks(Target - 1 - FCurX) : QString();
+}
+
+void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
+  TBlock Block(*this);
+  if (FSmartTabs && FLines->Count() > 0) {
+    bool Saved;
+    BeginRefreshSuppressed(Saved);
+    const QString Pad = SmartTabIndent();
+    if (!Pad.isEmpty() && FCurY < FLines->Count()) {
+      const int X0 = FCurX, Y0 = FCurY;
+      QString Line = (*FLines)[FCurY];
+      if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+      // The rest of the line is kept as it is (not right-trimmed), so that
+      // Undo, which removes the blanks, gives back the line exactly.
+      PutLine(FCurY, Line.left(FCurX) + Pad + Line.mid(FCurX));
+      FCurX += static_cast<int>(Pad.size());
+      DoCursorChange();
+      ScrollCaretIntoView();
+      FModified = true;
+      FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Pad));
+    } else {
+      InsertChar(u'\t');
+      UpdateMemo();
+    }
+    EndRefreshSuppressed(Saved);
+    UpdateScrollBars();
+    return;
+  }
+  if (ACtrl) return;
+  if (!AShift) {
+    InsertChar(u'\t');
+    UpdateMemo();
+  } else {
+    SetCurX(FCurX <= FTabSize ? 0 : FCurX - FTabSize);
+  }
+}
+
+// ---- block indent, lines, clearing --------------------------------------------------------
+
+std::vector<int> TMemoCore::DoBlockIndent(int AFromLine, int AToLine, int AIndent,
+                                          const std::vector<int>* ARestore) {
+  std::vector<int> Removed;
+  const int Last = qMin(AToLine, FLines->Count() - 1);
+  for (int Y = qMax(AFromLine, 0); Y <= Last; ++Y) {
+    const QString& Line = (*FLines)[Y];
+    if (ARestore) {
+      const size_t I = static_cast<size_t>(Y - AFromLine);
+      if (I < ARestore->size() && (*ARestore)[I] > 0) PutLine(Y, Blanks((*ARestore)[I]) + Line);
+    } else if (AIndent >= 1) {
+      PutLine(Y, Blanks(AIndent) + Line);
+    } else {
+      const int N = qMin(LeadingBlanks(Line), -AIndent);
+      Removed.push_back(N);
+      if (N > 0) PutLine(Y, Line.mid(N));
+    }
+  }
+  return Removed;
+}
+
+void TMemoCore::BlockIndent(int AFromLine, int AToLine, int AIndent, bool AAllowUndo) {
+  if (AToLine < AFromLine) std::swap(AFromLine, AToLine);
+  AFromLine = qMax(AFromLine, 0);
+  TBlock Block(*this);
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  FModified = true;
+  std::vector<int> Removed = DoBlockIndent(AFromLine, AToLine, AIndent, nullptr);
+  if (AAllowUndo)
+    FUndoList->Add(std::make_unique<TIndentUndo>(AFromLine, AToLine, AIndent,
+                                                 AIndent <= 0 ? std::move(Removed) : std::vector<int>{}));
+  EndRefreshSuppressed(Saved);
+  UpdateScrollBars();
+  UpdateMemo();
+}
+
+void TMemoCore::DeleteLine() {
+  TBlock Block(*this);
+  const int N = FLines->Count();
+  if (N == 0) return;
+  if (FCurY >= N) FCurY = N - 1;
+  const int X0 = FCurX, Y0 = FCurY;
+  const QString Text = (*FLines)[Y0];
+  const bool Only = N == 1;
+  SetCurX(0);
+  const bool WasInternal = FInternalDelete;
+  FInternalDelete = true;
+  if (Only) {
+    PutLine(0, QString());
+  } else if (FCurY == N - 1) {
+    SetCurY(FCurY - 1);
+    FLines->DeleteRange(FCurY + 1, 1);
+  } else {
+    FLines->DeleteRange(FCurY, 1);
+  }
+  FInternalDelete = WasInternal;
+  FModified = true;
+  FUndoList->Add(std::make_unique<TDeleteLineUndo>(X0, Y0, FCurX, FCurY, Text, Y0, Only));
+}
+
+void TMemoCore::RestoreLine(int AIndex, const QString& AText, bool AInPlace) {
+  TBlock Block(*this);
+  ClearSelection();
+  if (AInPlace && FLines->Count() > 0) PutLine(0, AText);
+  else FLines->InsertRange(qBound(0, AIndex, FLines->Count()), QStringList{AText});
+  FModified = true;
+}
+
+void TMemoCore::Clear() {
+  TBlock Block(*this);
+  FCurX = FCurY = 0;
+  FLeftCol = FTopLine = 0;
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  FLines->Clear();
+  SetCurY(0);
+  SetCurX(0);
+  FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
+  EndRefreshSuppressed(Saved);
+  ClearCachedStyles();
+  FLines->Clear();
+}
+
+QString TMemoCore::GetTrimmedLine(int ALine) const {
+  if (ALine < 0 || ALine >= FLines->Count()) return QString();
+  return TrimRightControl((*FLines)[ALine]);
+}
+
+// ---- caret movement -----------------------------------------------------------------------
+
+void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
+  BlockUpdate();
+  const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
+  if (ACtrl && ADX != 0) {
+    if (ADX > 0) WordRight();
+    else WordLeft();
+  } else {
+    SetCurY(FCurY + ADY);
+    if (AShift && FSelectSingleLine && !FAutoExpand) {
+      SetCurX(qBound(0, FCurX + ADX, FLines->LineLength(FCurY)));
+      if (FSelStartY != FSelEndY) FSelStartY = FSelEndY;
+    } else if (FAutoExpand || ADX < 0 || ADY != 0) {
+      SetCurX(FCurX + ADX);
+      if (ADX >= 0 && (ADX != 0 || FCurX == 0)) {
+        ScrollCaretIntoView();
+        if (FCaretVisible) UpdateCaret(true);
+      }
+    } else if (FCurX >= GetTrimmedLine(FCurY).size() && FCurY < FLines->Count() - 1) {
+      FCurX = 0;
+      SetCurY(FCurY + 1);
+      SetCurX(0);
+    } else {
+      SetCurX(FCurX + ADX);
+    }
+    if (ADY != 0 && ADX == 0 && !FAutoExpand)
+      SetCurX(qMin<int>(FCurX, GetTrimmedLine(FCurY).size()));
+  }
+  if (Extend) ExtendSelection();
+  else ClearSelection();
+  UpdateScrollBars();
+  EndBlockUpdate();
+  SyncVertScroll();
+}
+
+void TMemoCore::WordLeft() {
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  SetCurX(FCurX - 1);
+  const QString S = GetTrimmedLine(FCurY);
+  int X = qMin<int>(FCurX, S.size());
+  while (X > 0 && !(IsDelimiter(S[X - 1]) && X < S.size() && S[X] != u' ')) --X;
+  if (X != FCurX) SetCurX(X);
+  EndRefreshSuppressed(Saved);
+}
+
+void TMemoCore::WordRight() {
+  bool Saved;
+  BeginRefreshSuppressed(Saved);
+  const QString S = GetTrimmedLine(FCurY);
+  const int L = static_cast<int>(S.size());
+  int X = FCurX + 1;
+  while (X < L && !(IsDelimiter(S[X - 1]) && S[X] != u' ')) ++X;
+  if (X > L && FCurY < FLines->Count() - 1) {
+    FCurX = 0;
+    SetCurY(FCurY + 1);
+    SetCurX(0);
+  } else {
+    SetCurX(X);
+  }
+  EndRefreshSuppressed(Saved);
+}
+
+void TMemoCore::KeyHome(bool AShift, bool ACtrl) {
+  TBlock Block(*this);
+  if (ACtrl) {
+    SetCurY(0);
+    SetCurX(0);
+  }
+  const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
+  if (FEnhancedHomeKey && FCurY < FLines->Count()) {
+    const QString& S = (*FLines)[FCurY];
+    int C = qBound(0, FCurX - 1, static_cast<int>(S.size()));
+    while (C > 0 && !(S[C - 1] == u' ' && C < S.size() && S[C] != u' ')) --C;
+    SetCurX(C);
+  } else {
+    SetCurX(0);
+    SetLeftCol(0);
+  }
+  if (Extend) ExtendSelection();
+  else ClearSelection();
+}
+
+void TMemoCore::KeyEnd(bool AShift, bool ACtrl) {
+  TBlock Block(*this);
+  if (ACtrl && FLines->Count() > 0) {
+    SetCurY(FLines->Count() - 1);
+    SetCurX(static_cast<int>(GetTrimmedLine(FCurY).size()));
+  }
+  const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
+  SetCurX(static_cast<int>(GetTrimmedLine(FCurY).size()));
+  if (Extend) ExtendSelection();
+  else ClearSelection();
+}
+
+void TMemoCore::PageMove(int ADirection, bool AShift, bool ACtrl) {
+  const int H = RoundEven(FCellSize.H);
+  if (H <= 0) return;
+  TBlock Block(*this);
+  const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
+  const int N = RoundEven(GetTextRect().Height()) / H;
+  const int OldTop = FTopLine;
+  if (N < FLines->Count()) {
+    SetCurY(FCurY + N * ADirection);
+    SetTopLine(OldTop + N * ADirection);
+  } else {
+    SetCurY(ADirection < 0 ? 0 : FLines->Count() - 1);
+  }
+  ClearCachedStylesRange(qMin(OldTop, FTopLine), qMax(OldTop, FTopLine));
+  if (ACtrl) {
+    if (ADirection < 0) {
+      SetCurY(0);
+      SetCurX(0);
+    } else {
+      SetCurY(FLines->Count() - 1);
+      SetCurX(FLines->LineLength(FCurY));
+    }
+  }
+  if (Extend) ExtendSelection();
+  else ClearSelection();
+}
+
+// ---- words and tokens -----------------------------------------------------------------------
+
+void TMemoCore::SelectWordAtCursor() {
+  if (FLines->Count() == 0 || FCurY < 0 || FCurY >= FLines->Count()) return;
+  const QString& Line = (*FLines)[FCurY];
+  if (Line.isEmpty()) return;
+  TBlock Block(*this);
+  const int P = qBound(0, FCurX - 1, static_cast<int>(Line.size()) - 1);
+  ClearSelection();
+  if (!IsWordBoundary(Line[P])) {
+    int S = P, E = P + 1;
+    while (S > 0 && !IsWordBoundary(Line[S - 1])) --S;
+    while (E < Line.size() && !IsWordBoundary(Line[E])) ++E;
+    FSelStartX = S;
+    FSelEndX = E;
+    FSelStartY = FSelEndY = FCurY;
+  }
+  DoSelectionChange();
+}
+
+namespace {
+
+template <class TIsStop>
+QString WordAround(const QString& ALine, int AX, TIsStop AIsStop) {
+  if (AX < 0 || AX > ALine.size()) return QString();
+  int E = AX;
+  while (E < ALine.size() && !AIsStop(ALine[E])) ++E;
+  int S = AX;
+  while (S > 0 && !AIsStop(ALine[S - 1])) --S;
+  return ALine.mid(S, E - S);
+}
+
+}  // namespace
+
+QString TMemoCore::WordAtXY(int AX, int AY) const {
+  if (AY < 0 || AY >= FLines->Count()) return QString();
+  return WordAround((*FLines)[AY], AX, [this](QChar C) { return IsWordBoundary(C); });
+}
+
+QString TMemoCore::TokenAtXY(int AX, int AY) const {
+  if (AY < 0 || AY >= FLines->Count()) return QString();
+  return WordAround((*FLines)[AY], AX, [this](QChar C) { return IsTokenBoundary(C); });
+}
+
+QString TMemoCore::FullWordAtCursor() {
+  if (FLines->Count() == 0) return QString();
+  if (FCurY >= FLines->Count()) SetCurY(FLines->Count() - 1);
+  return WordAround((*FLines)[FCurY], FCurX, [](QChar C) {
+    return C == u' ' || C == u'"' || C == u'\'' || C == u'(' || C == u')';
+  });
+}
+
+QString TMemoCore::NextToken(const QString& AText, int AStart, int& AConsumed) const {
+  const qsizetype From = qMax(AStart, 1) - 1;
+  qsizetype I = From;
+  while (I < AText.size() && IsTokenBoundary(AText[I])) ++I;
+  const qsizetype S = I;
+  while (I < AText.size() && !IsTokenBoundary(AText[I])) ++I;
+  AConsumed = From < AText.size() ? static_cast<int>(I - From) : 0;
+  return AText.mid(S, I - S);
+}

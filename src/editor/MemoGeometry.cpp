@@ -1,0 +1,274 @@
+// The editor control's view geometry, scrolling arithmetic, caret display,
+// bookmarks and breakpoints.
+#include <cmath>
+#include <utility>
+
+#include "editor/MemoCore.h"
+
+namespace {
+
+int RoundEven(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
+
+void CheckSlot(int ASlot) {
+  if (ASlot < 0 || ASlot > 9) throw EMemoError("Invalid bookmark index");
+}
+
+[[noreturn]] void InvalidBookmarkLine() { throw EMemoError("Invalid line index for bookmark"); }
+
+}  // namespace
+
+// ---- positions ---------------------------------------------------------------------------
+
+void TMemoCore::SetViewMetrics(const TViewMetrics& AValue) {
+  FView = AValue;
+  UpdateScrollBars();
+}
+
+int TMemoCore::GetGutterWidth() const { return FView.GutterVisible ? RoundEven(FView.GutterWidth) : 0; }
+
+TRectD TMemoCore::GetTextRect() const {
+  TRectD R{0, 0, FView.Width, FView.Height};
+  if (FView.GutterVisible) R.Left = FView.GutterWidth + 1;  // the right edge stays the control's
+  if (FView.HasVertScroll) R.Right -= FView.VertScrollWidth;
+  if (FView.HasHorzScroll) R.Bottom -= FView.HorzScrollHeight;
+  return R;
+}
+
+TRectD TMemoCore::LineRect(int ALine) const {
+  const TRectD T = GetTextRect();
+  const double H = FCellSize.H;
+  return {T.Left, T.Top + H * (ALine - FTopLine), T.Right, T.Top + H * (ALine - FTopLine + 1)};
+}
+
+TRectD TMemoCore::CellRect(int ACol, int ARow) const {
+  const TRectD T = GetTextRect();
+  const double Left = T.Left + FCellSize.W * ACol;
+  return {Left, T.Top + FCellSize.H * ARow + 1, Left + FCellSize.W, T.Top + FCellSize.H * (ARow + 1) + 1};
+}
+
+TCellPos TMemoCore::CellFromPos(double AX, double AY) const {
+  if (FCellSize.W <= 0 || FCellSize.H <= 0) return {};
+  const TRectD T = GetTextRect();
+  return {RoundEven(AX / FCellSize.W), RoundEven((AY - T.Top - FCellSize.H / 2) / FCellSize.H)};
+}
+
+TFullPos TMemoCore::CharFromPos(double AX, double AY) const {
+  if (FCellSize.W <= 0 || FCellSize.H <= 0) return {1, 1};
+  const TRectD T = GetTextRect();
+  return {(AY - T.Top) / FCellSize.H + FTopLine, AX / FCellSize.W + FLeftCol};
+}
+
+int TMemoCore::LinesPerPage() const {
+  const int H = RoundEven(FCellSize.H);
+  if (H <= 0) return 0;
+  return RoundEven(GetTextRect().Height()) / H;
+}
+
+int TMemoCore::VisibleLineCount(int AIndex) const {
+  const TRectD T = GetTextRect();
+  const double X = T.Right - 1 - T.Left, Y = T.Bottom - 1;
+  switch (AIndex) {
+    case 0: return CellFromPos(X, Y).X;
+    case 1: return CellFromPos(X, Y).Y;
+    case 2: return RoundEven(CharFromPos(X, Y).Pos - 1);
+    case 3: return RoundEven(CharFromPos(X, Y).LineNo - 1);
+    default: return 0;
+  }
+}
+
+// ---- scroll bars --------------------------------------------------------------------------
+
+void TMemoCore::UpdateScrollBars() {
+  const TRectD T = GetTextRect();
+  TScrollBarInfo Info;
+  Info.VertMax = FLines->Count();
+  Info.VertViewport = FCellSize.H > 0 ? T.Height() / FCellSize.H : 0;
+  Info.VertVisible = FCellSize.H > 0 && Info.VertMax > Info.VertViewport;
+  if (FSetMaxLength) UpdateMaxLength();  // from the length histogram: no rescan
+  Info.HorzMax = FMaxLength;
+  Info.HorzViewport = FCellSize.W > 0 ? T.Width() / FCellSize.W : 0;
+  Info.HorzVisible = FCellSize.W > 0 && Info.HorzMax > Info.HorzViewport;
+  Info.VertValue = FTopLine;
+  Info.HorzValue = FLeftCol;
+  FScrollInfo = Info;
+  ViewScrollBarsChanged(Info);
+}
+
+void TMemoCore::LinesChanged() {
+  if (FLetRefresh) UpdateScrollBars();
+}
+
+void TMemoCore::HorzScrollChange(double AValue) {
+  SetLeftCol(RoundEven(AValue));
+  UpdateMemo();
+}
+
+void TMemoCore::VertScrollChange(double AValue) {
+  const int NewTop = RoundEven(AValue);
+  if (NewTop == FTopLine) return;
+  BlockUpdate();
+  const int OldTop = FTopLine;
+  FTopLine = NewTop;
+  FScrollInfo.VertValue = NewTop;
+  ClearCachedStylesRange(qMin(OldTop, NewTop), qMax(OldTop, NewTop));
+  const int Rows = FCellSize.H > 0 ? RoundEven(GetTextRect().Height() / FCellSize.H) : 0;
+  UpdateCaret(FCurX >= FLeftCol && FCurY >= FTopLine && FCurY < FTopLine + Rows);
+  EndBlockUpdate();
+}
+
+void TMemoCore::SyncVertScroll() {
+  if (FTopLine >= 0 && FTopLine + VisibleLineCount() < FLines->Count()) {
+    FScrollInfo.VertValue = FTopLine;
+    ViewVertScrollValue(FTopLine);
+  }
+}
+
+void TMemoCore::SetTopLine(int AValue) {
+  if (AValue == FTopLine) return;
+  if (FCellSize.H <= 0) {
+    // No geometry yet: only keep the value within the lines.
+    FTopLine = qBound(0, AValue, qMax(FLines->Count() - 1, 0));
+    return;
+  }
+  const int Visible = VisibleLineCount();
+  if (FLines->Count() < Visible) {
+    SetCurY(0);
+    SetCurX(0);
+  } else {
+    if (AValue < 0) return;
+    if (AValue + Visible >= FLines->Count()) FTopLine = qMax(FLines->Count() + 1 - Visible, 0);
+    else FTopLine = AValue;
+    FScrollInfo.VertValue = FTopLine;
+    ViewVertScrollValue(FTopLine);
+    UpdateMemo();
+  }
+  if (FCaretVisible) UpdateCaret(true);
+}
+
+void TMemoCore::ScrollCaretIntoView() {
+  if (FCellSize.W <= 0 || FCellSize.H <= 0) return;
+  bool Changed = false;
+  if (FCurX < FLeftCol) {
+    FLeftCol = qMax(FCurX - 2, 0);
+    Changed = true;
+  }
+  const int LastCol = VisibleLineCount(2);
+  if (FCurX > LastCol) {
+    FLeftCol = qMax(FLeftCol + FCurX - LastCol + 2, 0);
+    Changed = true;
+  }
+  if (FCurY < FTopLine) {
+    SetTopLine(qMax(FCurY, 0));
+    Changed = true;
+  }
+  const TRectD T = GetTextRect();
+  int Last = RoundEven(CharFromPos(T.Right - T.Left, T.Bottom).LineNo - 1);
+  if (LineRect(Last + 1).Bottom > T.Bottom + FView.HorzScrollHeight - 3) --Last;
+  if (FCurY > Last) {
+    SetTopLine(FTopLine + FCurY - Last);
+    Changed = true;
+  }
+  if (Changed) {
+    FScrollInfo.HorzValue = FLeftCol;
+    UpdateMemo();
+  }
+}
+
+void TMemoCore::UpdateCaret(bool AShow) {
+  if (!AShow) {
+    ViewHideCaret();
+    FCaretVisible = false;
+    return;
+  }
+  if (!ViewIsFocused()) return;
+  const TRectD Cell = CellRect(FCurX - FLeftCol, FCurY - FTopLine);
+  FCaretRect = {Cell.Left, Cell.Top + 1, Cell.Left + 1, Cell.Top + 1 + FCellSize.H};
+  ViewShowCaret(FCaretRect);
+  FCaretVisible = true;
+}
+
+// ---- bookmarks and breakpoints ----------------------------------------------------------------
+
+bool TMemoCore::GetBookmark(int ALine) const {
+  const TLineProp* Prop = FLines->GetLineProp(ALine);
+  return Prop && Prop->Bookmark;
+}
+
+void TMemoCore::SetBookmark(int ALine, bool AValue) {
+  if (ALine == -1) return;
+  if (ALine < -1 || ALine >= FLines->Count()) InvalidBookmarkLine();
+  TLineProp* Prop = FLines->CreateLineProp(ALine);
+  Prop->Bookmark = AValue;
+  Prop->BookmarkIndex = -1;
+  UpdateMemo();
+}
+
+int TMemoCore::GetBookmarks(int ASlot) const {
+  CheckSlot(ASlot);
+  return FBookmarkList[ASlot];
+}
+
+void TMemoCore::SetBookmarks(int ASlot, int ALine) {
+  CheckSlot(ASlot);
+  if (FBookmarkList[ASlot] != -1) SetBookmark(FBookmarkList[ASlot], false);
+  FBookmarkList[ASlot] = ALine;
+  if (ALine != -1) SetBookmark(ALine, true);
+}
+
+int TMemoCore::GetBookmarkIndex(int ALine) const {
+  const TLineProp* Prop = FLines->GetLineProp(ALine);
+  return Prop && Prop->Bookmark ? Prop->BookmarkIndex : -1;
+}
+
+void TMemoCore::SetBookmarkIndex(int ALine, int AValue) {
+  if (ALine < 0 || ALine >= FLines->Count()) InvalidBookmarkLine();
+  TLineProp* Prop = FLines->CreateLineProp(ALine);
+  Prop->Bookmark = AValue != -1;
+  Prop->BookmarkIndex = AValue;
+  UpdateMemo();
+}
+
+bool TMemoCore::GetBreakPoint(int ALine) const {
+  const TLineProp* Prop = FLines->GetLineProp(ALine);
+  return Prop && Prop->BreakPoint;
+}
+
+void TMemoCore::SetBreakPoint(int ALine, bool AValue) {
+  if (ALine < 0 || ALine >= FLines->Count()) return;
+  FLines->CreateLineProp(ALine)->BreakPoint = AValue;
+  UpdateMemo();
+}
+
+void TMemoCore::ClearBookmarks() {
+  for (int& Slot : FBookmarkList) {
+    if (Slot != -1) SetBookmark(Slot, false);
+    Slot = -1;
+  }
+}
+
+void TMemoCore::ClearBreakpoints() {
+  FLines->ForEachLineProp([](int, TLineProp& Prop) { Prop.BreakPoint = false; });
+  UpdateMemo();
+}
+
+void TMemoCore::GotoBookmark(int ASlot) {
+  CheckSlot(ASlot);
+  const int Line = FBookmarkList[ASlot];
+  if (Line == -1) return;
+  SetTopLine(Line);
+  SetCurX(0);
+  SetCurY(Line);
+}
+
+bool TMemoCore::HasBookmarks() const {
+  for (int Slot : FBookmarkList)
+    if (Slot != -1) return true;
+  return false;
+}
+
+int TMemoCore::BookmarkCount() const {
+  int N = 0;
+  std::as_const(*FLines).ForEachLineProp(
+      [&](int, const TLineProp& Prop) { N += Prop.Bookmark ? 1 : 0; });
+  return N;
+}

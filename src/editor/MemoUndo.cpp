@@ -1,0 +1,308 @@
+// Undo steps of the editor control and the bounded undo list.
+#include "editor/MemoUndo.h"
+
+#include <typeinfo>
+
+#include "editor/MemoCore.h"
+
+namespace {
+
+// Undo and redo replay text in insert mode whatever the control's mode is:
+// an inserted character must come back as an insertion.
+class TInsertModeGuard {
+ public:
+  explicit TInsertModeGuard(TMemoCore& AMemo) : FMemo(AMemo), FSaved(AMemo.Overwrite()) {
+    AMemo.SetOverwrite(false);
+  }
+  ~TInsertModeGuard() { FMemo.SetOverwrite(FSaved); }
+
+ private:
+  TMemoCore& FMemo;
+  bool FSaved;
+};
+
+class TBlockGuard {
+ public:
+  explicit TBlockGuard(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
+  ~TBlockGuard() { FMemo.EndBlockUpdate(); }
+
+ private:
+  TMemoCore& FMemo;
+};
+
+}  // namespace
+
+// ---- TUndo ----------------------------------------------------------------------
+
+TUndo::TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText)
+    : FUndoCurX0(ACurX0), FUndoCurY0(ACurY0), FUndoCurX(ACurX), FUndoCurY(ACurY), FUndoText(AText) {}
+
+bool TUndo::Append(TUndo&) { return false; }
+
+void TUndo::MoveCaret(int AX, int AY) {
+  Memo->SetCurY(AY);
+  Memo->SetCurX(AX);
+}
+
+void TUndo::Undo() {
+  if (!Memo) return;
+  MoveCaret(FUndoCurX, FUndoCurY);
+  PerformUndo();
+  MoveCaret(FUndoCurX0, FUndoCurY0);
+}
+
+void TUndo::Redo() {
+  if (!Memo) return;
+  MoveCaret(FUndoCurX0, FUndoCurY0);
+  PerformRedo();
+  MoveCaret(FUndoCurX, FUndoCurY);
+}
+
+// ---- typing -----------------------------------------------------------------------
+
+bool TInsertCharUndo::Append(TUndo& ANewUndo) {
+  if (typeid(ANewUndo) != typeid(*this)) return false;
+  auto& New = static_cast<TInsertCharUndo&>(ANewUndo);
+  if (New.FHasTrim || New.FUndoCurX0 != FUndoCurX || New.FUndoCurY0 != FUndoCurY) return false;
+  FUndoText += New.FUndoText;
+  FUndoCurX = New.FUndoCurX;
+  FUndoCurY = New.FUndoCurY;
+  return true;
+}
+
+bool TNewLineUndo::Append(TUndo& ANewUndo) { return TInsertCharUndo::Append(ANewUndo); }
+
+void TInsertCharUndo::PerformUndo() {
+  TInsertModeGuard Mode(*Memo);
+  TFMXMemoStrings& Lines = Memo->Lines();
+  for (qsizetype I = FUndoText.size() - 1; I >= 0; --I) {
+    const QChar Ch = FUndoText[I];
+    if (Memo->CurY() >= Lines.Count()) break;
+    const QString& Line = Lines[Memo->CurY()];
+    const int X = Memo->CurX();
+    if (Ch == u'\r') {
+      if (X != 0) continue;
+      Memo->BackspaceChar();
+      if (I == 0 && FHasTrim) {
+        const QString& Joined = Lines[Memo->CurY()];
+        const int J = qMin<int>(Memo->CurX(), Joined.size());
+        Memo->PutLine(Memo->CurY(), Joined.left(J) + FTrimLead + Joined.mid(J) + FTrimTail);
+      }
+    } else if (!Line.isEmpty() && X > 0 && X <= Line.size() && Line[X - 1] == Ch) {
+      Memo->BackspaceChar();
+    }
+  }
+}
+
+void TInsertCharUndo::PerformRedo() {
+  TInsertModeGuard Mode(*Memo);
+  for (qsizetype I = 0; I < FUndoText.size(); ++I) {
+    const QChar Ch = FUndoText[I];
+    if (Ch != u'\r') {
+      Memo->InsertChar(Ch);
+      continue;
+    }
+    Memo->SplitLineAtCaret();
+    if (I == 0 && FHasTrim) {
+      const int Y = Memo->CurY();
+      QString Rest = Memo->Lines()[Y].mid(FTrimLead.size());
+      Rest.chop(qMin(FTrimTail.size(), Rest.size()));
+      Memo->PutLine(Y, Rest);
+    }
+  }
+}
+
+// ---- overwrite --------------------------------------------------------------------
+
+void TOverwriteCharUndo::PerformUndo() {
+  TBlockGuard Block(*Memo);
+  Memo->ExchangeChar(FUndoCurX, FUndoCurY, FUndoText);
+}
+
+void TOverwriteCharUndo::PerformRedo() {
+  TBlockGuard Block(*Memo);
+  Memo->ExchangeChar(Memo->CurX(), Memo->CurY(), FUndoText);
+}
+
+// ---- Delete and Backspace ------------------------------------------------------------
+
+bool TDeleteCharUndo::Append(TUndo& ANewUndo) {
+  if (typeid(ANewUndo) != typeid(*this)) return false;
+  auto& New = static_cast<TDeleteCharUndo&>(ANewUndo);
+  if (New.FIsBackspace != FIsBackspace || New.FUndoCurX0 != FUndoCurX || New.FUndoCurY0 != FUndoCurY)
+    return false;
+  FUndoText = New.FUndoText + FUndoText;
+  FUndoCurX = New.FUndoCurX;
+  FUndoCurY = New.FUndoCurY;
+  return true;
+}
+
+void TDeleteCharUndo::PerformUndo() {
+  TBlockGuard Block(*Memo);
+  TInsertModeGuard Mode(*Memo);
+  for (const QChar Ch : FUndoText) {
+    if (!FIsBackspace) MoveCaret(FUndoCurX0, FUndoCurY0);
+    if (Ch == u'\r') Memo->SplitLineAtCaret();
+    else Memo->InsertChar(Ch);
+  }
+}
+
+void TDeleteCharUndo::PerformRedo() {
+  for (qsizetype I = 0; I < FUndoText.size(); ++I) {
+    if (FIsBackspace) Memo->BackspaceChar();
+    else Memo->DeleteChar(-1, -1);
+  }
+}
+
+// ---- lines and selections ------------------------------------------------------------
+
+void TDeleteLineUndo::PerformUndo() { Memo->RestoreLine(FLineIndex, FUndoText, FWasOnlyLine); }
+
+void TDeleteLineUndo::PerformRedo() { Memo->DeleteLine(); }
+
+void TDeleteBufUndo::PerformUndo() {
+  Memo->ClearSelection();
+  Memo->SetSelection(FUndoText);
+  Memo->ViewSetFocus();
+  Memo->SetSelectionRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+  Memo->DoSelectionChange();
+}
+
+void TDeleteBufUndo::PerformRedo() {
+  Memo->SetSelectionRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
+  Memo->RemoveSelection();
+  Memo->DoSelectionChange();
+}
+
+void TPasteUndo::PerformUndo() {
+  Memo->SetSelectionRange(FUndoCurX0, FUndoCurY0, FUndoCurX, FUndoCurY);
+  Memo->RemoveSelection();
+}
+
+void TPasteUndo::PerformRedo() {
+  Memo->ClearSelection();
+  Memo->SetSelection(FUndoText);
+}
+
+void TInsertOverwriteUndo::PerformUndo() { Memo->SetOverwrite(FInsertMode); }
+
+void TInsertOverwriteUndo::PerformRedo() { Memo->SetOverwrite(!FInsertMode); }
+
+void TIndentUndo::PerformUndo() {
+  if (!FRemoved.empty()) {
+    TBlockGuard Block(*Memo);
+    Memo->DoBlockIndent(FSelRowFrom, FSelRowTo, 0, &FRemoved);
+    Memo->SetModified(true);
+  } else {
+    Memo->BlockIndent(FSelRowFrom, FSelRowTo, -FIndent, false);
+  }
+}
+
+void TIndentUndo::PerformRedo() { Memo->BlockIndent(FSelRowFrom, FSelRowTo, FIndent, false); }
+
+// ---- TVellUndoList ---------------------------------------------------------------------
+
+// Sets IsPerforming and switches AutoIndent off for one undo or redo, and puts
+// both back also when a step throws.
+class TVellUndoList::TPerformGuard {
+ public:
+  explicit TPerformGuard(TVellUndoList& AList) : FList(AList), FSavedPerforming(AList.FIsPerforming) {
+    if (AList.FMemo) {
+      FSavedAutoIndent = AList.FMemo->AutoIndent();
+      AList.FMemo->SetAutoIndent(false);
+    }
+    AList.FIsPerforming = true;
+  }
+  ~TPerformGuard() {
+    FList.FIsPerforming = FSavedPerforming;
+    if (FList.FMemo) FList.FMemo->SetAutoIndent(FSavedAutoIndent);
+  }
+
+ private:
+  TVellUndoList& FList;
+  bool FSavedPerforming;
+  bool FSavedAutoIndent = false;
+};
+
+TVellUndoList::~TVellUndoList() {
+  Destroying = true;
+  Clear();
+}
+
+TUndo* TVellUndoList::Items(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) return nullptr;
+  return FItems[AIndex].get();
+}
+
+void TVellUndoList::SetLimit(int AValue) {
+  if (AValue == FLimit) return;
+  if (AValue <= 0) AValue = 10;
+  if (AValue > 100) AValue = 100;
+  FLimit = AValue;
+  Clear();
+}
+
+int TVellUndoList::Add(std::unique_ptr<TUndo> AItem) {
+  if (FIsPerforming || !AItem) return -1;
+  // Undone steps go first: a new action merging into an undone step would be
+  // replayed twice by Redo.
+  const bool Dropped = FPos > 0;
+  while (FPos > 0) {
+    Delete(0);
+    --FPos;
+  }
+  if (!FItems.empty() && FItems.front()->Append(*AItem)) {
+    if (Dropped) Changed();
+    return -1;
+  }
+  AItem->Memo = FMemo;
+  FItems.insert(FItems.begin(), std::move(AItem));
+  if (Count() > FLimit) Delete(Count() - 1);
+  Changed();
+  return 0;
+}
+
+void TVellUndoList::Undo() {
+  if (FPos >= Count()) return;
+  {
+    TPerformGuard Guard(*this);
+    TUndo* Step = FItems[FPos].get();
+    Step->Undo();
+    // A linked step whose older partner the limit dropped is undone alone.
+    if (Step->LinkedUndo() && FPos + 1 < Count()) {
+      ++FPos;
+      FItems[FPos]->Undo();
+    }
+    ++FPos;
+  }
+  Changed();
+}
+
+void TVellUndoList::Redo() {
+  if (FPos <= 0) return;
+  {
+    TPerformGuard Guard(*this);
+    --FPos;
+    FItems[FPos]->Redo();
+    if (FPos > 0 && FItems[FPos - 1]->LinkedUndo()) {
+      --FPos;
+      FItems[FPos]->Redo();
+    }
+  }
+  Changed();
+}
+
+void TVellUndoList::Delete(int AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) return;
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+void TVellUndoList::Clear() {
+  FItems.clear();
+  FPos = 0;
+  if (!Destroying) Changed();
+}
+
+void TVellUndoList::Changed() {
+  if (FMemo) FMemo->DoUndoChange();
+}

@@ -1,0 +1,69 @@
+// Small text and colour routines shared by the editor control's files.
+#include "editor/MemoUtils.h"
+
+#include <QStringList>
+#include <string>
+
+EListError::EListError(int AIndex)
+    : std::out_of_range("List index out of bounds (" + std::to_string(AIndex) + ")") {}
+
+namespace memo {
+
+QString TrimRightBlanks(const QString& S) {
+  qsizetype N = S.size();
+  while (N > 0 && S[N - 1] == u' ') --N;
+  return N == S.size() ? S : S.left(N);
+}
+
+QString TrimRightControl(const QString& S) {
+  qsizetype N = S.size();
+  while (N > 0 && S[N - 1].unicode() <= 32) --N;
+  return N == S.size() ? S : S.left(N);
+}
+
+int LeadingBlanks(const QString& S) {
+  int N = 0;
+  while (N < S.size() && S[N] == u' ') ++N;
+  return N;
+}
+
+QString DupeString(const QString& S, int ACount) {
+  return ACount > 0 ? S.repeated(ACount) : QString();
+}
+
+QString ExpandTabs(const QString& S, int ATabSize) {
+  if (!S.contains(u'\t')) return S;
+  QString R = S;
+  R.replace(u'\t', Blanks(ATabSize));
+  return R;
+}
+
+bool PosEx(const QString& ASub, const QString& S, int AFrom, int& APos) {
+  APos = AFrom < 0 ? -1 : static_cast<int>(S.indexOf(ASub, AFrom));
+  return APos >= 0;
+}
+
+int PosPair(QChar A1, QChar A2, const QString& S, int AStart) {
+  for (int I = qMax(AStart, 1) - 1; I + 1 < S.size(); ++I)
+    if (S[I] == A1 && S[I + 1] == A2) return I + 1;
+  return -1;
+}
+
+QStringList SplitAtCrLf(const QString& S) { return S.split(QStringLiteral("\r\n")); }
+
+QStringList SplitLinesAnyBreak(const QString& S) {
+  QStringList R;
+  qsizetype Start = 0;
+  const qsizetype N = S.size();
+  for (qsizetype I = 0; I < N; ++I) {
+    const char16_t C = S[I].unicode();
+    if (C != u'\r' && C != u'\n') continue;
+    R.append(S.mid(Start, I - Start));
+    if (C == u'\r' && I + 1 < N && S[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  if (Start < N) R.append(S.mid(Start));
+  return R;
+}
+
+}  // namespace memo

@@ -1,0 +1,52 @@
+// Small text and colour routines shared by the editor control's files.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+using TAlphaColor = uint32_t;  // ARGB, alpha in the top byte
+
+// A line index the line store does not hold (reads and writes of Strings).
+class EListError : public std::out_of_range {
+ public:
+  explicit EListError(int AIndex);
+};
+
+// Errors of the editor control's own operations (bookmark slots and lines).
+class EMemoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace memo {
+
+// Right-trims blanks (code 32) only.
+QString TrimRightBlanks(const QString& S);
+// Right-trims every character of code 32 or below.
+QString TrimRightControl(const QString& S);
+// Number of leading blanks.
+int LeadingBlanks(const QString& S);
+QString DupeString(const QString& S, int ACount);
+inline QString Blanks(int ACount) { return ACount > 0 ? QString(ACount, u' ') : QString(); }
+// Each tab becomes ATabSize blanks (no alignment to tab stops).
+QString ExpandTabs(const QString& S, int ATabSize);
+
+inline int GetRValue(TAlphaColor C) { return (C >> 16) & 0xFF; }
+inline int GetGValue(TAlphaColor C) { return (C >> 8) & 0xFF; }
+inline int GetBValue(TAlphaColor C) { return C & 0xFF; }
+inline void DecZero(int& ACounter) { if (ACounter > 0) --ACounter; }
+
+// Finds ASub in S from the 0-based AFrom; APos gets the index or -1.
+bool PosEx(const QString& ASub, const QString& S, int AFrom, int& APos);
+// 1-based position of the first character of the pair A1 A2 in S at or after
+// the 1-based AStart, or -1.
+int PosPair(QChar A1, QChar A2, const QString& S, int AStart);
+
+// Splits at every CR LF pair only (a lone CR or LF stays inside its piece).
+QStringList SplitAtCrLf(const QString& S);
+// Splits at CR LF, CR and LF. An empty text gives no lines; a text ending in
+// a break has no empty last line.
+QStringList SplitLinesAnyBreak(const QString& S);
+
+}  // namespace memo

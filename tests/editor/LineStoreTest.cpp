@@ -1,0 +1,284 @@
+// The line store: tab expansion, splitting, objects, properties, lengths, files.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "editor/MemoCore.h"
+#include "editor/MemoTestUtil.h"
+
+using namespace memotest;
+
+namespace {
+
+struct AddCase {
+  const char* Name;
+  QString Input;
+  QStringList Expected;
+};
+
+TEST(LineStore, AddExpandsTabsAndSplitsAtCr) {
+  const AddCase Cases[] = {
+      {"tab", QStringLiteral("a\tb"), {QStringLiteral("a    b")}},
+      {"crlf", QStringLiteral("x\r\ny"), {"x", "y"}},
+      {"lf only is dropped", QStringLiteral("x\ny"), {"xy"}},
+      {"lone cr splits", QStringLiteral("x\ry"), {"x", "y"}},
+      {"empty", QString(), {""}},
+  };
+  for (const AddCase& C : Cases) {
+    TMemoCore Memo;
+    Memo.Lines().Add(C.Input);
+    EXPECT_EQ(LinesOf(Memo), C.Expected) << C.Name;
+  }
+}
+
+TEST(LineStore, WithoutControlIsPlainList) {
+  TFMXMemoStrings Lines;
+  Lines.Add(QStringLiteral("a\tb\r\nc"));
+  EXPECT_EQ(Lines.Count(), 1);
+  EXPECT_EQ(Lines[0], QStringLiteral("a\tb\r\nc"));
+}
+
+TEST(LineStore, InsertSplitsOnlyAtCrLfPairs) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("first\r\nlast"));
+  Memo.Lines().Insert(1, QStringLiteral("a\rb\r\nc\nd\te"));
+  EXPECT_EQ(LinesOf(Memo), (QStringList{"first", "a\rb", "c\nd    e", "last"}));
+}
+
+TEST(LineStore, TextSplitsAtEveryBreakKind) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("a\r\nb\rc\nd\te\r\n"));
+  EXPECT_EQ(LinesOf(Memo), (QStringList{"a", "b", "c", "d    e"}));
+  EXPECT_EQ(Memo.Lines().Text(), QStringLiteral("a\r\nb\r\nc\r\nd    e\r\n"));
+}
+
+TEST(LineStore, RealCount) {
+  struct Case {
+    QString Text;
+    int Count, RealCount;
+  } const Cases[] = {{"", 0, 0}, {"\r\n", 1, 0}, {" \r\n", 1, 1}, {"a\r\n\r\n", 2, 2}};
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Memo.Lines().SetText(C.Text);
+    EXPECT_EQ(Memo.Lines().Count(), C.Count) << C.Text.toStdString();
+    EXPECT_EQ(Memo.Lines().RealCount(), C.RealCount) << C.Text.toStdString();
+  }
+}
+
+TEST(LineStore, ObjectsSurviveLineProperties) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("a\r\nb\r\nc"));
+  int Tag = 7;
+  Memo.Lines().PutObject(1, &Tag);
+  Memo.SetBookmark(1, true);
+  Memo.SetCachedStyle(1, TStyle{});
+  EXPECT_EQ(Memo.Lines().Objects(1), &Tag);
+  EXPECT_EQ(Memo.Lines().Objects(0), nullptr);
+  EXPECT_EQ(Memo.Lines().Objects(-1), nullptr);
+  EXPECT_EQ(Memo.Lines().Objects(3), nullptr);
+  Memo.Lines().PutObject(5, &Tag);  // out of range: nothing
+}
+
+TEST(LineStore, LinePropertiesAreMadeOnlyOnDemand) {
+  TMemoCore Memo;
+  QStringList Many;
+  for (int I = 0; I < 1000; ++I) Many << QStringLiteral("line %1").arg(I);
+  Memo.SetLines(Many);
+  Memo.Lines().Add(QStringLiteral("added"));
+  EXPECT_EQ(Memo.Lines().LinePropCount(), 0);
+  Memo.SetBreakPoint(10, true);
+  EXPECT_EQ(Memo.Lines().LinePropCount(), 1);
+}
+
+TEST(LineStore, GetAndPutOutOfRangeThrowListError) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("a"));
+  EXPECT_THROW(Memo.Lines().Strings(1), EListError);
+  EXPECT_THROW(Memo.Lines().Strings(-1), EListError);
+  EXPECT_THROW(Memo.Lines().Put(1, QStringLiteral("x")), EListError);
+}
+
+TEST(LineStore, CachedStyles) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("a\r\nb\r\nc\r\nd"));
+  TStyle State;
+  State.isComment = 2;
+  Memo.SetCachedStyle(4, State);  // beyond Count: ignored
+  for (int I = 0; I < 4; ++I) Memo.SetCachedStyle(I, State);
+  TStyle Out;
+  ASSERT_TRUE(Memo.GetCachedStyle(2, Out));
+  EXPECT_EQ(Out.isComment, 2);
+  Memo.ClearCachedStylesRange(3, 1);  // To < From: nothing
+  EXPECT_TRUE(Memo.GetCachedStyle(1, Out));
+  Memo.ClearCachedStylesRange(1, 2);
+  EXPECT_TRUE(Memo.GetCachedStyle(0, Out));
+  EXPECT_FALSE(Memo.GetCachedStyle(1, Out));
+  EXPECT_FALSE(Memo.GetCachedStyle(2, Out));
+  EXPECT_TRUE(Memo.GetCachedStyle(3, Out));
+  Memo.ClearCachedStyles();
+  EXPECT_FALSE(Memo.GetCachedStyle(0, Out));
+  EXPECT_FALSE(Memo.GetCachedStyle(-1, Out));
+}
+
+TEST(LineStore, WidestLineFollowsEveryEdit) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("ab\r\nabcdef\r\nabc"));
+  EXPECT_EQ(Memo.MaxLength(), 6);
+  Memo.SetCursor(0, 1);
+  Memo.DeleteLine();
+  EXPECT_EQ(Memo.MaxLength(), 3);
+  Memo.SetCursor(3, 1);
+  TypeText(Memo, QStringLiteral("xyzw"));
+  EXPECT_EQ(Memo.MaxLength(), 7);
+  Memo.Undo();
+  EXPECT_EQ(Memo.MaxLength(), 3);
+  Memo.Lines().Put(0, QStringLiteral("\t\t"));
+  EXPECT_EQ(Memo.MaxLength(), 8);
+  Memo.Lines().Clear();
+  EXPECT_EQ(Memo.MaxLength(), 0);
+}
+
+TEST(LineStore, DeleteOutsideChangesNothingAndInsideIsUndoable) {
+  TMemoCore Memo;
+  Load(Memo, {"a", "b", "c"});
+  Memo.Lines().Delete(-1);
+  Memo.Lines().Delete(3);
+  EXPECT_EQ(Dump(Memo), "a|b|c");
+  EXPECT_FALSE(Memo.CanUndo());
+  Memo.SetCursor(0, 2);
+  Memo.Lines().Delete(0);
+  EXPECT_EQ(Dump(Memo), "b|c");
+  EXPECT_EQ(Memo.CurY(), 1);  // the caret stays on its line
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "a|b|c");
+}
+
+TEST(LineStore, TextWriteAndAssignBatchChangeNotifications) {
+  TMemoCore Memo;
+  int Changes = 0;
+  Memo.Lines().OnChange = [&] { ++Changes; };
+  Memo.Lines().SetText(QStringLiteral("a\r\nb\r\nc\r\nd"));
+  EXPECT_EQ(Changes, 1);
+  Changes = 0;
+  Memo.Lines().Assign(QStringList{"x", "y", "z"});
+  EXPECT_EQ(Changes, 1);
+  Changes = 0;
+  Memo.Lines().AddStrings(QStringList{"1", "2", "3"});
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Dump(Memo), "x|y|z|1|2|3");
+}
+
+TEST(LineStore, AssignKeepsTrimRuleAndRepaintsOnce) {
+  TMemoCore Memo;
+  Memo.SetTrimTrailingSpaces(true);
+  int Selections = 0;
+  Memo.OnSelectionChange = [&](TMemoCore*) { ++Selections; };
+  const int Before = Memo.RepaintCount;
+  Memo.Lines().Assign(QStringList{"a  ", "\tb \t"});
+  EXPECT_EQ(Dump(Memo), "a|    b");  // tabs expanded, then blanks trimmed
+  EXPECT_EQ(Selections, 1);
+  EXPECT_LE(Memo.RepaintCount - Before, 2);
+}
+
+// ---- files ------------------------------------------------------------------------------
+
+class LineStoreFiles : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Path(const char* AName) const { return Dir.filePath(QString::fromLatin1(AName)); }
+  static void Write(const QString& AFile, const QByteArray& ABytes) {
+    QFile F(AFile);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(ABytes);
+  }
+  static QByteArray Read(const QString& AFile) {
+    QFile F(AFile);
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+    return F.readAll();
+  }
+};
+
+TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
+  struct Case {
+    const char* Name;
+    QByteArray Bytes;
+    QByteArray Saved;
+  } const Cases[] = {
+      {"utf8 crlf", "abc \t \r\nx\ty\r\n", "abc\r\nx    y\r\n"},
+      {"utf8 lf", "a\nb", "a\nb\n"},
+      {"bom", "\xEF\xBB\xBFh\xC3\xA9\n", "\xEF\xBB\xBFh\xC3\xA9\n"},
+      {"cp1252", "caf\xE9 \r", "caf\xE9\r"},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Write(Path("f.txt"), C.Bytes);
+    Memo.Lines().LoadFromFile(Path("f.txt"));
+    Memo.Lines().SaveToFile(Path("g.txt"));
+    EXPECT_EQ(Read(Path("g.txt")), C.Saved) << C.Name;
+  }
+}
+
+TEST_F(LineStoreFiles, SaveTrimsTheEditorBufferToo) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("abc \t "));
+  Memo.SetCursor(6, 0);
+  Memo.Lines().SaveToFile(Path("t.txt"));
+  EXPECT_EQ(Dump(Memo), "abc");
+  EXPECT_EQ(Memo.CurX(), 6);
+  EXPECT_FALSE(Memo.CanUndo());
+}
+
+TEST_F(LineStoreFiles, LoadResetsCaretAndUndoAndExpandsTabs) {
+  TMemoCore Memo;
+  Load(Memo, {"old"});
+  TypeText(Memo, QStringLiteral("x"));
+  Write(Path("a.txt"), "\tone\r\ntwo");
+  Memo.Lines().LoadFromFile(Path("a.txt"));
+  EXPECT_EQ(Dump(Memo), "    one|two");
+  EXPECT_FALSE(Memo.CanUndo());
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Memo.CurY(), 0);
+  EXPECT_EQ(Memo.Lines().Encoding().LineBreak, iw::TLineBreak::CRLF);
+  EXPECT_EQ(Memo.UpdateCount(), 0);
+}
+
+TEST_F(LineStoreFiles, FailedLoadLeavesEverythingAsItWas) {
+  TMemoCore Memo;
+  Load(Memo, {"keep", "me"});
+  TypeText(Memo, QStringLiteral("x"));
+  EXPECT_THROW(Memo.Lines().LoadFromFile(Path("missing.txt")), iw::EFileError);
+  EXPECT_EQ(Dump(Memo), "xkeep|me");
+  EXPECT_TRUE(Memo.CanUndo());
+  EXPECT_EQ(Memo.UpdateCount(), 0);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "keep|me");
+}
+
+TEST_F(LineStoreFiles, FailedSaveReportsAndKeepsOldFile) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("a"));
+  EXPECT_THROW(Memo.Lines().SaveToFile(Path("no/such/dir/f.txt")), iw::EFileError);
+  Write(Path("w.txt"), "old");
+  Memo.Lines().SetEncoding({iw::TTextEncoding::Windows1252, false, iw::TLineBreak::LF});
+  Memo.Lines().Put(0, QStringLiteral("\u4E2D"));
+  EXPECT_THROW(Memo.Lines().SaveToFile(Path("w.txt")), iw::EEncodingError);
+  EXPECT_EQ(Read(Path("w.txt")), QByteArray("old"));
+}
+
+TEST_F(LineStoreFiles, StreamRoundTripUntrimmed) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("a  \r\nb"));
+  QBuffer Buffer;
+  Buffer.open(QIODevice::ReadWrite);
+  Memo.Lines().SaveToStream(Buffer);
+  EXPECT_EQ(Buffer.data(), QByteArray("a  \nb\n"));
+  Buffer.seek(0);
+  TMemoCore Other;
+  Other.Lines().LoadFromStream(Buffer);
+  EXPECT_EQ(Dump(Other), "a  |b");
+}
+
+}  // namespace

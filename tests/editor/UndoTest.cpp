@@ -1,0 +1,329 @@
+// Undo steps and the undo list: merging, limits, linking, and the mended cases.
+#include <gtest/gtest.h>
+
+#include "editor/MemoTestUtil.h"
+
+using namespace memotest;
+
+namespace {
+
+TEST(Undo, TypingRunIsOneStep) {
+  TMemoCore Memo;
+  Load(Memo, {"xy"});
+  Memo.SetCursor(1, 0);
+  TypeText(Memo, QStringLiteral("abc"));
+  EXPECT_EQ(Dump(Memo), "xabcy");
+  EXPECT_EQ(Memo.UndoList().Count(), 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "xy");
+  EXPECT_EQ(Memo.CurX(), 1);
+  EXPECT_FALSE(Memo.CanUndo());
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "xabcy");
+}
+
+TEST(Undo, DeleteAndBackspaceRuns) {
+  struct Case {
+    const char* Name;
+    bool Backspace;
+    int StartX;
+    int Presses;
+    const char* After;
+  } const Cases[] = {
+      {"delete run", false, 1, 3, "ae"},
+      {"backspace run", true, 4, 3, "ae"},
+      {"delete joins", false, 5, 2, "abcdeg"},
+      {"backspace joins", true, 0, 2, "abcdfg"},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, {"abcde", "fg"});
+    const int Y = std::string(C.Name) == "backspace joins" ? 1 : 0;
+    Memo.SetCursor(C.StartX, Y);
+    for (int I = 0; I < C.Presses; ++I) C.Backspace ? Memo.BackspaceChar() : Memo.DeleteChar(-1, -1);
+    EXPECT_EQ(Memo.Lines()[0].toStdString(), C.After) << C.Name;
+    EXPECT_EQ(Memo.UndoList().Count(), 1) << C.Name;
+    Memo.Undo();
+    EXPECT_EQ(Dump(Memo), "abcde|fg") << C.Name;
+    Memo.Redo();
+    EXPECT_EQ(Memo.Lines()[0].toStdString(), C.After) << C.Name;
+  }
+}
+
+TEST(Undo, BackspaceNeverMergesWithDelete) {
+  TMemoCore Memo;
+  Load(Memo, {"abcd"});
+  Memo.SetCursor(2, 0);
+  Memo.DeleteChar(-1, -1);
+  Memo.BackspaceChar();
+  EXPECT_EQ(Dump(Memo), "ad");
+  EXPECT_EQ(Memo.UndoList().Count(), 2);
+}
+
+TEST(Undo, LimitDropsOldestAndClamps) {
+  TMemoCore Memo;
+  Load(Memo, {""});
+  for (int I = 0; I < 101; ++I) {
+    Memo.SetCursor(0, 0);  // moving the caret breaks the typing run
+    Memo.InsertChar(QChar(char16_t(u'a' + I % 26)));
+  }
+  EXPECT_EQ(Memo.UndoList().Count(), 100);
+  for (int I = 0; I < 100; ++I) Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "a");  // the first keystroke's step was dropped
+  Memo.ClearUndoRedo();
+  EXPECT_FALSE(Memo.CanUndo());
+
+  struct Clamp {
+    int Value, Stored;
+  } const Clamps[] = {{0, 1}, {-5, 1}, {500, 100}, {7, 7}};
+  for (const Clamp& C : Clamps) {
+    TMemoCore M;
+    M.SetUndoLimit(C.Value);
+    EXPECT_EQ(M.UndoLimit(), C.Stored) << C.Value;
+    EXPECT_EQ(M.UndoList().Limit(), C.Stored) << C.Value;
+  }
+  TVellUndoList List;
+  List.SetLimit(0);
+  EXPECT_EQ(List.Limit(), 10);
+}
+
+TEST(Undo, NewStepDropsUndoneSteps) {
+  TMemoCore Memo;
+  Load(Memo, {""});
+  TypeText(Memo, QStringLiteral("ab"));
+  Memo.Undo();
+  EXPECT_TRUE(Memo.CanRedo());
+  // Typing at the caret the undone step started from: without dropping the
+  // undone step first, this would merge into it and Redo would replay it.
+  TypeText(Memo, QStringLiteral("x"));
+  EXPECT_FALSE(Memo.CanRedo());
+  EXPECT_EQ(Dump(Memo), "x");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "");
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "x");
+}
+
+TEST(Undo, OnUndoChangeReportsState) {
+  TMemoCore Memo;
+  Load(Memo, {""});
+  std::vector<std::pair<bool, bool>> Seen;
+  Memo.OnUndoChange = [&](TMemoCore*, bool CanUndo, bool CanRedo) { Seen.emplace_back(CanUndo, CanRedo); };
+  Memo.InsertChar(u'a');
+  Memo.Undo();
+  Memo.Redo();
+  Memo.ClearUndoRedo();
+  const std::vector<std::pair<bool, bool>> Expected{{true, false}, {false, true}, {true, false}, {false, false}};
+  EXPECT_EQ(Seen, Expected);
+}
+
+TEST(Undo, PasteOverSelectionIsOneUndoAndOneRedo) {
+  TMemoCore Memo;
+  Load(Memo, {"hello world", "second"});
+  Memo.SetSelectionRange(6, 0, 3, 1);
+  Memo.SetSelection(QStringLiteral("X\r\nY"));
+  EXPECT_EQ(Dump(Memo), "hello X|Yond");
+  EXPECT_EQ(Memo.CurY(), 1);
+  EXPECT_EQ(Memo.CurX(), 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "hello world|second");
+  EXPECT_FALSE(Memo.CanUndo());
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("world\r\nsec"));
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "hello X|Yond");
+  EXPECT_FALSE(Memo.CanRedo());
+}
+
+TEST(Undo, PasteWhosePartnerWasDroppedUndoesAlone) {
+  TMemoCore Memo;
+  Memo.SetUndoLimit(1);
+  Load(Memo, {"abc"});
+  Memo.SetSelectionRange(0, 0, 1, 0);
+  Memo.SetSelection(QStringLiteral("XY"));  // the selection step is dropped by the limit
+  EXPECT_EQ(Dump(Memo), "XYbc");
+  ASSERT_EQ(Memo.UndoList().Count(), 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "bc");
+  EXPECT_FALSE(Memo.CanUndo());
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "XYbc");
+}
+
+TEST(Undo, EmptySelectionInsertsAtCaret) {
+  TMemoCore Memo;
+  Load(Memo, {"abcdef"});
+  Memo.SetSelectionRange(1, 0, 1, 0);  // empty, away from the caret
+  Memo.SetCurX(4);
+  Memo.SetSelection(QStringLiteral("Z"));
+  EXPECT_EQ(Dump(Memo), "abcdZef");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "abcdef");
+}
+
+TEST(Undo, SelectionSetterSplitsAndUndoes) {
+  TMemoCore Memo;
+  Load(Memo, {"abcd"});
+  Memo.SetCursor(2, 0);
+  Memo.SetSelection(QStringLiteral("x\r\ny"));
+  EXPECT_EQ(Dump(Memo), "abx|ycd");
+  EXPECT_EQ(Memo.CurY(), 1);
+  EXPECT_EQ(Memo.CurX(), 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "abcd");
+}
+
+TEST(Undo, RedoOfRemovedSelectionRecordsNothing) {
+  TMemoCore Memo;
+  Load(Memo, {"one", "two", "three"});
+  Memo.SetSelectionRange(1, 0, 2, 2);
+  EXPECT_TRUE(Memo.RemoveSelection());
+  EXPECT_EQ(Dump(Memo), "oree");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "one|two|three");
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "oree");
+  EXPECT_EQ(Memo.UndoList().Count(), 1);
+  EXPECT_EQ(Memo.UndoList().Pos(), 0);
+  EXPECT_FALSE(Memo.UndoList().IsPerforming());
+}
+
+TEST(Undo, Overwrite) {
+  TMemoCore Memo;
+  Load(Memo, {"abc"});
+  Memo.SetOverwrite(true);
+  Memo.SetCursor(1, 0);
+  Memo.InsertChar(u'x');
+  EXPECT_EQ(Dump(Memo), "axc");
+  EXPECT_EQ(Memo.CurX(), 2);
+  Memo.SetCursor(3, 0);
+  Memo.InsertChar(u'y');  // at the end of the line: inserts
+  EXPECT_EQ(Dump(Memo), "axcy");
+  Memo.Undo();
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "abc");
+  Memo.Redo();
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "axcy");
+}
+
+TEST(Undo, InsertKeySwitchRecording) {
+  TMemoCore Memo;
+  Load(Memo, {""});
+  Memo.ToggleOverwrite();  // empty list: nothing recorded
+  EXPECT_TRUE(Memo.Overwrite());
+  EXPECT_EQ(Memo.UndoList().Count(), 0);
+  Memo.InsertChar(u'a');
+  Memo.ToggleOverwrite();  // one step in the list: index 1 does not exist
+  Memo.ToggleOverwrite();
+  Memo.ToggleOverwrite();  // the two newest are switches: not recorded
+  EXPECT_EQ(Memo.UndoList().Count(), 3);
+  bool Allow = false;
+  Memo.OnOverwriteToggle = [&](TMemoCore*, bool, bool& A) { A = Allow; };
+  const bool Before = Memo.Overwrite();
+  Memo.ToggleOverwrite();
+  EXPECT_EQ(Memo.Overwrite(), Before);
+}
+
+TEST(Undo, EnterWithAutoIndentRestoresTrimmedBlanks) {
+  struct Case {
+    const char* Name;
+    QString Line;
+    int X;
+    const char* After;
+    int CaretX;
+  } const Cases[] = {
+      {"tail trimmed and re-indented", QStringLiteral("    abc  def  "), 7, "    abc|    def", 4},
+      {"line of blanks", QStringLiteral("    "), 2, "  |   ", 3},
+      {"at end", QStringLiteral("  ab"), 4, "  ab|  ", 2},
+      {"at start", QStringLiteral("ab"), 0, "|ab", 0},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Memo.SetAutoExpand(false);
+    Load(Memo, {C.Line, "next"});
+    Memo.SetCursor(C.X, 0);
+    Memo.InsertNewLine();
+    EXPECT_EQ(memotest::LinesOf(Memo).mid(0, 2).join(u'|').toStdString(), C.After) << C.Name;
+    EXPECT_EQ(Memo.CurX(), C.CaretX) << C.Name;
+    EXPECT_EQ(Memo.CurY(), 1) << C.Name;
+    Memo.Undo();
+    EXPECT_EQ(Dump(Memo), (C.Line + "|next").toStdString()) << C.Name;
+    Memo.Redo();
+    EXPECT_EQ(memotest::LinesOf(Memo).mid(0, 2).join(u'|').toStdString(), C.After) << C.Name;
+  }
+}
+
+TEST(Undo, TypingAfterEnterMergesAndUndoesInOne) {
+  TMemoCore Memo;
+  Load(Memo, {"  ab"});
+  Memo.SetCursor(4, 0);
+  Memo.InsertNewLine();
+  TypeText(Memo, QStringLiteral("cd"));
+  EXPECT_EQ(Dump(Memo), "  ab|  cd");
+  EXPECT_EQ(Memo.UndoList().Count(), 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "  ab");
+}
+
+TEST(Undo, BlockIndentAndUnindent) {
+  TMemoCore Memo;
+  Load(Memo, {"a", "  b", "      c", "", "d"});
+  Memo.SetCursor(1, 4);
+  Memo.BlockIndent(1, 3, -4, true);
+  EXPECT_EQ(Dump(Memo), "a|b|  c||d");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "a|  b|      c||d");  // each line gets back exactly its own blanks
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Memo.CurY(), 0);
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "a|b|  c||d");
+  Memo.BlockIndent(3, 1, 4, true);
+  EXPECT_EQ(Dump(Memo), "a|    b|      c|    |d");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "a|b|  c||d");
+}
+
+TEST(Undo, DeleteLineCases) {
+  struct Case {
+    const char* Name;
+    QStringList Lines;
+    int Y;
+    const char* After;
+    int CaretY;
+  } const Cases[] = {
+      {"middle", {"a", "b", "c"}, 1, "a|c", 1},
+      {"last", {"a", "b", "c"}, 2, "a|b", 1},
+      {"first", {"a", "b", "c"}, 0, "b|c", 0},
+      {"only", {"abc"}, 0, "", 0},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, C.Lines);
+    Memo.SetCursor(1, C.Y);
+    Memo.DeleteLine();
+    EXPECT_EQ(Dump(Memo), C.After) << C.Name;
+    EXPECT_EQ(Memo.CurY(), C.CaretY) << C.Name;
+    EXPECT_EQ(Memo.Lines().Count(), std::max<int>(1, C.Lines.size() - 1)) << C.Name;
+    Memo.Undo();
+    EXPECT_EQ(LinesOf(Memo), C.Lines) << C.Name;  // back at its old index
+    EXPECT_EQ(Memo.CurY(), C.Y) << C.Name;
+    Memo.Redo();
+    EXPECT_EQ(Dump(Memo), C.After) << C.Name;
+  }
+}
+
+TEST(Undo, UndoRestoresPerformingAndAutoIndentWhenAStepThrows) {
+  struct TThrowingUndo : TUndo {
+    TThrowingUndo() : TUndo(0, 0, 0, 0, QString()) {}
+    void PerformUndo() override { throw std::runtime_error("boom"); }
+    void PerformRedo() override {}
+  };
+  TMemoCore Memo;
+  Load(Memo, {"a"});
+  Memo.AddUndoStep(std::make_unique<TThrowingUndo>());
+  EXPECT_THROW(Memo.Undo(), std::runtime_error);
+  EXPECT_FALSE(Memo.UndoList().IsPerforming());
+  EXPECT_TRUE(Memo.AutoIndent());
+}
+
+}  // namespace
