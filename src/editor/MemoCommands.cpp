@@ -360,7 +360,7 @@ void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
       FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Pad));
     } else {
       InsertChar(u'\t');
-      UpdateMemo();
+      Invalidate();
     }
     EndRefreshSuppressed(Saved);
     UpdateScrollBars();
@@ -369,7 +369,7 @@ void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
   if (ACtrl) return;
   if (!AShift) {
     InsertChar(u'\t');
-    UpdateMemo();
+    Invalidate();
   } else {
     SetCurX(FCurX <= FTabSize ? 0 : FCurX - FTabSize);
   }
@@ -410,7 +410,7 @@ void TMemoCore::BlockIndent(int AFromLine, int AToLine, int AIndent, bool AAllow
                                                  AIndent <= 0 ? std::move(Removed) : std::vector<int>{}));
   EndRefreshSuppressed(Saved);
   UpdateScrollBars();
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::DeleteLine() {

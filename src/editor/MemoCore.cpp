@@ -8,8 +8,8 @@ using namespace memo;
 
 TMemoCore::TMemoCore() {
   FBookmarkList.fill(-1);
-  FGutter.OnChange = [this] { UpdateMemo(); };
-  FActiveLineSettings.OnChange = [this] { UpdateMemo(); };
+  FGutter.OnChange = [this] { Invalidate(); };
+  FActiveLineSettings.OnChange = [this] { Invalidate(); };
   FUndoList = std::make_unique<TVellUndoList>();
   FUndoList->SetMemo(this);
   FLines = std::make_unique<TFMXMemoStrings>(this);
@@ -47,14 +47,14 @@ void TMemoCore::ToggleOverwrite() {
 
 void TMemoCore::EndBlockUpdate() {
   if (FUpdateCount <= 0) return;
-  if (--FUpdateCount == 0) UpdateMemo();
+  if (--FUpdateCount == 0) Invalidate();
 }
 
 #define IW_REPAINT_SETTER(Name, Type, Field) \
   void TMemoCore::Set##Name(Type AValue) {   \
     if (Field == AValue) return;             \
     Field = AValue;                          \
-    UpdateMemo();                            \
+    Invalidate();                            \
   }
 IW_REPAINT_SETTER(FontColor, TAlphaColor, FFontColor)
 IW_REPAINT_SETTER(RightMargin, int, FRightMargin)
@@ -70,7 +70,7 @@ IW_REPAINT_SETTER(LeftCol, int, FLeftCol)
 void TMemoCore::SetLineSpacing(int AValue) {
   FLineSpacing = AValue;
   UpdateCellSize();
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) {
@@ -83,37 +83,37 @@ void TMemoCore::SetSelectionMode(TSelectionMode AValue) {
   if (AValue == FSelectionMode) return;
   FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
   FSelectionMode = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetStyleColors(const TMemoStyleColors& AValue) {
   FStyleColors = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetSelectionTextColor(TAlphaColor AValue) {
   FSelectionTextColor = FStyleColors.SelectionText = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetSelectionBackGroundColor(TAlphaColor AValue) {
   FSelectionBackGroundColor = FStyleColors.Selection = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetBreakPointTextColor(TAlphaColor AValue) {
   FBreakPointTextColor = FStyleColors.BreakLineText = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetBreakPointBackGroundColor(TAlphaColor AValue) {
   FBreakPointBackGroundColor = FStyleColors.BreakLine = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::SetGutter(const TQorFMXGutter& AValue) {
   FGutter.Assign(AValue);
-  UpdateMemo();
+  Invalidate();
 }
 
 // ---- events -------------------------------------------------------------------------

@@ -61,6 +61,10 @@ class TMemoCore {
   // see that a command repaints once.
   virtual void UpdateMemo() { ++RepaintCount; }
   int RepaintCount = 0;
+  // Repaints now outside an update bracket; inside one the closing repaints.
+  void Invalidate() {
+    if (FUpdateCount == 0) UpdateMemo();
+  }
 
   // ---- simple properties ----------------------------------------------------
   bool AutoIndent() const { return FAutoIndent; }

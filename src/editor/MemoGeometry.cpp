@@ -100,7 +100,7 @@ void TMemoCore::LinesChanged() {
 
 void TMemoCore::HorzScrollChange(double AValue) {
   SetLeftCol(RoundEven(AValue));
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::VertScrollChange(double AValue) {
@@ -140,7 +140,7 @@ void TMemoCore::SetTopLine(int AValue) {
     else FTopLine = AValue;
     FScrollInfo.VertValue = FTopLine;
     ViewVertScrollValue(FTopLine);
-    UpdateMemo();
+    Invalidate();
   }
   if (FCaretVisible) UpdateCaret(true);
 }
@@ -170,7 +170,7 @@ void TMemoCore::ScrollCaretIntoView() {
   }
   if (Changed) {
     FScrollInfo.HorzValue = FLeftCol;
-    UpdateMemo();
+    Invalidate();
   }
 }
 
@@ -200,7 +200,7 @@ void TMemoCore::SetBookmark(int ALine, bool AValue) {
   TLineProp* Prop = FLines->CreateLineProp(ALine);
   Prop->Bookmark = AValue;
   Prop->BookmarkIndex = -1;
-  UpdateMemo();
+  Invalidate();
 }
 
 int TMemoCore::GetBookmarks(int ASlot) const {
@@ -225,7 +225,7 @@ void TMemoCore::SetBookmarkIndex(int ALine, int AValue) {
   TLineProp* Prop = FLines->CreateLineProp(ALine);
   Prop->Bookmark = AValue != -1;
   Prop->BookmarkIndex = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 bool TMemoCore::GetBreakPoint(int ALine) const {
@@ -236,7 +236,7 @@ bool TMemoCore::GetBreakPoint(int ALine) const {
 void TMemoCore::SetBreakPoint(int ALine, bool AValue) {
   if (ALine < 0 || ALine >= FLines->Count()) return;
   FLines->CreateLineProp(ALine)->BreakPoint = AValue;
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::ClearBookmarks() {
@@ -248,7 +248,7 @@ void TMemoCore::ClearBookmarks() {
 
 void TMemoCore::ClearBreakpoints() {
   FLines->ForEachLineProp([](int, TLineProp& Prop) { Prop.BreakPoint = false; });
-  UpdateMemo();
+  Invalidate();
 }
 
 void TMemoCore::GotoBookmark(int ASlot) {

@@ -1,0 +1,289 @@
+// Caret setters, selection, editing commands, words and tokens.
+#include <gtest/gtest.h>
+
+#include "editor/MemoTestUtil.h"
+
+using namespace memotest;
+
+namespace {
+
+TEST(Caret, ColumnSetterPadsOrClamps) {
+  TMemoCore Memo;
+  Load(Memo, {"abc", "x"});
+  Memo.SetCurX(6);
+  EXPECT_EQ(Memo.Lines()[0], QStringLiteral("abc   "));
+  Memo.InsertChar(u'x');
+  EXPECT_EQ(Memo.Lines()[0], QStringLiteral("abc   x"));
+
+  TMemoCore Clamped;
+  Clamped.SetAutoExpand(false);
+  Load(Clamped, {"abc"});
+  Clamped.SetCurX(10);
+  EXPECT_EQ(Clamped.CurX(), 3);
+  EXPECT_EQ(Dump(Clamped), "abc");
+}
+
+TEST(Caret, HugeColumnIsBounded) {
+  TMemoCore Memo;
+  Load(Memo, {"abc"});
+  Memo.SetCurX(1000000000);
+  EXPECT_EQ(Memo.CurX(), TMemoCore::MaxCaretColumn);
+  EXPECT_EQ(Memo.Lines().LineLength(0), TMemoCore::MaxCaretColumn);
+  TMemoCore Empty;
+  Empty.SetCurX(1000000000);
+  EXPECT_LE(Empty.Lines().LineLength(0), TMemoCore::MaxCaretColumn);
+}
+
+TEST(Caret, NegativeColumnAndLineClamping) {
+  TMemoCore Memo;
+  Load(Memo, {"l0", "line1", "l2", "l3", "l4"});
+  Memo.SetCursor(1, 3);
+  Memo.SetCurX(-1);
+  EXPECT_EQ(Memo.CurY(), 2);
+  EXPECT_EQ(Memo.CurX(), 2);
+  Memo.SetCursor(1, 0);
+  Memo.SetCurX(-1);
+  EXPECT_EQ(Memo.CurX(), 0);
+  Memo.SetCurY(100);
+  EXPECT_EQ(Memo.CurY(), 4);
+  TMemoCore Empty;
+  Empty.SetCurY(0);
+  EXPECT_EQ(Empty.Lines().Count(), 1);
+}
+
+TEST(Caret, CursorEventFiresOnSetterChangesOnly) {
+  TMemoCore Memo;
+  Load(Memo, {"abc", "def"});
+  int Events = 0;
+  Memo.OnCursorChange = [&](TMemoCore*) { ++Events; };
+  Memo.SetCurX(2);
+  Memo.SetCurX(2);
+  Memo.SetCurY(1);
+  EXPECT_EQ(Events, 2);
+  Memo.InsertChar(u'x');  // typing moves the caret without the event
+  EXPECT_EQ(Events, 2);
+}
+
+TEST(Editing, BackspaceAndDelete) {
+  struct Case {
+    const char* Name;
+    int X, Y;
+    bool Backspace;
+    const char* After;
+  } const Cases[] = {
+      {"backspace joins at column 0", 0, 2, true, "a|bc"},
+      {"backspace at start does nothing", 0, 0, true, "a|b|c"},
+      {"delete at end of last line", 1, 2, false, "a|b|c"},
+      {"delete at end appends next", 1, 0, false, "ab|c"},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, {"a", "b", "c"});
+    Memo.SetCursor(C.X, C.Y);
+    C.Backspace ? Memo.BackspaceChar() : Memo.DeleteChar(-1, -1);
+    EXPECT_EQ(Dump(Memo), C.After) << C.Name;
+  }
+}
+
+TEST(Editing, BackspaceBeyondLineEndOnlyMovesLeft) {
+  TMemoCore Memo;
+  Load(Memo, {"abc", "next"});
+  Memo.SetCursor(0, 0);
+  Memo.SetSelectionRange(0, 0, 0, 0);
+  // A caret left beyond the end without padding (as after a direct placement).
+  Memo.SetCurX(3);
+  Memo.SetAutoExpand(false);
+  Memo.SetAutoExpand(true);
+  Memo.Lines().Put(0, QStringLiteral("abc"));
+  Memo.SetCurX(6);
+  Memo.Lines().Put(0, QStringLiteral("abc"));
+  Memo.BackspaceChar();
+  EXPECT_EQ(Dump(Memo), "abc|next");
+  EXPECT_EQ(Memo.CurX(), 5);
+  EXPECT_FALSE(Memo.CanUndo());
+}
+
+TEST(Editing, EnterWithAutoIndent) {
+  TMemoCore Memo;
+  Load(Memo, {"    abc  def  "});
+  Memo.SetCursor(7, 0);
+  Memo.InsertNewLine();
+  EXPECT_EQ(Dump(Memo), "    abc|    def");
+  EXPECT_EQ(Memo.CurX(), 4);
+  EXPECT_EQ(Memo.CurY(), 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "    abc  def  ");
+}
+
+TEST(Editing, SmartTab) {
+  TMemoCore Memo;
+  Memo.SetSmartTabs(true);
+  Load(Memo, {"begin  x := 1;", "", "y"});
+  Memo.SetCursor(0, 1);
+  Memo.InsertTab(false);
+  EXPECT_EQ(Memo.Lines()[1], QStringLiteral("       "));
+  EXPECT_EQ(Memo.CurX(), 7);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "begin  x := 1;||y");
+}
+
+TEST(Editing, TabAndShiftTab) {
+  TMemoCore Memo;
+  Load(Memo, {"ab"});
+  Memo.SetCursor(1, 0);
+  Memo.InsertTab(false);
+  EXPECT_EQ(Dump(Memo), "a    b");
+  EXPECT_EQ(Memo.CurX(), 5);
+  Memo.InsertTab(true);
+  EXPECT_EQ(Memo.CurX(), 1);
+  EXPECT_EQ(Dump(Memo), "a    b");
+  Memo.SetOverwrite(true);
+  Memo.SetCursor(1, 0);
+  Memo.InsertTab(false);  // inside the line in overwrite mode: only moves
+  EXPECT_EQ(Memo.CurX(), 5);
+  EXPECT_EQ(Dump(Memo), "a    b");
+}
+
+TEST(Editing, ClearKeepsUndo) {
+  TMemoCore Memo;
+  Load(Memo, {"abc"});
+  Memo.InsertChar(u'x');
+  Memo.Clear();
+  EXPECT_EQ(Memo.Lines().Count(), 0);
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Memo.CurY(), 0);
+  EXPECT_TRUE(Memo.CanUndo());
+}
+
+TEST(Editing, CommandsRepaintOnce) {
+  TMemoCore Memo;
+  Load(Memo, {"abc", "def", "ghi"});
+  struct Case {
+    const char* Name;
+    std::function<void(TMemoCore&)> Run;
+  } const Cases[] = {
+      {"type", [](TMemoCore& M) { M.InsertChar(u'x'); }},
+      {"enter", [](TMemoCore& M) { M.InsertNewLine(); }},
+      {"paste", [](TMemoCore& M) { M.SetSelection(QStringLiteral("a\r\nb\r\nc")); }},
+      {"indent", [](TMemoCore& M) { M.BlockIndent(0, 2, 4, true); }},
+      {"delete line", [](TMemoCore& M) { M.DeleteLine(); }},
+  };
+  for (const Case& C : Cases) {
+    const int Before = Memo.RepaintCount;
+    C.Run(Memo);
+    EXPECT_EQ(Memo.RepaintCount - Before, 1) << C.Name;
+    EXPECT_EQ(Memo.UpdateCount(), 0) << C.Name;
+  }
+}
+
+TEST(Selection, TextAndOffsets) {
+  TMemoCore Memo;
+  Load(Memo, {"abc", "defg", "hi"});
+  Memo.SetSelectionRange(2, 2, 1, 0);  // the end before the anchor
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("bc\r\ndefg\r\nhi"));
+  EXPECT_EQ(Memo.SelStart(), 1);
+  EXPECT_EQ(Memo.SelLength(), 12);
+  int X = -1, Y = -1;
+  Memo.PosFromText(5, X, Y);
+  EXPECT_EQ(X, 0);
+  EXPECT_EQ(Y, 1);
+  Memo.PosFromText(100, X, Y);
+  EXPECT_EQ(X, 0);
+  EXPECT_EQ(Y, 0);
+  int Pos = 0;
+  Memo.TextFromPos(99, 1, Pos);
+  EXPECT_EQ(Pos, 9);
+  Memo.SetSelectionRange(0, 0, 0, 0);
+  Memo.SetSelStart(5);
+  EXPECT_EQ(Memo.SelStartY(), 1);
+  Memo.SetSelLength(2);
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("de"));
+}
+
+TEST(Selection, SelectAllAndWord) {
+  TMemoCore Memo;
+  Load(Memo, {"one two", "three"});
+  int Events = 0;
+  Memo.OnSelectionChange = [&](TMemoCore*) { ++Events; };
+  Memo.SelectAll();
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("one two\r\nthree"));
+  EXPECT_EQ(Events, 1);
+  Memo.SetCursor(5, 0);
+  Memo.SelectWordAtCursor();
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("two"));
+  Memo.SetCursor(4, 0);  // right after the blank
+  Memo.SelectWordAtCursor();
+  EXPECT_EQ(Memo.Selection(), QString());
+}
+
+TEST(Selection, OutsideLinesIsReset) {
+  TMemoCore Memo;
+  Load(Memo, {"abc"});
+  Memo.SetSelectionRange(0, 0, 1, 5);
+  EXPECT_FALSE(Memo.RemoveSelection());
+  EXPECT_EQ(Memo.SelEndY(), 0);
+  EXPECT_EQ(Dump(Memo), "abc");
+}
+
+TEST(Words, WordAndTokenAt) {
+  TMemoCore Memo;
+  Load(Memo, {"hello, world", "a.b(c)"});
+  struct Case {
+    bool Token;
+    int X, Y;
+    const char* Expected;
+  } const Cases[] = {
+      {false, 5, 0, "hello"}, {false, 8, 0, "world"}, {false, 0, 0, "hello"},
+      {false, 13, 0, ""},     {false, -1, 0, ""},     {false, 0, -1, ""},
+      {false, 0, 2, ""},      {true, 4, 1, "c"},      {true, 6, 1, ""},
+      {true, 1, 1, "a"},      {true, 0, -5, ""},      {true, 0, 99, ""},
+  };
+  for (const Case& C : Cases) {
+    const QString R = C.Token ? Memo.TokenAtXY(C.X, C.Y) : Memo.WordAtXY(C.X, C.Y);
+    EXPECT_EQ(R.toStdString(), C.Expected) << C.Token << " " << C.X << "," << C.Y;
+  }
+  int Consumed = 0;
+  EXPECT_EQ(Memo.NextToken(QStringLiteral("  (abc).d"), 1, Consumed), QStringLiteral("abc"));
+  EXPECT_EQ(Consumed, 6);
+  EXPECT_EQ(Memo.NextToken(QStringLiteral("ab"), 5, Consumed), QString());
+  EXPECT_EQ(Consumed, 0);
+  Memo.SetCursor(2, 1);
+  EXPECT_EQ(Memo.FullWordAtCursor(), QStringLiteral("a.b"));
+}
+
+TEST(Movement, WordAndHomeEnd) {
+  TMemoCore Memo;
+  Load(Memo, {"  alpha beta  ", "gamma"});
+  Memo.SetCursor(3, 0);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurX(), 8);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurX(), 12);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurY(), 1);
+  EXPECT_EQ(Memo.CurX(), 0);
+  Memo.WordLeft();
+  EXPECT_EQ(Memo.CurY(), 0);
+  Memo.SetCursor(10, 0);
+  Memo.WordLeft();
+  EXPECT_EQ(Memo.CurX(), 8);
+  Memo.KeyEnd(false);
+  EXPECT_EQ(Memo.CurX(), 12);
+  Memo.KeyHome(true);
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("  alpha beta"));
+}
+
+TEST(Movement, ShiftArrowsExtendFromTheLastSelectionPoint) {
+  TMemoCore Memo;
+  Load(Memo, {"abcdef"});
+  Memo.SetCursor(1, 0);
+  Memo.ClearSelection();  // SetCursor clears before it moves
+  Memo.MoveCaret(1, 0, true);
+  Memo.MoveCaret(1, 0, true);
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("bc"));
+  Memo.MoveCaret(1, 0, false);
+  EXPECT_TRUE(Memo.SelectionEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// View geometry, scroll bars, keeping the caret in view, bookmarks and breakpoints.
+#include <gtest/gtest.h>
+
+#include "editor/MemoTestUtil.h"
+
+using namespace memotest;
+
+namespace {
+
+QStringList Numbered(int ACount) {
+  QStringList R;
+  for (int I = 0; I < ACount; ++I) R << QStringLiteral("line %1").arg(I);
+  return R;
+}
+
+TEST(Geometry, NoMetricsGiveNeutralPositions) {
+  TMemoCore Memo;
+  EXPECT_EQ(Memo.CellFromPos(10, 10), (TCellPos{0, 0}));
+  EXPECT_EQ(Memo.CharFromPos(10, 10).LineNo, 1);
+  EXPECT_EQ(Memo.CharFromPos(10, 10).Pos, 1);
+  EXPECT_EQ(Memo.LinesPerPage(), 0);
+}
+
+TEST(Geometry, TextRectSubtractsGutterOnce) {
+  TMemoCore Memo;
+  TViewMetrics V;
+  V.Width = 400;
+  V.Height = 300;
+  V.GutterVisible = true;
+  V.GutterWidth = 50;
+  Memo.SetViewMetrics(V);
+  EXPECT_EQ(Memo.GetTextRect(), (TRectD{51, 0, 400, 300}));
+  V.HasVertScroll = V.HasHorzScroll = true;
+  V.VertScrollWidth = V.HorzScrollHeight = 18;
+  Memo.SetViewMetrics(V);
+  EXPECT_EQ(Memo.GetTextRect(), (TRectD{51, 0, 382, 282}));
+  EXPECT_EQ(Memo.GetGutterWidth(), 50);
+}
+
+TEST(Geometry, CellsAndLines) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  EXPECT_EQ(Memo.LinesPerPage(), 20);
+  EXPECT_EQ(Memo.CellFromPos(20, 37), (TCellPos{2, 2}));  // 2.5 rounds to even
+  EXPECT_EQ(Memo.CellRect(2, 1), (TRectD{16, 16, 24, 31}));
+  Memo.Lines().SetText(Numbered(100).join(QStringLiteral("\r\n")));
+  Memo.SetTopLine(10);
+  EXPECT_EQ(Memo.LineRect(12), (TRectD{0, 30, 480, 45}));
+  EXPECT_DOUBLE_EQ(Memo.CharFromPos(16, 30).LineNo, 12);
+  EXPECT_EQ(Memo.VisibleLineCount(), 19);
+  EXPECT_EQ(Memo.VisibleLineCount(9), 0);
+}
+
+TEST(Geometry, VerticalBarAppearsAtThirtyOneLines) {
+  struct Case {
+    int Lines;
+    bool Visible;
+  } const Cases[] = {{30, false}, {31, true}};
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Memo.SetCellSize({8, 10});
+    TViewMetrics V;
+    V.Width = 400;
+    V.Height = 300;  // 30 lines of 10 pixels
+    Memo.SetViewMetrics(V);
+    Memo.Lines().SetText(Numbered(C.Lines).join(QStringLiteral("\r\n")));
+    EXPECT_EQ(Memo.ScrollBarInfo().VertVisible, C.Visible) << C.Lines;
+    EXPECT_EQ(Memo.ScrollBarInfo().VertMax, C.Lines);
+  }
+}
+
+TEST(Geometry, HorizontalRangeFollowsWidestLine) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Memo.Lines().SetText(QStringLiteral("short"));
+  EXPECT_FALSE(Memo.ScrollBarInfo().HorzVisible);
+  Memo.SetCursor(5, 0);
+  TypeText(Memo, QString(70, u'x'));
+  EXPECT_EQ(Memo.ScrollBarInfo().HorzMax, 75);
+  EXPECT_TRUE(Memo.ScrollBarInfo().HorzVisible);
+  Memo.Undo();
+  EXPECT_EQ(Memo.ScrollBarInfo().HorzMax, 5);
+}
+
+TEST(Geometry, CaretScrolledIntoView) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Memo.Lines().SetText(Numbered(1000).join(QStringLiteral("\r\n")));
+  Memo.SetCursor(0, 200);
+  EXPECT_EQ(Memo.TopLine(), 181);  // line 200 is the last whole visible line
+  Memo.SetCurY(150);
+  EXPECT_EQ(Memo.TopLine(), 150);
+  Memo.SetCurX(70);
+  EXPECT_GT(Memo.LeftCol(), 0);
+  Memo.SetCurX(0);
+  EXPECT_EQ(Memo.LeftCol(), 0);
+}
+
+TEST(Geometry, TopLineSetter) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Memo.Lines().SetText(Numbered(100).join(QStringLiteral("\r\n")));
+  Memo.SetTopLine(-3);
+  EXPECT_EQ(Memo.TopLine(), 0);
+  Memo.SetTopLine(95);
+  EXPECT_EQ(Memo.TopLine(), 100 + 1 - 19);
+  Memo.SetTopLine(40);
+  EXPECT_EQ(Memo.TopLine(), 40);
+  Memo.VertScrollChange(12.4);
+  EXPECT_EQ(Memo.TopLine(), 12);
+}
+
+TEST(Bookmarks, SlotsAndErrors) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(Numbered(50).join(QStringLiteral("\r\n")));
+  auto Message = [](const std::function<void()>& F) {
+    try {
+      F();
+    } catch (const EMemoError& E) {
+      return std::string(E.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(Message([&] { Memo.SetBookmarks(10, 1); }), "Invalid bookmark index");
+  EXPECT_EQ(Message([&] { Memo.GotoBookmark(-1); }), "Invalid bookmark index");
+  EXPECT_EQ(Message([&] { Memo.GetBookmarks(10); }), "Invalid bookmark index");
+  EXPECT_EQ(Message([&] { Memo.SetBookmark(50, true); }), "Invalid line index for bookmark");
+  EXPECT_EQ(Message([&] { Memo.SetBookmark(-5, true); }), "Invalid line index for bookmark");
+  EXPECT_EQ(Message([&] { Memo.SetBookmarkIndex(-1, 2); }), "Invalid line index for bookmark");
+  EXPECT_EQ(Message([&] { Memo.SetBookmark(-1, true); }), "no error");
+
+  Memo.SetBookmarks(3, 7);
+  EXPECT_TRUE(Memo.GetBookmark(7));
+  EXPECT_EQ(Memo.GetBookmarkIndex(7), -1);
+  Memo.SetBookmarks(3, 9);
+  EXPECT_FALSE(Memo.GetBookmark(7));
+  EXPECT_TRUE(Memo.GetBookmark(9));
+  EXPECT_EQ(Memo.BookmarkCount(), 1);
+  Memo.ClearBookmarks();
+  EXPECT_FALSE(Memo.HasBookmarks());
+  EXPECT_EQ(Memo.BookmarkCount(), 0);
+
+  Memo.SetBookmarks(2, 40);
+  Memo.SetBookmarks(0, 1);
+  Memo.Lines().SetText(Numbered(30).join(QStringLiteral("\r\n")));
+  EXPECT_EQ(Memo.GetBookmarks(2), 40);
+  EXPECT_EQ(Message([&] { Memo.ClearBookmarks(); }), "Invalid line index for bookmark");
+  EXPECT_EQ(Memo.GetBookmarks(0), -1);
+  EXPECT_EQ(Memo.GetBookmarks(2), 40);
+}
+
+TEST(Bookmarks, MarksMoveWithTheirLines) {
+  TMemoCore Memo;
+  Load(Memo, Numbered(10));
+  Memo.SetBookmarks(1, 5);
+  Memo.SetBookmarkIndex(3, 4);
+  Memo.Lines().Insert(0, QStringLiteral("new"));
+  EXPECT_TRUE(Memo.GetBookmark(6));
+  EXPECT_FALSE(Memo.GetBookmark(5));
+  EXPECT_EQ(Memo.GetBookmarkIndex(4), 4);
+  EXPECT_EQ(Memo.GetBookmarks(1), 5);
+}
+
+TEST(Bookmarks, GotoOnShortText) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Load(Memo, Numbered(10));
+  Memo.SetBookmarks(0, 6);
+  Memo.SetCursor(3, 2);
+  Memo.GotoBookmark(0);
+  EXPECT_EQ(Memo.CurY(), 6);
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Memo.TopLine(), 0);
+}
+
+TEST(Breakpoints, SetClearAndOutOfRange) {
+  TMemoCore Memo;
+  Load(Memo, Numbered(5));
+  Memo.SetBreakPoint(2, true);
+  Memo.SetBreakPoint(-1, true);
+  Memo.SetBreakPoint(5, true);
+  EXPECT_TRUE(Memo.GetBreakPoint(2));
+  EXPECT_FALSE(Memo.GetBreakPoint(-1));
+  EXPECT_FALSE(Memo.GetBreakPoint(5));
+  EXPECT_EQ(Memo.Lines().LinePropCount(), 1);
+  Memo.ClearBreakpoints();
+  EXPECT_FALSE(Memo.GetBreakPoint(2));
+}
+
+TEST(Defaults, NewControl) {
+  TMemoCore Memo;
+  EXPECT_EQ(Memo.UndoLimit(), 100);
+  EXPECT_EQ(Memo.TabSize(), 4);
+  EXPECT_EQ(Memo.RightMargin(), 80);
+  EXPECT_EQ(Memo.LineSpacing(), 2);
+  EXPECT_TRUE(Memo.ShowRightMargin());
+  EXPECT_TRUE(Memo.AutoIndent());
+  EXPECT_TRUE(Memo.AutoExpand());
+  EXPECT_TRUE(Memo.DelErase());
+  EXPECT_TRUE(Memo.UrlAware());
+  EXPECT_TRUE(Memo.UseStyler());
+  EXPECT_EQ(Memo.ActiveLine(), -1);
+  EXPECT_TRUE(Memo.ActiveLineSettings().ActiveLineAtCursor());
+  EXPECT_EQ(Memo.Gutter().DigitCount(), 4);
+  EXPECT_EQ(Memo.Gutter().LineNumberStart(), 1);
+  EXPECT_TRUE(Memo.Gutter().ShowLineNumbers());
+  for (int Slot = 0; Slot < 10; ++Slot) EXPECT_EQ(Memo.GetBookmarks(Slot), -1);
+  Memo.SetVersion(QStringLiteral("9"));
+  EXPECT_EQ(Memo.Version(), QStringLiteral("1.5.2.5"));
+}
+
+}  // namespace
