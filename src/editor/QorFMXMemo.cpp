@@ -1,0 +1,466 @@
+// The editor control widget.
+#include "editor/QorFMXMemo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+QColor ToColor(TAlphaColor C) { return QColor::fromRgba(C); }
+
+}  // namespace
+
+// The gutter: a child of the scroll area placed in the viewport's left margin.
+class TMemoGutterWidget : public QWidget {
+ public:
+  explicit TMemoGutterWidget(TQorFMXMemo* AMemo) : QWidget(AMemo), FMemo(AMemo) {
+    setObjectName(QStringLiteral("gutter"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override {
+    QPainter Painter(this);
+    FMemo->PaintGutterWidget(Painter, AEvent->rect());
+  }
+  void mousePressEvent(QMouseEvent* AEvent) override {
+    FMemo->GutterMouseDown(AEvent->position().y());
+  }
+  void mouseDoubleClickEvent(QMouseEvent*) override { FMemo->GutterDblClick(); }
+
+ private:
+  TQorFMXMemo* FMemo;
+};
+
+// ---- construction -----------------------------------------------------------------
+
+TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(false);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FFont = DefaultFont();
+  FGutter.SetFont(FFont);
+  FGutterWidget = new TMemoGutterWidget(this);
+  setViewportMargins(FGutterWidth, 0, 0, 0);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
+    if (!FApplyingScroll) VertScrollChange(V);
+  });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
+    if (!FApplyingScroll) HorzScrollChange(V);
+  });
+  FBlinkTimer.setInterval(500);
+  connect(&FBlinkTimer, &QTimer::timeout, this, [this] {
+    FBlinkOn = !FBlinkOn;
+    viewport()->update();
+  });
+  BuildContextMenu();
+  UpdateCellSize();
+  resize(400, 300);
+  UpdateViewMetrics();
+}
+
+TQorFMXMemo::~TQorFMXMemo() {
+  FBlinkTimer.stop();
+  verticalScrollBar()->disconnect(this);
+  horizontalScrollBar()->disconnect(this);
+  FUndoList->Destroying = true;
+}
+
+QFont TQorFMXMemo::DefaultFont() {
+  if (QFontDatabase::families().contains(QStringLiteral("Courier New"))) {
+    QFont F(QStringLiteral("Courier New"));
+    F.setPointSize(12);
+    return F;
+  }
+  return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+void TQorFMXMemo::BuildContextMenu() {
+  FMemoContext = new QMenu(this);
+  struct TItem {
+    const char* Caption;
+    int Tag;
+  };
+  auto AddGroup = [this](const char* ACaption, std::initializer_list<TItem> AItems) {
+    QMenu* Sub = FMemoContext->addMenu(QString::fromLatin1(ACaption));
+    for (const TItem& I : AItems) {
+      QAction* Item = Sub->addAction(QString::fromLatin1(I.Caption));
+      Item->setData(I.Tag);
+      connect(Item, &QAction::triggered, this, [this, Item] { ContextMenuItemClick(Item); });
+    }
+  };
+  AddGroup("ClipBoard", {{"Redo", 1}, {"Undo", 2}, {"Cut", 3}, {"Copy", 4}, {"Paste", 5}});
+  AddGroup("Select", {{"Select Word", 6}, {"Select All", 7}});
+  AddGroup("Delete", {{"Delete Selection", 8}, {"Delete Line", 9}});
+}
+
+// ---- font, cell and view metrics ------------------------------------------------------
+
+void TQorFMXMemo::SetFont(const QFont& AValue) {
+  FFont = AValue;
+  UpdateCellSize();
+  UpdateViewMetrics();
+  Invalidate();
+}
+
+void TQorFMXMemo::UpdateCellSize() {
+  const QFontMetricsF Metrics(FFont);
+  FCellSize.W = Metrics.horizontalAdvance(QLatin1Char('W'));
+  FCellSize.H = Metrics.height() + FLineSpacing;
+  if (FGutterWidget) UpdateViewMetrics();
+}
+
+void TQorFMXMemo::UpdateViewMetrics() {
+  TViewMetrics V;
+  V.GutterVisible = FGutterVisible;
+  V.GutterWidth = FGutterVisible ? FGutterWidth : 0;
+  V.Width = V.GutterWidth + viewport()->width();
+  V.Height = viewport()->height();
+  V.HorzScrollHeight = horizontalScrollBar()->sizeHint().height();
+  const QRect Inner = contentsRect();
+  FGutterWidget->setGeometry(Inner.left(), Inner.top(), FGutterVisible ? FGutterWidth : 0,
+                             viewport()->height());
+  FGutterWidget->setVisible(FGutterVisible);
+  SetViewMetrics(V);
+}
+
+void TQorFMXMemo::resizeEvent(QResizeEvent* AEvent) {
+  QAbstractScrollArea::resizeEvent(AEvent);
+  UpdateViewMetrics();
+}
+
+void TQorFMXMemo::changeEvent(QEvent* AEvent) {
+  QAbstractScrollArea::changeEvent(AEvent);
+  if (AEvent->type() == QEvent::StyleChange) UpdateViewMetrics();
+}
+
+// ---- gutter ----------------------------------------------------------------------------
+
+QWidget* TQorFMXMemo::GetGutter() const { return FGutterWidget; }
+
+void TQorFMXMemo::SetGutterVisible(bool AValue) {
+  if (FGutterVisible == AValue) return;
+  FGutterVisible = AValue;
+  setViewportMargins(FGutterVisible ? FGutterWidth : 0, 0, 0, 0);
+  UpdateViewMetrics();
+  Invalidate();
+}
+
+void TQorFMXMemo::SetGutterWidth(int AValue) {
+  AValue = qMax(AValue, 0);
+  if (FGutterWidth == AValue) return;
+  FGutterWidth = AValue;
+  setViewportMargins(FGutterVisible ? FGutterWidth : 0, 0, 0, 0);
+  UpdateViewMetrics();
+  Invalidate();
+}
+
+void TQorFMXMemo::GutterMouseDown(double AY) {
+  FGutterLine = CellFromPos(0, AY).Y;
+  if (OnGutterClick) OnGutterClick(FGutterWidget, FGutterLine);
+}
+
+void TQorFMXMemo::GutterDblClick() {
+  if (OnGutterDblClick) OnGutterDblClick(FGutterWidget, FGutterLine);
+}
+
+// ---- scroll bars and caret --------------------------------------------------------------
+
+void TQorFMXMemo::ViewScrollBarsChanged(const TScrollBarInfo& AInfo) {
+  FApplyingScroll = true;
+  const int VPage = qMax(1, static_cast<int>(std::floor(AInfo.VertViewport)));
+  QScrollBar* V = verticalScrollBar();
+  V->setRange(0, AInfo.VertVisible ? qMax(1, AInfo.VertMax + 1 - VPage) : 0);
+  V->setPageStep(VPage);
+  V->setValue(AInfo.VertValue);
+  const int HPage = qMax(1, static_cast<int>(std::floor(AInfo.HorzViewport)));
+  QScrollBar* H = horizontalScrollBar();
+  H->setRange(0, AInfo.HorzVisible ? qMax(1, AInfo.HorzMax + 1 - HPage) : 0);
+  H->setPageStep(HPage);
+  H->setValue(AInfo.HorzValue);
+  FApplyingScroll = false;
+}
+
+void TQorFMXMemo::ViewVertScrollValue(int AValue) {
+  FApplyingScroll = true;
+  verticalScrollBar()->setValue(AValue);
+  FApplyingScroll = false;
+}
+
+void TQorFMXMemo::ViewShowCaret(const TRectD&) {
+  FBlinkOn = true;
+  FBlinkTimer.start();
+  viewport()->update();
+}
+
+void TQorFMXMemo::ViewHideCaret() {
+  FBlinkTimer.stop();
+  FBlinkOn = false;
+  viewport()->update();
+}
+
+void TQorFMXMemo::focusInEvent(QFocusEvent* AEvent) {
+  QAbstractScrollArea::focusInEvent(AEvent);
+  FImeText.clear();
+  UpdateCaret(false);
+  UpdateCaret(true);
+}
+
+void TQorFMXMemo::focusOutEvent(QFocusEvent* AEvent) {
+  QAbstractScrollArea::focusOutEvent(AEvent);
+  UpdateCaret(false);
+}
+
+QVariant TQorFMXMemo::inputMethodQuery(Qt::InputMethodQuery AQuery) const {
+  if (AQuery == Qt::ImCursorRectangle) {
+    const QRectF R = CaretRect().translated(-GetGutterWidth(), 0);
+    return R.toRect();
+  }
+  return QAbstractScrollArea::inputMethodQuery(AQuery);
+}
+
+void TQorFMXMemo::SetCaretColor(TAlphaColor AValue) {
+  TMemoCore::SetCaretColor(AValue);
+  viewport()->update();
+}
+
+void TQorFMXMemo::UpdateMemo() {
+  TMemoCore::UpdateMemo();
+  viewport()->update();
+  if (FGutterWidget) FGutterWidget->update();
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+void TQorFMXMemo::paintEvent(QPaintEvent* AEvent) {
+  QPainter Painter(viewport());
+  // The model works in control coordinates, which start at the gutter's left edge.
+  const int Offset = GetGutterWidth();
+  Painter.translate(-Offset, 0);
+  PaintText(Painter, AEvent->rect().translated(Offset, 0));
+}
+
+void TQorFMXMemo::PaintGutterWidget(QPainter& APainter, const QRect& AClip) {
+  PaintGutter(APainter, AClip);
+}
+
+// A plain painter: background, selection, text, right margin and caret. The
+// highlighting painter replaces it.
+void TQorFMXMemo::PaintText(QPainter& APainter, const QRect&) {
+  const TRectD T = GetTextRect();
+  APainter.fillRect(QRectF(T.Left - 1, T.Top, T.Width() + 1, T.Height()), ToColor(FStyleColors.MemoFill));
+  if (FCellSize.H <= 0) return;
+  APainter.setFont(FFont);
+  const QFontMetricsF Metrics(FFont);
+  int SX, SY, EX, EY;
+  OrderedSelection(SX, SY, EX, EY);
+  const bool HasSel = !SelectionEmpty() && !(FHideSelection && !hasFocus());
+  const int Rows = static_cast<int>(std::ceil(T.Height() / FCellSize.H)) + 1;
+  for (int Row = 0; Row < Rows; ++Row) {
+    const int Y = FTopLine + Row;
+    if (Y >= FLines->Count()) break;
+    const QString& Line = (*FLines)[Y];
+    const double Top = T.Top + Row * FCellSize.H;
+    if (HasSel && Y >= SY && Y <= EY) {
+      const int From = Y == SY ? SX : 0;
+      const int To = Y == EY ? EX : static_cast<int>(Line.size()) + 1;
+      const double L = T.Left + (From - FLeftCol) * FCellSize.W;
+      APainter.fillRect(QRectF(L, Top, (To - From) * FCellSize.W, FCellSize.H),
+                        ToColor(FStyleColors.Selection));
+    }
+    APainter.setPen(ToColor(FFontColor));
+    const QString Visible = Line.mid(FLeftCol);
+    if (!Visible.isEmpty())
+      APainter.drawText(QPointF(T.Left, Top + Metrics.ascent() + FLineSpacing / 2.0), Visible);
+  }
+  if (FShowRightMargin) {
+    const double X = T.Left + (FRightMargin - FLeftCol) * FCellSize.W;
+    APainter.setPen(QColor(0xC0, 0xC0, 0xC0));
+    APainter.drawLine(QPointF(X, T.Top), QPointF(X, T.Bottom));
+  }
+  if (FCaretVisible && FBlinkOn)
+    APainter.fillRect(QRectF(FCaretRect.Left, FCaretRect.Top, 1, FCellSize.H), ToColor(FCaretColor));
+}
+
+void TQorFMXMemo::PaintGutter(QPainter& APainter, const QRect&) {
+  const QRect R(0, 0, FGutterWidget->width(), FGutterWidget->height());
+  QLinearGradient Fill(R.topLeft(), R.topRight());
+  Fill.setColorAt(0, ToColor(FStyleColors.GutterGradientFrom));
+  Fill.setColorAt(1, ToColor(FStyleColors.GutterGradientTo));
+  APainter.fillRect(R, Fill);
+  APainter.setPen(ToColor(FStyleColors.GutterStroke));
+  APainter.drawLine(R.topRight(), R.bottomRight());
+  if (FCellSize.H <= 0 || !FGutter.ShowLineNumbers()) return;
+  APainter.setFont(FGutter.Font());
+  APainter.setPen(ToColor(FGutter.FontColor()));
+  for (int Row = 0; Row * FCellSize.H < R.height(); ++Row) {
+    const int Y = FTopLine + Row;
+    if (Y >= FLines->Count()) break;
+    const QRectF Cell(0, Row * FCellSize.H, R.width() - 4, FCellSize.H);
+    if (GetBreakPoint(Y)) APainter.fillRect(Cell, ToColor(FStyleColors.BreakLine));
+    QString Number = QString::number(Y + FGutter.LineNumberStart());
+    if (FGutter.ShowLeadingZeros()) Number = Number.rightJustified(FGutter.DigitCount(), u'0');
+    APainter.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Number + FGutter.NumberSuffix());
+    if (GetBookmark(Y)) APainter.drawText(Cell, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u25B8"));
+  }
+}
+
+// ---- style adaptation -------------------------------------------------------------------
+
+void TQorFMXMemo::ResetAdaptedColors() {
+  SetCaretColor(0xFF000000);
+  FGutter.SetFontColor(0xFF000000);
+  SetFontColor(0xFF000000);
+  SetSelectionBackGroundColor(0xFF000080);
+}
+
+void TQorFMXMemo::AdaptTextColor(TAlphaColor AColor) {
+  SetCaretColor(AColor);
+  FGutter.SetFontColor(AColor);
+  SetFontColor(AColor);
+}
+
+void TQorFMXMemo::AdaptFill(TAlphaColor AColor) {
+  FStyleColors.MemoFill = AColor;
+  FStyleColors.GutterGradientFrom = FStyleColors.GutterGradientTo = AColor;
+  Invalidate();
+}
+
+void TQorFMXMemo::AdaptStroke(TAlphaColor AColor) {
+  FStyleColors.MemoStroke = FStyleColors.GutterStroke = AColor;
+  Invalidate();
+}
+
+void TQorFMXMemo::AdaptSelectionFill(const QBrush& ABrush) {
+  QColor Color = ABrush.color();
+  if (const QGradient* G = ABrush.gradient(); G && !G->stops().isEmpty()) Color = G->stops().first().second;
+  Color.setAlpha(255);
+  SetSelectionBackGroundColor(Color.rgba());
+}
+
+void TQorFMXMemo::StylerRemoved(TQorFMXMemoCustomStyler* AStyler) {
+  if (AStyler && FSyntaxStyles == AStyler) SetSyntaxStyles(nullptr);
+}
+
+// ---- clipboard and anchors ----------------------------------------------------------------
+
+void TQorFMXMemo::CopyToClipboard() {
+  const QString Text = Selection();
+  if (!Text.isEmpty()) QGuiApplication::clipboard()->setText(Text);
+}
+
+void TQorFMXMemo::CutToClipboard() {
+  CopyToClipboard();
+  RemoveSelection();
+}
+
+void TQorFMXMemo::PasteFromClipboard() {
+  const QString Text = QGuiApplication::clipboard()->text();
+  if (!Text.isEmpty()) SetSelection(Text);
+}
+
+void TQorFMXMemo::DoClipboardCopy() {
+  bool Allow = true;
+  DoClipboardAction(TMemoClipboardAction::caCopy, Allow);
+  if (Allow) CopyToClipboard();
+}
+
+void TQorFMXMemo::DoClipboardCut() {
+  bool Allow = true;
+  DoClipboardAction(TMemoClipboardAction::caCut, Allow);
+  if (Allow) CutToClipboard();
+}
+
+void TQorFMXMemo::DoClipboardPaste() {
+  bool Allow = true;
+  DoClipboardAction(TMemoClipboardAction::caPaste, Allow);
+  if (Allow) PasteFromClipboard();
+}
+
+bool TQorFMXMemo::DoAnchorClick(QString& AAnchor, int AX, int AY) {
+  const bool Handled = TMemoCore::DoAnchorClick(AAnchor, AX, AY);
+  if (!Handled) QDesktopServices::openUrl(QUrl::fromUserInput(AAnchor));
+  return Handled;
+}
+
+// ---- context menu -----------------------------------------------------------------------
+
+QAction* TQorFMXMemo::GetContextMenuItem(int ACommand) const {
+  if (!FMemoContext) return nullptr;
+  std::function<QAction*(const QMenu*)> Find = [&](const QMenu* AMenu) -> QAction* {
+    for (QAction* Item : AMenu->actions()) {
+      if (Item->data().isValid() && Item->data().toInt() == ACommand) return Item;
+      if (Item->menu())
+        if (QAction* Found = Find(Item->menu())) return Found;
+    }
+    return nullptr;
+  };
+  return Find(FMemoContext);
+}
+
+void TQorFMXMemo::PrepareContextMenu() {
+  auto Enable = [this](int ATag, bool AValue) {
+    if (QAction* Item = GetContextMenuItem(ATag)) Item->setEnabled(AValue);
+  };
+  Enable(1, CanRedo());
+  Enable(2, CanUndo());
+  Enable(3, CanCut());
+  Enable(4, CanCopy());
+  DoShowContextMenu(FMemoContext);
+}
+
+void TQorFMXMemo::ContextMenuItemClick(QAction* AItem) {
+  if (!AItem) return;
+  try {
+    switch (AItem->data().toInt()) {
+      case 1: Redo(); break;
+      case 2: Undo(); break;
+      case 3: DoClipboardCut(); break;
+      case 4: DoClipboardCopy(); break;
+      case 5: DoClipboardPaste(); break;
+      case 6: SelectWordAtCursor(); break;
+      case 7: SelectAll(); break;
+      case 8: DeleteSelection(); break;
+      case 9: DeleteLine(); break;
+      default: DoContextMenuItemClick(FMemoContext, AItem); break;
+    }
+  } catch (const std::exception& E) {
+    qWarning("Editor command failed: %s", E.what());
+  }
+}
+
+void TQorFMXMemo::DoShowContextMenu(QMenu* AMenu) {
+  if (OnShowContextMenu) OnShowContextMenu(this, AMenu);
+}
+
+void TQorFMXMemo::DoContextMenuItemClick(QMenu* AMenu, QAction* AItem) {
+  if (OnContextMenuItemClick) OnContextMenuItemClick(this, AMenu, AItem);
+}
+
+// ---- actions -----------------------------------------------------------------------------
+
+TQorFMXMemoAction::TQorFMXMemoAction(QObject* AParent) : QAction(AParent) {
+  connect(this, &QAction::triggered, this, [this] {
+    if (HandlesTarget()) ExecuteTarget();
+  });
+}
+
+void TQorFMXMemoCut::ExecuteTarget() { Memo()->CutToClipboard(); }
+void TQorFMXMemoCut::UpdateTarget() { setEnabled(Memo() && Memo()->SelLength() > 0); }
+void TQorFMXMemoCopy::ExecuteTarget() { Memo()->CopyToClipboard(); }
+void TQorFMXMemoCopy::UpdateTarget() { setEnabled(Memo() && Memo()->SelLength() > 0); }
+void TQorFMXMemoSelectAll::ExecuteTarget() { Memo()->SelectAll(); }
+void TQorFMXMemoSelectAll::UpdateTarget() { setEnabled(Memo() && !Memo()->Lines().Text().isEmpty()); }

@@ -1,0 +1,185 @@
+// The editor control widget: a scroll area around the model in TMemoCore.
+//
+// The widget is thin: it measures the font, keeps the gutter (a child widget in
+// the viewport's left margin), maps the model's scroll-bar wishes onto Qt's
+// scroll bars, blinks the caret and paints through two virtual entry points
+// (PaintText, PaintGutter) that the highlighting painter overrides.
+// Control coordinates: x = gutter width + viewport x, y = viewport y.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QFont>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+#include "editor/MemoCore.h"
+
+class QMenu;
+class QPainter;
+class TMemoGutterWidget;
+class TMemoComboListBox;
+
+class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
+  Q_OBJECT
+
+ public:
+  explicit TQorFMXMemo(QWidget* AParent = nullptr);
+  ~TQorFMXMemo() override;
+
+  // ---- font and cell ---------------------------------------------------------
+  const QFont& Font() const { return FFont; }
+  void SetFont(const QFont& AValue);
+  void UpdateCellSize() override;
+  // "Courier New" when installed, else the system's fixed font.
+  static QFont DefaultFont();
+
+  // ---- gutter ------------------------------------------------------------------
+  QWidget* GetGutter() const;
+  bool GutterVisible() const { return FGutterVisible; }
+  void SetGutterVisible(bool AValue);
+  int GutterWidthSetting() const { return FGutterWidth; }
+  void SetGutterWidth(int AValue);  // pixels; 50 by default
+  void GutterMouseDown(double AY);
+  void GutterDblClick();
+
+  // ---- completion state kept by the control (the popup itself lives elsewhere)
+  QStringList FAutoCompleteList;
+  bool FAutoCompleteDot = false;
+  QPoint FDotPoint;
+  bool FDroppedDown = false;
+
+  // ---- colours adapted to the application style --------------------------------
+  bool AdaptToStyle() const { return FAdaptToStyle; }
+  void SetAdaptToStyle(bool AValue) { FAdaptToStyle = AValue; }
+  void ResetAdaptedColors();
+  void AdaptTextColor(TAlphaColor AColor);
+  void AdaptFill(TAlphaColor AColor);
+  void AdaptStroke(TAlphaColor AColor);
+  void AdaptSelectionFill(const QBrush& ABrush);
+  void SetCaretColor(TAlphaColor AValue) override;
+
+  // ---- styler --------------------------------------------------------------------
+  // Called when a styler component goes away: a control using it drops it.
+  void StylerRemoved(TQorFMXMemoCustomStyler* AStyler);
+
+  // ---- clipboard -------------------------------------------------------------------
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  bool CanCopy() const { return !Selection().isEmpty(); }
+  bool CanCut() const { return !Selection().isEmpty() && !ReadOnly(); }
+  virtual void DoClipboardCopy();
+  virtual void DoClipboardCut();
+  virtual void DoClipboardPaste();
+
+  // ---- context menu -------------------------------------------------------------------
+  QMenu* MemoContext() const { return FMemoContext; }
+  void SetMemoContext(QMenu* AValue) { FMemoContext = AValue; }
+  // The first item (depth first) whose tag is ACommand, or null.
+  QAction* GetContextMenuItem(int ACommand) const;
+  // Enables the items as the menu's state rules say and fires OnShowContextMenu.
+  void PrepareContextMenu();
+  void ContextMenuItemClick(QAction* AItem);
+  virtual void DoShowContextMenu(QMenu* AMenu);
+  virtual void DoContextMenuItemClick(QMenu* AMenu, QAction* AItem);
+
+  bool DoAnchorClick(QString& AAnchor, int AX, int AY) override;
+  void UpdateMemo() override;
+
+  // ---- widget events ----------------------------------------------------------------
+  std::function<void(QWidget* Sender, int LineNo)> OnGutterClick;
+  std::function<void(QWidget* Sender, int LineNo)> OnGutterDblClick;
+  std::function<void(TQorFMXMemo* Sender, QMenu* Menu)> OnShowContextMenu;
+  std::function<void(TQorFMXMemo* Sender, QMenu* Menu, QAction* Item)> OnContextMenuItemClick;
+  std::function<void(TQorFMXMemo* Sender)> OnAutoCompletion;
+  std::function<void(TQorFMXMemo* Sender)> OnCancelAutoCompletion;
+  std::function<void(TQorFMXMemo* Sender, const QString& AToken, bool& Show)> OnBeforeAutoCompletion;
+  std::function<void(TQorFMXMemo* Sender, const QString& AToken, QStringList& AList)> OnGetAutoCompletionList;
+  std::function<void(TQorFMXMemo* Sender, QString& AEntry)> OnInsertAutoCompletionEntry;
+  std::function<void(TQorFMXMemo* Sender, TMemoComboListBox* AList)> OnAutoCompletionCustomizeList;
+  std::function<void(TQorFMXMemo* Sender, QWidget* AItem)> OnAutoCompletionCustomizeItem;
+
+  bool CaretBlinkOn() const { return FBlinkOn; }
+  QRectF CaretRect() const { return QRectF(FCaretRect.Left, FCaretRect.Top, 1, FCellSize.H); }
+
+ protected:
+  // Paint entry points; the control's coordinates with the painter already
+  // translated (the text painter gets the viewport, the gutter its own widget).
+  virtual void PaintText(QPainter& APainter, const QRect& AClip);
+  virtual void PaintGutter(QPainter& APainter, const QRect& AClip);
+
+  void paintEvent(QPaintEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void focusInEvent(QFocusEvent* AEvent) override;
+  void focusOutEvent(QFocusEvent* AEvent) override;
+  void changeEvent(QEvent* AEvent) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery AQuery) const override;
+  void scrollContentsBy(int, int) override {}
+
+  void ViewScrollBarsChanged(const TScrollBarInfo& AInfo) override;
+  void ViewVertScrollValue(int AValue) override;
+  bool ViewIsFocused() const override { return hasFocus(); }
+  void ViewSetFocus() override { setFocus(); }
+  void ViewShowCaret(const TRectD& ARect) override;
+  void ViewHideCaret() override;
+
+ private:
+  friend class TMemoGutterWidget;
+  QFont FFont;
+  QMenu* FMemoContext = nullptr;
+  TMemoGutterWidget* FGutterWidget = nullptr;
+  bool FGutterVisible = true;
+  int FGutterWidth = 50;
+  bool FAdaptToStyle = false;
+  QTimer FBlinkTimer;
+  bool FBlinkOn = false;
+  bool FApplyingScroll = false;
+
+  void BuildContextMenu();
+  void UpdateViewMetrics();
+  void PaintGutterWidget(QPainter& APainter, const QRect& AClip);
+};
+
+// Actions bound to a control; they follow the control's lifetime.
+class TQorFMXMemoAction : public QAction {
+  Q_OBJECT
+
+ public:
+  explicit TQorFMXMemoAction(QObject* AParent = nullptr);
+  TQorFMXMemo* Memo() const { return FMemo; }
+  void SetMemo(TQorFMXMemo* AValue) { FMemo = AValue; }
+  bool HandlesTarget() const { return FMemo != nullptr; }
+  virtual void ExecuteTarget() {}
+  // Brings Enabled up to date; the application calls it from its update pass.
+  virtual void UpdateTarget() {}
+
+ private:
+  QPointer<TQorFMXMemo> FMemo;
+};
+
+class TQorFMXMemoCut : public TQorFMXMemoAction {
+  Q_OBJECT
+ public:
+  using TQorFMXMemoAction::TQorFMXMemoAction;
+  void ExecuteTarget() override;
+  void UpdateTarget() override;
+};
+
+class TQorFMXMemoCopy : public TQorFMXMemoAction {
+  Q_OBJECT
+ public:
+  using TQorFMXMemoAction::TQorFMXMemoAction;
+  void ExecuteTarget() override;
+  void UpdateTarget() override;
+};
+
+class TQorFMXMemoSelectAll : public TQorFMXMemoAction {
+  Q_OBJECT
+ public:
+  using TQorFMXMemoAction::TQorFMXMemoAction;
+  void ExecuteTarget() override;
+  void UpdateTarget() override;
+};

@@ -1,0 +1,162 @@
+// The editor control widget: gutter, scroll bars, context menu, actions, colours.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "editor/QorFMXMemo.h"
+
+namespace {
+
+QString Numbered(int ACount) {
+  QStringList R;
+  for (int I = 0; I < ACount; ++I) R << QStringLiteral("line %1").arg(I);
+  return R.join(QStringLiteral("\r\n"));
+}
+
+TEST(QorFMXMemo, ContextMenuItemsByTag) {
+  TQorFMXMemo Memo;
+  const char* Captions[] = {"Redo", "Undo", "Cut", "Copy", "Paste", "Select Word", "Select All",
+                            "Delete Selection", "Delete Line"};
+  for (int Tag = 1; Tag <= 9; ++Tag) {
+    QAction* Item = Memo.GetContextMenuItem(Tag);
+    ASSERT_NE(Item, nullptr) << Tag;
+    EXPECT_EQ(Item->text().toStdString(), Captions[Tag - 1]);
+  }
+  EXPECT_EQ(Memo.GetContextMenuItem(0), nullptr);
+  EXPECT_EQ(Memo.GetContextMenuItem(10), nullptr);
+
+  Memo.Lines().SetText(QStringLiteral("abc"));
+  Memo.PrepareContextMenu();
+  EXPECT_FALSE(Memo.GetContextMenuItem(2)->isEnabled());
+  EXPECT_FALSE(Memo.GetContextMenuItem(4)->isEnabled());
+  Memo.GetContextMenuItem(7)->trigger();
+  Memo.PrepareContextMenu();
+  EXPECT_TRUE(Memo.GetContextMenuItem(4)->isEnabled());
+  Memo.GetContextMenuItem(8)->trigger();
+  EXPECT_EQ(Memo.Lines()[0], QString());
+  EXPECT_TRUE(Memo.CanUndo());
+
+  QAction* Custom = Memo.MemoContext()->addAction(QStringLiteral("Mine"));
+  Custom->setData(42);
+  QAction* Clicked = nullptr;
+  Memo.OnContextMenuItemClick = [&](TQorFMXMemo*, QMenu*, QAction* Item) { Clicked = Item; };
+  Memo.ContextMenuItemClick(Custom);
+  EXPECT_EQ(Clicked, Custom);
+  EXPECT_EQ(Memo.GetContextMenuItem(42), Custom);
+}
+
+TEST(QorFMXMemo, GutterWidthAndVisibilityShapeTheTextArea) {
+  TQorFMXMemo Memo;
+  Memo.resize(400, 300);
+  EXPECT_EQ(Memo.GetGutter()->objectName(), QStringLiteral("gutter"));
+  EXPECT_EQ(Memo.GetTextRect().Left, 51);
+  Memo.SetGutterWidth(30);
+  EXPECT_EQ(Memo.GetTextRect().Left, 31);
+  EXPECT_EQ(Memo.GetGutterWidth(), 30);
+  Memo.SetGutterVisible(false);
+  EXPECT_EQ(Memo.GetTextRect().Left, 0);
+  EXPECT_EQ(Memo.GetGutterWidth(), 0);
+  EXPECT_DOUBLE_EQ(Memo.GetTextRect().Right, Memo.viewport()->width());
+}
+
+TEST(QorFMXMemo, ScrollBarsFollowTheText) {
+  TQorFMXMemo Memo;
+  Memo.resize(400, 300);
+  Memo.show();
+  Memo.Lines().SetText(QStringLiteral("short"));
+  EXPECT_EQ(Memo.verticalScrollBar()->maximum(), 0);
+  Memo.Lines().SetText(Numbered(500));
+  EXPECT_GT(Memo.verticalScrollBar()->maximum(), 400);
+  Memo.verticalScrollBar()->setValue(100);
+  EXPECT_EQ(Memo.TopLine(), 100);
+  Memo.SetCursor(0, 300);
+  EXPECT_EQ(Memo.verticalScrollBar()->value(), Memo.TopLine());
+  EXPECT_GT(Memo.TopLine(), 250);
+}
+
+TEST(QorFMXMemo, GutterClickReportsRow) {
+  TQorFMXMemo Memo;
+  Memo.resize(400, 300);
+  int Row = -1;
+  QWidget* Sender = nullptr;
+  Memo.OnGutterClick = [&](QWidget* S, int R) { Sender = S, Row = R; };
+  Memo.GutterMouseDown(Memo.CellSize().H * 3 + Memo.CellSize().H / 2);
+  EXPECT_EQ(Row, 3);
+  EXPECT_EQ(Sender, Memo.GetGutter());
+  int Dbl = -1;
+  Memo.OnGutterDblClick = [&](QWidget*, int R) { Dbl = R; };
+  Memo.GutterDblClick();
+  EXPECT_EQ(Dbl, 3);
+}
+
+TEST(QorFMXMemo, SelectionFillFromGradientBecomesOpaque) {
+  TQorFMXMemo Memo;
+  QLinearGradient Gradient(0, 0, 1, 0);
+  Gradient.setColorAt(0, QColor(0x10, 0x20, 0x30, 0x40));
+  Gradient.setColorAt(1, Qt::white);
+  Memo.AdaptSelectionFill(QBrush(Gradient));
+  EXPECT_EQ(Memo.SelectionBackGroundColor(), 0xFF102030u);
+  Memo.AdaptSelectionFill(QBrush(QColor(0x11, 0x22, 0x33, 0x10)));
+  EXPECT_EQ(Memo.SelectionBackGroundColor(), 0xFF112233u);
+  Memo.AdaptTextColor(0xFFEEEEEE);
+  EXPECT_EQ(Memo.FontColor(), 0xFFEEEEEEu);
+  EXPECT_EQ(Memo.Gutter().FontColor(), 0xFFEEEEEEu);
+  Memo.ResetAdaptedColors();
+  EXPECT_EQ(Memo.SelectionBackGroundColor(), 0xFF000080u);
+  EXPECT_EQ(Memo.CaretColor(), 0xFF000000u);
+}
+
+TEST(QorFMXMemo, ActionsFollowTheirControl) {
+  auto* Memo = new TQorFMXMemo;
+  TQorFMXMemoCopy Copy;
+  TQorFMXMemoSelectAll SelectAll;
+  Copy.SetMemo(Memo);
+  SelectAll.SetMemo(Memo);
+  SelectAll.UpdateTarget();
+  EXPECT_FALSE(SelectAll.isEnabled());
+  Memo->Lines().SetText(QStringLiteral("hello"));
+  SelectAll.UpdateTarget();
+  Copy.UpdateTarget();
+  EXPECT_TRUE(SelectAll.isEnabled());
+  EXPECT_FALSE(Copy.isEnabled());
+  SelectAll.trigger();
+  Copy.UpdateTarget();
+  EXPECT_TRUE(Copy.isEnabled());
+  Copy.trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello\r\n").left(5));
+  delete Memo;
+  EXPECT_FALSE(Copy.HandlesTarget());
+  Copy.trigger();  // no control: nothing happens
+  SelectAll.UpdateTarget();
+  EXPECT_FALSE(SelectAll.isEnabled());
+}
+
+TEST(QorFMXMemo, PasteReplacesSelectionAndUndoes) {
+  TQorFMXMemo Memo;
+  Memo.Lines().SetText(QStringLiteral("one two"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("a\nb"));
+  Memo.SetSelectionRange(4, 0, 7, 0);
+  Memo.PasteFromClipboard();
+  EXPECT_EQ(Memo.Lines().ToStringList(), (QStringList{"one a", "b"}));
+  Memo.Undo();
+  EXPECT_EQ(Memo.Lines().ToStringList(), (QStringList{"one two"}));
+}
+
+TEST(QorFMXMemo, FontSetsCellSize) {
+  TQorFMXMemo Memo;
+  QFont Font = TQorFMXMemo::DefaultFont();
+  Font.setPointSize(20);
+  const double Before = Memo.CellSize().H;
+  Memo.SetFont(Font);
+  EXPECT_GT(Memo.CellSize().H, Before);
+  EXPECT_GT(Memo.CellSize().W, 0);
+  const double H = Memo.CellSize().H;
+  Memo.SetLineSpacing(6);
+  EXPECT_DOUBLE_EQ(Memo.CellSize().H, H + 4);
+}
+
+}  // namespace
