@@ -290,11 +290,24 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(const QByteArr
   iw::TDecodedText Decoded =
       iw::DecodeText(std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size())));
   AFormat = Decoded.Format;
-  const QString Text = iw::FromU16(Decoded.Text);
-  Decoded.Text.clear();
-  const QStringList Pieces = memo::SplitLinesAnyBreak(Text);
-  std::vector<TLineRec> Recs(Pieces.size());
-  for (qsizetype I = 0; I < Pieces.size(); ++I) Recs[I].Text = Prepare(Pieces[I]);
+  // Lines are cut straight out of the decoded text (no whole-text QString and
+  // no list of pieces in between): peak memory stays near bytes + text + lines.
+  const std::u16string& Text = Decoded.Text;
+  std::vector<TLineRec> Recs;
+  size_t Start = 0;
+  auto Take = [&](size_t AEnd) {
+    TLineRec Rec;
+    Rec.Text = Prepare(iw::FromU16(std::u16string_view(Text).substr(Start, AEnd - Start)));
+    Recs.push_back(std::move(Rec));
+  };
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
+    if (C != u'\r' && C != u'\n') continue;
+    Take(I);
+    if (C == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  if (Start < Text.size()) Take(Text.size());
   return Recs;
 }
 
@@ -349,9 +362,13 @@ void TFMXMemoStrings::TrimAllLines() {
 
 QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
   const std::u16string_view Break = iw::LineBreakText(AFormat.LineBreak);
+  size_t Size = 0;
+  for (int I = 0; I < Count(); ++I) Size += FLines[I].Text.size() + Break.size();
   std::u16string Text;
+  Text.reserve(Size);
   for (int I = 0; I < Count(); ++I) {
-    Text += iw::ToU16(FLines[I].Text);
+    const QString& Line = FLines[I].Text;
+    Text.append(reinterpret_cast<const char16_t*>(Line.utf16()), Line.size());
     Text += Break;
   }
   const std::string Bytes = iw::EncodeText(Text, AFormat);

@@ -88,17 +88,10 @@ TEST(Editing, BackspaceAndDelete) {
 TEST(Editing, BackspaceBeyondLineEndOnlyMovesLeft) {
   TMemoCore Memo;
   Load(Memo, {"abc", "next"});
-  Memo.SetCursor(0, 0);
-  Memo.SetSelectionRange(0, 0, 0, 0);
-  // A caret left beyond the end without padding (as after a direct placement).
-  Memo.SetCurX(3);
-  Memo.SetAutoExpand(false);
-  Memo.SetAutoExpand(true);
-  Memo.Lines().Put(0, QStringLiteral("abc"));
   Memo.SetCurX(6);
-  Memo.Lines().Put(0, QStringLiteral("abc"));
+  Memo.Lines().Put(0, QStringLiteral("abc"));  // the caret now stands beyond the end
   Memo.BackspaceChar();
-  EXPECT_EQ(Dump(Memo), "abc|next");
+  EXPECT_EQ(Dump(Memo), "abc|next");  // the next line is not pulled up
   EXPECT_EQ(Memo.CurX(), 5);
   EXPECT_FALSE(Memo.CanUndo());
 }
