@@ -271,6 +271,7 @@ void TMemoCore::SetCurX(int AValue) {
     }
   }
   const int OldX = FCurX;
+  if (FCurY >= FLines->Count() && FLines->Count() > 0) FCurY = FLines->Count() - 1;
   if (FCurY >= 0 && FCurY < FLines->Count()) {
     bool Saved;
     BeginRefreshSuppressed(Saved);

@@ -144,6 +144,16 @@ class TMemoCore {
   TAlphaColor BreakPointBackGroundColor() const { return FStyleColors.BreakLine; }
   void SetBreakPointBackGroundColor(TAlphaColor AValue);
 
+  // The colours the painter draws from, by the name of their style part.
+  TAlphaColor GetSelectionColor() const { return FStyleColors.Selection; }
+  TAlphaColor GetSelectionTextColor() const { return FStyleColors.SelectionText; }
+  TAlphaColor GetBreakLineColor() const { return FStyleColors.BreakLine; }
+  TAlphaColor GetBreakLineTextColor() const { return FStyleColors.BreakLineText; }
+  TAlphaColor GetBandColor() const { return FStyleColors.Band; }
+  TAlphaColor GetBkgColor() const { return FStyleColors.MemoFill; }
+  TAlphaColor GetActiveLineColor() const { return FStyleColors.ActiveLine; }
+  TAlphaColor GetActiveLineTextColor() const { return FStyleColors.ActiveLineText; }
+
   TQorFMXGutter& Gutter() { return FGutter; }
   void SetGutter(const TQorFMXGutter& AValue);
   TQorFMXActiveLineSettings& ActiveLineSettings() { return FActiveLineSettings; }

@@ -27,6 +27,7 @@ struct TMemoStyleColors {
 class TQorFMXGutter {
  public:
   TQorFMXGutter() = default;
+  virtual ~TQorFMXGutter() = default;
   TQorFMXGutter(const TQorFMXGutter&) = delete;
   TQorFMXGutter& operator=(const TQorFMXGutter&) = delete;
 
@@ -64,9 +65,6 @@ class TQorFMXGutter {
   int FLineNumberStart = 1;
   QFont FFont;
   TAlphaColor FFontColor = 0xFF000000;
-
- public:
-  virtual ~TQorFMXGutter() = default;
 };
 
 class TQorFMXActiveLineSettings {

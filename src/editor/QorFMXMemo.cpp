@@ -151,6 +151,12 @@ void TQorFMXMemo::changeEvent(QEvent* AEvent) {
 
 QWidget* TQorFMXMemo::GetGutter() const { return FGutterWidget; }
 
+int TQorFMXMemo::GetVertScrollWidth() const {
+  return verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+}
+
+int TQorFMXMemo::GetHorzScrollHeight() const { return horizontalScrollBar()->sizeHint().height(); }
+
 void TQorFMXMemo::SetGutterVisible(bool AValue) {
   if (FGutterVisible == AValue) return;
   FGutterVisible = AValue;

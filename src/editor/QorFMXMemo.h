@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFont>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -36,8 +37,13 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   // "Courier New" when installed, else the system's fixed font.
   static QFont DefaultFont();
 
-  // ---- gutter ------------------------------------------------------------------
+  // ---- parts ---------------------------------------------------------------------
   QWidget* GetGutter() const;
+  QWidget* GetMemoRect() const { return viewport(); }
+  QScrollBar* GetVScroll() const { return verticalScrollBar(); }
+  QScrollBar* GetHScroll() const { return horizontalScrollBar(); }
+  int GetVertScrollWidth() const;
+  int GetHorzScrollHeight() const;
   bool GutterVisible() const { return FGutterVisible; }
   void SetGutterVisible(bool AValue);
   int GutterWidthSetting() const { return FGutterWidth; }
