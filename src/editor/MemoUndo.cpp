@@ -39,10 +39,7 @@ TUndo::TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText)
 
 bool TUndo::Append(TUndo&) { return false; }
 
-void TUndo::MoveCaret(int AX, int AY) {
-  Memo->SetCurY(AY);
-  Memo->SetCurX(AX);
-}
+void TUndo::MoveCaret(int AX, int AY) { Memo->PlaceCaret(AX, AY); }
 
 void TUndo::Undo() {
   if (!Memo) return;

@@ -45,3 +45,8 @@ inline void ApplySmallView(TMemoCore& AMemo) {
 }
 
 }  // namespace memotest
+
+#include <ostream>
+
+// Readable failure messages for texts and line lists.
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }

@@ -16,7 +16,7 @@ class TSession {
 
   void Step() {
     PlaceCaret();
-    switch (Pick(10)) {
+    switch (Pick(13)) {
       case 0: case 1: Type(); break;
       case 2: Enter(); break;
       case 3: Repeat([&] { FMemo.BackspaceChar(); }); break;
@@ -26,6 +26,9 @@ class TSession {
       case 7: FMemo.DeleteLine(); break;
       case 8: Overwrite(); break;
       case 9: SelectAndRemove(); break;
+      case 10: FMemo.InsertTab(Pick(2) == 0); break;
+      case 11: FMemo.DeleteWordLeft(); break;
+      case 12: FMemo.Lines().Delete(Line()); break;
     }
   }
 
@@ -102,6 +105,8 @@ void RunSessions(bool AAutoExpand) {
   for (unsigned Seed = 1; Seed <= 300; ++Seed) {
     TMemoCore Memo;
     Memo.SetAutoExpand(AAutoExpand);
+    Memo.SetSmartTabs(Seed % 3 == 0);
+    Memo.SetUndoLineByLine(Seed % 4 == 0);
     Load(Memo, Start);
     TSession Session(Memo, Seed);
     const int Steps = 1 + static_cast<int>(Seed % 40);
