@@ -57,7 +57,11 @@ bool TMemoCore::RemoveSelection() {
   OrderedSelection(SX, SY, EX, EY);
   SX = qMax(SX, 0), EX = qMax(EX, 0);
   const QString Removed = SelectedText(SX, SY, EX, EY);
-  QString Joined = (*FLines)[SY].left(SX) + (*FLines)[EY].mid(EX);
+  // A start beyond its line's end counts as padded to it, as the caret would
+  // have padded it: the text after the selection lands at column SX.
+  QString Head = (*FLines)[SY].left(SX);
+  if (Head.size() < SX) Head += Blanks(SX - static_cast<int>(Head.size()));
+  QString Joined = Head + (*FLines)[EY].mid(EX);
   if (FTrimTrailingSpaces) Joined = TrimRightBlanks(Joined);
   bool Saved;
   BeginRefreshSuppressed(Saved);
@@ -198,7 +202,9 @@ void TMemoCore::InsertChar(QChar C) {
 void TMemoCore::ExchangeChar(int AX, int AY, QString& AChar) {
   if (AY < 0 || AY >= FLines->Count() || AChar.isEmpty()) return;
   QString Line = (*FLines)[AY];
-  if (AX < 0 || AX >= Line.size()) return;
+  if (AX < 0 || AX >= MaxCaretColumn) return;
+  // Beyond the end the character was a blank the caret had padded.
+  if (AX >= Line.size()) Line += Blanks(AX + 1 - static_cast<int>(Line.size()));
   const QChar Old = Line[AX];
   Line[AX] = AChar[0];
   AChar = QString(Old);
@@ -320,6 +326,7 @@ void TMemoCore::InsertNewLine() {
   if (FUndoLineByLine) Step = std::make_unique<TNewLineUndo>(X0, Y0, FCurX, FCurY, Text);
   else Step = std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Text);
   Step->SetTrimmed(Lead, Tail);
+  Step->SetSplitColumn(qMin<int>(X0, Line.size()));
   FUndoList->Add(std::move(Step));
   EndRefreshSuppressed(Saved);
   UpdateScrollBars();
@@ -418,8 +425,9 @@ void TMemoCore::DeleteLine() {
   const int N = FLines->Count();
   if (N == 0) return;
   if (FCurY >= N) FCurY = N - 1;
-  const int X0 = FCurX, Y0 = FCurY;
-  const QString Text = (*FLines)[Y0];
+  const QString Text = (*FLines)[FCurY];
+  // A real position on the deleted line, so that Undo does not pad it.
+  const int X0 = qMin<int>(FCurX, Text.size()), Y0 = FCurY;
   const bool Only = N == 1;
   SetCurX(0);
   const bool WasInternal = FInternalDelete;

@@ -301,19 +301,6 @@ void TMemoCore::SetCurX(int AValue) {
   if (FCaretVisible) UpdateCaret(true);
 }
 
-void TMemoCore::PlaceCaret(int AX, int AY) {
-  EnsureLine();
-  AY = qBound(0, AY, FLines->Count() - 1);
-  AX = qBound(0, AX, FAutoExpand ? qMax(FLines->LineLength(AY), MaxCaretColumn) : FLines->LineLength(AY));
-  if (AX == FCurX && AY == FCurY) return;
-  FCurX = AX;
-  FCurY = AY;
-  DoCursorChange();
-  ScrollCaretIntoView();
-  UpdateScrollBars();
-  if (FCaretVisible) UpdateCaret(true);
-}
-
 void TMemoCore::SetCursor(int ACurX, int ACurY) {
   ClearSelection();
   FCurX = 0;

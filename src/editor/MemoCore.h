@@ -183,9 +183,6 @@ class TMemoCore {
   void SetCurX(int AValue);
   void SetCurY(int AValue);
   void SetCursor(int ACurX, int ACurY);
-  // Moves the caret like the setters but never pads a line with blanks: undo
-  // and redo put the caret back without changing the text.
-  void PlaceCaret(int AX, int AY);
   int SelStartX() const { return FSelStartX; }
   int SelStartY() const { return FSelStartY; }
   int SelEndX() const { return FSelEndX; }

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "editor/MemoCore.h"
+#include "editor/MemoUtils.h"
 
 namespace {
 
@@ -39,7 +40,12 @@ TUndo::TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText)
 
 bool TUndo::Append(TUndo&) { return false; }
 
-void TUndo::MoveCaret(int AX, int AY) { Memo->PlaceCaret(AX, AY); }
+// Through the setters, as a click would: a position beyond a line's end pads
+// the line, which gives Redo back the blanks the original click had padded.
+void TUndo::MoveCaret(int AX, int AY) {
+  Memo->SetCurY(AY);
+  Memo->SetCurX(AX);
+}
 
 void TUndo::Undo() {
   if (!Memo) return;
@@ -62,6 +68,7 @@ bool TInsertCharUndo::Append(TUndo& ANewUndo) {
   auto& New = static_cast<TInsertCharUndo&>(ANewUndo);
   if (New.FHasTrim || New.FUndoCurX0 != FUndoCurX || New.FUndoCurY0 != FUndoCurY) return false;
   FUndoText += New.FUndoText;
+  FSplitCols.insert(FSplitCols.end(), New.FSplitCols.begin(), New.FSplitCols.end());
   FUndoCurX = New.FUndoCurX;
   FUndoCurY = New.FUndoCurY;
   return true;
@@ -72,13 +79,22 @@ bool TNewLineUndo::Append(TUndo& ANewUndo) { return TInsertCharUndo::Append(ANew
 void TInsertCharUndo::PerformUndo() {
   TInsertModeGuard Mode(*Memo);
   TFMXMemoStrings& Lines = Memo->Lines();
+  const bool HaveCols = static_cast<qsizetype>(FSplitCols.size()) == FUndoText.count(u'\r');
+  int Cr = static_cast<int>(FSplitCols.size());
   for (qsizetype I = FUndoText.size() - 1; I >= 0; --I) {
     const QChar Ch = FUndoText[I];
     if (Memo->CurY() >= Lines.Count()) break;
     const QString& Line = Lines[Memo->CurY()];
     const int X = Memo->CurX();
     if (Ch == u'\r') {
+      --Cr;
       if (X != 0) continue;
+      const int Above = Memo->CurY() - 1;
+      if (HaveCols && Above >= 0) {
+        const QString& Upper = Lines[Above];
+        const int Col = FSplitCols[Cr];
+        if (Upper.size() > Col && memo::TrimRightBlanks(Upper).size() <= Col) Memo->PutLine(Above, Upper.left(Col));
+      }
       Memo->BackspaceChar();
       if (I == 0 && FHasTrim) {
         const QString& Joined = Lines[Memo->CurY()];
@@ -102,9 +118,10 @@ void TInsertCharUndo::PerformRedo() {
     Memo->SplitLineAtCaret();
     if (I == 0 && FHasTrim) {
       const int Y = Memo->CurY();
-      QString Rest = Memo->Lines()[Y].mid(FTrimLead.size());
-      Rest.chop(qMin(FTrimTail.size(), Rest.size()));
-      Memo->PutLine(Y, Rest);
+      // Trimmed again rather than cut by the recorded lengths: blanks that
+      // caret placement once padded may be missing now.
+      const QString Rest = memo::TrimRightControl(Memo->Lines()[Y]);
+      Memo->PutLine(Y, Rest.mid(qMin<qsizetype>(memo::LeadingBlanks(Rest), FTrimLead.size())));
     }
   }
 }

@@ -57,6 +57,9 @@ class TInsertCharUndo : public TUndo {
     FTrimTail = ATail;
     FHasTrim = !ALead.isEmpty() || !ATail.isEmpty();
   }
+  // The column where the line break split its line. Undo joins there: blanks
+  // that placing the caret later padded onto that line are dropped first.
+  void SetSplitColumn(int AColumn) { FSplitCols.assign(1, AColumn); }
 
  protected:
   void PerformUndo() override;
@@ -66,6 +69,7 @@ class TInsertCharUndo : public TUndo {
   QString FTrimLead;  // leading blanks stripped from the split-off rest
   QString FTrimTail;  // characters of code 32 or below trimmed from its end
   bool FHasTrim = false;
+  std::vector<int> FSplitCols;  // one per CR of the text, in order
 };
 
 class TNewLineUndo : public TInsertCharUndo {

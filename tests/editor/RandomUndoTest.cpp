@@ -12,7 +12,7 @@ namespace {
 
 class TSession {
  public:
-  TSession(TMemoCore& AMemo, unsigned ASeed) : FMemo(AMemo), FRandom(ASeed) {}
+  TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond) : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond) {}
 
   void Step() {
     PlaceCaret();
@@ -35,15 +35,16 @@ class TSession {
  private:
   TMemoCore& FMemo;
   std::mt19937 FRandom;
+  int FBeyond;  // how far beyond a line's end the caret may be placed
 
   int Pick(int N) { return static_cast<int>(FRandom() % static_cast<unsigned>(N)); }
   int Line() { return Pick(FMemo.Lines().Count()); }
 
-  // Caret and selection ends stay inside the text, as a click without
-  // padding puts them.
+  // Caret and selection ends stay inside the text (or up to FBeyond columns
+  // past a line's end, where placing the caret pads the line).
   void PlaceCaret() {
     const int Y = Line();
-    FMemo.SetCursor(Pick(FMemo.Lines().LineLength(Y) + 1), Y);
+    FMemo.SetCursor(Pick(FMemo.Lines().LineLength(Y) + 1 + FBeyond), Y);
   }
 
   template <class F>
@@ -99,7 +100,19 @@ class TSession {
   }
 };
 
-void RunSessions(bool AAutoExpand) {
+QStringList Trimmed(const QStringList& ALines) {
+  QStringList R;
+  for (const QString& S : ALines) R << memo::TrimRightBlanks(S);
+  return R;
+}
+
+// With ABeyond > 0 the caret also lands beyond line ends. Placing it there
+// pads the line with blanks outside the undo history (the caret setter's
+// rule), so texts are compared without trailing blanks, and only Undo is
+// checked: a padded blank that a later command consumed (a Delete that
+// removed it, a join that moved it inside a line) is not there when Redo
+// replays that command from a text that was never padded.
+void RunSessions(bool AAutoExpand, int ABeyond = 0) {
   const QStringList Start{"program x;", "  begin", "    writeln('a, b');", "", "  end.", "    "};
   int Changed = 0, Steps0 = 0;
   for (unsigned Seed = 1; Seed <= 300; ++Seed) {
@@ -108,7 +121,7 @@ void RunSessions(bool AAutoExpand) {
     Memo.SetSmartTabs(Seed % 3 == 0);
     Memo.SetUndoLineByLine(Seed % 4 == 0);
     Load(Memo, Start);
-    TSession Session(Memo, Seed);
+    TSession Session(Memo, Seed, ABeyond);
     const int Steps = 1 + static_cast<int>(Seed % 40);
     for (int I = 0; I < Steps; ++I) Session.Step();
     ASSERT_LT(Memo.UndoList().Count(), Memo.UndoLimit()) << Seed;
@@ -117,9 +130,11 @@ void RunSessions(bool AAutoExpand) {
     Steps0 += Memo.UndoList().Count();
     int Undos = 0;
     while (Memo.CanUndo() && Undos++ < 1000) Memo.Undo();
-    ASSERT_EQ(LinesOf(Memo), Start) << "seed " << Seed << " auto-expand " << AAutoExpand;
+    auto Norm = [&](const QStringList& L) { return ABeyond > 0 ? Trimmed(L) : L; };
+    ASSERT_EQ(Norm(LinesOf(Memo)), Norm(Start)) << "seed " << Seed << " auto-expand " << AAutoExpand;
     while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
-    ASSERT_EQ(LinesOf(Memo), Final) << "seed " << Seed << " auto-expand " << AAutoExpand;
+    if (ABeyond == 0)
+      ASSERT_EQ(LinesOf(Memo), Final) << "seed " << Seed << " auto-expand " << AAutoExpand;
   }
   // The sessions really edit: nearly every one changes the text, over many steps.
   EXPECT_GT(Changed, 280);
@@ -129,5 +144,7 @@ void RunSessions(bool AAutoExpand) {
 TEST(RandomUndo, UndoAllAndRedoAllWithoutAutoExpand) { RunSessions(false); }
 
 TEST(RandomUndo, UndoAllAndRedoAllWithAutoExpand) { RunSessions(true); }
+
+TEST(RandomUndo, CaretBeyondLineEnds) { RunSessions(true, 4); }
 
 }  // namespace

@@ -253,6 +253,26 @@ TEST(Undo, EnterWithAutoIndentRestoresTrimmedBlanks) {
   }
 }
 
+TEST(Undo, EnterUndoneAfterTheLineWasPaddedJoinsAtItsSplit) {
+  TMemoCore Memo;
+  Load(Memo, {"abcd"});
+  Memo.SetCursor(2, 0);
+  Memo.InsertNewLine();
+  Memo.SetCursor(5, 0);  // pads "ab" with three blanks, outside the history
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "abcd");
+}
+
+TEST(Undo, SelectionStartingBeyondTheLineEnd) {
+  TMemoCore Memo;
+  Load(Memo, {"ab", "xyz"});
+  Memo.SetSelectionRange(5, 0, 1, 1);
+  EXPECT_TRUE(Memo.RemoveSelection());
+  EXPECT_EQ(Dump(Memo), "ab   yz");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "ab   |xyz");
+}
+
 TEST(Undo, TypingAfterEnterMergesAndUndoesInOne) {
   TMemoCore Memo;
   Load(Memo, {"  ab"});
