@@ -64,8 +64,15 @@ IW_REPAINT_SETTER(TrimTrailingSpaces, bool, FTrimTrailingSpaces)
 IW_REPAINT_SETTER(UrlAware, bool, FUrlAware)
 IW_REPAINT_SETTER(ActiveLine, int, FActiveLine)
 IW_REPAINT_SETTER(HighlightText, const QString&, FHighlightText)
-IW_REPAINT_SETTER(LeftCol, int, FLeftCol)
 #undef IW_REPAINT_SETTER
+
+void TMemoCore::SetLeftCol(int AValue) {
+  AValue = qMax(AValue, 0);
+  if (AValue == FLeftCol) return;
+  FLeftCol = AValue;
+  FScrollInfo.HorzValue = AValue;
+  Invalidate();
+}
 
 void TMemoCore::SetLineSpacing(int AValue) {
   FLineSpacing = AValue;

@@ -460,7 +460,12 @@ void TQorFMXMemo::DoContextMenuItemClick(QMenu* AMenu, QAction* AItem) {
 
 TQorFMXMemoAction::TQorFMXMemoAction(QObject* AParent) : QAction(AParent) {
   connect(this, &QAction::triggered, this, [this] {
-    if (HandlesTarget()) ExecuteTarget();
+    if (!HandlesTarget()) return;
+    try {
+      ExecuteTarget();
+    } catch (const std::exception& E) {
+      qWarning("Editor action failed: %s", E.what());
+    }
   });
 }
 
