@@ -107,12 +107,14 @@ void TFMXMemoStrings::InsertRange(int AIndex, const QStringList& ALines) {
   PlainInsert(AIndex, std::move(Prepared));
 }
 
+// Whole-text operations open the control's bracket outside the store's, so
+// the change notification and every repaint collapse into one repaint.
 void TFMXMemoStrings::AddStrings(const QStringList& AStrings) {
-  BeginUpdate();
   if (Memo) Memo->BlockUpdate();
+  BeginUpdate();
   InsertRange(Count(), AStrings);
-  if (Memo) Memo->EndBlockUpdate();
   EndUpdate();
+  if (Memo) Memo->EndBlockUpdate();
 }
 
 void TFMXMemoStrings::AddStrings(const TFMXMemoStrings& AStrings) { AddStrings(AStrings.ToStringList()); }
@@ -125,6 +127,7 @@ QStringList TFMXMemoStrings::ToStringList() const {
 }
 
 void TFMXMemoStrings::Assign(const QStringList& ASource) {
+  if (Memo) Memo->BlockUpdate();
   BeginUpdate();
   if (Memo) {
     Memo->Clear();
@@ -134,6 +137,7 @@ void TFMXMemoStrings::Assign(const QStringList& ASource) {
     AddStrings(ASource);
   }
   EndUpdate();
+  if (Memo) Memo->EndBlockUpdate();
 }
 
 void TFMXMemoStrings::Assign(const TFMXMemoStrings& ASource) {
@@ -206,10 +210,12 @@ QString TFMXMemoStrings::Text() const {
 }
 
 void TFMXMemoStrings::SetText(const QString& AText) {
+  if (Memo) Memo->BlockUpdate();
   BeginUpdate();
   Clear();
   InsertRange(0, memo::SplitLinesAnyBreak(AText));
   EndUpdate();
+  if (Memo) Memo->EndBlockUpdate();
 }
 
 int TFMXMemoStrings::RealCount() const {

@@ -96,6 +96,7 @@ void TMemoCore::UpdateScrollBars() {
 
 void TMemoCore::LinesChanged() {
   if (FLetRefresh) UpdateScrollBars();
+  Invalidate();  // a change from outside any command shows at once
 }
 
 void TMemoCore::HorzScrollChange(double AValue) {

@@ -180,7 +180,10 @@ TEST(LineStore, AssignKeepsTrimRuleAndRepaintsOnce) {
   Memo.Lines().Assign(QStringList{"a  ", "\tb \t"});
   EXPECT_EQ(Dump(Memo), "a|    b");  // tabs expanded, then blanks trimmed
   EXPECT_EQ(Selections, 1);
-  EXPECT_LE(Memo.RepaintCount - Before, 2);
+  EXPECT_EQ(Memo.RepaintCount - Before, 1);
+  const int BeforeText = Memo.RepaintCount;
+  Memo.Lines().SetText(QStringLiteral("1\r\n2\r\n3"));
+  EXPECT_EQ(Memo.RepaintCount - BeforeText, 1);
 }
 
 // ---- files ------------------------------------------------------------------------------

@@ -160,3 +160,27 @@ TEST(QorFMXMemo, FontSetsCellSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QorFMXMemo, CaretShowsOnlyWithFocusAndFollowsTheCaret) {
+  TQorFMXMemo Memo;
+  Memo.resize(400, 300);
+  Memo.Lines().SetText(QStringLiteral("abc\r\ndef"));
+  Memo.UpdateCaret(true);
+  EXPECT_FALSE(Memo.CaretVisible());  // not focused
+  Memo.show();
+  Memo.activateWindow();
+  Memo.setFocus();
+  QApplication::processEvents();
+  if (!Memo.hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  EXPECT_TRUE(Memo.CaretVisible());
+  const double X0 = Memo.CaretRect().left();
+  Memo.SetCurX(2);
+  EXPECT_DOUBLE_EQ(Memo.CaretRect().left(), X0 + 2 * Memo.CellSize().W);
+  Memo.clearFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(Memo.CaretVisible());
+}
+
+}  // namespace
