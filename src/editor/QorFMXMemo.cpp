@@ -402,6 +402,16 @@ bool TQorFMXMemo::DoAnchorClick(QString& AAnchor, int AX, int AY) {
   return Handled;
 }
 
+void TQorFMXMemo::DoInsertAutoCompletionEntry(QString& AEntry) {
+  if (OnInsertAutoCompletionEntry) OnInsertAutoCompletionEntry(this, AEntry);
+}
+
+bool TQorFMXMemo::BeforeAutoCompletion(const QString& AToken) {
+  bool Show = true;
+  if (OnBeforeAutoCompletion) OnBeforeAutoCompletion(this, AToken, Show);
+  return Show;
+}
+
 // ---- context menu -----------------------------------------------------------------------
 
 QAction* TQorFMXMemo::GetContextMenuItem(int ACommand) const {

@@ -93,6 +93,10 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   virtual void DoContextMenuItemClick(QMenu* AMenu, QAction* AItem);
 
   bool DoAnchorClick(QString& AAnchor, int AX, int AY) override;
+  // Completion hooks that need no popup: the entry about to be inserted may be
+  // changed; the list is shown only when OnBeforeAutoCompletion leaves Show True.
+  virtual void DoInsertAutoCompletionEntry(QString& AEntry);
+  virtual bool BeforeAutoCompletion(const QString& AToken);
   void UpdateMemo() override;
 
   // ---- widget events ----------------------------------------------------------------
