@@ -133,8 +133,9 @@ void RunSessions(bool AAutoExpand, int ABeyond = 0) {
     auto Norm = [&](const QStringList& L) { return ABeyond > 0 ? Trimmed(L) : L; };
     ASSERT_EQ(Norm(LinesOf(Memo)), Norm(Start)) << "seed " << Seed << " auto-expand " << AAutoExpand;
     while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
-    if (ABeyond == 0)
+    if (ABeyond == 0) {
       ASSERT_EQ(LinesOf(Memo), Final) << "seed " << Seed << " auto-expand " << AAutoExpand;
+    }
   }
   // The sessions really edit: nearly every one changes the text, over many steps.
   EXPECT_GT(Changed, 280);
