@@ -318,6 +318,26 @@ std::unique_ptr<TUnit> TJsonUnitReader::UnitFromJson(const TJson& AObject) {
   return unit;
 }
 
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+
+std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument) {
+  if (ADocument.HasParseError())
+    throw EUnitCacheError(std::string("Unit cache: ") +
+                          rapidjson::GetParseError_En(ADocument.GetParseError()) + " at offset " +
+                          std::to_string(ADocument.GetErrorOffset()));
+  if (!ADocument.IsObject()) throw EUnitCacheError("Unit cache: the text is not a JSON object");
+  TJsonUnitReader reader;
+  std::unique_ptr<TUnit> unit = reader.UnitFromJson(ADocument);
+  // Names of the unit and of the units it uses become cache file names.
+  if (!TSerializerUtils::IsSafeUnitName(unit->Name()))
+    throw EUnitCacheError("Unit cache: \"" + unit->Name() + "\" is not a unit name");
+  for (const std::string& used : unit->UsesList())
+    if (!TSerializerUtils::IsSafeUnitName(used))
+      throw EUnitCacheError("Unit cache: \"" + used + "\" is not a unit name");
+  return unit;
+}
+
 }  // namespace
 
 std::string TSerializerJDO::Marshal(const TUnit& AValue) const {
@@ -339,22 +359,8 @@ std::string TSerializerJDO::MarshalToFile(const TUnit& AValue, const std::string
 
 std::unique_ptr<TUnit> TSerializerJDO::UnMarshal(std::string_view AValue) const {
   rapidjson::Document document;
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-  document.Parse<kFlags>(AValue.data(), AValue.size());
-  if (document.HasParseError())
-    throw EUnitCacheError(std::string("Unit cache: ") +
-                          rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
-                          std::to_string(document.GetErrorOffset()));
-  if (!document.IsObject()) throw EUnitCacheError("Unit cache: the text is not a JSON object");
-  TJsonUnitReader reader;
-  std::unique_ptr<TUnit> unit = reader.UnitFromJson(document);
-  // Names of the unit and of the units it uses become cache file names.
-  if (!TSerializerUtils::IsSafeUnitName(unit->Name()))
-    throw EUnitCacheError("Unit cache: \"" + unit->Name() + "\" is not a unit name");
-  for (const std::string& used : unit->UsesList())
-    if (!TSerializerUtils::IsSafeUnitName(used))
-      throw EUnitCacheError("Unit cache: \"" + used + "\" is not a unit name");
-  return unit;
+  document.Parse<kParseFlags>(AValue.data(), AValue.size());
+  return UnitFromDocument(document);
 }
 
 std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFileName,
@@ -364,8 +370,15 @@ std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFil
     if (AError) *AError = "Cannot read \"" + AFileName + "\"";
     return nullptr;
   }
+  if (text.find('\0') != std::string::npos) {
+    if (AError) *AError = "Unit cache: a NUL character in \"" + AFileName + "\"";
+    return nullptr;
+  }
   try {
-    return UnMarshal(text);
+    // Parsing in place spares a copy of every string (bench/completion_cache).
+    rapidjson::Document document;
+    document.ParseInsitu<kParseFlags>(text.data());
+    return UnitFromDocument(document);
   } catch (const EUnitCacheError& error) {
     if (AError) *AError = std::string(error.what()) + " in \"" + AFileName + "\"";
     return nullptr;

@@ -79,6 +79,29 @@ bool FindInFolder(const fs::path& AFolder, std::string_view AName, std::string_v
   return false;
 }
 
+// The lines of AText (broken at CR LF, CR or LF), each followed by CR LF.
+template <typename TChar>
+std::basic_string<TChar> JoinLinesCrLf(std::basic_string_view<TChar> AText) {
+  std::basic_string<TChar> text;
+  text.reserve(AText.size() + 2);
+  size_t start = 0;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const TChar c = AText[i];
+    if (c != TChar('\r') && c != TChar('\n')) continue;
+    text.append(AText.substr(start, i - start));
+    text += TChar('\r');
+    text += TChar('\n');
+    if (c == TChar('\r') && i + 1 < AText.size() && AText[i + 1] == TChar('\n')) ++i;
+    start = i + 1;
+  }
+  if (start < AText.size()) {
+    text.append(AText.substr(start));
+    text += TChar('\r');
+    text += TChar('\n');
+  }
+  return text;
+}
+
 }  // namespace
 
 bool TSerializerUtils::FindFIle(const std::vector<std::string>& APathList, std::string_view AName,
@@ -97,25 +120,31 @@ bool TSerializerUtils::FindFIle(const std::vector<std::string>& APathList, std::
 bool TSerializerUtils::LoadString(const std::string& AFileName, std::u16string& AString) {
   if (AFileName.empty()) return false;
   try {
-    const TDecodedText decoded = ReadTextFile(AFileName);
-    std::u16string text;
-    text.reserve(decoded.Text.size() + 2);
-    for (const std::u16string& line : SplitLines(decoded.Text)) {
-      text += line;
-      text += u"\r\n";
-    }
-    AString = std::move(text);
+    AString = JoinLinesCrLf<char16_t>(ReadTextFile(AFileName).Text);
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
+// Same decoding as the UTF-16 form, but UTF-8 files (every cache file) skip
+// the round trip through UTF-16, which took about a third of a cache read
+// (bench/completion_cache).
 bool TSerializerUtils::LoadString(const std::string& AFileName, std::string& AUtf8) {
-  std::u16string text;
-  if (!LoadString(AFileName, text)) return false;
-  AUtf8 = Utf16ToUtf8(text);
-  return true;
+  if (AFileName.empty()) return false;
+  try {
+    const std::string bytes = ReadFileBytes(AFileName);
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (IsValidUtf8(text)) {
+      AUtf8 = JoinLinesCrLf<char>(text);
+    } else {
+      AUtf8 = Utf16ToUtf8(JoinLinesCrLf<char16_t>(DecodeText(bytes).Text));
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool TSerializerUtils::SaveString(std::string_view AUtf8, const std::string& AFileName) {

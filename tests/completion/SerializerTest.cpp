@@ -123,6 +123,8 @@ TEST(Serializer, CacheFilesAreReplacedWholeAndBadOnesReadAsMissing) {
   EXPECT_EQ(kJdo.UnMarshalFromFile(fileName, &error), nullptr);
   EXPECT_NE(error.find("Demo.Shapes.JDO"), std::string::npos) << error;
   EXPECT_EQ(kJdo.UnMarshalFromFile(folder + "Missing.JDO", &error), nullptr);
+  iw::WriteFileBytes(fileName, text + std::string(1, '\0') + "junk");
+  EXPECT_EQ(kJdo.UnMarshalFromFile(fileName, &error), nullptr);
 
   // Writing again replaces it; no temporary file stays behind.
   kJdo.MarshalToFile(*unit, folder + unit->Name());

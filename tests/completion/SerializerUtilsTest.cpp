@@ -82,6 +82,7 @@ TEST(SerializerUtils, LoadStringEndsEveryLineWithCrLf) {
   } cases[] = {
       {"no final break", "unit A;\nend.", u"unit A;\r\nend.\r\n"},
       {"CR LF kept", "a\r\nb\r\n", u"a\r\nb\r\n"},
+      {"CR and LF breaks", "a\rb\n\nc", u"a\r\nb\r\n\r\nc\r\n"},
       {"empty file", "", u""},
       {"UTF-8 with BOM", "\xEF\xBB\xBF\xC3\xA9", u"\u00e9\r\n"},
       {"Windows-1252", "caf\xE9", u"caf\u00e9\r\n"},
@@ -91,10 +92,10 @@ TEST(SerializerUtils, LoadStringEndsEveryLineWithCrLf) {
     std::u16string text = u"old";
     EXPECT_TRUE(TSerializerUtils::LoadString(name, text)) << c.Why;
     EXPECT_EQ(text, c.Text) << c.Why;
+    std::string utf8 = "old";
+    EXPECT_TRUE(TSerializerUtils::LoadString(name, utf8)) << c.Why;
+    EXPECT_EQ(utf8, iw::Utf16ToUtf8(c.Text)) << c.Why;
   }
-  std::string utf8;
-  EXPECT_TRUE(TSerializerUtils::LoadString(temp.Write("g.pas", "caf\xE9"), utf8));
-  EXPECT_EQ(utf8, "caf\xC3\xA9\r\n");
 
   std::u16string text;
   EXPECT_FALSE(TSerializerUtils::LoadString("", text));
