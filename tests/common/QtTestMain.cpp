@@ -2,13 +2,15 @@
 // home folder of its own so that no test reads or writes the user's files.
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // keeps an existing choice
   std::string home = "/tmp/inkweaver-test-XXXXXX";
-  if (mkdtemp(home.data()) != nullptr) {
+  const bool ownHome = mkdtemp(home.data()) != nullptr;
+  if (ownHome) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  std::system(("rm -rf '" + home + "'").c_str());
+  std::error_code ignored;
+  if (ownHome) std::filesystem::remove_all(home, ignored);
   return result;
 }
