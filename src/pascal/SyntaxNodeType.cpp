@@ -1,8 +1,8 @@
 // The name table of node types and attribute names; see SyntaxNodeType.h.
 #include "pascal/SyntaxNodeType.h"
 
-#include <array>
-#include <string>
+#include <cstdint>
+#include <iterator>
 
 namespace iw {
 namespace {
@@ -14,48 +14,56 @@ constexpr std::u16string_view kAttributeSpelling[] = {IW_ATTRIBUTE_NAMES(IW_NAME
 static_assert(std::size(kNodeTypeSpelling) == kSyntaxNodeTypeCount);
 static_assert(std::size(kAttributeSpelling) == kAttributeNameCount);
 
-std::u16string WithCase(std::u16string_view AText, bool AUpper) {
-  std::u16string result(AText);
-  for (char16_t& c : result) {
-    if (AUpper && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (!AUpper && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return result;
+template <std::size_t N>
+constexpr std::size_t TotalLength(const std::u16string_view (&ANames)[N]) {
+  std::size_t length = 0;
+  for (std::u16string_view name : ANames) length += name.size();
+  return length;
 }
 
-// Built once, on first use (thread-safe), and only read afterwards.
-struct TNameTable {
-  std::array<std::u16string, kSyntaxNodeTypeCount> NodeTypes;
-  std::array<std::u16string, kSyntaxNodeTypeCount> XmlNames;
-  std::array<std::u16string, kAttributeNameCount> Attributes;
+constexpr char16_t WithCase(char16_t AChar, bool AUpper) {
+  if (AUpper && AChar >= u'a' && AChar <= u'z') return static_cast<char16_t>(AChar - 32);
+  if (!AUpper && AChar >= u'A' && AChar <= u'Z') return static_cast<char16_t>(AChar + 32);
+  return AChar;
+}
 
-  TNameTable() {
-    for (std::size_t i = 0; i < kSyntaxNodeTypeCount; ++i) {
-      NodeTypes[i] = WithCase(kNodeTypeSpelling[i], false);
-      XmlNames[i] = WithCase(kNodeTypeSpelling[i], true);
+// The names in one case, packed into one array at compile time, so the
+// table needs no start-up code and is read-only from the outset.
+template <std::size_t N, std::size_t L>
+class TNameBlock {
+ public:
+  constexpr TNameBlock(const std::u16string_view (&ANames)[N], bool AUpper) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      FStart[i] = static_cast<std::uint16_t>(at);
+      for (char16_t c : ANames[i]) FChars[at++] = WithCase(c, AUpper);
     }
-    for (std::size_t i = 0; i < kAttributeNameCount; ++i)
-      Attributes[i] = WithCase(kAttributeSpelling[i], false);
+    FStart[N] = static_cast<std::uint16_t>(at);
   }
+  constexpr std::u16string_view operator[](std::size_t AIndex) const {
+    if (AIndex >= N) return {};
+    return {FChars + FStart[AIndex], static_cast<std::size_t>(FStart[AIndex + 1] - FStart[AIndex])};
+  }
+
+ private:
+  char16_t FChars[L]{};
+  std::uint16_t FStart[N + 1]{};
 };
 
-const TNameTable& Names() {
-  static const TNameTable table;
-  return table;
-}
+constexpr TNameBlock<kSyntaxNodeTypeCount, TotalLength(kNodeTypeSpelling)> kNodeTypeNames(kNodeTypeSpelling, false);
+constexpr TNameBlock<kSyntaxNodeTypeCount, TotalLength(kNodeTypeSpelling)> kXmlNames(kNodeTypeSpelling, true);
+constexpr TNameBlock<kAttributeNameCount, TotalLength(kAttributeSpelling)> kAttributeNames(kAttributeSpelling, false);
+
+static_assert(kNodeTypeNames[ntCaseLabels] == u"caselabels");
+static_assert(kXmlNames[ntLHS] == u"LHS");
+static_assert(kAttributeNames[anCallingConvention] == u"callingconvention");
 
 }  // namespace
 
-std::u16string_view SyntaxNodeTypeName(TSyntaxNodeType ATyp) {
-  return Names().NodeTypes.at(ATyp);
-}
+std::u16string_view SyntaxNodeTypeName(TSyntaxNodeType ATyp) { return kNodeTypeNames[ATyp]; }
 
-std::u16string_view AttributeNameText(TAttributeName AName) {
-  return Names().Attributes.at(AName);
-}
+std::u16string_view AttributeNameText(TAttributeName AName) { return kAttributeNames[AName]; }
 
-std::u16string_view SyntaxNodeTypeXmlName(TSyntaxNodeType ATyp) {
-  return Names().XmlNames.at(ATyp);
-}
+std::u16string_view SyntaxNodeTypeXmlName(TSyntaxNodeType ATyp) { return kXmlNames[ATyp]; }
 
 }  // namespace iw
