@@ -37,7 +37,10 @@ class TExpressionTools {
                              TSyntaxNode& ARoot);
 
   // The three steps in a row. Nodes that do not enter the tree are freed.
-  // Failures are raised as EParserException at ANewRoot's position.
+  // Failures are raised as EParserException at ANewRoot's position, and then
+  // nothing has been added under ANewRoot. The tree builder takes the raw
+  // nodes out of its temporary node (ExtractChildNodes, or a slice of them)
+  // and passes that node as ARawParent.
   static void RawNodeListToTree(const TSyntaxNode& ARawParent, TSyntaxNodeList ANodes,
                                 TSyntaxNode& ANewRoot);
 };

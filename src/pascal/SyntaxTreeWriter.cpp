@@ -7,6 +7,7 @@
 #include "pascal/SyntaxTreeWriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -17,17 +18,22 @@ constexpr std::u16string_view kHeader = u"<?xml version=\"1.0\"?>\r\n";
 constexpr std::size_t kMaxEscapedLength = 6;  // "&quot;" and "&apos;"
 constexpr std::size_t kMaxNumberLength = 11;  // "-2147483648"
 
-// Writes into the string's room as sized by Reserve. Every write still
+// Writes into the string's room as sized by ReserveExact. Every write still
 // checks the room (and grows it) so that a wrong size can never write past it.
 class TXmlCursor {
  public:
   explicit TXmlCursor(std::u16string& AOut) : FOut(AOut), FPos(AOut.size()) {}
 
+  // Room for ALength more code units, exactly.
+  void ReserveExact(std::size_t ALength) {
+    if (FPos + ALength > FOut.size()) FOut.resize(FPos + ALength);
+  }
   void Reserve(std::size_t ALength) {
     if (FPos + ALength > FOut.size()) FOut.resize(std::max(FOut.size() * 2, FPos + ALength));
   }
   // Cuts the string to what was written.
   void Finish() { FOut.resize(FPos); }
+  bool AtEnd() const { return FPos == FOut.size(); }
 
   void Put(char16_t AChar) {
     if (FPos == FOut.size()) Reserve(64);
@@ -214,11 +220,12 @@ void WriteNodeXml(const TSyntaxNode& ANode, std::u16string& AOut, std::size_t AD
       [&](const TSyntaxNode& ANode, std::size_t ADepth) { length += StartTagLength(ANode, ADepth, AFormatted); },
       [&](const TSyntaxNode& ANode, std::size_t ADepth) { length += EndTagLength(ANode, ADepth, AFormatted); });
   TXmlCursor out(AOut);
-  out.Reserve(length);
+  out.ReserveExact(length);
   WalkElements(
       ANode, ADepth,
       [&](const TSyntaxNode& ANode, std::size_t ADepth) { WriteStartTag(out, ANode, ADepth, AFormatted); },
       [&](const TSyntaxNode& ANode, std::size_t ADepth) { WriteEndTag(out, ANode, ADepth, AFormatted); });
+  assert(out.AtEnd() && "the lengths counted differ from the text written");
   out.Finish();
 }
 
@@ -230,7 +237,7 @@ std::u16string XmlEscape(std::u16string_view AText) {
 
 void AppendXmlEscaped(std::u16string& AOut, std::u16string_view AText) {
   TXmlCursor out(AOut);
-  out.Reserve(kMaxEscapedLength * AText.size());
+  out.ReserveExact(kMaxEscapedLength * AText.size());
   out.PutEscaped(AText);
   out.Finish();
 }
