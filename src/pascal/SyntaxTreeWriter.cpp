@@ -217,14 +217,14 @@ void WriteNodeXml(const TSyntaxNode& ANode, std::u16string& AOut, std::size_t AD
   std::size_t length = 0;
   WalkElements(
       ANode, ADepth,
-      [&](const TSyntaxNode& ANode, std::size_t ADepth) { length += StartTagLength(ANode, ADepth, AFormatted); },
-      [&](const TSyntaxNode& ANode, std::size_t ADepth) { length += EndTagLength(ANode, ADepth, AFormatted); });
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { length += StartTagLength(AElement, ALevel, AFormatted); },
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { length += EndTagLength(AElement, ALevel, AFormatted); });
   TXmlCursor out(AOut);
   out.ReserveExact(length);
   WalkElements(
       ANode, ADepth,
-      [&](const TSyntaxNode& ANode, std::size_t ADepth) { WriteStartTag(out, ANode, ADepth, AFormatted); },
-      [&](const TSyntaxNode& ANode, std::size_t ADepth) { WriteEndTag(out, ANode, ADepth, AFormatted); });
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { WriteStartTag(out, AElement, ALevel, AFormatted); },
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { WriteEndTag(out, AElement, ALevel, AFormatted); });
   assert(out.AtEnd() && "the lengths counted differ from the text written");
   out.Finish();
 }
