@@ -5,7 +5,7 @@
 // Generates UNITS (default 100) units of syntax-tree XML shaped like a
 // mid-sized runtime-library unit (classes with visibility blocks, routines,
 // bodies with statement trees and locals), then per unit times the cold path
-// (XML text → model → cache file) and the warm path (cache file → model), and
+// (UTF-16 XML text → model → cache file) and the warm path (cache file → model), and
 // prints the totals. Cache files go under FOLDER (default: a fresh temporary
 // folder, removed afterwards).
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "completion/CodeModel.h"
 #include "completion/Serializer.h"
 #include "completion/SerializerUtils.h"
+#include "platform/TextFile.h"
 
 using namespace iw::completion;
 using TClock = std::chrono::steady_clock;
@@ -184,11 +185,12 @@ int main(int argc, char** argv) {
                 : std::filesystem::path(argv[2]);
   const std::string folder = TSerializerUtils::CacheFolder(root.string(), "MSWINDOWS");
 
-  std::vector<std::string> xml;
+  // The parser hands its XML over as UTF-16 text.
+  std::vector<std::u16string> xml;
   size_t xmlBytes = 0;
   for (int i = 0; i < units; ++i) {
-    xml.push_back(GenerateUnit(i));
-    xmlBytes += xml.back().size();
+    xml.push_back(iw::Utf8ToUtf16(GenerateUnit(i)));
+    xmlBytes += xml.back().size() * sizeof(char16_t);
   }
 
   const TSerializerJDO jdo;
@@ -196,7 +198,7 @@ int main(int argc, char** argv) {
   size_t cacheBytes = 0, entries = 0;
   for (int i = 0; i < units; ++i) {
     const auto t0 = TClock::now();
-    const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::string_view(xml[i]));
+    const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::u16string_view(xml[i]));
     const auto t1 = TClock::now();
     cacheBytes += jdo.MarshalToFile(*unit, folder + unit->Name()).size();
     const auto t2 = TClock::now();
