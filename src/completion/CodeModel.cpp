@@ -234,4 +234,13 @@ TUnit::TUnitSection* TUnit::AddSection(std::unique_ptr<TUnitSection> AValue) {
   return FSections.back().get();
 }
 
+std::vector<TSharedTypeEntry> SharedTypeList(const std::shared_ptr<const TUnit>& ARoot,
+                                             bool AOnlyPublic) {
+  std::vector<TSharedTypeEntry> list;
+  if (!ARoot) return list;
+  for (auto& [key, model] : ARoot->ToList(AOnlyPublic))
+    list.emplace_back(std::move(key), std::shared_ptr<const TUnit>(ARoot, model));
+  return list;
+}
+
 }  // namespace iw::completion

@@ -210,4 +210,11 @@ class TUnit {
   std::vector<std::string> FIdentifiers;
 };
 
+using TSharedTypeEntry = std::pair<std::string, std::shared_ptr<const TUnit>>;
+
+// The pairs of ARoot->ToList(AOnlyPublic), each model held through ARoot's
+// ownership: a reader keeps the whole unit alive while the engine drops it.
+std::vector<TSharedTypeEntry> SharedTypeList(const std::shared_ptr<const TUnit>& ARoot,
+                                             bool AOnlyPublic);
+
 }  // namespace iw::completion

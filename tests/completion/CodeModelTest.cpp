@@ -134,6 +134,22 @@ TEST(CodeModel, KeysAndFullNamesOfNestedTypesAndHelpers) {
   EXPECT_EQ(foo.GetSections(true)[0]->Section(), scPublic);
 }
 
+TEST(CodeModel, SharedNestedTypesKeepTheirUnitAlive) {
+  auto unit = std::make_unique<TUnit>();
+  unit->SetName("U");
+  auto section = std::make_unique<TUnit::TUnitSection>(scNone);
+  section->AddUnit(MakeType("TFoo", utClass, "class", "TBase"));
+  unit->AddSection(std::move(section));
+  std::shared_ptr<const TUnit> shared = std::move(unit);
+  std::vector<TSharedTypeEntry> entries = SharedTypeList(shared, true);
+  ASSERT_EQ(entries.size(), 2u);
+  std::shared_ptr<const TUnit> foo = entries[1].second;
+  entries.clear();
+  shared.reset();  // the engine replaces the unit; a reader still holds a type of it
+  EXPECT_EQ(foo->FullName(), "TFoo");
+  EXPECT_EQ(foo->ParentSection()->Parent()->Name(), "U");
+}
+
 TEST(CodeModel, EnumListsBareValueNamesLast) {
   auto color = MakeType("TColor", utEnum, "enum");
   color->SetIdentifiers({"clRed", "clGreen"});
