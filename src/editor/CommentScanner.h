@@ -12,7 +12,7 @@
 #include "ScanTables.h"
 
 #include <QStringView>
-#include <vector>
+#include <QVarLengthArray>
 
 class TCommentScanner {
  public:
@@ -38,6 +38,6 @@ class TCommentScanner {
   QStringView FPiece;
   mutable int FOwnLeft = Unknown;
   mutable int FOwnRight = Unknown;
-  mutable std::vector<int> FLeft;
-  mutable std::vector<int> FRight;
+  mutable QVarLengthArray<int, 4> FLeft;
+  mutable QVarLengthArray<int, 4> FRight;
 };

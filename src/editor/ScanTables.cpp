@@ -50,6 +50,18 @@ TScanTables TScanTables::Build(const TQorFMXMemoCustomStyler* AStyler, bool ACas
     }
   }
 
+  for (const QString* text : {&t.LineComment, &t.MultiCommentLeft, &t.MultiCommentRight})
+    if (!text->isEmpty()) t.AddStateChar((*text)[0]);
+  for (const auto& pair : t.Comments) {
+    if (!pair.Left.isEmpty()) t.AddStateChar(pair.Left[0]);
+    if (!pair.Right.isEmpty()) t.AddStateChar(pair.Right[0]);
+  }
+  for (const auto& bracket : t.Brackets) {
+    t.AddStateChar(QChar(bracket.Start));
+    t.AddStateChar(QChar(bracket.End));
+  }
+  if (t.Literal != 0) t.AddStateChar(QChar(t.Literal));
+
   // Numbers start with a digit or the hexadecimal prefix and go on with digits.
   for (QChar ch : AStyler->NumericChars())
     if (ch.isDigit()) t.FtmpNo += ch;
@@ -57,6 +69,13 @@ TScanTables TScanTables::Build(const TQorFMXMemoCustomStyler* AStyler, bool ACas
   t.FtmpNoHex = AStyler->HexIdentifier().toUpper();
   if (!t.FtmpNoHex.isEmpty() && !t.FtmpNoStart.contains(t.FtmpNoHex[0])) t.FtmpNoStart += t.FtmpNoHex[0];
   return t;
+}
+
+void TScanTables::AddStateChar(QChar ACh) {
+  if (ACh.unicode() < 128)
+    FAsciiStateChar[ACh.unicode()] = true;
+  else if (!FWideStateChars.contains(ACh))
+    FWideStateChars += ACh;
 }
 
 int TScanTables::SymbolIndex(char16_t ACh) const {

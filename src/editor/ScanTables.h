@@ -53,6 +53,11 @@ struct TScanTables {
   bool IsTempDelimiter(char16_t ACh) const {
     return ACh < 128 ? FAsciiDelimiter[ACh] : FTempdelimiters.contains(QChar(ACh));
   }
+  // Whether a line-start state can change at ACh: it begins a comment
+  // delimiter, a line comment, a bracket or the string escape.
+  bool IsStateChar(char16_t ACh) const {
+    return ACh < 128 ? FAsciiStateChar[ACh] : FWideStateChars.contains(QChar(ACh));
+  }
   // Index of the first stSymbol style holding ACh, or -1.
   int SymbolIndex(char16_t ACh) const;
   // Index of the first keyword list holding AWord, or -1.
@@ -66,4 +71,8 @@ struct TScanTables {
   std::vector<TSymbolSet> FSymbols;
   std::array<bool, 128> FAsciiDelimiter{};
   std::array<int16_t, 128> FAsciiSymbolIndex{};
+  std::array<bool, 128> FAsciiStateChar{};
+  QString FWideStateChars;
+
+  void AddStateChar(QChar ACh);
 };

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -318,4 +319,82 @@ TEST_F(HighlighterTest, LongLinesStayLinear) {
   for (int i = 0; i < 3; ++i) Highlighter.HighlightLine(i, state, runs);
   EXPECT_EQ(state.isComment, 1);
   EXPECT_LT(timer.elapsed(), 5000);
+}
+
+namespace {
+
+// The line-start walk as plainly as it can be written: the styler's own
+// queries on the remaining text at every character (quadratic, but obvious).
+void ReferenceAdvance(const TQorFMXMemoCustomStyler& AStyler, QString AText, TStyle& AState) {
+  if (!AStyler.HasMultiLineComment()) return;
+  const QChar literal = AStyler.Literal().isEmpty() ? QChar() : AStyler.Literal()[0];
+  QString prev;
+  while (!AText.isEmpty()) {
+    TCommentDelimiter d;
+    if (AState.isComment == 0 && !AState.isBracket && AStyler.FindCommentStart(AText, d) == 1) {
+      ++AState.isComment;
+      AText.remove(0, d.Len);
+      AState.index = d.ColorIndex;
+    }
+    if (AState.isComment > 0 && !AState.isBracket && AStyler.FindCommentEnd(AText, d) == 1) {
+      AState.isComment = std::max(0, AState.isComment - 1);
+      AText.remove(0, d.Len);
+    }
+    if (AState.isComment == 0 && !AState.isBracket && !AStyler.LineComment().isEmpty() &&
+        AText.startsWith(AStyler.LineComment()))
+      return;
+    if (AState.isComment == 0) {
+      for (int i = 0; i < AStyler.AllStyles().Count(); ++i) {
+        const TElementStyle* item = AStyler.AllStyles()[i];
+        if (item->StyleType() != stBracket || item->BracketStart().isNull() || item->BracketEnd().isNull()) continue;
+        if (!AState.isBracket) {
+          AState.StartBracket = item->BracketStart().unicode();
+          AState.EndBracket = item->BracketEnd().unicode();
+          AState.index = i;
+        } else if (!literal.isNull() && !AText.isEmpty() && AText[0] == literal) {
+          AText.remove(0, 2);
+        }
+        if (!AText.isEmpty() && (AText[0] == QChar(AState.StartBracket) || AText[0] == QChar(AState.EndBracket)) &&
+            prev != AStyler.EscapeChar()) {
+          AState.isBracket = !AState.isBracket;
+          break;
+        }
+      }
+    }
+    if (!AText.isEmpty()) {
+      prev = AText.left(1);
+      AText.remove(0, 1);
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(HighlighterTest, LineStartStatesMatchThePlainWalk) {
+  std::mt19937 random(11);
+  for (const char* name : {"QorFMXMemoPascalStyler1", "QorFMXMemoCSharpStyler1", "QorFMXMemoJavaScriptStyler1"}) {
+    TQorFMXMemoCustomStyler* styler = Styler(name);
+    Highlighter.SetStyler(styler);
+    const QString alphabet = QStringLiteral("{}(*)/'\"\\<!-> ab");
+    for (int round = 0; round < 40; ++round) {
+      QStringList text;
+      for (int line = 0; line < 30; ++line) {
+        QString chars;
+        const int length = static_cast<int>(random() % 14);
+        for (int i = 0; i < length; ++i) chars += alphabet[static_cast<int>(random() % alphabet.size())];
+        text << chars;
+      }
+      TFakeLines lines(text);
+      Highlighter.SetLines(&lines);
+      TStyle want;
+      for (int line = 0; line < text.size(); ++line) {
+        SCOPED_TRACE(QStringLiteral("%1 line %2: %3").arg(name).arg(line).arg(text.join(u'|')).toStdString());
+        TStyle got = Highlighter.GetLineStartState(line);
+        TStyle expected = want;
+        expected.ctype = -1;
+        ASSERT_EQ(got, expected);
+        ReferenceAdvance(*styler, text[line], want);
+      }
+    }
+  }
 }
