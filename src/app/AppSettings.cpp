@@ -127,7 +127,8 @@ void WriteMemoSettings(TWriter& AWriter, const TMemoSettings& AMemo) {
   AWriter.Bool(kGeneral, "GutterVisible", AMemo.FGutterVisible);
   AWriter.Bool(kGeneral, "GutterLine", AMemo.FGutterShowLineNumbers);
   AWriter.Bool(kGeneral, "GutterZeroes", AMemo.FGutterShowLeadingZeroes);
-  AWriter.Guard([&](TIniFile& ini) { ini.WriteString(kGeneral, "GutterWidth", FloatText(AMemo.FGutterWidth)); });
+  AWriter.Guard(
+      [&](TIniFile& ini) { ini.WriteString(kGeneral, "GutterWidth", FloatText(AMemo.FGutterWidth)); });
   AWriter.Bool(kGeneral, "TabStop", AMemo.FTabStop);
   AWriter.Integer(kGeneral, "TabSize", AMemo.FTabSize);
   AWriter.Bool(kGeneral, "SmartSize", AMemo.FSmartTabs);

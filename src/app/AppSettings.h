@@ -27,7 +27,7 @@ struct TElementColor {
 
 // The colours of one language styler, under keys "<component name>.<element>".
 struct TStylerColors {
-  QString FComponentName;               // e.g. "QorFMXMemoPascalStyler1"
+  QString FComponentName;                // e.g. "QorFMXMemoPascalStyler1"
   std::vector<TElementColor> FElements;  // in the order of the styler's element styles
   uint32_t FCommentStyle = 0;            // text colours of the styler's own styles...
   uint32_t FNumberStyle = 0;

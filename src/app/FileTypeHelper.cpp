@@ -102,7 +102,9 @@ TFileType GetFileType(std::u16string_view AFileName) {
   return ftUnknown;
 }
 
-TFileType GetFileType(const QString& AFileName) { return GetFileType(ToU16(AFileName)); }
+TFileType GetFileType(const QString& AFileName) {
+  return GetFileType(ToU16(AFileName));
+}
 
 std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string& ALineBreak) {
   unsigned char head[3] = {0, 0, 0};  // bytes missing from a short file count as zero
@@ -132,6 +134,8 @@ std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string
   return encoding;
 }
 
-std::string DetectLineBreak(const std::string& AFileName) { return LineBreakOf(AFileName); }
+std::string DetectLineBreak(const std::string& AFileName) {
+  return LineBreakOf(AFileName);
+}
 
 }  // namespace iw

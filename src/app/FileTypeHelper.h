@@ -22,6 +22,7 @@ struct TFileTypeExtension {
 
 // Searched from the first row down. ".log" stands twice and ".dproj.local" can never
 // match (an extension starts at the last dot); both rows are kept as they are.
+// clang-format off
 inline constexpr std::array<TFileTypeExtension, 78> FileTypeExtensions = {{
     {ftImage, ".jpeg"}, {ftImage, ".jpg"}, {ftImage, ".jpe"}, {ftImage, ".tif"}, {ftImage, ".tiff"},
     {ftImage, ".png"}, {ftImage, ".bmp"}, {ftImage, ".ico"}, {ftImage, ".gif"},
@@ -42,6 +43,7 @@ inline constexpr std::array<TFileTypeExtension, 78> FileTypeExtensions = {{
     {ftScript, ".dsk"}, {ftScript, ".sfm"}, {ftScript, ".stat"}, {ftScript, ".todo"}, {ftScript, ".vlb"},
     {ftScript, ".dproj.local"}, {ftScript, ".sql"},
 }};
+// clang-format on
 
 // The type of the first row whose extension equals the file's (from its last dot,
 // ASCII letters compared ignoring case); ftUnknown for a name without an extension

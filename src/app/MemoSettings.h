@@ -8,19 +8,19 @@ namespace iw {
 // A value: the options overlay edits a copy and the window applies it. The defaults
 // below are those of a missing settings file.
 struct TMemoSettings {
-  bool FShowActiveLine = false;          // paint the caret line with the active-line colours
-  bool FShowActiveIndicator = false;     // active-line indicator in the gutter
-  bool FAutoOpen = true;                 // opening a unit also opens its form file, and back
-  bool FMarginVisible = false;           // right margin line
+  bool FShowActiveLine = false;       // paint the caret line with the active-line colours
+  bool FShowActiveIndicator = false;  // active-line indicator in the gutter
+  bool FAutoOpen = true;              // opening a unit also opens its form file, and back
+  bool FMarginVisible = false;        // right margin line
   int32_t FMarginColumn = 80;
   bool FGutterVisible = true;
   bool FGutterShowLineNumbers = true;
   bool FGutterShowLeadingZeroes = false;
-  float FGutterWidth = 50;               // pixels; may lie outside the gutter's bounds, see below
-  bool FTabStop = false;                 // the editor takes part in Tab-key focus navigation
+  float FGutterWidth = 50;  // pixels; may lie outside the gutter's bounds, see below
+  bool FTabStop = false;    // the editor takes part in Tab-key focus navigation
   int32_t FTabSize = 4;
   bool FSmartTabs = false;
-  bool FWantTab = true;                  // the Tab key inserts a tab
+  bool FWantTab = true;  // the Tab key inserts a tab
 
   bool operator==(const TMemoSettings&) const = default;
 };

@@ -4,11 +4,15 @@
 namespace iw {
 namespace {
 
-bool IsPane(int APane) { return APane >= 1 && APane <= TPaneLayout::PaneCount; }
+bool IsPane(int APane) {
+  return APane >= 1 && APane <= TPaneLayout::PaneCount;
+}
 
 }  // namespace
 
-bool TPaneLayout::PaneVisible(int APane) const { return IsPane(APane) && FVisible[APane - 1]; }
+bool TPaneLayout::PaneVisible(int APane) const {
+  return IsPane(APane) && FVisible[APane - 1];
+}
 
 int TPaneLayout::VisibleCount() const {
   int count = 0;

@@ -15,7 +15,8 @@ namespace {
 void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
   QSaveFile file(AFileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit()) {
-    throw EFileError(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()).toStdString());
+    throw EFileError(
+        QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()).toStdString());
   }
 }
 
@@ -23,7 +24,9 @@ void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
 
 TSettingsFile::TSettingsFile(QString AFileName) : FFileName(std::move(AFileName)) {}
 
-QString TSettingsFile::DefaultFileName() { return ProductFolder() + QStringLiteral("settings.ini"); }
+QString TSettingsFile::DefaultFileName() {
+  return ProductFolder() + QStringLiteral("settings.ini");
+}
 
 QString TSettingsFile::Load() {
   FIni = TIniFile();

@@ -27,7 +27,9 @@ std::string_view Trim(std::string_view AText) {
   return end == std::string_view::npos ? std::string_view() : AText.substr(0, end + 1);
 }
 
-char LowerAscii(char AChar) { return AChar >= 'A' && AChar <= 'Z' ? static_cast<char>(AChar + 32) : AChar; }
+char LowerAscii(char AChar) {
+  return AChar >= 'A' && AChar <= 'Z' ? static_cast<char>(AChar + 32) : AChar;
+}
 
 bool SameName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
@@ -49,7 +51,9 @@ std::string Quote(std::string_view ALine) {
   throw EIniFileError("line " + std::to_string(ALineNo) + ": " + AMessage, ALineNo);
 }
 
-bool HasLineBreakOrNul(std::string_view AText) { return AText.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HasLineBreakOrNul(std::string_view AText) {
+  return AText.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 void CheckWritable(std::string_view AText, const char* AWhat) {
   if (HasLineBreakOrNul(AText)) {
@@ -176,7 +180,9 @@ TIniFile TIniFile::LoadFromFile(const std::string& AFileName) {
   }
 }
 
-void TIniFile::SaveToFile(const std::string& AFileName) const { WriteFileBytes(AFileName, ToText()); }
+void TIniFile::SaveToFile(const std::string& AFileName) const {
+  WriteFileBytes(AFileName, ToText());
+}
 
 // --- Lookup -----------------------------------------------------------------
 
@@ -202,7 +208,9 @@ const TIniFile::TEntry* TIniFile::FindEntry(std::string_view ASection, std::stri
   return nullptr;
 }
 
-bool TIniFile::SectionExists(std::string_view ASection) const { return FindSection(ASection) != nullptr; }
+bool TIniFile::SectionExists(std::string_view ASection) const {
+  return FindSection(ASection) != nullptr;
+}
 
 bool TIniFile::ValueExists(std::string_view ASection, std::string_view AKey) const {
   return FindEntry(ASection, AKey) != nullptr;
@@ -256,7 +264,8 @@ bool TIniFile::TryParseInteger(std::string_view AText, int32_t& AValue) {
     value = static_cast<int64_t>(magnitude);
   }
   if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return false;
   AValue = static_cast<int32_t>(value);
   return true;
 }

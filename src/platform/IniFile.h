@@ -51,8 +51,7 @@ class TIniFile {
   // Writes the whole text at once (WriteFileBytes); throws EFileError.
   void SaveToFile(const std::string& AFileName) const;
 
-  std::string ReadString(std::string_view ASection, std::string_view AKey,
-                         std::string_view ADefault) const;
+  std::string ReadString(std::string_view ASection, std::string_view AKey, std::string_view ADefault) const;
   int32_t ReadInteger(std::string_view ASection, std::string_view AKey, int32_t ADefault) const;
   bool ReadBool(std::string_view ASection, std::string_view AKey, bool ADefault) const;
   double ReadFloat(std::string_view ASection, std::string_view AKey, double ADefault) const;

@@ -21,9 +21,20 @@ TAppSettings WindowState() {
   TAppSettings s;
   s.FStylers = {
       {QStringLiteral("QorFMXMemoPascalStyler1"),
-       {{QStringLiteral("Pascal Standard Default"), 0xFF008EBC}, {QStringLiteral("Simple Quote"), 0xFFB87A38}},
-       0xFF009B05, 0xFF0000FF, 0xFFFFFF00, 0xFF303030, 0xFF0000EE},
-      {QStringLiteral("QorFMXMemoSQLStyler1"), {{QStringLiteral("TElementStyle"), 0xFF112233}}, 1, 2, 3, 4, 5},
+       {{QStringLiteral("Pascal Standard Default"), 0xFF008EBC},
+        {QStringLiteral("Simple Quote"), 0xFFB87A38}},
+       0xFF009B05,
+       0xFF0000FF,
+       0xFFFFFF00,
+       0xFF303030,
+       0xFF0000EE},
+      {QStringLiteral("QorFMXMemoSQLStyler1"),
+       {{QStringLiteral("TElementStyle"), 0xFF112233}},
+       1,
+       2,
+       3,
+       4,
+       5},
   };
   s.FThemeIndex = 0;  // not set yet: the file's default (2) applies
   s.FTabControl1Visible = false;
@@ -31,7 +42,9 @@ TAppSettings WindowState() {
   return s;
 }
 
-std::string ReadBytes(const QString& AFileName) { return ReadFileBytes(AFileName.toStdString()); }
+std::string ReadBytes(const QString& AFileName) {
+  return ReadFileBytes(AFileName.toStdString());
+}
 void WriteBytes(const QString& AFileName, const std::string& ABytes) {
   WriteFileBytes(AFileName.toStdString(), ABytes);
 }
@@ -55,7 +68,8 @@ TEST(AppSettings, CentredPosition) {
   struct Row {
     int ScreenWidth, ScreenHeight, Left, Top;
   };
-  const Row rows[] = {{1920, 1080, 604, 300}, {1365, 767, 326, 143}, {600, 400, -56, -40}, {601, 401, -55, -39}};
+  const Row rows[] = {
+      {1920, 1080, 604, 300}, {1365, 767, 326, 143}, {600, 400, -56, -40}, {601, 401, -55, -39}};
   for (const Row& r : rows) {
     TAppSettings s;
     s.CentreOn(r.ScreenWidth, r.ScreenHeight);
@@ -111,7 +125,8 @@ TEST_F(AppSettingsFile, RoundTripOfEveryKey) {
         "QorFMXMemoPascalStyler1.HighlightStyleBackground=-13619152\n",
         "QorFMXMemoPascalStyler1.URLStyle=-16777216\nQorFMXMemoSQLStyler1.TElementStyle=",
         "QorFMXMemoSQLStyler1.URLStyle=-16777216\n\n[Theme]",
-        "\n[Theme]\nIndex=1\n\n[Controls]\nPluginsPanel.Visible=1\nTabControl1.Visible=1\nSplitter1.Visible=0\n",
+        "\n[Theme]\nIndex=1\n\n[Controls]\nPluginsPanel.Visible=1\nTabControl1.Visible=1\nSplitter1.Visible="
+        "0\n",
         "\n[MemoGutterFontColor]\nLight=-15724528\nDark=-2130706433\n",
         "\n[SearchInFiles]\nRTL=/usr/share/rtl/source\nSearchPath=/home/ünï/lib\nFileNameMask=*.pas;*.inc\n"
         "FoldersInclude=src\nFoldersExclude=\nCaseSensitive=1\n",
@@ -138,13 +153,15 @@ TEST_F(AppSettingsFile, FullScreenKeepsTheStoredPosition) {
 
   s.FFullScreen = false;
   SaveAppSettings(file, s);
-  EXPECT_NE(ReadBytes(FileName()).find("[Position]\nFullScreen=0\nLeft=604\nTop=300\nWidth=712\nHeight=480\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadBytes(FileName()).find("[Position]\nFullScreen=0\nLeft=604\nTop=300\nWidth=712\nHeight=480\n"),
+      std::string::npos);
   EXPECT_EQ(LoadFresh(), s);
 }
 
 TEST_F(AppSettingsFile, GutterWidthOutOfBoundsStaysOffScreen) {
-  const std::pair<float, float> bounds[] = {{9.5f, 50}, {10, 10}, {100, 100}, {100.5f, 50}, {5, 50}, {150, 50}};
+  const std::pair<float, float> bounds[] = {{9.5f, 50},   {10, 10}, {100, 100},
+                                            {100.5f, 50}, {5, 50},  {150, 50}};
   for (const auto& [asked, shown] : bounds) EXPECT_EQ(GutterWidthAfterSet(50, asked), shown) << asked;
 
   for (const char* stored : {"5", "150"}) {
@@ -163,7 +180,8 @@ TEST_F(AppSettingsFile, GutterWidthOutOfBoundsStaysOffScreen) {
 
 TEST_F(AppSettingsFile, ValuesThatAreNotNumbersKeepTheirDefaults) {
   WriteBytes(FileName(),
-             "[Stylers]\nQorFMXMemoPascalStyler1.Simple Quote=orange\nqorfmxmemopascalstyler1.commentstyle=$FF00FF00\n"
+             "[Stylers]\nQorFMXMemoPascalStyler1.Simple "
+             "Quote=orange\nqorfmxmemopascalstyler1.commentstyle=$FF00FF00\n"
              "[Theme]\nIndex=dark\n[MemoGutterFontColor]\nLight=0xFF112233\n"
              "[General]\nTabSize=four\nGutterWidth=wide\nMarginColumn= 100 \n"
              "[Position]\nFullScreen=yes\nLeft=left\nWidth=800\n");

@@ -59,7 +59,11 @@ TEST(FileTypeHelper, EncodingAndLineBreak) {
   const Row rows[] = {
       {"Utf8BomCrLf", "\xEF\xBB\xBFunit a;\r\nend.\n", "UTF-8", "CRLF"},
       {"Utf16LEMarkOnly", "\xFF\xFE", "UTF-16 LE", ""},
-      {"Utf16LECrLf", std::string("\xFF\xFE" "a\0\r\0\n\0", 8), "UTF-16 LE", "CRLF"},
+      {"Utf16LECrLf",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0",
+                   8),
+       "UTF-16 LE", "CRLF"},
       {"Utf16BECr", std::string("\xFE\xFF\0a\0\r\0b", 8), "UTF-16 BE", "CR"},
       {"Utf16BELf", std::string("\xFE\xFF\0\n", 4), "UTF-16 BE", "LF"},
       {"Empty", "", "default", ""},
@@ -91,7 +95,8 @@ TEST(FileTypeHelper, EncodingAndLineBreak) {
 }
 
 TEST(FileTypeHelper, LineBreakFarIntoALargeFile) {
-  const auto file = std::filesystem::temp_directory_path() / ("iw_filetype_big_" + std::to_string(::getpid()));
+  const auto file =
+      std::filesystem::temp_directory_path() / ("iw_filetype_big_" + std::to_string(::getpid()));
   WriteFileBytes(file.string(), std::string(200000, 'x') + "\r");  // past several read buffers
   EXPECT_EQ(DetectLineBreak(file.string()), "CR");
   std::filesystem::remove(file);

@@ -13,7 +13,8 @@ TEST(WindowCaption, FromTheActiveFolder) {
       {"", " - Inkweaver v0.55"},
   };
   for (const auto& [dir, caption] : rows) {
-    EXPECT_EQ(FormatMainCaption(QString::fromUtf8(dir), QStringLiteral("0.55")), QString::fromUtf8(caption)) << dir;
+    EXPECT_EQ(FormatMainCaption(QString::fromUtf8(dir), QStringLiteral("0.55")), QString::fromUtf8(caption))
+        << dir;
   }
   EXPECT_EQ(ProjectFolderName(QStringLiteral("/a/b")), QStringLiteral("b"));
 }
@@ -27,7 +28,8 @@ TEST(WindowCaption, CommandLineFileNames) {
       {"/abs/./b.pas", "/abs/b.pas"},
   };
   for (const auto& [argument, file] : rows) {
-    EXPECT_EQ(CommandLineFileName(QString::fromUtf8(argument), QStringLiteral("/work/src")), QString::fromUtf8(file))
+    EXPECT_EQ(CommandLineFileName(QString::fromUtf8(argument), QStringLiteral("/work/src")),
+              QString::fromUtf8(file))
         << argument;
   }
 }

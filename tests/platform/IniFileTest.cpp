@@ -126,9 +126,9 @@ TEST(IniFile, FloatForms) {
     const char* Text;
     double Value;  // -1 when the text is not a number
   };
-  const Row rows[] = {{"50", 50},   {" 42.5 ", 42.5}, {"42,5", 42.5}, {"1e2", 100}, {"-0.25", -0.25},
-                      {"abc", -1},  {"", -1},         {"nan", -1},    {"inf", -1},  {"1.5.5", -1},
-                      {"1,5.5", -1}, {"++1", -1}};
+  const Row rows[] = {{"50", 50},       {" 42.5 ", 42.5}, {"42,5", 42.5}, {"1e2", 100},
+                      {"-0.25", -0.25}, {"abc", -1},      {"", -1},       {"nan", -1},
+                      {"inf", -1},      {"1.5.5", -1},    {"1,5.5", -1},  {"++1", -1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Text);
     TIniFile ini;
@@ -167,7 +167,8 @@ TEST(IniFile, BadTextFailsWithItsLine) {
       ADD_FAILURE() << "no error";
     } catch (const EIniFileError& e) {
       EXPECT_EQ(e.Line, r.Line);
-      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(r.Line) + ": "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(r.Line) + ": "), std::string::npos)
+          << e.what();
       EXPECT_NE(std::string(e.what()).find(r.Quoted), std::string::npos) << e.what();
     }
   }
@@ -177,7 +178,7 @@ TEST(IniFile, UnwritableNamesAndValuesChangeNothing) {
   TIniFile ini;
   ini.WriteString("S", "A", "1");
   const std::string before = ini.ToText();
-  const std::pair<std::string, std::string> badKeys[] = {{"S", ""}, {"S", "a=b"}, {"S", ";x"}, {"S", "[x"},
+  const std::pair<std::string, std::string> badKeys[] = {{"S", ""}, {"S", "a=b"}, {"S", ";x"},  {"S", "[x"},
                                                          {"", "K"}, {"S\n", "K"}, {"S", "a\rb"}};
   for (const auto& [section, key] : badKeys) {
     SCOPED_TRACE(section + "/" + key);
@@ -212,7 +213,8 @@ TEST(IniFile, Files) {
   TIniFile ini;
   ini.WriteString("SearchInFiles", "RTL", "/usr/src/rtl");
   ini.SaveToFile(dir + "settings.ini");
-  EXPECT_EQ(TIniFile::LoadFromFile(dir + "settings.ini").ReadString("searchinfiles", "rtl", ""), "/usr/src/rtl");
+  EXPECT_EQ(TIniFile::LoadFromFile(dir + "settings.ini").ReadString("searchinfiles", "rtl", ""),
+            "/usr/src/rtl");
 
   const std::string bad = "[S]\nA=1\n[Broken\n";
   WriteFileBytes(dir + "bad.ini", bad);
