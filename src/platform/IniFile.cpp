@@ -3,6 +3,7 @@
 
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -42,8 +43,12 @@ bool SameName(std::string_view A, std::string_view B) {
 // The line as an error message shows it: quoted, cut after 60 characters.
 std::string Quote(std::string_view ALine) {
   ALine = Trim(ALine);
-  std::string result = "\"" + std::string(ALine.substr(0, 60));
-  if (ALine.size() > 60) result += "...";
+  size_t length = std::min<size_t>(ALine.size(), 60);
+  while (length < ALine.size() && (static_cast<unsigned char>(ALine[length]) & 0xC0) == 0x80) {
+    --length;  // never cut a UTF-8 sequence
+  }
+  std::string result = "\"" + std::string(ALine.substr(0, length));
+  if (length < ALine.size()) result += "...";
   return result + "\"";
 }
 
