@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include <unistd.h>
 
@@ -227,4 +228,51 @@ TEST(IniFile, Files) {
   EXPECT_EQ(ReadFileBytes(dir + "bad.ini"), bad) << "reading a bad file leaves it as it was";
   EXPECT_THROW(TIniFile::LoadFromFile(dir), EFileError) << "a folder is not a file";
   std::filesystem::remove_all(dir);
+}
+
+// Random INI-like text either fails with EIniFileError or parses into something whose
+// written text reads back to the same text and the same values.
+TEST(IniFile, RandomTextRoundTrips) {
+  const std::string pieces[] = {"[",
+                                "]",
+                                "=",
+                                "k=v",
+                                "[S]",
+                                ";",
+                                "#",
+                                " ",
+                                "\t",
+                                "\r\n",
+                                "\n",
+                                "\r",
+                                "ab",
+                                "A",
+                                "\xC3\xA9",
+                                "\xFF",
+                                std::string(1, '\0')};
+  std::mt19937 random(20261212);
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = random() % 2 ? "[S]\n" : "";
+    const size_t count = random() % 16;
+    for (size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(testing::PrintToString(text));
+    TIniFile ini;
+    try {
+      ini = TIniFile::FromText(text);
+    } catch (const EIniFileError& e) {
+      EXPECT_GT(e.Line, 0);
+      continue;
+    }
+    ++parsed;
+    const std::string written = ini.ToText();
+    const TIniFile back = TIniFile::FromText(written);
+    EXPECT_EQ(back.ToText(), written);
+    for (const std::string& section : ini.ReadSections()) {
+      for (const std::string& key : ini.ReadSection(section)) {
+        EXPECT_EQ(back.ReadString(section, key, "?"), ini.ReadString(section, key, "!"));
+      }
+    }
+  }
+  EXPECT_GT(parsed, 400) << "too few inputs parse to test the round trip";
 }
