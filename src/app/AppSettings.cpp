@@ -113,7 +113,10 @@ void ReadMemoSettings(const TIniFile& AIni, TMemoSettings& AMemo) {
   // A width beyond float's range is no gutter width a person wrote.
   AMemo.FGutterWidth = std::fabs(width) <= 1e30 ? static_cast<float>(width) : d.FGutterWidth;
   AMemo.FTabStop = AIni.ReadBool(kGeneral, "TabStop", d.FTabStop);
-  AMemo.FTabSize = AIni.ReadInteger(kGeneral, "TabSize", d.FTabSize);
+  // Tabs are expanded to this many blanks on every store: a size below 1 or far beyond
+  // what the options allow would wreck or flood every loaded text.
+  const int32_t tabSize = AIni.ReadInteger(kGeneral, "TabSize", d.FTabSize);
+  AMemo.FTabSize = tabSize >= MinTabSize && tabSize <= MaxTabSize ? tabSize : d.FTabSize;
   AMemo.FSmartTabs = AIni.ReadBool(kGeneral, "SmartSize", d.FSmartTabs);
   AMemo.FWantTab = AIni.ReadBool(kGeneral, "WantTab", d.FWantTab);
 }

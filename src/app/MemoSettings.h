@@ -25,6 +25,10 @@ struct TMemoSettings {
   bool operator==(const TMemoSettings&) const = default;
 };
 
+// Tab sizes the options offer; the settings file gives no other.
+inline constexpr int32_t MinTabSize = 1;
+inline constexpr int32_t MaxTabSize = 16;
+
 // The gutter takes widths from 10 to 100 pixels; an editor without a gutter reports 50.
 inline constexpr float MinGutterWidth = 10;
 inline constexpr float MaxGutterWidth = 100;

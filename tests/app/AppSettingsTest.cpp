@@ -199,6 +199,16 @@ TEST_F(AppSettingsFile, ValuesThatAreNotNumbersKeepTheirDefaults) {
   EXPECT_EQ(s.FWidth, 800);
 }
 
+// Every tab of a loaded text is expanded to FTabSize blanks.
+TEST_F(AppSettingsFile, TabSizeOutsideTheOptionsRangeKeepsTheDefault) {
+  const std::pair<const char*, int> rows[] = {{"1", 1},  {"16", 16}, {"0", 4},
+                                              {"-3", 4}, {"17", 4},  {"100000000", 4}};
+  for (const auto& [stored, taken] : rows) {
+    WriteBytes(FileName(), std::string("[General]\nTabSize=") + stored + "\n");
+    EXPECT_EQ(LoadFresh().FMemoSettings.FTabSize, taken) << stored;
+  }
+}
+
 // The options overlay sets FRTLPath; the search panel's box no longer overrides it on save.
 TEST_F(AppSettingsFile, RuntimeLibraryPathHasOneSource) {
   WriteBytes(FileName(), "[SearchInFiles]\nRTL=/old/rtl\n");
