@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <exception>
+#include <utility>
 
 namespace iw {
 namespace {
@@ -49,7 +50,10 @@ QString TSettingsFile::Load() {
     FIni = TIniFile::FromText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const EIniFileError& e) {
     FRejectedBytes = bytes;
-    return QStringLiteral("\"%1\", %2").arg(FFileName, QString::fromStdString(e.what()));
+    return QStringLiteral(
+               "\"%1\", %2. The settings start from their defaults; the file will be kept as "
+               "\"%1.bak\".")
+        .arg(FFileName, QString::fromStdString(e.what()));
   }
   FRejectedBytes.reset();  // fixed by hand in the meantime
   return {};

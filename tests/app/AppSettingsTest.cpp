@@ -228,6 +228,7 @@ TEST_F(AppSettingsFile, UnreadableFileIsKeptAside) {
   const QString error = LoadAppSettings(file, s);
   EXPECT_TRUE(error.contains(FileName())) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("line 3: \"this is no key\""))) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(QStringLiteral("settings.ini.bak\"."))) << error.toStdString();
   EXPECT_EQ(s.FThemeIndex, 2) << "nothing of a bad file is taken";
   EXPECT_EQ(ReadBytes(FileName()), bad) << "reading changes nothing";
 
