@@ -47,9 +47,11 @@ std::string Quote(std::string_view ALine) {
   while (length < ALine.size() && (static_cast<unsigned char>(ALine[length]) & 0xC0) == 0x80) {
     --length;  // never cut a UTF-8 sequence
   }
-  std::string result = "\"" + std::string(ALine.substr(0, length));
+  std::string result(1, '"');
+  result.append(ALine.substr(0, length));
   if (length < ALine.size()) result += "...";
-  return result + "\"";
+  result += '"';
+  return result;
 }
 
 [[noreturn]] void Fail(int ALineNo, const std::string& AMessage) {
