@@ -1,0 +1,226 @@
+// Unit cache benchmark.
+//
+//   completion_cache [UNITS [FOLDER]]
+//
+// Generates UNITS (default 100) units of syntax-tree XML shaped like a
+// mid-sized runtime-library unit (classes with visibility blocks, routines,
+// bodies with statement trees and locals), then per unit times the cold path
+// (UTF-16 XML text → model → cache file) and the warm path (cache file → model), and
+// prints the totals. Cache files go under FOLDER (default: a fresh temporary
+// folder, removed afterwards).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "completion/CodeModel.h"
+#include "completion/Serializer.h"
+#include "completion/SerializerUtils.h"
+#include "platform/TextFile.h"
+
+using namespace iw::completion;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+class TXmlBuilder {
+ public:
+  void Open(const std::string& AName, const std::string& AAttributes = {}) {
+    Indent();
+    FText += "<" + AName + " line=\"" + std::to_string(++FLine) + "\" col=\"3\"" + AAttributes + ">\r\n";
+    FStack.push_back(AName);
+  }
+  void Leaf(const std::string& AName, const std::string& AAttributes) {
+    Indent();
+    FText += "<" + AName + " line=\"" + std::to_string(++FLine) + "\" col=\"5\"" + AAttributes +
+             "/>\r\n";
+  }
+  void Close() {
+    const std::string name = FStack.back();
+    FStack.pop_back();
+    Indent();
+    FText += "</" + name + ">\r\n";
+  }
+  int Line() const { return FLine; }
+  std::string Take() { return std::move(FText); }
+
+ private:
+  void Indent() { FText.append(FStack.size() * 2, ' '); }
+  std::string FText = "<?xml version=\"1.0\"?>\r\n";
+  std::vector<std::string> FStack;
+  int FLine = 0;
+};
+
+// "L" + number, spelled out: GCC 12 warns falsely (-Wrestrict) on literal + temporary.
+std::string Num(const char* APrefix, int ANumber) {
+  std::string text(APrefix);
+  text += std::to_string(ANumber);
+  return text;
+}
+
+std::string Attr(const char* AName, const std::string& AValue) {
+  return std::string(" ") + AName + "=\"" + AValue + "\"";
+}
+
+void Item(TXmlBuilder& X, const char* AElement, const std::string& AName, const char* AType) {
+  X.Open(AElement);
+  X.Leaf("NAME", Attr("value", AName));
+  X.Leaf("TYPE", Attr("name", AType));
+  X.Close();
+}
+
+void Method(TXmlBuilder& X, const std::string& AName, int AParams, bool ABody) {
+  X.Open("METHOD", Attr("kind", "function") + Attr("name", AName));
+  X.Open("PARAMETERS");
+  for (int p = 0; p < AParams; ++p) {
+    X.Open("PARAMETER", p == 0 ? Attr("kind", "const") : "");
+    X.Leaf("NAME", Attr("value", Num("AParam", p)));
+    X.Leaf("TYPE", Attr("name", "Integer"));
+    X.Close();
+  }
+  X.Close();
+  X.Open("RETURNTYPE");
+  X.Leaf("TYPE", Attr("name", "Boolean"));
+  X.Close();
+  if (ABody) {
+    X.Open("VARIABLES");
+    for (int v = 0; v < 3; ++v) Item(X, "VARIABLE", Num("L", v), "Integer");
+    X.Close();
+    const int begin = X.Line() + 1;
+    X.Open("STATEMENTS", Attr("begin_line", std::to_string(begin)) + Attr("begin_col", "1") +
+                             Attr("end_line", std::to_string(begin + 40)) + Attr("end_col", "4"));
+    for (int s = 0; s < 8; ++s) {
+      X.Open("ASSIGN");
+      X.Open("LHS");
+      X.Leaf("IDENTIFIER", Attr("name", Num("L", s % 3)));
+      X.Close();
+      X.Open("RHS");
+      X.Open("EXPRESSION");
+      X.Open("ADD");
+      X.Leaf("IDENTIFIER", Attr("name", "AParam0"));
+      X.Leaf("LITERAL", Attr("value", std::to_string(s)) + Attr("type", "numeric"));
+      X.Close();
+      X.Close();
+      X.Close();
+      X.Close();
+    }
+    X.Close();
+  }
+  X.Close();
+}
+
+std::string GenerateUnit(int AIndex) {
+  TXmlBuilder X;
+  const std::string prefix = Num("U", AIndex) + "_";
+  X.Open("UNIT", Attr("name", Num("Gen.Unit", AIndex)));
+  X.Open("INTERFACE");
+  X.Open("USES");
+  for (int u = 0; u < 10; ++u) X.Leaf("UNIT", Attr("name", Num("Gen.Unit", u)));
+  X.Close();
+  X.Open("CONSTANTS");
+  for (int c = 0; c < 40; ++c) {
+    X.Open("CONSTANT");
+    X.Leaf("NAME", Attr("value", prefix + Num("Const", c)));
+    X.Open("VALUE");
+    X.Open("EXPRESSION");
+    X.Leaf("LITERAL", Attr("value", std::to_string(c * 7)) + Attr("type", "numeric"));
+    X.Close();
+    X.Close();
+    X.Close();
+  }
+  X.Close();
+  X.Open("TYPESECTION");
+  for (int e = 0; e < 3; ++e) {
+    X.Open("TYPEDECL", Attr("name", prefix + Num("TEnum", e)));
+    X.Open("TYPE", Attr("name", "enum"));
+    for (int v = 0; v < 12; ++v) X.Leaf("IDENTIFIER", Attr("name", Num("ev", v)));
+    X.Close();
+    X.Close();
+  }
+  for (int c = 0; c < 15; ++c) {
+    X.Open("TYPEDECL", Attr("name", prefix + Num("TClass", c)));
+    X.Open("TYPE", Attr("type", "class"));
+    X.Leaf("TYPE", Attr("name", "TObject"));
+    for (const char* block : {"PRIVATE", "PROTECTED", "PUBLIC", "PUBLISHED"}) {
+      X.Open(block, Attr("visibility", "true"));
+      for (int f = 0; f < 4; ++f) Item(X, "FIELD", std::string("F") + block + std::to_string(f), "Integer");
+      for (int m = 0; m < 4; ++m) Method(X, std::string("Do") + block + std::to_string(m), m, false);
+      X.Open("PROPERTY", Attr("name", std::string("Prop") + block));
+      X.Leaf("TYPE", Attr("name", "Integer"));
+      X.Close();
+      X.Close();
+    }
+    X.Close();
+    X.Close();
+  }
+  X.Close();
+  for (int r = 0; r < 40; ++r) Method(X, prefix + Num("Routine", r), r % 4, false);
+  X.Close();
+  X.Open("IMPLEMENTATION");
+  for (int c = 0; c < 15; ++c)
+    for (int m = 0; m < 16; ++m)
+      Method(X, prefix + Num("TClass", c) + Num(".Do", m), m % 4, true);
+  for (int r = 0; r < 40; ++r) Method(X, prefix + Num("Routine", r), r % 4, true);
+  X.Close();
+  X.Close();
+  return X.Take();
+}
+
+double Ms(TClock::duration ADuration) {
+  return std::chrono::duration<double, std::milli>(ADuration).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int units = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+  const bool ownFolder = argc <= 2;
+  const std::filesystem::path root =
+      ownFolder ? std::filesystem::temp_directory_path() / (Num("iw_cache_bench_", ::getpid()))
+                : std::filesystem::path(argv[2]);
+  const std::string folder = TSerializerUtils::CacheFolder(root.string(), "MSWINDOWS");
+
+  // The parser hands its XML over as UTF-16 text.
+  std::vector<std::u16string> xml;
+  size_t xmlBytes = 0;
+  for (int i = 0; i < units; ++i) {
+    xml.push_back(iw::Utf8ToUtf16(GenerateUnit(i)));
+    xmlBytes += xml.back().size() * sizeof(char16_t);
+  }
+
+  const TSerializerJDO jdo;
+  TClock::duration load{}, save{}, warm{};
+  size_t cacheBytes = 0, entries = 0;
+  for (int i = 0; i < units; ++i) {
+    const auto t0 = TClock::now();
+    const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::u16string_view(xml[i]));
+    const auto t1 = TClock::now();
+    cacheBytes += jdo.MarshalToFile(*unit, folder + unit->Name()).size();
+    const auto t2 = TClock::now();
+    const std::unique_ptr<TUnit> back = jdo.UnMarshalFromFile(folder + unit->Name() + ".JDO");
+    const auto t3 = TClock::now();
+    if (!back || back->ToList(false, false) != unit->ToList(false, false)) {
+      std::fprintf(stderr, "round trip of %s differs\n", unit->Name().c_str());
+      return 1;
+    }
+    entries += unit->ToList(false, false).size();
+    load += t1 - t0;
+    save += t2 - t1;
+    warm += t3 - t2;
+  }
+  const double cold = Ms(load + save);
+  std::printf("units: %d, XML %.1f MB, cache files %.1f MB, unit-level entries %zu\n", units,
+              xmlBytes / 1e6, cacheBytes / 1e6, entries);
+  std::printf("cold (XML -> model -> cache file): %.1f ms (load %.1f, write %.1f), %.2f ms/unit\n",
+              cold, Ms(load), Ms(save), cold / units);
+  std::printf("warm (cache file -> model):        %.1f ms, %.2f ms/unit\n", Ms(warm),
+              Ms(warm) / units);
+  std::printf("cold / warm: %.1fx (parser time not included in cold)\n", cold / Ms(warm));
+  if (ownFolder) std::filesystem::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,51 @@
+// Shared constants and the entry texts of the value records.
+#include "completion/CodeConst.h"
+
+namespace iw::completion {
+
+const std::array<std::string_view, 118> TConst::PASCAL_CONST = {
+    "Absolute", "And", "Array", "As", "Asm", "Automated", "Begin", "Case", "Class", "Const",
+    "Constructor", "Destructor", "Dispinterface", "Div", "Do", "Downto", "Else", "End", "Except",
+    "Exports", "File", "Final", "Finalization", "Finally", "For", "Function", "Goto", "If",
+    "Implementation", "In", "Inherited", "Initialization", "Inline", "Interface", "Is", "Label",
+    "Library", "Mod", "Not", "Object", "Of", "On", "Or", "Operator", "Out", "Packed", "Private",
+    "Procedure", "Program", "Property", "Protected", "Public", "Published", "Raise", "Record",
+    "Repeat", "Resourcestring", "Sealed", "Set", "Shl", "Shr", "Static", "Strict", "String",
+    "Then", "Threadvar", "To", "Try", "Type", "Unit", "Unsafe", "Until", "Uses", "Var", "While",
+    "With", "Xor", "ABSTRACT", "ASSEMBLER", "AUTOMATED", "CDECL", "DELAYED", "DEPRECATED",
+    "DISPID", "DYNAMIC", "EXPORT", "EXTERNAL", "FAR", "FORWARD", "MESSAGE", "NEAR", "OVERRIDE",
+    "OVERLOAD", "PASCAL", "PLATFORM", "REGISTER", "REINTRODUCE", "RESIDENT", "SAFECALL", "STDCALL",
+    "VARARGS", "VIRTUAL", "Contains", "Default", "Experimental", "Implements", "Index", "Local",
+    "Name", "Nodefault", "Package", "Read", "Readonly", "Requires", "Resident", "Stored", "Write",
+    "Writeonly"
+};
+
+std::string Trim(std::string_view AText) {
+  size_t first = 0;
+  size_t last = AText.size();
+  while (first < last && static_cast<unsigned char>(AText[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(AText[last - 1]) <= ' ') --last;
+  return std::string(AText.substr(first, last - first));
+}
+
+std::string TUnitItem::GetText() const {
+  std::string text;
+  text.reserve(FName.size() + FValue.size() + FType.size() + 4);
+  text += FName;
+  text += TConst::DELIMITER;
+  text += ": ";
+  text += FValue;
+  text += ' ';
+  text += FType;
+  return Trim(text);
+}
+
+std::string TParameter::GetText() const {
+  return FKind + " " + FName + ": " + FType;
+}
+
+TUnitItem TParameter::ToUnitItem() const {
+  return TUnitItem{FName, FType, {}};
+}
+
+}  // namespace iw::completion

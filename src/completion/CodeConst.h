@@ -1,0 +1,86 @@
+// Constants, enumerations and value records shared by the code-completion engine.
+//
+// Model strings are UTF-8 (std::string): the XML reader and the JSON cache both
+// work in UTF-8, so no text is converted on the way from either into a model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace iw::completion {
+
+// Ordinals are stored in the unit cache file: keep the values in this order.
+enum TSection : int { scPrivate, scProtected, scPublic, scPublished, scNone };
+enum TUnitType : int { utUnit, utClass, utClassHelper, utRecord, utEnum, utPointer };
+enum TVarType : int { vtLocal, vtParam, vtClass, vtUnit, vtGlobal };
+enum TUsesType : int { utPas, utJson };
+
+inline constexpr int SectionCount = scNone + 1;
+inline constexpr int UnitTypeCount = utPointer + 1;
+
+struct TConst {
+  static constexpr char DELIMITER = '^';      // between the fields of a completion entry
+  static constexpr char SPACE_REPLACE = '~';  // a blank while the list sits in the popup
+  static constexpr char OPEN = '(';
+  static constexpr char CLOSE = ')';
+  static constexpr char TEMP = '?';
+  static constexpr std::string_view AST_STRING_BUG = "string.string";
+  static constexpr std::string_view AST_STRING_FIX = "string";
+  // Appended to a type name to key that type's class helper.
+  static constexpr std::string_view GUID_CLASS_HELPER = "{B27E58E2-635E-43EC-A515-2816E810056C}";
+  // Words added once to the Pascal styler's completion list. Spelling and case
+  // are part of the value ("RESIDENT" and "Resident" both occur).
+  static const std::array<std::string_view, 118> PASCAL_CONST;
+};
+
+// Removes characters at or below the blank from both ends.
+std::string Trim(std::string_view AText);
+
+struct TUnitItem {
+  std::string FName;
+  std::string FType;   // declared type; return type of a routine; ancestor of a type
+  std::string FValue;  // literal of a constant; S_UNIT_VALUE for a type
+
+  // «Count^:  Integer»: name, "^", ": ", value, " ", type, trimmed as a whole.
+  std::string GetText() const;
+};
+
+struct TParameter {
+  std::string FName;
+  std::string FType;
+  std::string FKind;  // "const", "var", "out" or empty
+
+  // «const A: Integer»; without a modifier the text starts with a blank.
+  std::string GetText() const;
+  TUnitItem ToUnitItem() const;
+};
+
+// X is a column, Y a line, as the syntax-tree XML gives them (1-based);
+// -1 for a missing attribute.
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+struct TStatements {
+  TPoint FBegin;
+  TPoint FEnd;
+  bool operator==(const TStatements&) const = default;
+};
+
+// Engine records, shared by the lookup and the glue.
+struct TVar {
+  TVarType FType = vtLocal;
+  TUnitItem FValue;
+};
+
+struct TPrevList {
+  bool FIsParams = false;
+  std::vector<std::string> FList;
+};
+
+}  // namespace iw::completion

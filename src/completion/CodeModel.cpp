@@ -1,0 +1,246 @@
+// Code model: entry texts, lists and lookups over a built unit.
+#include "completion/CodeModel.h"
+
+namespace iw::completion {
+
+namespace {
+
+void AppendItems(std::vector<TUnitItem>& ATarget, const std::vector<TUnitItem>& ASource) {
+  ATarget.insert(ATarget.end(), ASource.begin(), ASource.end());
+}
+
+void AppendEntries(std::vector<std::string>& AList, const std::vector<TUnitItem>& AItems,
+                   std::string_view AKind) {
+  for (const TUnitItem& item : AItems) {
+    std::string text = item.GetText();
+    text += TConst::DELIMITER;
+    text += AKind;
+    AList.push_back(std::move(text));
+  }
+}
+
+}  // namespace
+
+// --- TMethod ---------------------------------------------------------------
+
+TMethod::~TMethod() = default;
+
+std::string TMethod::Text() const {
+  std::string text = FName;
+  text += TConst::DELIMITER;
+  text += '(';
+  for (size_t i = 0; i < FPARAMETERS.size(); ++i) {
+    if (i > 0) text += ';';
+    text += FPARAMETERS[i].GetText();
+  }
+  text += ')';
+  if (!FReturnType.empty()) {
+    text += ": ";
+    text += FReturnType;
+  }
+  text += ';';
+  return text;
+}
+
+std::string TMethod::Parent() const {
+  const size_t dot = FName.rfind('.');
+  return dot == std::string::npos ? std::string() : FName.substr(0, dot);
+}
+
+bool TMethod::IsStatic() const {
+  return FClass || FKind == "constructor" || FKind == "destructor";
+}
+
+TUnitItem TMethod::ToUnitItem() const {
+  return TUnitItem{FName, FReturnType, {}};
+}
+
+std::vector<TUnitItem> TMethod::GetVariables() const {
+  std::vector<TUnitItem> list;
+  list.reserve(FConsts.size() + FVariables.size() + FMethods.size() + FClasses.size() +
+               FPARAMETERS.size());
+  AppendItems(list, FConsts);
+  AppendItems(list, FVariables);
+  for (const auto& method : FMethods) list.push_back(method->ToUnitItem());
+  for (const auto& type : FClasses) list.push_back(type->ToUnitItem());
+  for (const TParameter& parameter : FPARAMETERS) list.push_back(parameter.ToUnitItem());
+  return list;
+}
+
+bool TMethod::IsMePos(TPoint P) const {
+  const TPoint& b = FStatements.FBegin;
+  const TPoint& e = FStatements.FEnd;
+  if (P.Y > b.Y && P.Y < e.Y) return true;
+  if (P.Y == e.Y && P.X - 1 < e.X) return true;
+  return P.Y == b.Y && b.X < P.X + 1;
+}
+
+void TMethod::AddMethod(std::unique_ptr<TMethod> AValue) {
+  if (AValue) FMethods.push_back(std::move(AValue));
+}
+
+void TMethod::AddUnit(std::unique_ptr<TUnit> AValue) {
+  if (!AValue) return;
+  AValue->FParentSection = nullptr;
+  FClasses.push_back(std::move(AValue));
+}
+
+// --- TUnit::TUnitSection ---------------------------------------------------
+
+std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
+  std::vector<std::string> list;
+  AppendEntries(list, FConsts, "const");
+  if (!AIsStatic) {
+    AppendEntries(list, FFields, "field");
+    AppendEntries(list, FProperties, "property");
+    AppendEntries(list, FVariables, "var");
+  }
+  for (const auto& method : FMethods) {
+    if (AIsStatic && !method->IsStatic()) continue;
+    list.push_back(method->Text() + TConst::DELIMITER + method->Kind());
+  }
+  for (const auto& type : FClasses) list.push_back(type->Text() + TConst::DELIMITER + "type");
+  return list;
+}
+
+std::vector<TUnitItem> TUnit::TUnitSection::GetVariables(bool AOnlyStatic) const {
+  std::vector<TUnitItem> list;
+  AppendItems(list, FConsts);
+  if (!AOnlyStatic) {
+    AppendItems(list, FVariables);
+    AppendItems(list, FFields);
+    AppendItems(list, FProperties);
+  }
+  for (const auto& method : FMethods) {
+    if (!AOnlyStatic || method->IsStatic()) list.push_back(method->ToUnitItem());
+  }
+  for (const auto& type : FClasses) list.push_back(type->ToUnitItem());
+  return list;
+}
+
+bool TUnit::TUnitSection::IsEmpty() const {
+  return FConsts.empty() && FVariables.empty() && FFields.empty() && FMethods.empty() &&
+         FClasses.empty() && FProperties.empty();
+}
+
+std::string_view TUnit::TUnitSection::SectionName() const {
+  switch (FSection) {
+    case scPrivate: return "PRIVATE";
+    case scProtected: return "PROTECTED";
+    case scPublic: return "PUBLIC";
+    case scPublished:
+    case scNone: break;
+  }
+  return "PUBLISHED";
+}
+
+void TUnit::TUnitSection::AddMethod(std::unique_ptr<TMethod> AValue) {
+  if (AValue) FMethods.push_back(std::move(AValue));
+}
+
+void TUnit::TUnitSection::AddMethodDescription(std::unique_ptr<TMethod> AValue) {
+  if (AValue) FMethodsDescription.push_back(std::move(AValue));
+}
+
+void TUnit::TUnitSection::AddUnit(std::unique_ptr<TUnit> AValue) {
+  if (!AValue) return;
+  AValue->FParentSection = this;
+  FClasses.push_back(std::move(AValue));
+}
+
+// --- TUnit -----------------------------------------------------------------
+
+TUnit::~TUnit() = default;
+
+std::string TUnit::Text() const {
+  return Trim(FName + TConst::DELIMITER + ": " + FType + " " + FParent);
+}
+
+TUnitItem TUnit::ToUnitItem() const {
+  std::string name = FUnitType == utClassHelper ? FParent + std::string(TConst::GUID_CLASS_HELPER)
+                                                : FName;
+  return TUnitItem{std::move(name), FParent, std::string(S_UNIT_VALUE)};
+}
+
+std::string TUnit::FullName() const {
+  if (!FParentSection) return {};
+  std::string owner = FParentSection->Parent() ? FParentSection->Parent()->FullName() : "";
+  return owner.empty() ? FName : owner + "." + FName;
+}
+
+std::string TUnit::GetClassName() const {
+  switch (FUnitType) {
+    case utUnit: return FName;
+    case utClassHelper: return FParent + std::string(TConst::GUID_CLASS_HELPER);
+    default: return FullName();
+  }
+}
+
+std::vector<const TUnit::TUnitSection*> TUnit::GetSections(bool AOnlyPublic) const {
+  std::vector<const TUnitSection*> list;
+  list.reserve(FSections.size());
+  for (const auto& section : FSections) {
+    const TSection visibility = section->Section();
+    if (!AOnlyPublic || visibility == scPublic || visibility == scPublished ||
+        visibility == scNone)
+      list.push_back(section.get());
+  }
+  return list;
+}
+
+std::vector<TUnitItem> TUnit::GetVariables(bool AOnlyPublic, bool AOnlyStatic) const {
+  std::vector<TUnitItem> list;
+  for (const TUnitSection* section : GetSections(AOnlyPublic))
+    AppendItems(list, section->GetVariables(AOnlyStatic));
+  return list;
+}
+
+std::vector<std::string> TUnit::ToList(bool AIsStatic, bool AOnlyPublic) const {
+  std::vector<std::string> list;
+  for (const TUnitSection* section : GetSections(AOnlyPublic)) {
+    std::vector<std::string> entries = section->ToList(AIsStatic);
+    list.insert(list.end(), std::make_move_iterator(entries.begin()),
+                std::make_move_iterator(entries.end()));
+  }
+  if (FUnitType == utEnum) list.insert(list.end(), FIdentifiers.begin(), FIdentifiers.end());
+  return list;
+}
+
+std::vector<TUnit::TTypeEntry> TUnit::ToList(bool AOnlyPublic) const {
+  std::vector<TTypeEntry> list;
+  list.emplace_back(GetClassName(), this);
+  for (const TUnitSection* section : GetSections(AOnlyPublic)) {
+    for (const auto& type : section->Classes()) {
+      std::vector<TTypeEntry> nested = type->ToList(true);
+      list.insert(list.end(), std::make_move_iterator(nested.begin()),
+                  std::make_move_iterator(nested.end()));
+    }
+  }
+  return list;
+}
+
+const TMethod* TUnit::MethodsDescription(TPoint P) const {
+  for (const auto& section : FSections) {
+    for (const auto& method : section->MethodsDescription())
+      if (method->IsMePos(P)) return method.get();
+  }
+  return nullptr;
+}
+
+TUnit::TUnitSection* TUnit::AddSection(std::unique_ptr<TUnitSection> AValue) {
+  if (!AValue) return nullptr;
+  AValue->FParent = this;
+  FSections.push_back(std::move(AValue));
+  return FSections.back().get();
+}
+
+std::vector<TSharedTypeEntry> SharedTypeList(const std::shared_ptr<const TUnit>& ARoot,
+                                             bool AOnlyPublic) {
+  std::vector<TSharedTypeEntry> list;
+  if (!ARoot) return list;
+  for (auto& [key, model] : ARoot->ToList(AOnlyPublic))
+    list.emplace_back(std::move(key), std::shared_ptr<const TUnit>(ARoot, model));
+  return list;
+}
+
+}  // namespace iw::completion

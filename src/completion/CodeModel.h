@@ -1,0 +1,220 @@
+// Code model of one Pascal unit as code completion sees it.
+//
+// A TUnit is a unit or a type declaration; its sections (one per visibility)
+// hold constants, variables, fields, properties, routines, routine bodies and
+// nested types, each type again a TUnit. Ownership runs down the tree through
+// unique_ptr; the back links (a type's section, a section's model) are plain
+// pointers, so models are neither copied nor moved once built.
+//
+// Models are built once (by the XML loader or the cache reader) and then only
+// read: the engine shares them as std::shared_ptr<const TUnit>, and a nested
+// type is handed out with the aliasing constructor of its root's pointer so
+// that a reader keeps the whole tree alive while the engine replaces the unit.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "completion/CodeConst.h"
+
+namespace iw::completion {
+
+class TUnit;
+
+// Syntax-tree XML that does not make a model: a position that is not a number,
+// nesting beyond MaxModelNesting. The message names the offending text.
+class EUnitLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Types and routines nested deeper than this are refused by the XML loader and
+// the cache reader, which keeps every recursive walk over a model bounded.
+inline constexpr int MaxModelNesting = 128;
+
+class TMethod {
+ public:
+  TMethod() = default;
+  TMethod(const TMethod&) = delete;
+  TMethod& operator=(const TMethod&) = delete;
+  ~TMethod();
+
+  const std::string& Name() const { return FName; }  // qualified for bodies: «TFoo.Bar»
+  const std::string& Kind() const { return FKind; }  // "procedure", "function", ...
+  bool IsClass() const { return FClass; }
+  const std::string& ReturnType() const { return FReturnType; }
+  const std::vector<TParameter>& Parameters() const { return FPARAMETERS; }
+  const TStatements& Statements() const { return FStatements; }
+  const std::vector<TUnitItem>& Consts() const { return FConsts; }
+  const std::vector<TUnitItem>& Variables() const { return FVariables; }
+  const std::vector<std::unique_ptr<TMethod>>& Methods() const { return FMethods; }
+  const std::vector<std::unique_ptr<TUnit>>& Classes() const { return FClasses; }
+
+  // «Bar^(const A: Integer; B: Byte): Boolean;»
+  std::string Text() const;
+  // The name without its last dotted part («TFoo.TBar.Baz» gives «TFoo.TBar»).
+  std::string Parent() const;
+  // A class method, or a routine whose kind is exactly "constructor" or "destructor".
+  bool IsStatic() const;
+  TUnitItem ToUnitItem() const;
+  // Local constants, variables, routines, types, then the parameters.
+  std::vector<TUnitItem> GetVariables() const;
+  // Whether the caret (X: column, Y: line, 1-based) lies in the routine's body.
+  bool IsMePos(TPoint P) const;
+
+  // Building, before the model is shared.
+  void SetName(std::string AValue) { FName = std::move(AValue); }
+  void SetKind(std::string AValue) { FKind = std::move(AValue); }
+  void SetClass(bool AValue) { FClass = AValue; }
+  void SetReturnType(std::string AValue) { FReturnType = std::move(AValue); }
+  void SetStatements(const TStatements& AValue) { FStatements = AValue; }
+  void AddParametr(TParameter AValue) { FPARAMETERS.push_back(std::move(AValue)); }
+  void SetConsts(std::vector<TUnitItem> AValue) { FConsts = std::move(AValue); }
+  void SetVariables(std::vector<TUnitItem> AValue) { FVariables = std::move(AValue); }
+  void AddMethod(std::unique_ptr<TMethod> AValue);
+  // A local type belongs to no section, so its FullName is empty.
+  void AddUnit(std::unique_ptr<TUnit> AValue);
+
+ private:
+  std::vector<TUnitItem> FConsts;
+  std::vector<TUnitItem> FVariables;
+  std::vector<std::unique_ptr<TMethod>> FMethods;
+  std::vector<std::unique_ptr<TUnit>> FClasses;
+  std::string FKind;
+  std::string FName;
+  bool FClass = false;
+  std::vector<TParameter> FPARAMETERS;
+  TStatements FStatements;
+  std::string FReturnType;
+};
+
+class TUnit {
+ public:
+  // A text that marks a TUnitItem as standing for a type.
+  static constexpr std::string_view S_UNIT_VALUE = "{BCC3D7FB-E0D1-4A8F-A37E-AD4776C0A6E3}";
+
+  class TUnitSection {
+   public:
+    explicit TUnitSection(TSection ASection = scNone) : FSection(ASection) {}
+    TUnitSection(const TUnitSection&) = delete;
+    TUnitSection& operator=(const TUnitSection&) = delete;
+
+    TSection Section() const { return FSection; }
+    const TUnit* Parent() const { return FParent; }
+    const std::vector<TUnitItem>& Consts() const { return FConsts; }
+    const std::vector<TUnitItem>& Variables() const { return FVariables; }
+    const std::vector<std::unique_ptr<TMethod>>& Methods() const { return FMethods; }
+    const std::vector<std::unique_ptr<TUnit>>& Classes() const { return FClasses; }
+    const std::vector<TUnitItem>& Fields() const { return FFields; }
+    const std::vector<TUnitItem>& Properties() const { return FProperties; }
+    const std::vector<std::unique_ptr<TMethod>>& MethodsDescription() const {
+      return FMethodsDescription;
+    }
+
+    // Entry texts: constants; unless AIsStatic fields, properties and variables;
+    // routines (only the static ones with AIsStatic); types.
+    std::vector<std::string> ToList(bool AIsStatic) const;
+    std::vector<TUnitItem> GetVariables(bool AOnlyStatic) const;
+    // Routine bodies are not counted.
+    bool IsEmpty() const;
+    // "PRIVATE", "PROTECTED", "PUBLIC" or "PUBLISHED" (also for scNone).
+    std::string_view SectionName() const;
+
+    // Building, before the model is shared.
+    void SetConsts(std::vector<TUnitItem> AValue) { FConsts = std::move(AValue); }
+    void SetVariables(std::vector<TUnitItem> AValue) { FVariables = std::move(AValue); }
+    void SetFields(std::vector<TUnitItem> AValue) { FFields = std::move(AValue); }
+    void SetProperties(std::vector<TUnitItem> AValue) { FProperties = std::move(AValue); }
+    void AddMethod(std::unique_ptr<TMethod> AValue);
+    void AddMethodDescription(std::unique_ptr<TMethod> AValue);
+    // Appends a type declared in this section and links it back here.
+    void AddUnit(std::unique_ptr<TUnit> AValue);
+
+   private:
+    friend class TUnit;
+    const TUnit* FParent = nullptr;
+    TSection FSection;
+    std::vector<TUnitItem> FConsts;
+    std::vector<TUnitItem> FVariables;
+    std::vector<std::unique_ptr<TMethod>> FMethods;
+    std::vector<std::unique_ptr<TUnit>> FClasses;
+    std::vector<TUnitItem> FFields;
+    std::vector<TUnitItem> FProperties;
+    std::vector<std::unique_ptr<TMethod>> FMethodsDescription;
+  };
+
+  using TTypeEntry = std::pair<std::string, const TUnit*>;
+
+  TUnit() = default;
+  TUnit(const TUnit&) = delete;
+  TUnit& operator=(const TUnit&) = delete;
+  ~TUnit();
+
+  const TUnitSection* ParentSection() const { return FParentSection; }
+  const std::string& Name() const { return FName; }
+  TUnitType UnitType() const { return FUnitType; }
+  const std::string& TypeA() const { return FType; }  // "class", "record", "enum", ...
+  const std::string& Parent() const { return FParent; }
+  const std::vector<std::unique_ptr<TUnitSection>>& Sections() const { return FSections; }
+  const std::vector<std::string>& UsesList() const { return FUsesList; }
+  const std::vector<std::string>& Identifiers() const { return FIdentifiers; }
+
+  // «TFoo^: class TBase», trimmed as a whole.
+  std::string Text() const;
+  TUnitItem ToUnitItem() const;
+  // Dotted names of the enclosing types and this one; empty for a unit.
+  std::string FullName() const;
+  // The key in the type trie: the unit name, the helped type + GUID_CLASS_HELPER
+  // for a class helper, else FullName.
+  std::string GetClassName() const;
+  // With AOnlyPublic only public, published and scNone sections.
+  std::vector<const TUnitSection*> GetSections(bool AOnlyPublic) const;
+  std::vector<TUnitItem> GetVariables(bool AOnlyPublic, bool AOnlyStatic) const;
+  // Entry texts of the sections, then an enumeration's bare value names.
+  std::vector<std::string> ToList(bool AIsStatic, bool AOnlyPublic) const;
+  // (key, model) pairs for the type trie: this model, then every type of its
+  // sections with that type's public pairs.
+  std::vector<TTypeEntry> ToList(bool AOnlyPublic) const;
+  // The first routine body that holds the caret, or nullptr.
+  const TMethod* MethodsDescription(TPoint P) const;
+  bool IsEMpty() const { return FName.empty(); }
+
+  // Building, before the model is shared.
+  void SetName(std::string AValue) { FName = std::move(AValue); }
+  void SetUnitType(TUnitType AValue) { FUnitType = AValue; }
+  void SetTypeA(std::string AValue) { FType = std::move(AValue); }
+  void SetParent(std::string AValue) { FParent = std::move(AValue); }
+  void SetUsesList(std::vector<std::string> AValue) { FUsesList = std::move(AValue); }
+  void SetIdentifiers(std::vector<std::string> AValue) { FIdentifiers = std::move(AValue); }
+  TUnitSection* AddSection(std::unique_ptr<TUnitSection> AValue);
+
+  // Reads the syntax-tree XML of one source. nullptr when the text is empty or
+  // names no unit; throws EUnitLoadError for malformed XML or positions.
+  static std::unique_ptr<TUnit> LoadFromASTXml(std::string_view AXml);
+  static std::unique_ptr<TUnit> LoadFromASTXml(std::u16string_view AXml);
+
+ private:
+  friend class TUnitSection;
+  friend class TMethod;
+  const TUnitSection* FParentSection = nullptr;
+  std::string FName;
+  TUnitType FUnitType = utUnit;
+  std::string FType;
+  std::string FParent;
+  std::vector<std::unique_ptr<TUnitSection>> FSections;
+  std::vector<std::string> FUsesList;
+  std::vector<std::string> FIdentifiers;
+};
+
+using TSharedTypeEntry = std::pair<std::string, std::shared_ptr<const TUnit>>;
+
+// The pairs of ARoot->ToList(AOnlyPublic), each model held through ARoot's
+// ownership: a reader keeps the whole unit alive while the engine drops it.
+std::vector<TSharedTypeEntry> SharedTypeList(const std::shared_ptr<const TUnit>& ARoot,
+                                             bool AOnlyPublic);
+
+}  // namespace iw::completion

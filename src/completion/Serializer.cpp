@@ -1,0 +1,392 @@
+// JSON mapping of the code model for the unit cache (RapidJSON: a SAX writer
+// for the fixed key order, an iterative parse so deep text cannot exhaust the stack).
+#include "completion/Serializer.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "completion/SerializerUtils.h"
+#include "platform/TextFile.h"
+
+namespace iw::completion {
+
+namespace {
+
+using TWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+using TJson = rapidjson::Value;
+
+// --- writing ---------------------------------------------------------------
+
+void Key(TWriter& W, const char* AKey) {
+  W.Key(AKey);
+}
+
+void Str(TWriter& W, const std::string& AValue) {
+  W.String(AValue.data(), static_cast<rapidjson::SizeType>(AValue.size()));
+}
+
+void UnitToJson(TWriter& W, const TUnit& AUnit);
+void MethodToJson(TWriter& W, const TMethod& AMethod);
+
+void UnitItemToJson(TWriter& W, const TUnitItem& AItem) {
+  W.StartObject();
+  Key(W, "FName");
+  Str(W, AItem.FName);
+  Key(W, "FType");
+  Str(W, AItem.FType);
+  Key(W, "FValue");
+  Str(W, AItem.FValue);
+  W.EndObject();
+}
+
+void ParameterToJson(TWriter& W, const TParameter& AParameter) {
+  W.StartObject();
+  Key(W, "FName");
+  Str(W, AParameter.FName);
+  Key(W, "FType");
+  Str(W, AParameter.FType);
+  Key(W, "FKind");
+  Str(W, AParameter.FKind);
+  W.EndObject();
+}
+
+void StatementsToJson(TWriter& W, const TStatements& AStatements) {
+  W.StartObject();
+  Key(W, "FBeginX");
+  W.Int(AStatements.FBegin.X);
+  Key(W, "FBeginY");
+  W.Int(AStatements.FBegin.Y);
+  Key(W, "FEndX");
+  W.Int(AStatements.FEnd.X);
+  Key(W, "FEndY");
+  W.Int(AStatements.FEnd.Y);
+  W.EndObject();
+}
+
+// An array key only when the array has elements.
+template <typename TItems, typename TWriteOne>
+void ArrayToJson(TWriter& W, const char* AKey, const TItems& AItems, TWriteOne AWriteOne) {
+  if (AItems.empty()) return;
+  Key(W, AKey);
+  W.StartArray();
+  for (const auto& item : AItems) AWriteOne(W, item);
+  W.EndArray();
+}
+
+void ItemsToJson(TWriter& W, const char* AKey, const std::vector<TUnitItem>& AItems) {
+  ArrayToJson(W, AKey, AItems, UnitItemToJson);
+}
+
+void MethodsToJson(TWriter& W, const char* AKey,
+                   const std::vector<std::unique_ptr<TMethod>>& AMethods) {
+  ArrayToJson(W, AKey, AMethods,
+              [](TWriter& w, const std::unique_ptr<TMethod>& m) { MethodToJson(w, *m); });
+}
+
+void UnitsToJson(TWriter& W, const char* AKey, const std::vector<std::unique_ptr<TUnit>>& AUnits) {
+  ArrayToJson(W, AKey, AUnits,
+              [](TWriter& w, const std::unique_ptr<TUnit>& u) { UnitToJson(w, *u); });
+}
+
+void MethodToJson(TWriter& W, const TMethod& AMethod) {
+  W.StartObject();
+  Key(W, "FName");
+  Str(W, AMethod.Name());
+  Key(W, "FReturnTypeType");
+  Str(W, AMethod.ReturnType());
+  Key(W, "FKind");
+  Str(W, AMethod.Kind());
+  Key(W, "FClass");
+  W.Bool(AMethod.IsClass());
+  Key(W, "FStatements");
+  StatementsToJson(W, AMethod.Statements());
+  ArrayToJson(W, "FPARAMETERS", AMethod.Parameters(), ParameterToJson);
+  ItemsToJson(W, "FConsts", AMethod.Consts());
+  ItemsToJson(W, "FVariables", AMethod.Variables());
+  MethodsToJson(W, "FMethods", AMethod.Methods());
+  UnitsToJson(W, "FClasses", AMethod.Classes());
+  W.EndObject();
+}
+
+void SectionToJson(TWriter& W, const TUnit::TUnitSection& ASection) {
+  W.StartObject();
+  Key(W, "FSection");
+  W.Int(ASection.Section());
+  ItemsToJson(W, "FConsts", ASection.Consts());
+  ItemsToJson(W, "FVariables", ASection.Variables());
+  ItemsToJson(W, "FFields", ASection.Fields());
+  ItemsToJson(W, "FProperties", ASection.Properties());
+  MethodsToJson(W, "FMethods", ASection.Methods());
+  MethodsToJson(W, "FMethodsDescription", ASection.MethodsDescription());
+  UnitsToJson(W, "FClasses", ASection.Classes());
+  W.EndObject();
+}
+
+void UnitToJson(TWriter& W, const TUnit& AUnit) {
+  W.StartObject();
+  Key(W, "FName");
+  Str(W, AUnit.Name());
+  Key(W, "FType");
+  Str(W, AUnit.TypeA());
+  Key(W, "FParent");
+  Str(W, AUnit.Parent());
+  Key(W, "FUnitType");
+  W.Int(AUnit.UnitType());
+  ArrayToJson(W, "FUsesList", AUnit.UsesList(), Str);
+  ArrayToJson(W, "FIdentifiers", AUnit.Identifiers(), Str);
+  ArrayToJson(W, "FSections", AUnit.Sections(),
+              [](TWriter& w, const std::unique_ptr<TUnit::TUnitSection>& s) {
+                SectionToJson(w, *s);
+              });
+  W.EndObject();
+}
+
+// --- reading ---------------------------------------------------------------
+
+// Reads one unit object. Missing keys give empty strings, 0, false or no
+// elements; anything present must have the right JSON type and range.
+class TJsonUnitReader {
+ public:
+  std::unique_ptr<TUnit> UnitFromJson(const TJson& AObject);
+
+ private:
+  [[noreturn]] static void Fail(const std::string& AWhy) {
+    throw EUnitCacheError("Unit cache: " + AWhy);
+  }
+
+  class TDepthGuard {
+   public:
+    explicit TDepthGuard(int& ADepth) : FDepth(ADepth) {
+      if (++FDepth > MaxModelNesting) {
+        --FDepth;
+        Fail("declarations nested too deeply");
+      }
+    }
+    ~TDepthGuard() { --FDepth; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+   private:
+    int& FDepth;
+  };
+
+  static void RequireObject(const TJson& AValue, const char* AWhat) {
+    if (!AValue.IsObject()) Fail(std::string(AWhat) + " is not an object");
+  }
+  static const TJson* Member(const TJson& AObject, const char* AKey) {
+    const auto it = AObject.FindMember(AKey);
+    return it == AObject.MemberEnd() ? nullptr : &it->value;
+  }
+  static std::string String(const TJson& AValue, const char* AKey) {
+    if (!AValue.IsString()) Fail(std::string("\"") + AKey + "\" is not a string");
+    return std::string(AValue.GetString(), AValue.GetStringLength());
+  }
+  static std::string StringKey(const TJson& AObject, const char* AKey) {
+    const TJson* value = Member(AObject, AKey);
+    return value ? String(*value, AKey) : std::string();
+  }
+  static int IntKey(const TJson& AObject, const char* AKey, int AMin, int AMax) {
+    const TJson* value = Member(AObject, AKey);
+    if (!value) return 0;
+    if (!value->IsInt() || value->GetInt() < AMin || value->GetInt() > AMax)
+      Fail(std::string("\"") + AKey + "\" is not an integer from " + std::to_string(AMin) +
+           " to " + std::to_string(AMax));
+    return value->GetInt();
+  }
+  static int32_t AnyIntKey(const TJson& AObject, const char* AKey) {
+    const TJson* value = Member(AObject, AKey);
+    if (!value) return 0;
+    if (!value->IsInt()) Fail(std::string("\"") + AKey + "\" is not an integer");
+    return value->GetInt();
+  }
+  static bool BoolKey(const TJson& AObject, const char* AKey) {
+    const TJson* value = Member(AObject, AKey);
+    if (!value) return false;
+    if (!value->IsBool()) Fail(std::string("\"") + AKey + "\" is not a Boolean");
+    return value->GetBool();
+  }
+  // The array's elements, or none for a missing key.
+  static TJson::ConstArray ArrayKey(const TJson& AObject, const char* AKey) {
+    static const TJson empty(rapidjson::kArrayType);
+    const TJson* value = Member(AObject, AKey);
+    if (!value) return empty.GetArray();
+    if (!value->IsArray()) Fail(std::string("\"") + AKey + "\" is not an array");
+    return value->GetArray();
+  }
+
+  static TUnitItem UnitItemFromJson(const TJson& AObject);
+  static TParameter ParameterFromJson(const TJson& AObject);
+  static TStatements StatementsFromJson(const TJson& AObject);
+  static std::vector<TUnitItem> ItemsFromJson(const TJson& AObject, const char* AKey);
+  static std::vector<std::string> NamesFromJson(const TJson& AObject, const char* AKey);
+  std::unique_ptr<TMethod> MethodFromJson(const TJson& AObject);
+  std::unique_ptr<TUnit::TUnitSection> SectionFromJson(const TJson& AObject);
+
+  int FDepth = 0;
+};
+
+TUnitItem TJsonUnitReader::UnitItemFromJson(const TJson& AObject) {
+  RequireObject(AObject, "an item");
+  return TUnitItem{StringKey(AObject, "FName"), StringKey(AObject, "FType"),
+                   StringKey(AObject, "FValue")};
+}
+
+TParameter TJsonUnitReader::ParameterFromJson(const TJson& AObject) {
+  RequireObject(AObject, "a parameter");
+  return TParameter{StringKey(AObject, "FName"), StringKey(AObject, "FType"),
+                    StringKey(AObject, "FKind")};
+}
+
+TStatements TJsonUnitReader::StatementsFromJson(const TJson& AObject) {
+  RequireObject(AObject, "\"FStatements\"");
+  TStatements statements;
+  statements.FBegin.X = AnyIntKey(AObject, "FBeginX");
+  statements.FBegin.Y = AnyIntKey(AObject, "FBeginY");
+  statements.FEnd.X = AnyIntKey(AObject, "FEndX");
+  statements.FEnd.Y = AnyIntKey(AObject, "FEndY");
+  return statements;
+}
+
+std::vector<TUnitItem> TJsonUnitReader::ItemsFromJson(const TJson& AObject, const char* AKey) {
+  std::vector<TUnitItem> items;
+  const auto array = ArrayKey(AObject, AKey);
+  items.reserve(array.Size());
+  for (const TJson& element : array) items.push_back(UnitItemFromJson(element));
+  return items;
+}
+
+std::vector<std::string> TJsonUnitReader::NamesFromJson(const TJson& AObject, const char* AKey) {
+  std::vector<std::string> names;
+  const auto array = ArrayKey(AObject, AKey);
+  names.reserve(array.Size());
+  for (const TJson& element : array) names.push_back(String(element, AKey));
+  return names;
+}
+
+std::unique_ptr<TMethod> TJsonUnitReader::MethodFromJson(const TJson& AObject) {
+  TDepthGuard guard(FDepth);
+  RequireObject(AObject, "a routine");
+  auto method = std::make_unique<TMethod>();
+  method->SetName(StringKey(AObject, "FName"));
+  method->SetReturnType(StringKey(AObject, "FReturnTypeType"));
+  method->SetKind(StringKey(AObject, "FKind"));
+  method->SetClass(BoolKey(AObject, "FClass"));
+  if (const TJson* statements = Member(AObject, "FStatements"))
+    method->SetStatements(StatementsFromJson(*statements));
+  for (const TJson& element : ArrayKey(AObject, "FPARAMETERS"))
+    method->AddParametr(ParameterFromJson(element));
+  method->SetConsts(ItemsFromJson(AObject, "FConsts"));
+  method->SetVariables(ItemsFromJson(AObject, "FVariables"));
+  for (const TJson& element : ArrayKey(AObject, "FMethods"))
+    method->AddMethod(MethodFromJson(element));
+  for (const TJson& element : ArrayKey(AObject, "FClasses")) method->AddUnit(UnitFromJson(element));
+  return method;
+}
+
+std::unique_ptr<TUnit::TUnitSection> TJsonUnitReader::SectionFromJson(const TJson& AObject) {
+  TDepthGuard guard(FDepth);
+  RequireObject(AObject, "a section");
+  auto section = std::make_unique<TUnit::TUnitSection>(
+      static_cast<TSection>(IntKey(AObject, "FSection", 0, SectionCount - 1)));
+  section->SetConsts(ItemsFromJson(AObject, "FConsts"));
+  section->SetVariables(ItemsFromJson(AObject, "FVariables"));
+  section->SetFields(ItemsFromJson(AObject, "FFields"));
+  section->SetProperties(ItemsFromJson(AObject, "FProperties"));
+  for (const TJson& element : ArrayKey(AObject, "FMethods"))
+    section->AddMethod(MethodFromJson(element));
+  for (const TJson& element : ArrayKey(AObject, "FMethodsDescription"))
+    section->AddMethodDescription(MethodFromJson(element));
+  for (const TJson& element : ArrayKey(AObject, "FClasses"))
+    section->AddUnit(UnitFromJson(element));
+  return section;
+}
+
+std::unique_ptr<TUnit> TJsonUnitReader::UnitFromJson(const TJson& AObject) {
+  TDepthGuard guard(FDepth);
+  RequireObject(AObject, "a unit");
+  auto unit = std::make_unique<TUnit>();
+  unit->SetName(StringKey(AObject, "FName"));
+  unit->SetTypeA(StringKey(AObject, "FType"));
+  unit->SetParent(StringKey(AObject, "FParent"));
+  unit->SetUnitType(static_cast<TUnitType>(IntKey(AObject, "FUnitType", 0, UnitTypeCount - 1)));
+  unit->SetUsesList(NamesFromJson(AObject, "FUsesList"));
+  unit->SetIdentifiers(NamesFromJson(AObject, "FIdentifiers"));
+  for (const TJson& element : ArrayKey(AObject, "FSections"))
+    unit->AddSection(SectionFromJson(element));
+  return unit;
+}
+
+constexpr unsigned kParseFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+
+std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument) {
+  if (ADocument.HasParseError())
+    throw EUnitCacheError(std::string("Unit cache: ") +
+                          rapidjson::GetParseError_En(ADocument.GetParseError()) + " at offset " +
+                          std::to_string(ADocument.GetErrorOffset()));
+  if (!ADocument.IsObject()) throw EUnitCacheError("Unit cache: the text is not a JSON object");
+  TJsonUnitReader reader;
+  std::unique_ptr<TUnit> unit = reader.UnitFromJson(ADocument);
+  // Names of the unit and of the units it uses become cache file names.
+  if (!TSerializerUtils::IsSafeUnitName(unit->Name()))
+    throw EUnitCacheError("Unit cache: \"" + unit->Name() + "\" is not a unit name");
+  for (const std::string& used : unit->UsesList())
+    if (!TSerializerUtils::IsSafeUnitName(used))
+      throw EUnitCacheError("Unit cache: \"" + used + "\" is not a unit name");
+  return unit;
+}
+
+}  // namespace
+
+std::string TSerializerJDO::Marshal(const TUnit& AValue) const {
+  rapidjson::StringBuffer buffer;
+  TWriter writer(buffer);
+  UnitToJson(writer, AValue);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string TSerializerJDO::MarshalToFile(const TUnit& AValue, const std::string& AFileName) const {
+  if (!TSerializerUtils::IsSafeUnitName(AValue.Name()))
+    throw EUnitCacheError("Unit cache: \"" + AValue.Name() + "\" cannot name a cache file");
+  std::string text = Marshal(AValue);
+  const std::string fileName = AFileName + "." + std::string(EXTENSION);
+  if (!TSerializerUtils::SaveString(text, fileName))
+    throw EFileError("Cannot create the folder of \"" + fileName + "\"");
+  return text;
+}
+
+std::unique_ptr<TUnit> TSerializerJDO::UnMarshal(std::string_view AValue) const {
+  rapidjson::Document document;
+  document.Parse<kParseFlags>(AValue.data(), AValue.size());
+  return UnitFromDocument(document);
+}
+
+std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFileName,
+                                                         std::string* AError) const {
+  std::string text;
+  if (!TSerializerUtils::LoadString(AFileName, text)) {
+    if (AError) *AError = "Cannot read \"" + AFileName + "\"";
+    return nullptr;
+  }
+  if (text.find('\0') != std::string::npos) {
+    if (AError) *AError = "Unit cache: a NUL character in \"" + AFileName + "\"";
+    return nullptr;
+  }
+  try {
+    // Parsing in place spares a copy of every string (bench/completion_cache).
+    rapidjson::Document document;
+    document.ParseInsitu<kParseFlags>(text.data());
+    return UnitFromDocument(document);
+  } catch (const EUnitCacheError& error) {
+    if (AError) *AError = std::string(error.what()) + " in \"" + AFileName + "\"";
+    return nullptr;
+  }
+}
+
+std::string TSerializerJDO::SEARCH_PATTERN() const {
+  return "*." + std::string(EXTENSION);
+}
+
+}  // namespace iw::completion

@@ -1,0 +1,57 @@
+// The unit cache file: one compact JSON object per unit model.
+//
+// Keys are written in a fixed order and an array key only when the array has
+// elements; every other key is always written. Reading is strict about what a
+// file may contain: a wrong JSON type, an enumeration ordinal out of range, a
+// unit name that is not safe as a file name, or nesting deeper than
+// MaxModelNesting make the whole file unreadable, never a partial model.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "completion/CodeModel.h"
+
+namespace iw::completion {
+
+// A cache text that does not describe a unit model; the message says why.
+class EUnitCacheError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TSerializer {
+ public:
+  virtual ~TSerializer() = default;
+
+  // The model as the back end's text.
+  virtual std::string Marshal(const TUnit& AValue) const = 0;
+  // Marshals and writes AFileName + "." + extension; returns the text. Throws
+  // EUnitCacheError for a unit name that cannot name a file and iw::EFileError
+  // when the file or its folder cannot be written.
+  virtual std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName) const = 0;
+  // nullptr when the file cannot be read or does not hold a valid model (the
+  // caller then treats the unit as not cached); AError, when given, gets why.
+  virtual std::unique_ptr<TUnit> UnMarshalFromFile(const std::string& AFileName,
+                                                   std::string* AError = nullptr) const = 0;
+  // Throws EUnitCacheError for text that is not a valid unit object.
+  virtual std::unique_ptr<TUnit> UnMarshal(std::string_view AValue) const = 0;
+  // The file mask of the back end («*.JDO»).
+  virtual std::string SEARCH_PATTERN() const = 0;
+};
+
+class TSerializerJDO final : public TSerializer {
+ public:
+  static constexpr std::string_view EXTENSION = "JDO";
+
+  std::string Marshal(const TUnit& AValue) const override;
+  std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName) const override;
+  std::unique_ptr<TUnit> UnMarshalFromFile(const std::string& AFileName,
+                                           std::string* AError = nullptr) const override;
+  std::unique_ptr<TUnit> UnMarshal(std::string_view AValue) const override;
+  std::string SEARCH_PATTERN() const override;
+};
+
+}  // namespace iw::completion

@@ -1,0 +1,135 @@
+// The editor's syntax highlighter without any widget: line-start states with
+// their cache, and the runs of one line with their colours.
+//
+// States at line starts are cached in the line store every 20 lines (and at
+// every line asked for). Caches at or below the watermark, the first line an
+// edit touched since they were computed, are not trusted: an edit only lowers
+// the watermark, and the states below are recomputed lazily when a row there
+// is painted. Scrolling never drops states. The painter asks for the top row's
+// state and carries it from row to row through HighlightLine.
+#pragma once
+
+#include "CharStyle.h"
+#include "CustomStyler.h"
+#include "HighlightState.h"
+#include "ScanTables.h"
+#include "UrlTokens.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringView>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+// What the highlighter reads from the editor's line store.
+class IHighlightLines {
+ public:
+  virtual ~IHighlightLines() = default;
+  virtual int LineCount() const = 0;
+  // The text of a line (0 <= ALine < LineCount); must stay valid until the store changes.
+  virtual QStringView LineText(int ALine) const = 0;
+  // The state cached at the start of a line; false when none.
+  virtual bool GetCachedStyle(int ALine, TStyle& AState) const = 0;
+  // Caches a state at the start of a line (ignored at or beyond LineCount), without repainting.
+  virtual void SetCachedStyle(int ALine, const TStyle& AState) = 0;
+  // The control's URL test (virtual there too).
+  virtual bool IsURL(QStringView AToken) const { return ::IsURL(AToken); }
+};
+
+// The control's settings the highlighter reads.
+struct THighlightOptions {
+  bool UseStyler = true;
+  bool UrlAware = true;
+  bool CaseSensitive = false;  // keyword matching
+  QString UrlDelimiters = DefaultUrlDelimiters;
+  QString HighlightText;       // occurrences (case-sensitive) take the styler's highlight style
+  TAlphaColor FontColor = TAlphaColors::Black;  // the control's text colour
+  TAlphaColor BkgColor = TAlphaColors::White;   // the control's background colour
+
+  bool operator==(const THighlightOptions&) const = default;
+};
+
+struct TRunColors {
+  TAlphaColor TextColor = 0;
+  TAlphaColor BkColor = 0;  // 0: no background of its own
+  TFontStyles Style = 0;
+  bool operator==(const TRunColors&) const = default;
+};
+
+// Consecutive characters of one line drawn in one state.
+struct THighlightRun {
+  int Start = 0;   // 0-based column
+  int Length = 0;
+  TStyle State;
+  TRunColors Colors;
+};
+
+class TMemoHighlighter {
+ public:
+  static constexpr int CheckpointInterval = 20;
+
+  explicit TMemoHighlighter(IHighlightLines* ALines = nullptr);
+
+  void SetLines(IHighlightLines* ALines);
+  // Setting a styler (or none) drops every cached state.
+  void SetStyler(TQorFMXMemoCustomStyler* AStyler);
+  TQorFMXMemoCustomStyler* Styler() const { return FStyler.data(); }
+  const THighlightOptions& Options() const { return FOptions; }
+  // Drops the cached states when an option that changes line-start states changed.
+  void SetOptions(const THighlightOptions& AOptions);
+
+  // Text changed from AFirstLine on (lines inserted or removed there count too):
+  // cached states from that line down are no longer trusted.
+  void LinesChanged(int AFirstLine);
+  // No cached state is trusted any more (styler or text replaced).
+  void Invalidate() { LinesChanged(0); }
+  // First line whose cached state is not trusted.
+  int Watermark() const { return FWatermark; }
+
+  // The state at the start of ALine, from the nearest trusted cached state
+  // above it; caches it at ALine and every 20th line on the way. The cleared
+  // state without a styler, with UseStyler off or with no lines.
+  TStyle GetLineStartState(int ALine);
+
+  // The runs of one line, starting in AState and leaving AState at the state
+  // the next line starts in. Runs ending at or before AFirstCol or starting at
+  // or after AEndCol are left out (the line is still walked for its state).
+  void HighlightLine(QStringView ALine, TStyle& AState, std::vector<THighlightRun>& ARuns, int AFirstCol = 0,
+                     int AEndCol = INT_MAX);
+  void HighlightLine(int ALine, TStyle& AState, std::vector<THighlightRun>& ARuns, int AFirstCol = 0,
+                     int AEndCol = INT_MAX);
+
+  // Colours of a run in a state (before row overrides such as the active line).
+  TRunColors RunColors(const TStyle& AState) const;
+  // The symbol characters of the styler (FTempdelimiters).
+  const QString& TempDelimiters();
+
+ private:
+  struct TLineContext;
+
+  const TScanTables& Tables();
+  bool StylerActive() const { return FStyler && FOptions.UseStyler; }
+  void SplitTokens(QStringView AText, std::vector<TTextSpan>& ATokens) const;
+  bool IsUrlToken(QStringView AToken) const;
+  // Line-start walk over one line.
+  void AdvanceLineStart(QStringView ALine, TStyle& AState);
+  void AdvanceTokenStart(QStringView AToken, TStyle& AState, bool& ALineComment) const;
+  // Painter walk.
+  void HighlightSegment(TLineContext& ACtx, int AStart, int AEnd);
+  void HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, bool AIsUrl);
+  int NumberLength(QStringView APiece, int APos) const;
+
+  IHighlightLines* FLines;
+  QPointer<TQorFMXMemoCustomStyler> FStyler;
+  THighlightOptions FOptions;
+  int FWatermark = 0;
+
+  // Tables of the styler as of FTablesRevision; rebuilt when it changes.
+  TScanTables FTables;
+  const void* FTablesStyler = nullptr;
+  uint64_t FTablesRevision = 0;
+  bool FTablesValid = false;
+  bool FTablesCase = false;
+  std::vector<TTextSpan> FTokens;  // scratch
+};

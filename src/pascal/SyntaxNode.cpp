@@ -1,0 +1,123 @@
+// Syntax tree nodes; see SyntaxNode.h.
+#include "pascal/SyntaxNode.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace iw {
+namespace {
+
+const std::u16string kNoAttribute;
+
+}  // namespace
+
+// Frees the subtree with a heap-allocated work list instead of recursion:
+// each node taken off the list hands its children to the list first, so it
+// is destroyed childless and its own destructor returns at once.
+TSyntaxNode::~TSyntaxNode() {
+  if (FChildNodes.empty()) return;
+  TSyntaxNodeList pending = std::move(FChildNodes);
+  while (!pending.empty()) {
+    std::unique_ptr<TSyntaxNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (std::unique_ptr<TSyntaxNode>& child : node->FChildNodes) pending.push_back(std::move(child));
+    node->FChildNodes.clear();
+  }
+}
+
+std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const {
+  std::unique_ptr<TSyntaxNode> root = CloneShallow();
+  std::vector<std::pair<const TSyntaxNode*, TSyntaxNode*>> pending{{this, root.get()}};
+  while (!pending.empty()) {
+    auto [source, copy] = pending.back();
+    pending.pop_back();
+    copy->FChildNodes.reserve(source->FChildNodes.size());
+    for (const std::unique_ptr<TSyntaxNode>& child : source->FChildNodes) {
+      TSyntaxNode* childCopy = copy->AddChild(child->CloneShallow());
+      if (child->HasChildren()) pending.emplace_back(child.get(), childCopy);
+    }
+  }
+  return root;
+}
+
+std::unique_ptr<TSyntaxNode> TSyntaxNode::CloneShallow() const {
+  auto copy = std::make_unique<TSyntaxNode>(FTyp);
+  CopyBaseFields(*copy);
+  return copy;
+}
+
+void TSyntaxNode::CopyBaseFields(TSyntaxNode& ACopy) const {
+  ACopy.FCol = FCol;
+  ACopy.FLine = FLine;
+  ACopy.FAttributes = FAttributes;
+}
+
+TSyntaxNode* TSyntaxNode::AddChild(std::unique_ptr<TSyntaxNode> ANode) {
+  assert(ANode && "AddChild needs a node");
+  if (!ANode) return nullptr;
+  assert(!ANode->FParentNode && "a node has one parent");
+  ANode->FParentNode = this;
+  FChildNodes.push_back(std::move(ANode));
+  return FChildNodes.back().get();
+}
+
+TSyntaxNode* TSyntaxNode::AddChild(TSyntaxNodeType ATyp) {
+  return AddChild(std::make_unique<TSyntaxNode>(ATyp));
+}
+
+void TSyntaxNode::DeleteChild(const TSyntaxNode* ANode) {
+  auto found = std::find_if(FChildNodes.begin(), FChildNodes.end(),
+                            [ANode](const std::unique_ptr<TSyntaxNode>& c) { return c.get() == ANode; });
+  if (found != FChildNodes.end()) FChildNodes.erase(found);
+}
+
+TSyntaxNodeList TSyntaxNode::ExtractChildNodes() {
+  TSyntaxNodeList children = std::move(FChildNodes);
+  FChildNodes.clear();
+  for (std::unique_ptr<TSyntaxNode>& child : children) child->FParentNode = nullptr;
+  return children;
+}
+
+TSyntaxNode* TSyntaxNode::FindNode(TSyntaxNodeType ATyp) const {
+  for (const std::unique_ptr<TSyntaxNode>& child : FChildNodes)
+    if (child->FTyp == ATyp) return child.get();
+  return nullptr;
+}
+
+const std::u16string& TSyntaxNode::GetAttribute(TAttributeName AName) const {
+  for (const TSyntaxAttribute& a : FAttributes)
+    if (a.Name == AName) return a.Value;
+  return kNoAttribute;
+}
+
+void TSyntaxNode::SetAttribute(TAttributeName AName, std::u16string AValue) {
+  auto at = std::find_if(FAttributes.begin(), FAttributes.end(),
+                         [AName](const TSyntaxAttribute& a) { return a.Name >= AName; });
+  if (at != FAttributes.end() && at->Name == AName)
+    at->Value = std::move(AValue);
+  else
+    FAttributes.insert(at, TSyntaxAttribute{AName, std::move(AValue)});
+}
+
+bool TSyntaxNode::HasAttribute(TAttributeName AName) const {
+  return std::any_of(FAttributes.begin(), FAttributes.end(),
+                     [AName](const TSyntaxAttribute& a) { return a.Name == AName; });
+}
+
+std::unique_ptr<TSyntaxNode> TCompoundSyntaxNode::CloneShallow() const {
+  auto copy = std::make_unique<TCompoundSyntaxNode>(Typ());
+  CopyBaseFields(*copy);
+  copy->FEndCol = FEndCol;
+  copy->FEndLine = FEndLine;
+  return copy;
+}
+
+std::unique_ptr<TSyntaxNode> TValuedSyntaxNode::CloneShallow() const {
+  auto copy = std::make_unique<TValuedSyntaxNode>(Typ());
+  CopyBaseFields(*copy);
+  copy->FValue = FValue;
+  return copy;
+}
+
+}  // namespace iw

@@ -1,0 +1,245 @@
+// Syntax-tree XML writer; see SyntaxTreeWriter.h.
+//
+// A first walk adds up the exact length of the text, so the output is
+// allocated once; the second walk writes each tag through a raw cursor.
+// Measured on unit-sized trees (bench/syntaxtree): growing the string as it
+// was written spent half the writing time in reallocation and page faults.
+#include "pascal/SyntaxTreeWriter.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace iw {
+namespace {
+
+constexpr std::u16string_view kHeader = u"<?xml version=\"1.0\"?>\r\n";
+constexpr std::size_t kMaxEscapedLength = 6;  // "&quot;" and "&apos;"
+constexpr std::size_t kMaxNumberLength = 11;  // "-2147483648"
+
+// Writes into the string's room as sized by ReserveExact. Every write still
+// checks the room (and grows it) so that a wrong size can never write past it.
+class TXmlCursor {
+ public:
+  explicit TXmlCursor(std::u16string& AOut) : FOut(AOut), FPos(AOut.size()) {}
+
+  // Room for ALength more code units, exactly.
+  void ReserveExact(std::size_t ALength) {
+    if (FPos + ALength > FOut.size()) FOut.resize(FPos + ALength);
+  }
+  void Reserve(std::size_t ALength) {
+    if (FPos + ALength > FOut.size()) FOut.resize(std::max(FOut.size() * 2, FPos + ALength));
+  }
+  // Cuts the string to what was written.
+  void Finish() { FOut.resize(FPos); }
+  bool AtEnd() const { return FPos == FOut.size(); }
+
+  void Put(char16_t AChar) {
+    if (FPos == FOut.size()) Reserve(64);
+    FOut[FPos++] = AChar;
+  }
+  void Put(std::u16string_view AText) {
+    Reserve(AText.size());
+    std::copy(AText.begin(), AText.end(), FOut.begin() + static_cast<std::ptrdiff_t>(FPos));
+    FPos += AText.size();
+  }
+  void PutBlanks(std::size_t ACount) {
+    Reserve(ACount);
+    std::fill_n(FOut.begin() + static_cast<std::ptrdiff_t>(FPos), ACount, u' ');
+    FPos += ACount;
+  }
+  void PutNumber(std::int32_t AValue) {
+    char16_t digits[kMaxNumberLength];
+    std::size_t count = 0;
+    std::int64_t value = AValue;
+    if (value < 0) {
+      Put(u'-');
+      value = -value;
+    }
+    do {
+      digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) Put(digits[--count]);
+  }
+  void PutEscaped(std::u16string_view AText) {
+    for (char16_t c : AText) {
+      switch (c) {
+        case u'"': Put(u"&quot;"); break;
+        case u'&': Put(u"&amp;"); break;
+        case u'\'': Put(u"&apos;"); break;
+        case u'<': Put(u"&lt;"); break;
+        case u'>': Put(u"&gt;"); break;
+        default: Put(c);
+      }
+    }
+  }
+
+ private:
+  std::u16string& FOut;
+  std::size_t FPos;
+};
+
+std::size_t EscapedLength(std::u16string_view AText) {
+  std::size_t length = AText.size();
+  for (char16_t c : AText) {
+    switch (c) {
+      case u'"': case u'\'': length += 5; break;
+      case u'&': length += 4; break;
+      case u'<': case u'>': length += 3; break;
+      default: break;
+    }
+  }
+  return length;
+}
+
+std::size_t NumberLength(std::int32_t AValue) {
+  std::size_t length = AValue < 0 ? 2 : 1;
+  for (std::int64_t value = AValue < 0 ? -std::int64_t{AValue} : AValue; value >= 10; value /= 10) ++length;
+  return length;
+}
+
+// ` name="value"`
+std::size_t NumberAttributeLength(std::u16string_view AName, std::int32_t AValue) {
+  return AName.size() + 4 + NumberLength(AValue);
+}
+std::size_t TextAttributeLength(std::u16string_view AName, std::u16string_view AValue) {
+  return AName.size() + 4 + EscapedLength(AValue);
+}
+
+std::size_t IndentOf(std::size_t ADepth, bool AFormatted) { return AFormatted ? 2 * ADepth : 0; }
+
+// The exact lengths of what WriteStartTag and WriteEndTag write.
+std::size_t StartTagLength(const TSyntaxNode& ANode, std::size_t ADepth, bool AFormatted) {
+  std::size_t length = IndentOf(ADepth, AFormatted) + 1 + SyntaxNodeTypeXmlName(ANode.Typ()).size();
+  if (const TCompoundSyntaxNode* compound = ANode.AsCompound()) {
+    length += NumberAttributeLength(u"begin_line", compound->Line()) +
+              NumberAttributeLength(u"begin_col", compound->Col()) +
+              NumberAttributeLength(u"end_line", compound->EndLine()) +
+              NumberAttributeLength(u"end_col", compound->EndCol());
+  } else {
+    length += NumberAttributeLength(u"line", ANode.Line()) + NumberAttributeLength(u"col", ANode.Col());
+  }
+  if (const TValuedSyntaxNode* valued = ANode.AsValued()) length += TextAttributeLength(u"value", valued->Value());
+  for (const TSyntaxAttribute& attribute : ANode.Attributes())
+    length += TextAttributeLength(AttributeNameText(attribute.Name), attribute.Value);
+  length += ANode.HasChildren() ? 1 : 2;
+  return length + (AFormatted ? 2 : 0);
+}
+
+std::size_t EndTagLength(const TSyntaxNode& ANode, std::size_t ADepth, bool AFormatted) {
+  return IndentOf(ADepth, AFormatted) + 3 + SyntaxNodeTypeXmlName(ANode.Typ()).size() + (AFormatted ? 2 : 0);
+}
+
+// Calls AStart for every element in document order and AEnd after the
+// children of every element that has some, with the element's depth; an
+// explicit stack keeps deep trees off the call stack.
+template <class TStart, class TEnd>
+void WalkElements(const TSyntaxNode& ANode, std::size_t ADepth, TStart AStart, TEnd AEnd) {
+  struct TOpenElement {
+    const TSyntaxNode* Node;
+    std::size_t NextChild;
+  };
+  AStart(ANode, ADepth);
+  std::vector<TOpenElement> open;
+  if (ANode.HasChildren()) open.push_back({&ANode, 0});
+  while (!open.empty()) {
+    TOpenElement& top = open.back();
+    std::size_t depth = ADepth + open.size() - 1;
+    if (top.NextChild < top.Node->ChildNodes().size()) {
+      const TSyntaxNode& child = *top.Node->ChildNodes()[top.NextChild++];
+      AStart(child, depth + 1);
+      if (child.HasChildren()) open.push_back({&child, 0});  // invalidates top
+    } else {
+      AEnd(*top.Node, depth);
+      open.pop_back();
+    }
+  }
+}
+
+void PutNumberAttribute(TXmlCursor& AOut, std::u16string_view AName, std::int32_t AValue) {
+  AOut.Put(u' ');
+  AOut.Put(AName);
+  AOut.Put(u"=\"");
+  AOut.PutNumber(AValue);
+  AOut.Put(u'"');
+}
+
+void PutTextAttribute(TXmlCursor& AOut, std::u16string_view AName, std::u16string_view AValue) {
+  AOut.Put(u' ');
+  AOut.Put(AName);
+  AOut.Put(u"=\"");
+  AOut.PutEscaped(AValue);
+  AOut.Put(u'"');
+}
+
+void WriteStartTag(TXmlCursor& AOut, const TSyntaxNode& ANode, std::size_t ADepth, bool AFormatted) {
+  const std::u16string_view name = SyntaxNodeTypeXmlName(ANode.Typ());
+  const TValuedSyntaxNode* valued = ANode.AsValued();
+  AOut.PutBlanks(IndentOf(ADepth, AFormatted));
+  AOut.Put(u'<');
+  AOut.Put(name);
+  if (const TCompoundSyntaxNode* compound = ANode.AsCompound()) {
+    PutNumberAttribute(AOut, u"begin_line", compound->Line());
+    PutNumberAttribute(AOut, u"begin_col", compound->Col());
+    PutNumberAttribute(AOut, u"end_line", compound->EndLine());
+    PutNumberAttribute(AOut, u"end_col", compound->EndCol());
+  } else {
+    PutNumberAttribute(AOut, u"line", ANode.Line());
+    PutNumberAttribute(AOut, u"col", ANode.Col());
+  }
+  if (valued) PutTextAttribute(AOut, u"value", valued->Value());
+  for (const TSyntaxAttribute& attribute : ANode.Attributes())
+    PutTextAttribute(AOut, AttributeNameText(attribute.Name), attribute.Value);
+  AOut.Put(ANode.HasChildren() ? u">" : u"/>");
+  if (AFormatted) AOut.Put(u"\r\n");
+}
+
+void WriteEndTag(TXmlCursor& AOut, const TSyntaxNode& ANode, std::size_t ADepth, bool AFormatted) {
+  const std::u16string_view name = SyntaxNodeTypeXmlName(ANode.Typ());
+  AOut.PutBlanks(IndentOf(ADepth, AFormatted));
+  AOut.Put(u"</");
+  AOut.Put(name);
+  AOut.Put(u'>');
+  if (AFormatted) AOut.Put(u"\r\n");
+}
+
+}  // namespace
+
+std::u16string SyntaxTreeToXml(const TSyntaxNode& ARoot, bool AFormatted) {
+  std::u16string result(kHeader);
+  WriteNodeXml(ARoot, result, 0, AFormatted);
+  return result;
+}
+
+void WriteNodeXml(const TSyntaxNode& ANode, std::u16string& AOut, std::size_t ADepth, bool AFormatted) {
+  std::size_t length = 0;
+  WalkElements(
+      ANode, ADepth,
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { length += StartTagLength(AElement, ALevel, AFormatted); },
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { length += EndTagLength(AElement, ALevel, AFormatted); });
+  TXmlCursor out(AOut);
+  out.ReserveExact(length);
+  WalkElements(
+      ANode, ADepth,
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { WriteStartTag(out, AElement, ALevel, AFormatted); },
+      [&](const TSyntaxNode& AElement, std::size_t ALevel) { WriteEndTag(out, AElement, ALevel, AFormatted); });
+  assert(out.AtEnd() && "the lengths counted differ from the text written");
+  out.Finish();
+}
+
+std::u16string XmlEscape(std::u16string_view AText) {
+  std::u16string result;
+  AppendXmlEscaped(result, AText);
+  return result;
+}
+
+void AppendXmlEscaped(std::u16string& AOut, std::u16string_view AText) {
+  TXmlCursor out(AOut);
+  out.ReserveExact(kMaxEscapedLength * AText.size());
+  out.PutEscaped(AText);
+  out.Finish();
+}
+
+}  // namespace iw

@@ -1,0 +1,151 @@
+// The unit cache file: key order, round trip, refused texts and file writes.
+#include "completion/Serializer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ModelDump.h"
+#include "TempFolder.h"
+#include "XmlFixtures.h"
+#include "completion/SerializerUtils.h"
+#include "platform/TextFile.h"
+
+using namespace iw::completion;
+using iw::completion::test::Dump;
+using iw::completion::test::TTempFolder;
+
+namespace {
+
+const TSerializerJDO kJdo;
+
+TEST(Serializer, GoldenKeyOrderAndOmittedEmptyArrays) {
+  TUnit bare;
+  bare.SetName("Bare");
+  EXPECT_EQ(kJdo.Marshal(bare), R"({"FName":"Bare","FType":"","FParent":"","FUnitType":0})");
+
+  TUnit unit;
+  unit.SetName("U");
+  unit.SetUsesList({"A", "B"});
+  auto section = std::make_unique<TUnit::TUnitSection>(scNone);
+  section->SetConsts({{"C", "", "1"}});
+  auto method = std::make_unique<TMethod>();
+  method->SetName("P");
+  method->SetKind("procedure");
+  section->AddMethod(std::move(method));
+  auto type = std::make_unique<TUnit>();
+  type->SetName("TE");
+  type->SetUnitType(utEnum);
+  type->SetTypeA("enum");
+  type->SetIdentifiers({"a", "b"});
+  section->AddUnit(std::move(type));
+  unit.AddSection(std::move(section));
+  EXPECT_EQ(kJdo.Marshal(unit),
+            R"({"FName":"U","FType":"","FParent":"","FUnitType":0,"FUsesList":["A","B"],)"
+            R"("FSections":[{"FSection":4,"FConsts":[{"FName":"C","FType":"","FValue":"1"}],)"
+            R"("FMethods":[{"FName":"P","FReturnTypeType":"","FKind":"procedure","FClass":false,)"
+            R"("FStatements":{"FBeginX":0,"FBeginY":0,"FEndX":0,"FEndY":0}}],)"
+            R"("FClasses":[{"FName":"TE","FType":"enum","FParent":"","FUnitType":4,)"
+            R"("FIdentifiers":["a","b"]}]}]})");
+}
+
+TEST(Serializer, RoundTripKeepsEveryEntry) {
+  const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::string_view(test::kShapesXml));
+  ASSERT_TRUE(unit);
+  const std::string text = kJdo.Marshal(*unit);
+  const std::unique_ptr<TUnit> back = kJdo.UnMarshal(text);
+  EXPECT_EQ(Dump(*back), Dump(*unit));
+  EXPECT_EQ(kJdo.Marshal(*back), text);
+  // Back links are restored from the nesting.
+  const TUnit& shape = *back->Sections()[0]->Classes()[0];
+  EXPECT_EQ(shape.ParentSection(), back->Sections()[0].get());
+  EXPECT_EQ(back->Sections()[0]->Parent(), back.get());
+}
+
+// Every text here must be refused as a whole: a cache file holding it counts
+// as unreadable, so the unit is parsed from source again.
+TEST(Serializer, RefusesMalformedAndCraftedTexts) {
+  const std::string valid = R"({"FName":"Good","FType":"","FParent":"","FUnitType":0})";
+  std::string deep = R"({"FName":"Deep","FSections":[)";
+  for (int i = 0; i < 1000; ++i) deep += R"({"FClasses":[{"FName":"T","FSections":[)";
+  const struct {
+    const char* Why;
+    std::string Text;
+  } cases[] = {
+      {"not JSON", "unit Foo;"},
+      {"truncated", valid.substr(0, valid.size() - 9)},
+      {"trailing garbage", valid + "x"},
+      {"top-level array", "[" + valid + "]"},
+      {"parent folder in name", R"({"FName":"../../x"})"},
+      {"leading dot", R"({"FName":".hidden"})"},
+      {"empty part", R"({"FName":"a..b"})"},
+      {"separator", R"({"FName":"a/b"})"},
+      {"backslash", R"({"FName":"a\\b"})"},
+      {"empty name", R"({"FName":""})"},
+      {"no name", R"({"FUnitType":0})"},
+      {"over-long name", R"({"FName":")" + std::string(300, 'a') + R"("})"},
+      {"crafted uses name", R"({"FName":"U","FUsesList":["../../etc/x"]})"},
+      {"unit kind out of range", R"({"FName":"U","FUnitType":6})"},
+      {"negative unit kind", R"({"FName":"U","FUnitType":-1})"},
+      {"unit kind as text", R"({"FName":"U","FUnitType":"1"})"},
+      {"section out of range", R"({"FName":"U","FSections":[{"FSection":5}]})"},
+      {"sections not an array", R"({"FName":"U","FSections":{}})"},
+      {"item not an object", R"({"FName":"U","FSections":[{"FConsts":[1]}]})"},
+      {"name not a string", R"({"FName":7})"},
+      {"class flag not Boolean",
+       R"({"FName":"U","FSections":[{"FMethods":[{"FName":"P","FClass":1}]}]})"},
+      {"invalid UTF-8", "{\"FName\":\"U\",\"FType\":\"\xC3\x28\"}"},
+      {"nested too deeply", deep},
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(kJdo.UnMarshal(c.Text), EUnitCacheError) << c.Why;
+  EXPECT_EQ(kJdo.UnMarshal(valid)->Name(), "Good");
+  // Non-ASCII identifier characters are fine.
+  EXPECT_EQ(kJdo.UnMarshal(R"({"FName":"Größe.Maß_2"})")->Name(), "Größe.Maß_2");
+}
+
+TEST(Serializer, CacheFilesAreReplacedWholeAndBadOnesReadAsMissing) {
+  TTempFolder temp;
+  const std::string folder = TSerializerUtils::CacheFolder(temp.Path(), "MSWINDOWS");
+  EXPECT_EQ(folder, temp.Path() + "/Cache/MSWINDOWS/");
+
+  const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::string_view(test::kShapesXml));
+  const std::string text = kJdo.MarshalToFile(*unit, folder + unit->Name());
+  const std::string fileName = folder + "Demo.Shapes.JDO";
+  EXPECT_EQ(iw::ReadFileBytes(fileName), text);  // UTF-8, no BOM, no line break
+  std::string error;
+  const std::unique_ptr<TUnit> back = kJdo.UnMarshalFromFile(fileName, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(Dump(*back), Dump(*unit));
+
+  // A file cut short (a crash or a full disk) is not a model and says why.
+  iw::WriteFileBytes(fileName, text.substr(0, text.size() / 2));
+  EXPECT_EQ(kJdo.UnMarshalFromFile(fileName, &error), nullptr);
+  EXPECT_NE(error.find("Demo.Shapes.JDO"), std::string::npos) << error;
+  EXPECT_EQ(kJdo.UnMarshalFromFile(folder + "Missing.JDO", &error), nullptr);
+  iw::WriteFileBytes(fileName, text + std::string(1, '\0') + "junk");
+  EXPECT_EQ(kJdo.UnMarshalFromFile(fileName, &error), nullptr);
+
+  // Writing again replaces it; no temporary file stays behind.
+  kJdo.MarshalToFile(*unit, folder + unit->Name());
+  EXPECT_TRUE(kJdo.UnMarshalFromFile(fileName));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(Serializer, WriteFailuresAreErrorsNotSuccess) {
+  TTempFolder temp;
+  TUnit unit;
+  unit.SetName("U");
+  // A file stands where the cache folder should be made.
+  temp.Write("Cache", "not a folder");
+  EXPECT_THROW(kJdo.MarshalToFile(unit, temp.Path("Cache/MSWINDOWS/U")), iw::EFileError);
+  // A model whose name cannot name a file is never written.
+  unit.SetName("../U");
+  EXPECT_THROW(kJdo.MarshalToFile(unit, temp.Path("U")), EUnitCacheError);
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("U.JDO")));
+  EXPECT_EQ(kJdo.SEARCH_PATTERN(), "*.JDO");
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// Highlighter as data: runs per line, line-start states and their cache.
+#include "editor/Highlighter.h"
+#include "editor/LanguageStylers.h"
+#include "editor/StylerTables.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+
+namespace {
+
+// A line store with a state cache that moves with its lines, like the editor's.
+class TFakeLines : public IHighlightLines {
+ public:
+  explicit TFakeLines(QStringList ALines = {}) : Lines(std::move(ALines)) {}
+  int LineCount() const override { return static_cast<int>(Lines.size()); }
+  QStringView LineText(int ALine) const override {
+    ++Reads;
+    return Lines[ALine];
+  }
+  bool GetCachedStyle(int ALine, TStyle& AState) const override {
+    const auto it = Cache.find(ALine);
+    if (it == Cache.end()) return false;
+    AState = it->second;
+    return true;
+  }
+  void SetCachedStyle(int ALine, const TStyle& AState) override {
+    if (ALine < LineCount()) Cache[ALine] = AState;
+  }
+  void RemoveLines(int AFirst, int ACount) {
+    Lines.remove(AFirst, ACount);
+    std::map<int, TStyle> moved;
+    for (const auto& [line, state] : Cache)
+      if (line < AFirst) moved[line] = state;
+      else if (line >= AFirst + ACount) moved[line - ACount] = state;
+    Cache = moved;
+  }
+
+  QStringList Lines;
+  std::map<int, TStyle> Cache;
+  mutable int Reads = 0;
+};
+
+// Compact dump of a line's runs: kind(text) separated by blanks.
+QString Kind(const TStyle& AState) {
+  if (AState.isHighlight) return "hl";
+  if (AState.isComment > 0 && !AState.isURL) return "cmt";
+  if (AState.isBracket && !AState.isURL) return "str";
+  if (AState.isURL) return "url";
+  if (AState.iskeyWord) return "kw";
+  if (AState.isdelimiter) return "sym";
+  if (AState.isnumber) return "num";
+  return "txt";
+}
+
+QString Dump(const QString& ALine, const std::vector<THighlightRun>& ARuns) {
+  QStringList parts;
+  for (const THighlightRun& run : ARuns) parts << Kind(run.State) + "(" + ALine.mid(run.Start, run.Length) + ")";
+  return parts.join(u' ');
+}
+
+// Dumps every line from a cleared state, carrying the state from line to line.
+QStringList DumpLines(TMemoHighlighter& AHighlighter, const QStringList& ALines) {
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  QStringList dumps;
+  for (const QString& line : ALines) {
+    AHighlighter.HighlightLine(line, state, runs);
+    dumps << Dump(line, runs);
+  }
+  return dumps;
+}
+
+// The panes' settings: no URLs, keywords in any case.
+THighlightOptions PaneOptions() {
+  THighlightOptions options;
+  options.UrlAware = false;
+  options.CaseSensitive = false;
+  return options;
+}
+
+class HighlighterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Stylers = CreateConfiguredStylers(&Owner);
+    Highlighter.SetOptions(PaneOptions());
+    Highlighter.SetStyler(Styler("QorFMXMemoPascalStyler1"));
+  }
+  TQorFMXMemoCustomStyler* Styler(const QString& AName) const {
+    for (auto* styler : Stylers)
+      if (styler->Name() == AName) return styler;
+    return nullptr;
+  }
+  QString DumpOne(const QString& ALine) { return DumpLines(Highlighter, {ALine}).first(); }
+
+  QObject Owner;
+  QList<TQorFMXMemoCustomStyler*> Stylers;
+  TMemoHighlighter Highlighter;
+};
+
+}  // namespace
+
+TEST_F(HighlighterTest, PascalRuns) {
+  struct TRow {
+    const char* Line;
+    const char* Runs;
+  };
+  const TRow rows[] = {
+      // Keywords start after a symbol (blank, ";"), not after a letter.
+      {"begin x;BEGIN yBEGIN", "kw(begin) sym( ) txt(x) sym(;) kw(BEGIN) sym( ) txt(yBEGIN)"},
+      // "(*" somewhere after "{" wins: "{" is a symbol, the comment starts at "(*".
+      {"{ a (* b", "sym({ ) txt(a) sym( ) cmt((* b)"},
+      {"x { y } z", "txt(x) sym( ) cmt({ y }) sym( ) txt(z)"},
+      {"s := 'a{b' + x;", "txt(s) sym( := ) str('a{b') sym( + ) txt(x) sym(;)"},
+      {"x // begin 'y", "txt(x) sym( ) cmt(// begin 'y)"},
+      {"n := 12.5 + $FF + 1..3;", "txt(n) sym( := ) num(12.5) sym( + ) num($FF) sym( + ) num(1) sym(..) num(3) sym(;)"},
+      {"x1 a2b", "txt(x1) sym( ) txt(a2b)"},
+      {"", ""},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Line);
+    EXPECT_EQ(DumpOne(row.Line), row.Runs);
+  }
+}
+
+TEST_F(HighlighterTest, StateCarriesAcrossLines) {
+  EXPECT_EQ(DumpLines(Highlighter, {"a (* b", "c } d", "e *) begin", "{ x", "y } end"}),
+            (QStringList{"txt(a) sym( ) cmt((* b)",
+                         "cmt(c } d)",  // "}" closes only a "{" comment
+                         "cmt(e *)) sym( ) kw(begin)", "cmt({ x)", "cmt(y }) sym( ) kw(end)"}));
+  EXPECT_EQ(DumpLines(Highlighter, {"x := 'abc", "def' end"}),
+            (QStringList{"txt(x) sym( := ) str('abc)", "str(def') sym( ) kw(end)"}));
+}
+
+TEST_F(HighlighterTest, HighlightTextIsCaseSensitive) {
+  THighlightOptions options = PaneOptions();
+  options.HighlightText = "ab";
+  Highlighter.SetOptions(options);
+  const QString line = "ab Ab x:=ab;";
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(line, state, runs);
+  EXPECT_EQ(Dump(line, runs), "hl(ab) sym( ) txt(Ab) sym( ) txt(x) sym(:=) hl(ab) sym(;)");
+  EXPECT_EQ(runs[0].Colors, (TRunColors{TAlphaColors::White, TAlphaColors::Green, 0}));
+  EXPECT_EQ(runs[6].Colors, runs[0].Colors);
+}
+
+TEST_F(HighlighterTest, RunColours) {
+  THighlightOptions options = PaneOptions();
+  options.FontColor = 0xFF111111;
+  options.BkgColor = 0xFF222222;
+  Highlighter.SetOptions(options);
+  const QString line = "begin 'x' { c } y";
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(line, state, runs);
+  ASSERT_EQ(Dump(line, runs), "kw(begin) sym( ) str('x') sym( ) cmt({ c }) sym( ) txt(y)");
+  EXPECT_EQ(runs[0].Colors, (TRunColors{0xFF008EBC, 0, fsBold}));
+  EXPECT_EQ(runs[1].Colors, (TRunColors{0xFFE9E9E9, 0, 0}));
+  EXPECT_EQ(runs[2].Colors, (TRunColors{0xFFB87A38, 0, 0}));
+  EXPECT_EQ(runs[4].Colors, (TRunColors{0xFF009B05, 0, fsItalic}));
+  EXPECT_EQ(runs[6].Colors, (TRunColors{0xFF111111, 0, 0}));
+
+  // An index naming no element style falls back to the control's colours.
+  TStyle orphan;
+  orphan.iskeyWord = true;
+  orphan.index = 42;
+  EXPECT_EQ(Highlighter.RunColors(orphan), (TRunColors{0xFF111111, 0xFF222222, 0}));
+
+  // Without the styler everything is plain.
+  options.UseStyler = false;
+  Highlighter.SetOptions(options);
+  state = {};
+  Highlighter.HighlightLine(line, state, runs);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Colors, (TRunColors{0xFF111111, 0, 0}));
+}
+
+TEST_F(HighlighterTest, UrlTokens) {
+  THighlightOptions options = PaneOptions();
+  options.UrlAware = true;
+  Highlighter.SetOptions(options);
+  // A URL is not scanned: its "{" opens no comment, here or in the line-start state.
+  TFakeLines lines({"see http://x.org/{a} end", "begin"});
+  Highlighter.SetLines(&lines);
+  EXPECT_EQ(DumpLines(Highlighter, lines.Lines),
+            (QStringList{"txt(see) sym( ) url(http://x.org/{a}) sym( ) kw(end)", "kw(begin)"}));
+  EXPECT_EQ(Highlighter.GetLineStartState(1).isComment, 0);
+  TStyle url;
+  url.isURL = true;
+  EXPECT_EQ(Highlighter.RunColors(url), (TRunColors{TAlphaColors::Blue, 0, fsUnderline}));
+}
+
+// Pieces after a line comment stay comment: an apostrophe there must not open
+// a string that runs on into the next line.
+TEST_F(HighlighterTest, LineCommentCoversLaterPieces) {
+  THighlightOptions options = PaneOptions();
+  options.UrlAware = true;
+  Highlighter.SetOptions(options);
+  Highlighter.SetStyler(Styler("QorFMXMemoCSSStyler1"));
+  EXPECT_EQ(DumpLines(Highlighter, {"a // it's", "b"}), (QStringList{"txt(a) sym( ) cmt(// it's)", "txt(b)"}));
+}
+
+TEST_F(HighlighterTest, EscapeCharKeepsTheLineStartStringOpen) {
+  Highlighter.SetStyler(Styler("QorFMXMemoJavaScriptStyler1"));
+  TFakeLines lines({"s = \"a\\\"b", "c\" + d", "e"});
+  Highlighter.SetLines(&lines);
+  EXPECT_TRUE(Highlighter.GetLineStartState(1).isBracket);
+  EXPECT_FALSE(Highlighter.GetLineStartState(2).isBracket);
+}
+
+TEST_F(HighlighterTest, TopRowInsideALongComment) {
+  QStringList text;
+  for (int i = 0; i < 60; ++i) text << "begin x := 1;";
+  text[2] = "x { opens";
+  text[49] = "end } begin";
+  TFakeLines lines(text);
+  Highlighter.SetLines(&lines);
+
+  TStyle state = Highlighter.GetLineStartState(29);  // top row 30
+  EXPECT_EQ(state.isComment, 1);
+  std::vector<THighlightRun> runs;
+  for (int row = 29; row < 49; ++row) {
+    Highlighter.HighlightLine(row, state, runs);
+    ASSERT_EQ(Dump(text[row], runs), "cmt(begin x := 1;)") << row;
+    EXPECT_EQ(runs[0].Colors.TextColor, 0xFF009B05u);
+  }
+  Highlighter.HighlightLine(49, state, runs);
+  EXPECT_EQ(Dump(text[49], runs), "cmt(end }) sym( ) kw(begin)");
+  Highlighter.HighlightLine(50, state, runs);
+  EXPECT_EQ(Dump(text[50], runs), "kw(begin) sym( ) txt(x) sym( := ) num(1) sym(;)");
+
+  // Checkpoints every 20 lines plus the asked line; line 20 starts inside the comment.
+  std::vector<int> cached;
+  for (const auto& entry : lines.Cache) cached.push_back(entry.first);
+  EXPECT_EQ(cached, (std::vector<int>{20, 29}));
+  EXPECT_EQ(lines.Cache[20].isComment, 1);
+  EXPECT_EQ(lines.Cache[20].ctype, -1);
+  EXPECT_EQ(Highlighter.GetLineStartState(55).isComment, 0);
+  EXPECT_EQ(Highlighter.GetLineStartState(3).isComment, 1);
+}
+
+// An edit lowers the watermark: states cached below the edited line are
+// recomputed, those above are reused.
+TEST_F(HighlighterTest, EditsInvalidateFromTheChangedLineDown) {
+  QStringList text;
+  for (int i = 0; i < 1000; ++i) text << QStringLiteral("line %1;").arg(i);
+  TFakeLines lines(text);
+  Highlighter.SetLines(&lines);
+  EXPECT_EQ(Highlighter.GetLineStartState(900).isComment, 0);
+  EXPECT_EQ(Highlighter.Watermark(), 901);
+
+  // Typing near the end re-reads only from the checkpoint above the edit.
+  lines.Lines[895] = "x { y";
+  Highlighter.LinesChanged(895);
+  lines.Reads = 0;
+  EXPECT_EQ(Highlighter.GetLineStartState(900).isComment, 1);
+  EXPECT_LE(lines.Reads, 20);
+
+  // A comment opened at the top reaches every cached state below.
+  lines.Lines[0] = "(* top";
+  Highlighter.LinesChanged(0);
+  EXPECT_EQ(Highlighter.Watermark(), 0);
+  EXPECT_EQ(Highlighter.GetLineStartState(900).isComment, 1);
+  EXPECT_EQ(Highlighter.GetLineStartState(500).isComment, 1);
+  EXPECT_EQ(lines.Cache[500].isComment, 1);
+  lines.Lines[0] = "top";
+  Highlighter.LinesChanged(0);
+  EXPECT_EQ(Highlighter.GetLineStartState(400).isComment, 0);
+  EXPECT_EQ(Highlighter.GetLineStartState(896).isComment, 1);  // "{" of line 895 is still open
+
+  // Removed lines take their cached states with them; what moved up is redone.
+  lines.Lines[10] = "{";
+  Highlighter.LinesChanged(10);
+  EXPECT_EQ(Highlighter.GetLineStartState(40).isComment, 1);
+  lines.RemoveLines(10, 5);
+  Highlighter.LinesChanged(10);
+  EXPECT_EQ(Highlighter.GetLineStartState(40).isComment, 0);
+  EXPECT_EQ(Highlighter.GetLineStartState(20).isComment, 0);
+}
+
+TEST_F(HighlighterTest, StylerChangesDropStates) {
+  TFakeLines lines({"x /* a", "b", "c"});
+  Highlighter.SetLines(&lines);
+  EXPECT_EQ(Highlighter.GetLineStartState(2).isComment, 0);
+  Highlighter.SetStyler(Styler("QorFMXMemoCPPStyler"));
+  EXPECT_EQ(Highlighter.Watermark(), 0);
+  EXPECT_EQ(Highlighter.GetLineStartState(2).isComment, 1);
+  // Changing the styler in place is noticed too.
+  Styler("QorFMXMemoCPPStyler")->SetMultiCommentLeft("/+");
+  EXPECT_EQ(Highlighter.GetLineStartState(2).isComment, 0);
+  // So is its destruction: plain text, nothing cached.
+  delete Styler("QorFMXMemoCPPStyler");
+  EXPECT_EQ(Highlighter.Styler(), nullptr);
+  EXPECT_EQ(Highlighter.GetLineStartState(2), TStyle{});
+}
+
+TEST_F(HighlighterTest, ColumnWindowKeepsTheState) {
+  const QString line = "begin { a } 'b";
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(line, state, runs, 7, 10);
+  EXPECT_EQ(Dump(line, runs), "cmt({ a })");
+  EXPECT_TRUE(state.isBracket);
+}
+
+// Delimiter tests used to rescan the rest of the line at every character.
+TEST_F(HighlighterTest, LongLinesStayLinear) {
+  const int n = 400000;
+  TFakeLines lines({QString(n, u'x') + "{", QString(n, u'y') + " (*", QStringLiteral("{") + QString(n, u'z'), "end"});
+  Highlighter.SetLines(&lines);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(Highlighter.GetLineStartState(3).isComment, 1);
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  for (int i = 0; i < 3; ++i) Highlighter.HighlightLine(i, state, runs);
+  EXPECT_EQ(state.isComment, 1);
+  EXPECT_LT(timer.elapsed(), 5000);
+}
+
+namespace {
+
+// The line-start walk as plainly as it can be written: the styler's own
+// queries on the remaining text at every character (quadratic, but obvious).
+void ReferenceAdvance(const TQorFMXMemoCustomStyler& AStyler, QString AText, TStyle& AState) {
+  if (!AStyler.HasMultiLineComment()) return;
+  const QChar literal = AStyler.Literal().isEmpty() ? QChar() : AStyler.Literal()[0];
+  QString prev;
+  while (!AText.isEmpty()) {
+    TCommentDelimiter d;
+    if (AState.isComment == 0 && !AState.isBracket && AStyler.FindCommentStart(AText, d) == 1) {
+      ++AState.isComment;
+      AText.remove(0, d.Len);
+      AState.index = d.ColorIndex;
+    }
+    if (AState.isComment > 0 && !AState.isBracket && AStyler.FindCommentEnd(AText, d) == 1) {
+      AState.isComment = std::max(0, AState.isComment - 1);
+      AText.remove(0, d.Len);
+    }
+    if (AState.isComment == 0 && !AState.isBracket && !AStyler.LineComment().isEmpty() &&
+        AText.startsWith(AStyler.LineComment()))
+      return;
+    if (AState.isComment == 0) {
+      for (int i = 0; i < AStyler.AllStyles().Count(); ++i) {
+        const TElementStyle* item = AStyler.AllStyles()[i];
+        if (item->StyleType() != stBracket || item->BracketStart().isNull() || item->BracketEnd().isNull()) continue;
+        if (!AState.isBracket) {
+          AState.StartBracket = item->BracketStart().unicode();
+          AState.EndBracket = item->BracketEnd().unicode();
+          AState.index = i;
+        } else if (!literal.isNull() && !AText.isEmpty() && AText[0] == literal) {
+          AText.remove(0, 2);
+        }
+        if (!AText.isEmpty() && (AText[0] == QChar(AState.StartBracket) || AText[0] == QChar(AState.EndBracket)) &&
+            prev != AStyler.EscapeChar()) {
+          AState.isBracket = !AState.isBracket;
+          break;
+        }
+      }
+    }
+    if (!AText.isEmpty()) {
+      prev = AText.left(1);
+      AText.remove(0, 1);
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(HighlighterTest, LineStartStatesMatchThePlainWalk) {
+  std::mt19937 random(11);
+  for (const char* name : {"QorFMXMemoPascalStyler1", "QorFMXMemoCSharpStyler1", "QorFMXMemoJavaScriptStyler1"}) {
+    TQorFMXMemoCustomStyler* styler = Styler(name);
+    Highlighter.SetStyler(styler);
+    const QString alphabet = QStringLiteral("{}(*)/'\"\\<!-> ab");
+    for (int round = 0; round < 40; ++round) {
+      QStringList text;
+      for (int line = 0; line < 30; ++line) {
+        QString chars;
+        const int length = static_cast<int>(random() % 14);
+        for (int i = 0; i < length; ++i) chars += alphabet[static_cast<int>(random() % alphabet.size())];
+        text << chars;
+      }
+      TFakeLines lines(text);
+      Highlighter.SetLines(&lines);
+      TStyle want;
+      for (int line = 0; line < text.size(); ++line) {
+        SCOPED_TRACE(QStringLiteral("%1 line %2: %3").arg(name).arg(line).arg(text.join(u'|')).toStdString());
+        TStyle got = Highlighter.GetLineStartState(line);
+        TStyle expected = want;
+        expected.ctype = -1;
+        ASSERT_EQ(got, expected);
+        ReferenceAdvance(*styler, text[line], want);
+      }
+    }
+  }
+}

@@ -1,0 +1,164 @@
+// Syntax tree nodes and the name table.
+#include "pascal/SyntaxNode.h"
+#include "pascal/SyntaxTreeException.h"
+#include "pascal/SyntaxTreeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace iw;
+
+TEST(SyntaxNodeNames, TableFollowsTheDeclaredOrder) {
+  struct Row {
+    TSyntaxNodeType Typ;
+    std::size_t Ordinal;
+    std::u16string_view Name, XmlName;
+  };
+  const Row rows[] = {
+      {ntUnknown, 0, u"unknown", u"UNKNOWN"},
+      {ntAlignmentParam, 3, u"alignmentparam", u"ALIGNMENTPARAM"},
+      {ntCaseLabels, 17, u"caselabels", u"CASELABELS"},
+      {ntLHS, 65, u"lhs", u"LHS"},
+      {ntNotEqual, 75, u"notequal", u"NOTEQUAL"},
+      {ntNot, 76, u"not", u"NOT"},
+      {ntTypeDecl, 109, u"typedecl", u"TYPEDECL"},
+      {ntXor, 116, u"xor", u"XOR"},
+      {ntUnaryMinus, 117, u"unaryminus", u"UNARYMINUS"},
+      {ntWrite, 122, u"write", u"WRITE"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(static_cast<std::size_t>(r.Typ), r.Ordinal);
+    EXPECT_EQ(SyntaxNodeTypeName(r.Typ), r.Name);
+    EXPECT_EQ(SyntaxNodeTypeXmlName(r.Typ), r.XmlName);
+  }
+  std::set<std::u16string_view> distinct;
+  for (std::size_t i = 0; i < kSyntaxNodeTypeCount; ++i)
+    distinct.insert(SyntaxNodeTypeName(static_cast<TSyntaxNodeType>(i)));
+  EXPECT_EQ(distinct.size(), 123u);
+
+  const std::u16string_view attributes[] = {
+      u"type", u"class", u"forwarded", u"kind", u"name", u"visibility",
+      u"callingconvention", u"path", u"methodbinding", u"reintroduce", u"overload", u"abstract"};
+  ASSERT_EQ(std::size(attributes), kAttributeNameCount);
+  for (std::size_t i = 0; i < kAttributeNameCount; ++i)
+    EXPECT_EQ(AttributeNameText(static_cast<TAttributeName>(i)), attributes[i]);
+}
+
+TEST(SyntaxNode, ChildrenAndFindNode) {
+  TSyntaxNode root(ntTypeDecl);
+  TSyntaxNode* first = root.AddChild(ntType);
+  TSyntaxNode* name = root.AddChild(ntName);
+  TSyntaxNode* second = root.AddChild(ntType);
+  name->AddChild(ntValue);
+  EXPECT_EQ(first->ParentNode(), &root);
+  EXPECT_EQ(root.FindNode(ntType), first);     // the first of two
+  EXPECT_EQ(root.FindNode(ntValue), nullptr);  // grandchildren are not searched
+  EXPECT_EQ(root.ChildNodes().size(), 3u);
+
+  root.DeleteChild(first);
+  EXPECT_EQ(root.FindNode(ntType), second);
+  TSyntaxNode stranger(ntType);
+  root.DeleteChild(&stranger);  // not a child: nothing happens
+  root.DeleteChild(nullptr);
+  EXPECT_EQ(root.ChildNodes().size(), 2u);
+
+  TSyntaxNodeList taken = root.ExtractChildNodes();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].get(), name);
+  EXPECT_EQ(taken[0]->ParentNode(), nullptr);
+  EXPECT_FALSE(root.HasChildren());
+  // A taken node can join another parent.
+  TSyntaxNode other(ntFields);
+  EXPECT_EQ(other.AddChild(std::move(taken[1])), second);
+  EXPECT_EQ(second->ParentNode(), &other);
+}
+
+TEST(SyntaxNode, Attributes) {
+  TSyntaxNode node(ntMethod);
+  EXPECT_FALSE(node.HasAttributes());
+  EXPECT_EQ(node.GetAttribute(anName), u"");
+  node.SetAttribute(anName, u"Foo");
+  node.SetAttribute(anKind, u"procedure");
+  node.SetAttribute(anName, u"Bar");  // replaces
+  EXPECT_TRUE(node.HasAttribute(anName));
+  EXPECT_FALSE(node.HasAttribute(anType));
+  EXPECT_EQ(node.GetAttribute(anName), u"Bar");
+  ASSERT_EQ(node.Attributes().size(), 2u);
+  // Kept in the order of the names, whatever the order of setting.
+  EXPECT_EQ(node.Attributes()[0].Name, anKind);
+  EXPECT_EQ(node.Attributes()[1].Name, anName);
+  node.SetAttribute(anType, u"");  // an empty value is still an attribute
+  EXPECT_TRUE(node.HasAttribute(anType));
+}
+
+TEST(SyntaxNode, CloneIsADeepCopyOfTheSameClasses) {
+  TValuedSyntaxNode root(ntLiteral);
+  root.SetValue(u"x");
+  root.SetLine(3);
+  root.SetCol(7);
+  root.SetAttribute(anType, u"string");
+  auto* compound = static_cast<TCompoundSyntaxNode*>(root.AddChild(std::make_unique<TCompoundSyntaxNode>(ntStatements)));
+  compound->SetEndLine(9);
+  compound->SetEndCol(4);
+  compound->AddChild(ntCall)->SetAttribute(anName, u"c");
+
+  std::unique_ptr<TSyntaxNode> copy = compound->ParentNode()->Clone();
+  ASSERT_NE(copy->AsValued(), nullptr);
+  EXPECT_EQ(copy->ParentNode(), nullptr);
+  EXPECT_EQ(SyntaxTreeToXml(*copy), SyntaxTreeToXml(root));
+  ASSERT_NE(copy->ChildNodes()[0]->AsCompound(), nullptr);
+  EXPECT_NE(copy->ChildNodes()[0].get(), compound);
+  EXPECT_EQ(copy->ChildNodes()[0]->ParentNode(), copy.get());
+  EXPECT_NE(copy->ChildNodes()[0]->ChildNodes()[0].get(), compound->ChildNodes()[0].get());
+
+  // The copy is independent of the original.
+  copy->ChildNodes()[0]->ChildNodes()[0]->SetAttribute(anName, u"changed");
+  copy->AsValued()->SetValue(u"y");
+  EXPECT_EQ(compound->ChildNodes()[0]->GetAttribute(anName), u"c");
+  EXPECT_EQ(root.Value(), u"x");
+}
+
+// A chain far deeper than any call stack allows one frame per level for
+// (under the sanitizers a frame is larger still).
+TEST(SyntaxNode, VeryDeepTreesAreClonedWrittenAndFreedWithoutRecursion) {
+  constexpr int kDepth = 300'000;
+  auto root = std::make_unique<TSyntaxNode>(ntExpression);
+  TSyntaxNode* tip = root.get();
+  for (int i = 0; i < kDepth; ++i) tip = tip->AddChild(i % 2 ? ntAdd : ntUnaryMinus);
+  tip->AddChild(std::make_unique<TValuedSyntaxNode>(ntLiteral));
+
+  std::unique_ptr<TSyntaxNode> copy = root->Clone();
+  std::u16string xml = SyntaxTreeToXml(*copy, false);
+  EXPECT_EQ(xml.size(), SyntaxTreeToXml(*root, false).size());
+  EXPECT_NE(xml.find(u"<LITERAL line=\"0\" col=\"0\" value=\"\"/></ADD></UNARYMINUS>"), std::u16string::npos);
+  copy.reset();
+  root.reset();
+}
+
+TEST(SyntaxTreeException, OwnsThePartialTreeAndStaysCopyable) {
+  auto tree = std::make_unique<TSyntaxNode>(ntUnit);
+  tree->AddChild(ntInterface);
+  TSyntaxNode* raw = tree.get();
+  try {
+    throw ESyntaxTreeException(4, 12, u"'End' expected found 'é'", std::move(tree));
+  } catch (const ESyntaxTreeException& e) {
+    ESyntaxTreeException copy = e;  // both hold the one tree; it is freed once
+    EXPECT_EQ(copy.SyntaxTree(), raw);
+    EXPECT_EQ(e.SyntaxTree(), raw);
+    EXPECT_EQ(raw->FindNode(ntInterface)->ParentNode(), raw);
+    EXPECT_EQ(copy.Line(), 4);
+    EXPECT_EQ(copy.Col(), 12);
+    EXPECT_EQ(copy.Message(), u"'End' expected found 'é'");
+    EXPECT_STREQ(copy.what(), "'End' expected found '\xC3\xA9'");
+  }
+  // Caught as a plain parse error and copied as one: the tree still goes
+  // with the thrown object.
+  try {
+    throw ESyntaxTreeException(1, 2, u"m", std::make_unique<TSyntaxNode>(ntUnit));
+  } catch (const EParserException& e) {
+    EParserException plain = e;
+    EXPECT_EQ(plain.Line(), 1);
+    EXPECT_EQ(plain.Col(), 2);
+  }
+}

@@ -1,0 +1,278 @@
+// The in-memory INI file: text form, value forms, listing and errors.
+#include "platform/IniFile.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include <unistd.h>
+
+using namespace iw;
+
+namespace {
+
+std::string TempDir(const char* AName) {
+  const auto dir = std::filesystem::temp_directory_path() / ("iw_ini_" + std::to_string(::getpid())) / AName;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string() + "/";
+}
+
+}  // namespace
+
+TEST(IniFile, WritesInOrderAndReadsBack) {
+  TIniFile ini;
+  ini.WriteString("General", "Path", "/home/ünï/src");
+  ini.WriteInteger("Theme", "Index", 2);
+  ini.WriteString("General", "Mask", "  *.pas;a=b ");  // raw: blanks and "=" kept
+  ini.WriteBool("General", "WantTab", true);
+  ini.WriteColor("Stylers", "Pascal.Simple Quote", 0xFF000000);
+  ini.WriteString("general", "PATH", "/opt");  // same key, replaced in place
+  const std::string text = ini.ToText();
+  EXPECT_EQ(text,
+            "[General]\nPath=/opt\nMask=  *.pas;a=b \nWantTab=1\n"
+            "\n[Theme]\nIndex=2\n"
+            "\n[Stylers]\nPascal.Simple Quote=-16777216\n");
+
+  const TIniFile back = TIniFile::FromText(text);
+  EXPECT_EQ(back.ToText(), text);
+  EXPECT_EQ(back.ReadString("GENERAL", "mask", "?"), "  *.pas;a=b ");
+  EXPECT_EQ(back.ReadColor("Stylers", "pascal.simple quote", 0), 0xFF000000u);
+  EXPECT_EQ(back.ReadInteger("Stylers", "Pascal.Simple Quote", 0), -16777216);
+  EXPECT_TRUE(back.ReadBool("General", "WantTab", false));
+}
+
+TEST(IniFile, ReadsHandWrittenText) {
+  const TIniFile ini = TIniFile::FromText(
+      "\xEF\xBB\xBF; written by hand\r\n"
+      "  [ General ]  \r\n"
+      "   Key One = value \r\n"
+      "# a note\r\n"
+      "Dup=first\r\n"
+      "dup=second\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "Empty=\r\n"
+      "[GENERAL]\r\n"
+      "Late=yes");
+  EXPECT_EQ(ini.ReadString("General", "Key One", "?"), " value ");
+  EXPECT_EQ(ini.ReadString("General", "Dup", "?"), "first");
+  EXPECT_EQ(ini.ReadString("General", "Late", "?"), "yes") << "a repeated header adds to the first";
+  EXPECT_EQ(ini.ReadString("Other", "Empty", "?"), "");
+  EXPECT_EQ(ini.ReadString("Other", "Missing", "?"), "?");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"General", "Other"}));
+  EXPECT_EQ(ini.ReadSection("general"), (std::vector<std::string>{"Key One", "Dup", "Late"}));
+  // Comments, the mark and the CR LF breaks survive; repeated keys are kept too.
+  EXPECT_EQ(ini.ToText(),
+            "\xEF\xBB\xBF; written by hand\r\n"
+            "\r\n[General]\r\nKey One= value \r\n# a note\r\nDup=first\r\ndup=second\r\nLate=yes\r\n"
+            "\r\n[Other]\r\nEmpty=\r\n");
+}
+
+TEST(IniFile, ReadsUtf16WithMark) {
+  const std::string bytes("\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0", 16);
+  const TIniFile ini = TIniFile::FromText(bytes);
+  EXPECT_EQ(ini.ReadString("S", "K", "?"), "\xC3\xA9");
+  EXPECT_EQ(ini.ToText(), "\xEF\xBB\xBF[S]\nK=\xC3\xA9\n");
+}
+
+TEST(IniFile, NumberForms) {
+  struct Row {
+    const char* Text;
+    bool IsInteger;
+    int32_t Integer;
+  };
+  const Row rows[] = {
+      {"42", true, 42},
+      {" -7\t", true, -7},
+      {"+5", true, 5},
+      {"$FF000000", true, -16777216},
+      {"0xff", true, 255},
+      {"0XA9A9A9", true, 0xA9A9A9},
+      {"-$10", true, -16},
+      {"-16777216", true, -16777216},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"$100000000", false, 0},
+      {"", false, 0},
+      {"abc", false, 0},
+      {"12abc", false, 0},
+      {"1.5", false, 0},
+      {"$", false, 0},
+      {"--5", false, 0},
+      {"- 5", false, 0},
+      {"$-5", false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Text);
+    TIniFile ini;
+    ini.WriteString("S", "K", r.Text);
+    EXPECT_EQ(ini.ReadInteger("S", "K", 99), r.IsInteger ? r.Integer : 99);
+    EXPECT_EQ(ini.ReadBool("S", "K", true), r.IsInteger ? r.Integer != 0 : true);
+  }
+  TIniFile ini;
+  EXPECT_EQ(ini.ReadInteger("S", "Missing", -3), -3);
+  EXPECT_EQ(ini.ReadColor("S", "Missing", 0xFFA9A9A9), 0xFFA9A9A9u);
+  ini.WriteColor("S", "C", 0xFFA9A9A9);
+  EXPECT_EQ(ini.ReadString("S", "C", ""), "-5658199");
+  ini.WriteString("S", "C", "not a colour");
+  EXPECT_EQ(ini.ReadColor("S", "C", 0x12345678), 0x12345678u);
+}
+
+TEST(IniFile, FloatForms) {
+  struct Row {
+    const char* Text;
+    double Value;  // -1 when the text is not a number
+  };
+  const Row rows[] = {{"50", 50},       {" 42.5 ", 42.5}, {"42,5", 42.5}, {"1e2", 100},
+                      {"-0.25", -0.25}, {"abc", -1},      {"", -1},       {"nan", -1},
+                      {"inf", -1},      {"1.5.5", -1},    {"1,5.5", -1},  {"++1", -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Text);
+    TIniFile ini;
+    ini.WriteString("S", "K", r.Text);
+    EXPECT_EQ(ini.ReadFloat("S", "K", -1), r.Value);
+  }
+  TIniFile ini;
+  for (const double value : {50.0, 0.1, 12.75, -3.0}) {
+    ini.WriteFloat("S", "F", value);
+    EXPECT_EQ(ini.ReadFloat("S", "F", -1), value);
+  }
+  ini.WriteFloat("S", "F", 50);
+  EXPECT_EQ(ini.ReadString("S", "F", ""), "50");
+}
+
+TEST(IniFile, BadTextFailsWithItsLine) {
+  struct Row {
+    const char* Name;
+    std::string Text;
+    int Line;
+    const char* Quoted;  // a piece the message must show
+  };
+  const Row rows[] = {
+      {"KeyBeforeSection", "Key=1\n[S]\n", 1, "\"Key\""},
+      {"HeaderWithoutBracket", "[S]\nA=1\n[General\n", 3, "\"[General\""},
+      {"HeaderWithoutName", "[ ]\n", 1, "\"[ ]\""},
+      {"NeitherKeyNorHeader", "[S]\r\nA=1\r\njust text\r\n", 3, "\"just text\""},
+      {"KeyWithoutName", "[S]\n = 1\n", 2, "\"= 1\""},
+      {"NotUtf8", "[S]\nA=caf\xE9\n", 2, "not UTF-8"},
+      {"NulByte", std::string("[S]\nA=\0\n", 8), 2, "NUL"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    try {
+      TIniFile::FromText(r.Text);
+      ADD_FAILURE() << "no error";
+    } catch (const EIniFileError& e) {
+      EXPECT_EQ(e.Line, r.Line);
+      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(r.Line) + ": "), std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find(r.Quoted), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(IniFile, UnwritableNamesAndValuesChangeNothing) {
+  TIniFile ini;
+  ini.WriteString("S", "A", "1");
+  const std::string before = ini.ToText();
+  const std::pair<std::string, std::string> badKeys[] = {{"S", ""}, {"S", "a=b"}, {"S", ";x"},  {"S", "[x"},
+                                                         {"", "K"}, {"S\n", "K"}, {"S", "a\rb"}};
+  for (const auto& [section, key] : badKeys) {
+    SCOPED_TRACE(section + "/" + key);
+    EXPECT_THROW(ini.WriteString(section, key, "v"), EIniFileError);
+  }
+  EXPECT_THROW(ini.WriteString("S", "A", "two\nlines"), EIniFileError);
+  EXPECT_THROW(ini.WriteString("T", "A", std::string("nul\0", 4)), EIniFileError);
+  EXPECT_THROW(ini.WriteString("T", "A", "\xFF"), EIniFileError);
+  EXPECT_EQ(ini.ToText(), before);
+}
+
+TEST(IniFile, ListingAndErasing) {
+  TIniFile ini = TIniFile::FromText("[A]\nx=1\nX=2\ny=3\n[B]\nz=4\n[C]\n");
+  EXPECT_TRUE(ini.SectionExists("c"));
+  EXPECT_TRUE(ini.ValueExists("a", " Y "));
+  EXPECT_FALSE(ini.ValueExists("A", "z"));
+  EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"x", "y"}));
+  ini.DeleteKey("A", "x");  // every repeat of the key goes
+  EXPECT_FALSE(ini.ValueExists("A", "x"));
+  EXPECT_EQ(ini.ReadString("A", "y", ""), "3");
+  ini.EraseSection("b");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(ini.ToText(), "[A]\ny=3\n\n[C]\n");
+  ini.Clear();
+  EXPECT_EQ(ini.ToText(), "");
+}
+
+TEST(IniFile, Files) {
+  const std::string dir = TempDir("files");
+  EXPECT_EQ(TIniFile::LoadFromFile(dir + "missing.ini").ToText(), "") << "a missing file reads as empty";
+
+  TIniFile ini;
+  ini.WriteString("SearchInFiles", "RTL", "/usr/src/rtl");
+  ini.SaveToFile(dir + "settings.ini");
+  EXPECT_EQ(TIniFile::LoadFromFile(dir + "settings.ini").ReadString("searchinfiles", "rtl", ""),
+            "/usr/src/rtl");
+
+  const std::string bad = "[S]\nA=1\n[Broken\n";
+  WriteFileBytes(dir + "bad.ini", bad);
+  try {
+    TIniFile::LoadFromFile(dir + "bad.ini");
+    ADD_FAILURE() << "no error";
+  } catch (const EIniFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.ini\", line 3: "), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFileBytes(dir + "bad.ini"), bad) << "reading a bad file leaves it as it was";
+  EXPECT_THROW(TIniFile::LoadFromFile(dir), EFileError) << "a folder is not a file";
+  std::filesystem::remove_all(dir);
+}
+
+// Random INI-like text either fails with EIniFileError or parses into something whose
+// written text reads back to the same text and the same values.
+TEST(IniFile, RandomTextRoundTrips) {
+  const std::string pieces[] = {"[",
+                                "]",
+                                "=",
+                                "k=v",
+                                "[S]",
+                                ";",
+                                "#",
+                                " ",
+                                "\t",
+                                "\r\n",
+                                "\n",
+                                "\r",
+                                "ab",
+                                "A",
+                                "\xC3\xA9",
+                                "\xFF",
+                                std::string(1, '\0')};
+  std::mt19937 random(20261212);
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = random() % 2 ? "[S]\n" : "";
+    const size_t count = random() % 16;
+    for (size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(testing::PrintToString(text));
+    TIniFile ini;
+    try {
+      ini = TIniFile::FromText(text);
+    } catch (const EIniFileError& e) {
+      EXPECT_GT(e.Line, 0);
+      continue;
+    }
+    ++parsed;
+    const std::string written = ini.ToText();
+    const TIniFile back = TIniFile::FromText(written);
+    EXPECT_EQ(back.ToText(), written);
+    for (const std::string& section : ini.ReadSections()) {
+      for (const std::string& key : ini.ReadSection(section)) {
+        EXPECT_EQ(back.ReadString(section, key, "?"), ini.ReadString(section, key, "!"));
+      }
+    }
+  }
+  EXPECT_GT(parsed, 400) << "too few inputs parse to test the round trip";
+}
