@@ -94,7 +94,7 @@ class TMemoCore {
   int RightMargin() const { return FRightMargin; }
   void SetRightMargin(int AValue);
   TQorFMXMemoCustomStyler* SyntaxStyles() const { return FSyntaxStyles; }
-  void SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue);
+  virtual void SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue);
   bool ShowBands() const { return FShowBands; }
   void SetShowBands(bool AValue);
   bool ShowRightMargin() const { return FShowRightMargin; }

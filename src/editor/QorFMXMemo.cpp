@@ -14,6 +14,9 @@
 #include <QUrl>
 #include <cmath>
 
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
+
 namespace {
 
 QColor ToColor(TAlphaColor C) { return QColor::fromRgba(C); }
@@ -355,6 +358,22 @@ void TQorFMXMemo::AdaptSelectionFill(const QBrush& ABrush) {
   if (const QGradient* G = ABrush.gradient(); G && !G->stops().isEmpty()) Color = G->stops().first().second;
   Color.setAlpha(255);
   SetSelectionBackGroundColor(Color.rgba());
+}
+
+void TQorFMXMemo::SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) {
+  disconnect(FStylerGone);
+  TMemoCore::SetSyntaxStyles(AValue);
+  if (AValue)
+    FStylerGone = connect(AValue, &QObject::destroyed, this, [this, AValue] { StylerRemoved(AValue); });
+}
+
+// The symbols of the first symbol style: the word-movement delimiters.
+QString TQorFMXMemo::StylerSymbols() const {
+  if (!FSyntaxStyles) return QString();
+  const TElementStyles& Styles = FSyntaxStyles->AllStyles();
+  for (int I = 0; I < Styles.Count(); ++I)
+    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol) return Style->Symbols();
+  return QString();
 }
 
 void TQorFMXMemo::StylerRemoved(TQorFMXMemoCustomStyler* AStyler) {

@@ -68,7 +68,8 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void SetCaretColor(TAlphaColor AValue) override;
 
   // ---- styler --------------------------------------------------------------------
-  // Called when a styler component goes away: a control using it drops it.
+  // The control drops a styler that is destroyed while it uses it.
+  void SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) override;
   void StylerRemoved(TQorFMXMemoCustomStyler* AStyler);
 
   // ---- clipboard -------------------------------------------------------------------
@@ -135,6 +136,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void ViewSetFocus() override { setFocus(); }
   void ViewShowCaret(const TRectD& ARect) override;
   void ViewHideCaret() override;
+  QString StylerSymbols() const override;
 
  private:
   friend class TMemoGutterWidget;
@@ -147,6 +149,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   QTimer FBlinkTimer;
   bool FBlinkOn = false;
   bool FApplyingScroll = false;
+  QMetaObject::Connection FStylerGone;
 
   void BuildContextMenu();
   void UpdateViewMetrics();

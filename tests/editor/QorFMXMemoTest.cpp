@@ -184,3 +184,31 @@ TEST(QorFMXMemo, CaretShowsOnlyWithFocusAndFollowsTheCaret) {
 }
 
 }  // namespace
+
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
+
+namespace {
+
+TEST(QorFMXMemo, StylerSymbolsDriveWordMovementAndAGoneStylerIsDropped) {
+  TQorFMXMemo Memo;
+  Memo.Lines().SetText(QStringLiteral("abc.def ghi"));
+  Memo.SetCursor(0, 0);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurX(), 8);  // without a styler only the blank separates words
+  auto* Styler = new TQorFMXMemoCustomStyler;
+  TElementStyle* Symbols = Styler->AllStyles().Add();
+  Symbols->SetStyleType(stSymbol);
+  Symbols->SetSymbols(QStringLiteral("."));
+  Memo.SetSyntaxStyles(Styler);
+  Memo.SetCursor(0, 0);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurX(), 4);
+  delete Styler;
+  EXPECT_EQ(Memo.SyntaxStyles(), nullptr);
+  Memo.SetCursor(0, 0);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurX(), 8);
+}
+
+}  // namespace
