@@ -1,14 +1,26 @@
 // Program entry: starts the application and its main window.
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Application.h"
+#include "app/MainWindow.h"
+
+#include <QMessageBox>
+#include <QStyleFactory>
+
+#include <exception>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Inkweaver"));
-  QApplication::setApplicationVersion(QStringLiteral(INKWEAVER_VERSION));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Inkweaver"));
-  window.resize(1000, 700);
-  window.show();
-  return app.exec();
+  iw::TApplication app(argc, argv);
+  iw::TApplication::setApplicationName(QStringLiteral("Inkweaver"));
+  iw::TApplication::setApplicationVersion(QStringLiteral(INKWEAVER_VERSION));
+  iw::TApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  try {
+    QStringList arguments = iw::TApplication::arguments();
+    arguments.removeFirst();
+    iw::TfrmMain window(arguments);
+    window.show();
+    return iw::TApplication::exec();
+  } catch (const std::exception& e) {
+    // Start-up could not finish (the product folder cannot be made, ...).
+    QMessageBox::critical(nullptr, QStringLiteral("Inkweaver"), QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    return 1;
+  }
 }

@@ -1,0 +1,25 @@
+// The application object: no exception raised inside an event handler ends the
+// program; it is shown as "Error: " and its text, and the event loop goes on.
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+namespace iw {
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  TApplication(int& AArgc, char** AArgv);
+  bool notify(QObject* AReceiver, QEvent* AEvent) override;
+
+  // Shows the text of a caught error; a message box unless replaced (tests).
+  std::function<void(const QString& AText)> OnError;
+};
+
+// "Error: " followed by the text of the exception being handled.
+QString CurrentErrorText();
+
+}  // namespace iw

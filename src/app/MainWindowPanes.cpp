@@ -1,0 +1,180 @@
+// The main window's panes: arrangement, split, close, focus, header labels and new
+// buffers; see MainWindow.h. Which panes show is decided by TPaneLayout; the
+// widgets mirror it.
+#include "app/MainWindow.h"
+
+#include "app/MemoFrame.h"
+#include "app/TagImage.h"
+#include "app/UntitledNames.h"
+#include "app/UserDialogs.h"
+#include "editor/CustomStyler.h"
+#include "editor/QorFMXMemo.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace iw {
+
+QList<TMemoFrame*> TfrmMain::Frames() const { return {MemoFrame1, MemoFrame2, MemoFrame3}; }
+
+TMemoFrame* TfrmMain::GetMemoFrameByTag(int ATag) const {
+  switch (ATag) {
+    case 1:
+      return MemoFrame1;
+    case 2:
+      return MemoFrame2;
+    case 3:
+      return MemoFrame3;
+    default:
+      return nullptr;
+  }
+}
+
+int TfrmMain::MemoFrameVisibleCount() const { return FPaneLayout.VisibleCount(); }
+
+// The pane a control belongs to: the control's own pane tag, else the pane it sits in.
+TMemoFrame* TfrmMain::FrameOf(QObject* AControl) const {
+  for (QObject* object = AControl; object; object = object->parent()) {
+    if (auto* frame = qobject_cast<TMemoFrame*>(object)) return Frames().contains(frame) ? frame : nullptr;
+  }
+  return nullptr;
+}
+
+void TfrmMain::SyncPaneVisibility() {
+  for (TMemoFrame* frame : Frames()) frame->setVisible(FPaneLayout.PaneVisible(frame->Tag()));
+}
+
+void TfrmMain::ReArrangeMemoFrames() {
+  const int count = MemoFrameVisibleCount();
+  if (count == 0) return;
+  const int width = static_cast<int>(FPaneLayout.PaneWidth(Layout2->width()));
+  QList<int> sizes;
+  for (TMemoFrame* frame : Frames()) sizes << (FPaneLayout.PaneVisible(frame->Tag()) ? width : 0);
+  Layout2->setSizes(sizes);
+  for (TMemoFrame* frame : Frames()) frame->btnSplitEditor->setVisible(FPaneLayout.SplitButtonsVisible());
+}
+
+TMemoFrame* TfrmMain::GetFrameForSplit(int ASourcePane) {
+  const int pane = FPaneLayout.FrameForSplit(ASourcePane);
+  SyncPaneVisibility();
+  return GetMemoFrameByTag(pane);
+}
+
+void TfrmMain::actSplitEditorExecute(QObject* ASender) {
+  TMemoFrame* source = ASender ? GetMemoFrameByTag(TagOf(ASender)) : nullptr;
+  if (!source) source = FSelectedFrame;
+  if (!source) return;
+  TMemoFrame* target = GetFrameForSplit(source->Tag());
+  if (!target) return;
+  // slot: the new pane loads the source pane's document (FPredFileName, line 0,
+  // not read-only) through the document loader.
+  ReArrangeMemoFrames();
+}
+
+void TfrmMain::actClosePaneExecute(QObject* ATarget) {
+  TMemoFrame* frame = ATarget ? GetMemoFrameByTag(TagOf(ATarget)) : nullptr;
+  if (!frame) frame = FSelectedFrame;
+  if (!frame) return;
+  if (!CheckSaveFrame(frame)) return;
+  // slot: the parse timer stops.
+  // slot: the pane's text is parked in its working file; an unchanged one-line new
+  // buffer (told by IsUntitledName, not by a substring test) leaves the working files.
+  const int next = FPaneLayout.Close(frame->Tag());
+  SyncPaneVisibility();
+  frame->pnlGoTo->hide();
+  frame->QorFMXMemo1->Clear();
+  frame->QorFMXMemo1->ClearUndoRedo();
+  frame->FMemoChanged = false;
+  frame->FPredFileName.clear();
+  ReArrangeMemoFrames();
+  if (TMemoFrame* focus = GetMemoFrameByTag(next)) {
+    SetMemoFocus(focus);
+    ShowFileName(focus->FPredFileName);
+  }
+  // slot: the parse timer runs again.
+}
+
+void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
+  if (!AFrame) return;
+  // slot: the file-change check of the pane (it may ask to reload).
+  FPaneLayout.SetFocused(AFrame->Tag());
+  if (AFrame == FSelectedFrame) return;
+  FSelectedFrame = AFrame;
+  FSelectedMemo = AFrame->QorFMXMemo1;
+  lbEncoding->setText(AFrame->FEncoding);
+  lbCRLF->setText(AFrame->FCRLF);
+  const TQorFMXMemoCustomStyler* styler = FSelectedMemo->SyntaxStyles();
+  lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+  // slot: with "Pascal", the completion engine's search path becomes FRTLPath, a
+  // line break and the pane's folder label.
+}
+
+void TfrmMain::ShowFileName(const QString& AFileName) {
+  if (!FSelectedFrame) return;
+  for (TMemoFrame* frame : Frames()) {
+    QFont font = frame->lbFileName->font();
+    font.setBold(false);
+    frame->lbFileName->setFont(font);
+  }
+  const QFileInfo info(AFileName);
+  QLabel* name = FSelectedFrame->lbFileName;
+  name->setText(info.fileName());
+  FSelectedFrame->lbFilePath->setText(info.exists() ? info.absolutePath() + QLatin1Char('/') : QString());
+  QFont font = name->font();
+  font.setBold(true);
+  name->setFont(font);
+}
+
+void TfrmMain::MemoMouseUp(TMemoFrame* AFrame) {
+  SetMemoFocus(AFrame);
+  ShowFileName(AFrame->FPredFileName);
+  ShowCaretPos();
+}
+
+void TfrmMain::MemoKeyUp(TMemoFrame* AFrame) {
+  // slot: F1 first searches the documentation for the word at the caret.
+  SetMemoFocus(AFrame);
+  ShowCaretPos();
+}
+
+void TfrmMain::NewFile(TMemoFrame* APane) {
+  const int requested = APane ? APane->Tag() : FPaneLayout.Focused();
+  const int target = FPaneLayout.TargetForLoad(requested ? requested : TPaneLayout::MiddlePane);
+  SyncPaneVisibility();
+  ReArrangeMemoFrames();
+  SetMemoFocus(GetMemoFrameByTag(target));
+  if (!FSelectedFrame) return;
+  // slot: the pane's text is parked in its working file.
+  TQorFMXMemo* memo = FSelectedFrame->QorFMXMemo1;
+  memo->Clear();
+  memo->ClearUndoRedo();
+  memo->SetModified(false);
+  FSelectedFrame->FMemoChanged = false;
+  FSelectedFrame->FFileChanged = false;
+  memo->SetCursor(0, 0);
+  const QString name = NextUntitledName(FActiveProjectDir, FNewFileCount);
+  // slot: the name joins the file history.
+  FSelectedFrame->FPredFileName = name;
+  FSelectedFrame->lbFileName->setText(QFileInfo(name).fileName());
+  // slot: the name joins the working files as an unknown file type of this pane.
+}
+
+bool TfrmMain::CheckSaveFrame(TMemoFrame* AFrame) {
+  if (!AFrame || !AFrame->QorFMXMemo1 || AFrame->QorFMXMemo1->isHidden() || !AFrame->FMemoChanged) return true;
+  switch (FDialogs->AskYesNoCancel(QStringLiteral("Text has been changed. Save changes?"))) {
+    case TDialogAnswer::Cancel:
+      return false;
+    case TDialogAnswer::Yes:
+      // slot: Save As for this pane (its dialog with this pane's name).
+      return true;
+    case TDialogAnswer::No:
+      AFrame->FMemoChanged = false;
+      // slot: the working file of the pane's name is no longer modified.
+      return true;
+  }
+  return true;
+}
+
+}  // namespace iw

@@ -1,0 +1,333 @@
+// The main window's start-up, first show, close request, shutdown and settings;
+// see MainWindow.h.
+#include "app/AppSettings.h"
+#include "app/AppVersion.h"
+#include "app/MainWindow.h"
+#include "app/MemoFrame.h"
+#include "app/SettingsFile.h"
+#include "app/UntitledNames.h"
+#include "app/UserDialogs.h"
+#include "app/WindowCaption.h"
+#include "app/WindowPlacement.h"
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVariantAnimation>
+
+namespace iw {
+
+// ---- start-up --------------------------------------------------------------------------
+
+void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
+  const QString productFolder = ProductFolder();
+  if (!QDir().mkpath(productFolder)) {
+    throw EFileError("Cannot create the folder " + productFolder.toStdString());
+  }
+  SetMemoFocus(MemoFrame2);
+  FNewFileCount = 0;
+  for (TMemoFrame* frame : Frames()) {
+    frame->pnlGoTo->hide();
+    // slot: the code-completion handlers of every editor (key down, enter and caret
+    // change, completion list, entry, list and item customising, before completion)
+    // and the pane's after-save handler that pauses the file watch.
+  }
+  // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
+  // slot: the working-files list on TreeView1.
+  // slot: the search-results controller on TreeView2.
+  // slot: the hex-dump builder (its composing drives the busy bar).
+  FileHistory.clear();
+  FileHistory.reserve(10);
+  FCurrHistPos = 0;
+  for (TMemoFrame* frame : Frames()) AddHints(frame);
+  AddHints(this);
+  EmptyButtonsText();
+  lbStyleSetting->setText(QStringLiteral("Plain Text"));
+  FActiveProjectDir = productFolder;
+  ShowProjectName();
+  if (FSelectedMemo) FSelectedMemo->SetCursor(0, 0);
+  NewFile(FSelectedFrame);
+  for (TMemoFrame* frame : Frames()) frame->ImageViewer1->hide();
+  ProgressBar1->hide();
+  FAutoSave = false;
+  LoadSettings();
+  rectAbout->hide();
+  pnlSearchOption->hide();
+  // slot: the plugin list on ProductFolder() + "filePlugins.plugins" and its lists.
+  // slot: the file-change watcher.
+  // slot: the completion glue state, then the code-completion engine with the
+  // Pascal constants and FRTLPath as its search path.
+  // slot: the options overlay's own start-up.
+  // The command-line file opens once the open command exists; the name is kept,
+  // taken from the current folder when relative.
+  if (!AArguments.isEmpty()) FStartupFile = CommandLineFileName(AArguments.first(), QDir::currentPath());
+}
+
+void TfrmMain::showEvent(QShowEvent* AEvent) {
+  QMainWindow::showEvent(AEvent);
+  if (FShown) return;
+  FShown = true;
+  FormShow();
+}
+
+void TfrmMain::FormShow() {
+  SetTheme(FThemeIndex);
+  ShowCaption();
+  ReArrangeMemoFrames();
+}
+
+void TfrmMain::ShowCaption() { setWindowTitle(FormatMainCaption(FActiveProjectDir, GetAppVersion())); }
+
+void TfrmMain::ShowProjectName() {
+  if (QTreeWidgetItem* root = TreeView1->topLevelItem(1)) root->setText(0, ProjectFolderName(FActiveProjectDir));
+}
+
+// ---- close request and shutdown ---------------------------------------------------------
+
+void TfrmMain::closeEvent(QCloseEvent* AEvent) {
+  if (FormCloseQuery()) {
+    AEvent->accept();
+  } else {
+    AEvent->ignore();
+  }
+}
+
+bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
+
+bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
+
+// slot: the working files count their modified entries.
+int TfrmMain::ModifiedWorkFilesCount() { return 0; }
+
+TfrmMain::~TfrmMain() {
+  // slot: the parse timer stops.
+  // slot: free the hex-dump builder, then (FileHistory is a value), the search-results
+  // controller, the folder-tree controller and the working-files list.
+  // slot: the plugin list drops its notify handler, writes its file and goes.
+  // slot: the file-change watcher goes.
+  // slot: the completion engine writes its unit cache (errors swallowed) and goes last.
+  FProgressAnimation->stop();
+  if (frmMain == this) frmMain = nullptr;
+}
+
+bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == ProgressBar1) {
+    if (AEvent->type() == QEvent::Show) FProgressAnimation->start();
+    if (AEvent->type() == QEvent::Hide) FProgressAnimation->stop();
+    return false;
+  }
+  if (AEvent->type() == QEvent::MouseButtonRelease || AEvent->type() == QEvent::KeyRelease) {
+    if (TMemoFrame* frame = FrameOf(AWatched)) {
+      if (AEvent->type() == QEvent::MouseButtonRelease) {
+        MemoMouseUp(frame);
+      } else {
+        MemoKeyUp(frame);
+      }
+    }
+  }
+  return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+// ---- settings ---------------------------------------------------------------------------
+
+TQorFMXMemo* TfrmMain::SettingsSourceMemo() const {
+  return FSelectedMemo ? FSelectedMemo : MemoFrame2->QorFMXMemo1;
+}
+
+// The window's state as settings: the values that reading falls back on, and what
+// writing stores.
+TAppSettings TfrmMain::CurrentSettings() {
+  TAppSettings settings;
+  for (const TQorFMXMemoCustomStyler* styler : Stylers) {
+    TStylerColors colors;
+    colors.FComponentName = styler->objectName();
+    const TElementStyles& styles = styler->AllStyles();
+    for (int i = 0; i < styles.Count(); ++i) {
+      colors.FElements.push_back({styles[i]->DisplayName(), styles[i]->FontColor()});
+    }
+    colors.FCommentStyle = styler->CommentStyle().TextColor;
+    colors.FNumberStyle = styler->NumberStyle().TextColor;
+    colors.FHighlightStyle = styler->HighlightStyle().TextColor;
+    colors.FHighlightStyleBackground = styler->HighlightStyle().BkColor;
+    colors.FURLStyle = styler->URLStyle().TextColor;
+    settings.FStylers.push_back(std::move(colors));
+  }
+  settings.FThemeIndex = FThemeIndex;
+  settings.FPluginsPanelVisible = !PluginsPanel->isHidden();
+  settings.FTabControl1Visible = !TabControl1->isHidden();
+  settings.FSplitter1Visible = FSplitter1Visible;
+  settings.FMemoGutterLightFontColor = FMemoGutterLightFontColor;
+  settings.FMemoGutterDarkFontColor = FMemoGutterDarkFontColor;
+  settings.FRTLPath = FRTLPath;
+  settings.FSearchPath = FSearchPath;
+  settings.FFileNameMask = edFileNameMask->text();
+  settings.FFoldersInclude = edFoldersInclude->text();
+  settings.FFoldersExclude = edFoldersExclude->text();
+  settings.FCaseSensitive = chkCaseSensitive->isChecked();
+
+  TQorFMXMemo* memo = SettingsSourceMemo();
+  TMemoSettings& general = settings.FMemoSettings;
+  general.FShowActiveLine = memo->ActiveLineSettings().ShowActiveLine();
+  general.FShowActiveIndicator = memo->ActiveLineSettings().ShowActiveLineIndicator();
+  general.FAutoOpen = FMemoSettings.FAutoOpen;
+  general.FMarginVisible = memo->ShowRightMargin();
+  general.FMarginColumn = memo->RightMargin();
+  general.FGutterVisible = GetGutterVisible(memo);
+  general.FGutterShowLineNumbers = memo->Gutter().ShowLineNumbers();
+  general.FGutterShowLeadingZeroes = memo->Gutter().ShowLeadingZeros();
+  general.FGutterWidth = GetGutterWidth(memo);
+  general.FTabStop = (memo->focusPolicy() & Qt::TabFocus) != 0;
+  general.FTabSize = memo->TabSize();
+  general.FSmartTabs = memo->SmartTabs();
+  general.FWantTab = memo->WantTab();
+
+  settings.FFullScreen = isFullScreen();
+  const QRect geometry = isMaximized() ? normalGeometry() : this->geometry();
+  settings.FLeft = geometry.left();
+  settings.FTop = geometry.top();
+  settings.FWidth = geometry.width();
+  settings.FHeight = geometry.height();
+  return settings;
+}
+
+void TfrmMain::ApplySettings(const TAppSettings& ASettings) {
+  for (const TStylerColors& colors : ASettings.FStylers) {
+    for (TQorFMXMemoCustomStyler* styler : Stylers) {
+      if (styler->objectName() != colors.FComponentName) continue;
+      const TElementStyles& styles = styler->AllStyles();
+      for (int i = 0; i < styles.Count() && i < static_cast<int>(colors.FElements.size()); ++i) {
+        styles[i]->SetFontColor(colors.FElements[static_cast<size_t>(i)].FColor);
+      }
+      TCharStyle comment = styler->CommentStyle();
+      comment.TextColor = colors.FCommentStyle;
+      styler->SetCommentStyle(comment);
+      TCharStyle number = styler->NumberStyle();
+      number.TextColor = colors.FNumberStyle;
+      styler->SetNumberStyle(number);
+      TCharStyle highlight = styler->HighlightStyle();
+      highlight.TextColor = colors.FHighlightStyle;
+      highlight.BkColor = colors.FHighlightStyleBackground;
+      styler->SetHighlightStyle(highlight);
+      TCharStyle url = styler->URLStyle();
+      url.TextColor = colors.FURLStyle;
+      styler->SetURLStyle(url);
+      styler->ContentChanged();
+    }
+  }
+  FThemeIndex = ASettings.FThemeIndex;
+  PluginsPanel->setVisible(ASettings.FPluginsPanelVisible);
+  TabControl1->setVisible(ASettings.FTabControl1Visible);
+  SetSplitter1Visible(ASettings.FSplitter1Visible);
+  FMemoGutterLightFontColor = ASettings.FMemoGutterLightFontColor;
+  FMemoGutterDarkFontColor = ASettings.FMemoGutterDarkFontColor;
+  SetRTLPath(ASettings.FRTLPath);
+  FSearchPath = ASettings.FSearchPath;
+  edFileNameMask->setText(ASettings.FFileNameMask);
+  edFoldersInclude->setText(ASettings.FFoldersInclude);
+  edFoldersExclude->setText(ASettings.FFoldersExclude);
+  chkCaseSensitive->setChecked(ASettings.FCaseSensitive);
+  FMemoSettings = ASettings.FMemoSettings;
+}
+
+void TfrmMain::ApplyPosition(const TAppSettings& ASettings) {
+  if (ASettings.FFullScreen) {
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    return;
+  }
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  const QRect stored(ASettings.FLeft, ASettings.FTop, ASettings.FWidth, ASettings.FHeight);
+  setGeometry(KeepOnScreen(stored, screens, QSize(DefaultWidth, DefaultHeight)));
+}
+
+void TfrmMain::LoadSettings() {
+  TSettingsFile file(TSettingsFile::DefaultFileName());
+  // Defaults: the stylers' colours and the side bar as the window shows them, the
+  // window centred at the form's size, everything else as a missing file gives it.
+  const TAppSettings current = CurrentSettings();
+  TAppSettings settings;
+  settings.FStylers = current.FStylers;
+  settings.FTabControl1Visible = current.FTabControl1Visible;
+  settings.FSplitter1Visible = current.FSplitter1Visible;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect(0, 0, DefaultWidth, DefaultHeight);
+  const QPoint centre = CentredOrigin(area, QSize(DefaultWidth, DefaultHeight));
+  settings.FLeft = centre.x();
+  settings.FTop = centre.y();
+  const QString error = LoadAppSettings(file, settings);
+  ApplySettings(settings);
+  for (TMemoFrame* frame : Frames()) ApplyMemoSettings(frame->QorFMXMemo1);
+  ApplyPosition(settings);
+  if (!error.isEmpty()) {
+    // Told once the window shows; the defaults stand meanwhile.
+    QTimer::singleShot(0, this, [this, error] { FDialogs->ShowMessage(error); });
+  }
+}
+
+void TfrmMain::SaveSettings() {
+  TSettingsFile file(TSettingsFile::DefaultFileName());
+  SaveAppSettings(file, CurrentSettings());
+}
+
+void TfrmMain::SetRTLPath(const QString& AValue) {
+  FRTLPath = AValue;
+  if (edPathToRtl->text() != AValue) edPathToRtl->setText(AValue);
+}
+
+void TfrmMain::SetSplitter1Visible(bool AValue) {
+  FSplitter1Visible = AValue;
+  if (QWidget* handle = SideSplitter->handle(1)) handle->setEnabled(AValue);
+  SideSplitter->setHandleWidth(AValue ? style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, SideSplitter) : 0);
+}
+
+void TfrmMain::ApplyMemoSettings(TQorFMXMemo* AMemo) {
+  if (!AMemo) return;
+  const TMemoSettings& s = FMemoSettings;
+  AMemo->ActiveLineSettings().SetShowActiveLine(s.FShowActiveLine);
+  AMemo->ActiveLineSettings().SetShowActiveLineIndicator(s.FShowActiveIndicator);
+  AMemo->SetShowRightMargin(s.FMarginVisible);
+  AMemo->SetRightMargin(s.FMarginColumn);
+  SetGutterVisible(AMemo, s.FGutterVisible);
+  AMemo->Gutter().SetShowLineNumbers(s.FGutterShowLineNumbers);
+  AMemo->Gutter().SetShowLeadingZeros(s.FGutterShowLeadingZeroes);
+  SetGutterWidth(AMemo, s.FGutterWidth);
+  AMemo->setFocusPolicy(s.FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  AMemo->SetTabSize(s.FTabSize);
+  AMemo->SetSmartTabs(s.FSmartTabs);
+  AMemo->SetWantTab(s.FWantTab);
+}
+
+void TfrmMain::SetGutterVisible(TQorFMXMemo* AMemo, bool AValue) {
+  if (AMemo && AMemo->GetGutter()) AMemo->SetGutterVisible(AValue);
+}
+
+void TfrmMain::SetGutterWidth(TQorFMXMemo* AMemo, float AValue) {
+  if (!AMemo || !AMemo->GetGutter()) return;
+  const float width = GutterWidthAfterSet(static_cast<float>(AMemo->GutterWidthSetting()), AValue);
+  AMemo->SetGutterWidth(static_cast<int>(width));
+}
+
+bool TfrmMain::GetGutterVisible(const TQorFMXMemo* AMemo) {
+  return AMemo && AMemo->GetGutter() && AMemo->GutterVisible();
+}
+
+float TfrmMain::GetGutterWidth(const TQorFMXMemo* AMemo) {
+  if (!AMemo || !AMemo->GetGutter()) return NoGutterWidth;
+  return static_cast<float>(AMemo->GutterWidthSetting());
+}
+
+}  // namespace iw

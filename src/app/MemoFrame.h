@@ -1,0 +1,120 @@
+// One editor pane: a header with the file name and the pane buttons, three views
+// over one client area (editor, image viewer, archive tree), the find bar at the
+// bottom and the go-to panel over the views.
+//
+// The pane keeps the per-document flags and texts the main window reads and writes,
+// writes its text to disk, and hands go-to keys and file drops to the window
+// through the On... hooks; it does not react to caret moves.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TQorFMXMemo;
+
+namespace iw {
+
+class TTagImage;
+
+// True when an item of the go-to list passes the filter typed in the edit: the
+// filter, trimmed and lower-cased in the user's locale, is empty or a part of the
+// item's text lower-cased the same way.
+bool GoToFilterMatches(const QString& AFilter, const QString& AItemText);
+
+class TMemoFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Go-to panel kinds.
+  enum : uint8_t { gkFile = 1, gkLine = 2, gkCommand = 3, gkCode = 4 };
+
+  // ATag is the pane number (1 to 3); the buttons, the editor and the archive tree
+  // carry it too.
+  TMemoFrame(QWidget* AParent, const QString& AName, int ATag);
+
+  int Tag() const { return FTag; }
+
+  // Writes the editor's lines to AFileName (FPredFileName when empty). OnAfterSave
+  // fires before the write, so the window can pause the file watch; a write error
+  // (EFileError, EEncodingError) reaches the caller with FFileChanged unchanged.
+  void SaveMemoLines(const QString& AFileName);
+  void DoAfterSave();
+  const QString& SaveFileName() const { return FSaveFileName; }
+
+  // Stores the kind and lays out the go-to panel: the line kind shows only the hint
+  // and the filter edit at the top; the others cover the views.
+  void SetGotoKind(uint8_t AKind);
+  uint8_t GotoKind() const { return FGotoKind; }
+  // Applies the filter edit's text to the go-to list's items.
+  void ApplyGoToFilter();
+
+  // Children, named as the controls they stand for.
+  QLabel* ImageViewer1;
+  QWidget* pnlMemoFind;
+  QLineEdit* edFindText;
+  QLabel* lbFindText;
+  QPushButton* btnFindText;
+  QPushButton* btnCloseFindBar;
+  QWidget* pnlMemoStatus;
+  QLabel* lbFileName;
+  QLabel* lbFilePath;
+  QToolButton* btnCloseFrame;
+  TTagImage* Image1;
+  QToolButton* btnSplitEditor;
+  TTagImage* Image2;
+  TQorFMXMemo* QorFMXMemo1;
+  QWidget* pnlGoTo;
+  QLabel* lbGoToHint;
+  QLineEdit* edGoToFilter;
+  QListWidget* ListView1;
+  QTreeWidget* treeZipView;
+
+  // Per-document state, read and written by the main window and the working files.
+  bool FMemoChanged = false;  // changed since loaded or saved
+  bool FFileChanged = false;  // changed on disk since loaded
+  QString FPredFileName;      // the document shown: a file or a new buffer's name
+  QString FEncoding;          // status-bar texts
+  QString FCRLF;
+
+  // Hooks into the main window.
+  std::function<void(TMemoFrame* Sender)> OnAfterSave;
+  // Enter in the filter edit or the list (the sender says which), a double click.
+  std::function<void(QObject* Sender)> OnGoToExec;
+  std::function<void()> OnGoToHide;
+  std::function<void(int AKey)> OnGoToUpDown;
+  // The first file of a drop onto the pane or its editor.
+  std::function<void(TMemoFrame* Sender, const QString& AFileName)> OnDropFile;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
+ private:
+  void BuildHeader();
+  void BuildViews();
+  void BuildFindBar();
+  void BuildGoToPanel();
+  void SetFormEditorDefaults();
+  void LayoutGoToPanel();
+  bool GoToFilterKey(int AKey);
+  bool GoToListKey(int AKey);
+  bool DragEvent(QEvent* AEvent);
+
+  int FTag;
+  QString FSaveFileName;
+  uint8_t FGotoKind = 0;
+};
+
+}  // namespace iw

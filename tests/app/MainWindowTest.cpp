@@ -1,0 +1,318 @@
+// The main window offscreen: first start, themes, settings glue, panes and the
+// close request with scripted answers.
+#include "ScriptedDialogs.h"
+
+#include "app/MainWindow.h"
+#include "app/MemoFrame.h"
+#include "app/SettingsFile.h"
+#include "app/TagImage.h"
+#include "app/ThemeIcons.h"
+#include "app/Themes.h"
+#include "app/WindowPlacement.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/IniFile.h"
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace iw;
+
+namespace {
+
+QString SettingsName() { return TSettingsFile::DefaultFileName(); }
+
+void WriteSettings(const std::string& AText) {
+  QDir().mkpath(ProductFolder());
+  WriteFileBytes(SettingsName().toStdString(), AText);
+}
+
+TIniFile ReadSettings() { return TIniFile::LoadFromFile(SettingsName().toStdString()); }
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(SettingsName()); }
+  void TearDown() override { QFile::remove(SettingsName()); }
+
+  // A shown window whose questions are answered from the script.
+  std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
+    auto window = std::make_unique<TfrmMain>();
+    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
+    Dialogs = dialogs.get();
+    window->SetDialogs(std::move(dialogs));
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+  }
+
+  static bool Shown(const QWidget* AWidget) { return !AWidget->isHidden(); }
+
+  TScriptedDialogs* Dialogs = nullptr;
+};
+
+TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
+  auto w = Start();
+  EXPECT_EQ(frmMain, w.get());
+  EXPECT_EQ(w->FThemeIndex, 2);
+  EXPECT_EQ(w->palette().color(QPalette::Window), DarkPalette().color(QPalette::Window));
+  EXPECT_EQ(w->width(), 712);
+  EXPECT_EQ(w->height(), 480);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(w->geometry().topLeft(), CentredOrigin(screen, QSize(712, 480)));
+  EXPECT_FALSE(Shown(w->MemoFrame1));
+  EXPECT_TRUE(Shown(w->MemoFrame2));
+  EXPECT_FALSE(Shown(w->MemoFrame3));
+  EXPECT_EQ(w->FSelectedFrame, w->MemoFrame2);
+  EXPECT_EQ(w->FSelectedMemo, w->MemoFrame2->QorFMXMemo1);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled1"));
+  EXPECT_EQ(w->MemoFrame2->lbFileName->text(), QStringLiteral("Untitled1"));
+  EXPECT_EQ(w->FNewFileCount, 1);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral(" - Inkweaver v0.55"));
+  EXPECT_EQ(w->TreeView1->topLevelItem(0)->text(0), QStringLiteral("WORKING FILES"));
+  EXPECT_EQ(w->TreeView1->topLevelItem(1)->text(0), QString());
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
+  EXPECT_EQ(w->lbCaretPos->text(), QStringLiteral("Ln 1, Col 1"));
+  EXPECT_FALSE(w->IsBusy());
+  EXPECT_FALSE(Shown(w->rectAbout));
+  EXPECT_FALSE(Shown(w->pnlSearchOption));
+  // The dark theme ran: editor text, gutter text and icons of the dark set.
+  const TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  EXPECT_EQ(memo->FontColor(), 0xFFF5F5F5u);
+  EXPECT_EQ(w->MemoFrame2->QorFMXMemo1->Gutter().FontColor(), 0xFFA9A9A9u);
+  // Buttons show icons only, their captions became hints.
+  EXPECT_EQ(w->btnSave->text(), QString());
+  EXPECT_EQ(w->btnSave->toolTip(), QStringLiteral("Save"));
+  EXPECT_EQ(w->MemoFrame2->btnCloseFrame->text(), QString());
+  EXPECT_EQ(w->MemoFrame2->btnCloseFrame->toolTip(), QStringLiteral("X"));
+  EXPECT_TRUE(QDir(ProductFolder()).exists());
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirNames) {
+  auto w = Start();
+  for (const char* name : {"StatusBar1", "MainMenu1", "ZoomLayout", "Layout2", "TabControl1", "TabItem1", "TabItem2",
+                           "TreeView1", "TreeView2", "GetTokenMemo", "PluginsPanel", "rectAbout", "Panel1",
+                           "Splitter1", "Splitter2", "Splitter3", "lbCaretPos", "lbEncoding", "lbCRLF",
+                           "ProgressBar1", "lbStyleSetting", "lblChangeCCPlatform", "lblCompile", "edPathToRtl"}) {
+    EXPECT_NE(w->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+  for (const char* name : {"ImageViewer1", "pnlMemoFind", "edFindText", "pnlMemoStatus", "lbFileName", "lbFilePath",
+                           "btnCloseFrame", "Image1", "btnSplitEditor", "Image2", "QorFMXMemo1", "pnlGoTo",
+                           "lbGoToHint", "edGoToFilter", "ListView1", "treeZipView"}) {
+    EXPECT_NE(w->MemoFrame3->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+  EXPECT_EQ(w->TabControl1->tabText(0), QStringLiteral("EXPLORE"));
+  EXPECT_EQ(w->TabControl1->tabText(1), QStringLiteral("SEARCH"));
+  for (QWidget* control : std::initializer_list<QWidget*>{w->MemoFrame3->btnCloseFrame, w->MemoFrame3->btnSplitEditor,
+                                                          w->MemoFrame3->QorFMXMemo1, w->MemoFrame3->treeZipView}) {
+    EXPECT_EQ(TagOf(control), 3) << control->objectName().toStdString();
+  }
+}
+
+// Index 3 is no theme: the form's dark look stays and the editors keep the form's colours.
+TEST_F(MainWindowTest, ThemeIndexFromSettings) {
+  struct TCase {
+    const char* Index;
+    QColor Window;
+    uint32_t TextColor;
+    uint32_t GutterColor;
+    TIconSet Icons;
+  };
+  const TCase cases[] = {
+      {"1", LightPalette().color(QPalette::Window), 0xFF000000, 0xFF102030, TIconSet::Gray},
+      {"2", DarkPalette().color(QPalette::Window), 0xFFF5F5F5, 0xFF405060, TIconSet::White},
+      {"3", DarkPalette().color(QPalette::Window), 0xFFE0E0E0, 0xFFE0E0E0, TIconSet::White},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Index);
+    WriteSettings(std::string("[Theme]\nIndex=") + c.Index +
+                  "\n[MemoGutterFontColor]\nLight=-15720400\nDark=-12562336\n");
+    auto w = Start();
+    EXPECT_EQ(w->FThemeIndex, std::atoi(c.Index));
+    EXPECT_EQ(w->palette().color(QPalette::Window), c.Window);
+    EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->FontColor(), c.TextColor);
+    EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->Gutter().FontColor(), c.GutterColor);
+    EXPECT_EQ(w->MemoFrame2->Image1->pixmap().toImage(),
+              ThemeIcon(13, c.Icons, 32, w->devicePixelRatioF()).toImage());
+  }
+}
+
+TEST_F(MainWindowTest, CloseRequestWithScriptedAnswers) {
+  auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::No});
+  w->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2
+  w->MemoFrame1->FMemoChanged = true;
+  w->MemoFrame2->FMemoChanged = true;
+  EXPECT_FALSE(w->close());
+  // The settings were written first; both changed panes were asked; the window stays.
+  EXPECT_TRUE(QFile::exists(SettingsName()));
+  EXPECT_EQ(Dialogs->Questions,
+            QStringList(2, QStringLiteral("Text has been changed. Save changes?")));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->MemoFrame1->FMemoChanged);
+  EXPECT_FALSE(w->MemoFrame2->FMemoChanged);  // answered No
+
+  auto* dialogs = new TScriptedDialogs({TDialogAnswer::No});
+  w->SetDialogs(std::unique_ptr<TUserDialogs>(dialogs));
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_TRUE(dialogs->Messages.isEmpty());
+}
+
+// Gutter bounds, tab size and the rest of General reach every editor; the next save
+// writes what the editor really shows.
+TEST_F(MainWindowTest, EditorSettingsLoadAndSave) {
+  WriteSettings(
+      "[General]\nShowActiveLine=1\nMarginVisible=1\nMarginColumn=100\nGutterWidth=5\nTabSize=8\n"
+      "WantTab=0\nGutterZeroes=1\nAutoOpenForm=0\n[Position]\nLeft=20\nTop=30\nWidth=760\nHeight=520\n");
+  auto w = Start();
+  EXPECT_EQ(w->MemoSettings().FGutterWidth, 5.0f);
+  EXPECT_FALSE(w->MemoSettings().FAutoOpen);
+  for (TMemoFrame* frame : {w->MemoFrame1, w->MemoFrame2, w->MemoFrame3}) {
+    TQorFMXMemo* memo = frame->QorFMXMemo1;
+    EXPECT_EQ(TfrmMain::GetGutterWidth(memo), 50.0f);
+    EXPECT_EQ(memo->TabSize(), 8);
+    EXPECT_FALSE(memo->WantTab());
+    EXPECT_TRUE(memo->ShowRightMargin());
+    EXPECT_EQ(memo->RightMargin(), 100);
+    EXPECT_TRUE(memo->ActiveLineSettings().ShowActiveLine());
+    EXPECT_TRUE(memo->Gutter().ShowLeadingZeros());
+  }
+  EXPECT_EQ(w->geometry(), QRect(20, 30, 760, 520));
+  TfrmMain::SetGutterWidth(w->MemoFrame2->QorFMXMemo1, 150);
+  EXPECT_EQ(TfrmMain::GetGutterWidth(w->MemoFrame2->QorFMXMemo1), 50.0f);
+  TfrmMain::SetGutterWidth(w->MemoFrame2->QorFMXMemo1, 64);
+  w->SetRTLPath(QStringLiteral("/opt/rtl"));  // as the options overlay does
+  EXPECT_EQ(w->edPathToRtl->text(), QStringLiteral("/opt/rtl"));
+  w->SaveSettings();
+  const TIniFile ini = ReadSettings();
+  EXPECT_EQ(ini.ReadString("General", "GutterWidth", ""), "64");
+  EXPECT_EQ(ini.ReadString("General", "TabSize", ""), "8");
+  EXPECT_EQ(ini.ReadString("General", "AutoOpenForm", ""), "0");
+  EXPECT_EQ(ini.ReadString("SearchInFiles", "RTL", ""), "/opt/rtl");
+  EXPECT_EQ(ini.ReadString("Position", "Width", ""), "760");
+  EXPECT_TRUE(ini.ValueExists("Stylers", "QorFMXMemoPascalStyler1.CommentStyle"));
+}
+
+TEST_F(MainWindowTest, FullScreenKeepsStoredPosition) {
+  WriteSettings("[Position]\nFullScreen=1\nLeft=7\nTop=8\nWidth=300\nHeight=200\n");
+  auto w = Start();
+  EXPECT_TRUE(w->windowState() & Qt::WindowFullScreen);
+  w->SaveSettings();
+  const TIniFile ini = ReadSettings();
+  EXPECT_EQ(ini.ReadString("Position", "FullScreen", ""), "1");
+  EXPECT_EQ(ini.ReadString("Position", "Left", ""), "7");
+  EXPECT_EQ(ini.ReadString("Position", "Width", ""), "300");
+}
+
+TEST_F(MainWindowTest, StoredPositionOffEveryScreenComesBack) {
+  WriteSettings("[Position]\nLeft=-9000\nTop=-9000\nWidth=700\nHeight=500\n");
+  auto w = Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(w->geometry()));
+  EXPECT_EQ(w->size(), QSize(700, 500));
+}
+
+TEST_F(MainWindowTest, SplitAndCloseMirrorThePaneLayout) {
+  auto w = Start();
+  w->resize(1000, 600);
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);
+  EXPECT_TRUE(Shown(w->MemoFrame1));
+  w->actSplitEditorExecute(w->MemoFrame1->btnSplitEditor);
+  EXPECT_TRUE(Shown(w->MemoFrame3));
+  EXPECT_EQ(w->MemoFrameVisibleCount(), 3);
+  for (TMemoFrame* frame : {w->MemoFrame1, w->MemoFrame2, w->MemoFrame3}) EXPECT_FALSE(Shown(frame->btnSplitEditor));
+  w->actSplitEditorExecute(w->MemoFrame3->btnSplitEditor);  // all three show: nothing
+  EXPECT_EQ(w->MemoFrameVisibleCount(), 3);
+
+  w->actClosePaneExecute(w->MemoFrame2->btnCloseFrame);
+  EXPECT_FALSE(Shown(w->MemoFrame2));
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, QString());
+  EXPECT_EQ(w->FSelectedFrame, w->MemoFrame1);
+  EXPECT_TRUE(Shown(w->MemoFrame1->btnSplitEditor));
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(w->MemoFrame1->width(), w->MemoFrame3->width(), 2);
+
+  w->actClosePaneExecute(w->MemoFrame1->btnCloseFrame);
+  w->actClosePaneExecute(nullptr);  // the focused pane, now 3
+  EXPECT_EQ(w->MemoFrameVisibleCount(), 0);
+  EXPECT_EQ(w->FSelectedFrame, w->MemoFrame3);  // stays on the closed pane
+  // A new buffer after the last pane closed goes to the middle pane, shown again.
+  w->NewFile(nullptr);
+  EXPECT_TRUE(Shown(w->MemoFrame2));
+  EXPECT_FALSE(Shown(w->MemoFrame3));
+  EXPECT_EQ(w->FSelectedFrame, w->MemoFrame2);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled2"));
+}
+
+TEST_F(MainWindowTest, CancelledCloseKeepsThePane) {
+  auto w = Start({TDialogAnswer::Cancel});
+  w->MemoFrame2->FMemoChanged = true;
+  w->actClosePaneExecute(nullptr);
+  EXPECT_TRUE(Shown(w->MemoFrame2));
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+  EXPECT_FALSE(w->MemoFrame2->FPredFileName.isEmpty());
+}
+
+TEST_F(MainWindowTest, ShowFileNameAndFocus) {
+  auto w = Start();
+  const QString existing = ProductFolder() + QStringLiteral("unit1.pas");
+  WriteFileBytes(existing.toStdString(), "unit unit1;\n");
+  w->MemoFrame2->FEncoding = QStringLiteral("UTF-8");
+  w->MemoFrame2->FCRLF = QStringLiteral("LF");
+  w->actSplitEditorExecute(nullptr);
+  w->SetMemoFocus(w->MemoFrame1);
+  w->SetMemoFocus(w->MemoFrame2);
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("UTF-8"));
+  EXPECT_EQ(w->lbCRLF->text(), QStringLiteral("LF"));
+  w->ShowFileName(existing);
+  EXPECT_EQ(w->MemoFrame2->lbFileName->text(), QStringLiteral("unit1.pas"));
+  EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), ProductFolder());
+  EXPECT_TRUE(w->MemoFrame2->lbFileName->font().bold());
+  EXPECT_FALSE(w->MemoFrame1->lbFileName->font().bold());
+  w->ShowFileName(ProductFolder() + QStringLiteral("missing.pas"));
+  EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), QString());
+}
+
+TEST_F(MainWindowTest, AboutOverlay) {
+  auto w = Start();
+  w->ShowAbout();
+  EXPECT_TRUE(Shown(w->rectAbout));
+  EXPECT_EQ(w->txtNameVer->text(), QStringLiteral("v0.55"));
+  EXPECT_FALSE(w->AboutLogo->pixmap().isNull());
+  w->txtNameVer->setText(QStringLiteral("kept"));
+  w->ShowAbout();  // open already: nothing
+  EXPECT_EQ(w->txtNameVer->text(), QStringLiteral("kept"));
+  w->btnCloseAboutClick();
+  EXPECT_FALSE(Shown(w->rectAbout));
+  EXPECT_TRUE(w->AboutLogo->pixmap().isNull());
+}
+
+TEST(WindowPlacement, KeepOnScreen) {
+  const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+  const QSize defaults(712, 480);
+  struct TCase {
+    QRect Stored;
+    QRect Expected;
+  };
+  const TCase cases[] = {
+      {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},    // on screen: kept
+      {QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},    // on the second screen
+      {QRect(-5000, 40, 800, 600), QRect(560, 240, 800, 600)},   // off every screen: centred
+      {QRect(100, -300, 800, 600), QRect(560, 240, 800, 600)},   // title above the screen: centred
+      {QRect(0, 0, 5000, 3000), QRect(0, 0, 1920, 1080)},        // larger than its screen
+      {QRect(10, 10, 0, 0), QRect(10, 10, 712, 480)},            // no size: the form's
+  };
+  for (const TCase& c : cases) EXPECT_EQ(KeepOnScreen(c.Stored, screens, defaults), c.Expected) << c.Stored.x();
+  EXPECT_EQ(KeepOnScreen(QRect(1, 2, 3, 4), {}, defaults), QRect(1, 2, 3, 4));
+}
+
+}  // namespace
