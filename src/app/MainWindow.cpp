@@ -199,6 +199,8 @@ void TfrmMain::BuildStatusBar() {
   lbCaretPos = StatusLabel(bar, QStringLiteral("lbCaretPos"), QStringLiteral("Ln 1, Col 1"));
   lbStyleSetting = StatusLabel(bar, QStringLiteral("lbStyleSetting"), QStringLiteral("Plain Text"));
   btnStyleSetting = LabelButton(bar, QStringLiteral("btnStyleSetting"), lbStyleSetting);
+  // slot: a click on btnStyleSetting pops up the syntax menu; one on btnCCPlatform
+  // changes the completion platform.
   lbEncoding = StatusLabel(bar, QStringLiteral("lbEncoding"), QStringLiteral("default"));
   lbCRLF = StatusLabel(bar, QStringLiteral("lbCRLF"), {});
   lblChangeCCPlatform = StatusLabel(bar, QStringLiteral("lblChangeCCPlatform"), QStringLiteral("none"));
@@ -401,7 +403,7 @@ void TfrmMain::BuildAbout() {
   rectAbout = new QFrame(centralWidget());
   rectAbout->setObjectName(QStringLiteral("rectAbout"));
   rectAbout->setAutoFillBackground(true);
-  static_cast<QFrame*>(rectAbout)->setFrameShape(QFrame::StyledPanel);
+  rectAbout->setStyleSheet(QStringLiteral("QFrame#rectAbout { border: 1px solid palette(mid); border-radius: 6px; }"));
   rectAbout->setFixedSize(360, 300);
   AboutLogo = new QLabel(rectAbout);
   AboutLogo->setObjectName(QStringLiteral("AboutLogo"));
@@ -483,8 +485,12 @@ void TfrmMain::AddHints(QWidget* ASender) {
   }
 }
 
+// The speed buttons are those that hold an icon image: the tool strip, the search
+// tab's buttons and the pane headers. Other buttons keep their captions.
 void TfrmMain::EmptyButtonsText() {
-  for (QToolButton* button : findChildren<QToolButton*>()) button->setText(QString());
+  for (QToolButton* button : findChildren<QToolButton*>()) {
+    if (button->findChild<TTagImage*>(QString(), Qt::FindDirectChildrenOnly)) button->setText(QString());
+  }
 }
 
 void TfrmMain::SetTheme(int AIndex) {

@@ -92,6 +92,9 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   const QString& RTLPath() const { return FRTLPath; }
   void SetRTLPath(const QString& AValue);
   bool Splitter1Visible() const { return FSplitter1Visible; }
+  // The file named on the command line (absolute; empty without one), for the open
+  // command to open once start-up is done.
+  const QString& StartupFile() const { return FStartupFile; }
   void SetSplitter1Visible(bool AValue);
 
   // ---- panes --------------------------------------------------------------------------

@@ -94,7 +94,28 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
   EXPECT_EQ(w->btnSave->toolTip(), QStringLiteral("Save"));
   EXPECT_EQ(w->MemoFrame2->btnCloseFrame->text(), QString());
   EXPECT_EQ(w->MemoFrame2->btnCloseFrame->toolTip(), QStringLiteral("X"));
+  EXPECT_EQ(w->btnCloseAbout->text(), QStringLiteral("X"));
+  EXPECT_EQ(w->StartupFile(), QString());
   EXPECT_TRUE(QDir(ProductFolder()).exists());
+}
+
+// A command-line argument never stops start-up; a relative one is taken from the
+// current folder and kept for the open command.
+TEST_F(MainWindowTest, CommandLineArgument) {
+  const struct {
+    QString Argument;
+    QString Expected;
+  } cases[] = {
+      {QString(), QString()},
+      {QStringLiteral("  "), QString()},
+      {QStringLiteral("src/missing.pas"), QDir::currentPath() + QStringLiteral("/src/missing.pas")},
+      {QStringLiteral("/no/such/file.pas"), QStringLiteral("/no/such/file.pas")},
+  };
+  for (const auto& c : cases) {
+    TfrmMain w({c.Argument});
+    EXPECT_EQ(w.StartupFile(), c.Expected) << c.Argument.toStdString();
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled1"));
+  }
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNames) {
@@ -190,6 +211,10 @@ TEST_F(MainWindowTest, EditorSettingsLoadAndSave) {
   TfrmMain::SetGutterWidth(w->MemoFrame2->QorFMXMemo1, 150);
   EXPECT_EQ(TfrmMain::GetGutterWidth(w->MemoFrame2->QorFMXMemo1), 50.0f);
   TfrmMain::SetGutterWidth(w->MemoFrame2->QorFMXMemo1, 64);
+  // One value for the runtime-library path: typed in the search box or set by the
+  // options, the last change is what the file gets.
+  emit w->edPathToRtl->textEdited(QStringLiteral("/typed"));
+  EXPECT_EQ(w->RTLPath(), QStringLiteral("/typed"));
   w->SetRTLPath(QStringLiteral("/opt/rtl"));  // as the options overlay does
   EXPECT_EQ(w->edPathToRtl->text(), QStringLiteral("/opt/rtl"));
   w->SaveSettings();
