@@ -20,24 +20,31 @@ QString CurrentErrorText() {
 
 TApplication::TApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {}
 
-bool TApplication::notify(QObject* AReceiver, QEvent* AEvent) {
+bool GuardedCall(const std::function<bool()>& ACall, const std::function<void(const QString&)>& AOnError) {
   try {
-    return QApplication::notify(AReceiver, AEvent);
+    return ACall();
   } catch (...) {
     const QString text = CurrentErrorText();
     try {
-      if (OnError) {
-        OnError(text);
-      } else if (frmMain) {
-        frmMain->Dialogs().ShowMessage(text);
-      } else {
-        TWidgetDialogs(nullptr).ShowMessage(text);
-      }
+      AOnError(text);
     } catch (...) {
-      // Nothing more can be told; the event loop goes on.
+      // Nothing more can be told; the caller goes on.
     }
     return false;
   }
+}
+
+bool TApplication::notify(QObject* AReceiver, QEvent* AEvent) {
+  return GuardedCall([&] { return QApplication::notify(AReceiver, AEvent); },
+                     [this](const QString& AText) {
+                       if (OnError) {
+                         OnError(AText);
+                       } else if (frmMain) {
+                         frmMain->Dialogs().ShowMessage(AText);
+                       } else {
+                         TWidgetDialogs(nullptr).ShowMessage(AText);
+                       }
+                     });
 }
 
 }  // namespace iw

@@ -22,4 +22,8 @@ class TApplication : public QApplication {
 // "Error: " followed by the text of the exception being handled.
 QString CurrentErrorText();
 
+// Runs ACall; an exception it raises goes to AOnError as CurrentErrorText() and
+// gives false. An exception of AOnError itself is dropped.
+bool GuardedCall(const std::function<bool()>& ACall, const std::function<void(const QString&)>& AOnError);
+
 }  // namespace iw

@@ -403,7 +403,7 @@ void TfrmMain::BuildAbout() {
   rectAbout = new QFrame(centralWidget());
   rectAbout->setObjectName(QStringLiteral("rectAbout"));
   rectAbout->setAutoFillBackground(true);
-  rectAbout->setStyleSheet(QStringLiteral("QFrame#rectAbout { border: 1px solid palette(mid); border-radius: 6px; }"));
+  static_cast<QFrame*>(rectAbout)->setFrameShape(QFrame::Box);
   rectAbout->setFixedSize(360, 300);
   AboutLogo = new QLabel(rectAbout);
   AboutLogo->setObjectName(QStringLiteral("AboutLogo"));

@@ -2,6 +2,7 @@
 // close request with scripted answers.
 #include "ScriptedDialogs.h"
 
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/SettingsFile.h"
@@ -21,6 +22,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
@@ -305,6 +308,35 @@ TEST_F(MainWindowTest, ShowFileNameAndFocus) {
   EXPECT_FALSE(w->MemoFrame1->lbFileName->font().bold());
   w->ShowFileName(ProductFolder() + QStringLiteral("missing.pas"));
   EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), QString());
+
+  // A click in another pane's editor focuses that pane and bolds its name.
+  w->MemoFrame1->FPredFileName = existing;
+  QWidget* viewport = w->MemoFrame1->QorFMXMemo1->viewport();
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &release);
+  EXPECT_EQ(w->FSelectedFrame, w->MemoFrame1);
+  EXPECT_TRUE(w->MemoFrame1->lbFileName->font().bold());
+  EXPECT_EQ(w->MemoFrame1->lbFileName->text(), QStringLiteral("unit1.pas"));
+}
+
+TEST_F(MainWindowTest, BusyWhileTheProgressBarShows) {
+  auto w = Start();
+  EXPECT_FALSE(w->IsBusy());
+  w->ProgressBar1->show();
+  EXPECT_TRUE(w->IsBusy());
+  w->ProgressBar1->hide();
+  EXPECT_FALSE(w->IsBusy());
+}
+
+TEST(ApplicationGuard, ErrorsAreShownAndTheCallerGoesOn) {
+  QStringList shown;
+  auto show = [&](const QString& AText) { shown << AText; };
+  EXPECT_TRUE(GuardedCall([] { return true; }, show));
+  EXPECT_FALSE(GuardedCall([]() -> bool { throw EFileError("disk full"); }, show));
+  EXPECT_FALSE(GuardedCall([]() -> bool { throw 42; }, show));
+  EXPECT_FALSE(GuardedCall([]() -> bool { throw EFileError("x"); }, [](const QString&) { throw 1; }));
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("Error: disk full"), QStringLiteral("Error: unknown error")}));
 }
 
 TEST_F(MainWindowTest, AboutOverlay) {
