@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Corpus sweep under the sanitizers: lexes every file of the real-world corpus
+# (set up by ../shared/bench/parser-peers/setup.sh; not part of the repository).
+#   tools/pascal/sweep.sh [lex] [LISTFILE]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+mode=${1:-lex}
+list=${2:-${PEERS:-/tmp/inkweaver-peers}/lists/all.txt}
+cmake --build "$root/build-test" --target pascal_sweep --parallel "${JOBS:-3}" >/dev/null
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+exec "$root/build-test/tools/pascal/pascal_sweep" "$mode" "$list"
