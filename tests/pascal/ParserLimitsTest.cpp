@@ -1,0 +1,100 @@
+// Inputs that would hang or overflow the stack without the parser's limits; each runs
+// under a ctest TIMEOUT (see CMakeLists.txt).
+#include "pascal/SimplePasPar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace iw::pascal;
+
+namespace {
+
+struct TOutcome {
+  int Errors = 0;
+  std::u16string FirstError;
+  std::u16string Raised;
+};
+
+TOutcome ParseOnBigStack(const std::u16string& AText) {
+  TOutcome R;
+  TpqSimplePasPar Parser;
+  Parser.OnMessage = [&](TMessageEventType ATyp, const std::u16string& AMsg, int, int) {
+    if (ATyp == meError && R.Errors++ == 0)
+      R.FirstError = AMsg;
+  };
+  try {
+    RunWithParserStack([&] { Parser.Run(AText); });
+  } catch (const ESyntaxError& E) {
+    R.Raised = E.Message();
+  }
+  return R;
+}
+
+std::u16string Body(const std::u16string& AStatements) {
+  return u"program P;\nbegin\n" + AStatements + u"\nend.";
+}
+
+std::u16string Repeat(std::u16string_view AText, int ACount) {
+  std::u16string R;
+  for (int I = 0; I < ACount; ++I)
+    R += AText;
+  return R;
+}
+
+} // namespace
+
+// «a < b + (c < d + (e < ...))»: every "<" starts a trial parse whose type arguments
+// start trial parses over the rest; remembered outcomes keep this polynomial.
+TEST(ParserLimits, NestedTrialParsesFinish) {
+  std::u16string Expr;
+  for (int I = 0; I < 30; ++I)
+    Expr += u"a < b + (";
+  Expr += u"z" + Repeat(u")", 30);
+  TOutcome R = ParseOnBigStack(Body(u"X := " + Expr));
+  EXPECT_EQ(R.Errors, 0);
+  EXPECT_EQ(R.Raised, u"");
+}
+
+// A two-dimensional constant table: each row's look-ahead scan stops where the table's
+// own scan went on instead of rescanning to the end.
+TEST(ParserLimits, LargeConstantTableIsLinear) {
+  std::u16string Rows;
+  for (int I = 0; I < 20000; ++I)
+    Rows += (I ? u", " : u"") + std::u16string(u"(1, 2, 3, 4)");
+  TOutcome R = ParseOnBigStack(u"unit U; interface const T: array[0..19999, 0..3] of Byte = (" +
+                               Rows + u"); implementation end.");
+  EXPECT_EQ(R.Errors, 0);
+  EXPECT_EQ(R.Raised, u"");
+}
+
+// A statement that starts with "^" is taken by no rule; neither the main parser nor a
+// trial parser (reached through an anonymous routine inside a type's trial expression)
+// may loop on it.
+TEST(ParserLimits, CaretStatementDoesNotSpin) {
+  TOutcome Main = ParseOnBigStack(Body(u"^ X := 1"));
+  EXPECT_EQ(Main.FirstError, u"'SemiColon' expected found '^'");
+  TOutcome Trial = ParseOnBigStack(
+      u"unit U; interface type T = X + procedure begin ^ end; implementation end.");
+  EXPECT_GT(Trial.Errors, 0);
+}
+
+TEST(ParserLimits, DeepNestingFailsCleanly) {
+  const std::u16string Deep[] = {
+      Body(u"X := " + Repeat(u"(", 10000) + u"1" + Repeat(u")", 10000)),
+      Body(u"if A then B" + Repeat(u" else if A then B", 10000)),
+      Body(Repeat(u"begin ", 10000) + Repeat(u"end ", 10000)),
+      u"unit U; interface type T = " + Repeat(u"array of ", 10000) +
+          u"Byte; implementation end.",
+      u"unit U; interface const C = " + Repeat(u"(", 10000) + u"1" + Repeat(u")", 10000) +
+          u"; implementation end.",
+      Body(u"X := " + Repeat(u"@", 100000) + u"Y"),
+  };
+  for (const std::u16string& Text : Deep)
+    EXPECT_EQ(ParseOnBigStack(Text).Raised, u"Nesting too deep");
+  // Real code stays far below the limit.
+  TOutcome Fine = ParseOnBigStack(Body(u"X := " + Repeat(u"(", 200) + u"1" +
+                                       Repeat(u")", 200)));
+  EXPECT_EQ(Fine.Raised, u"");
+  EXPECT_EQ(Fine.Errors, 0);
+}
