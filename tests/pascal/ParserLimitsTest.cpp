@@ -98,3 +98,40 @@ TEST(ParserLimits, DeepNestingFailsCleanly) {
   EXPECT_EQ(Fine.Raised, u"");
   EXPECT_EQ(Fine.Errors, 0);
 }
+
+// Token soup: random sequences of Pascal words and symbols must always end, with or
+// without a receiver, since every loop consumes a token or stops.
+TEST(ParserLimits, RandomTokenSoupTerminates) {
+  static const char16_t* const Words[] = {
+      u"unit", u"program", u"interface", u"implementation", u"begin", u"end", u"type",
+      u"class", u"record", u"object", u"const", u"var", u"procedure", u"function",
+      u"property", u"case", u"of", u"if", u"then", u"else", u"try", u"except", u"on",
+      u"finally", u"asm", u"@", u"@@", u"^", u"(", u")", u"[", u"]", u"<", u">", u">=",
+      u"=", u":", u";", u",", u".", u"..", u":=", u"x", u"y", u"1", u"'s'", u"+", u"-",
+      u"read", u"write", u"default", u"index", u"string", u"array", u"set", u"packed",
+      u"inherited", u"with", u"do", u"for", u"to", u"in", u"raise", u"at", u"label",
+      u"goto", u"private", u"strict", u"helper", u"reference", u"operator", u"out",
+      u"{$IFDEF X}", u"{$ENDIF}", u"{$R+}", u"(*", u"*)", u"deprecated", u"library"};
+  std::uint32_t Seed = 12345;
+  auto Random = [&Seed](std::uint32_t AMax) {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 8) % AMax;
+  };
+  for (int Round = 0; Round < 300; ++Round) {
+    std::u16string Text;
+    int Count = 1 + static_cast<int>(Random(400));
+    for (int I = 0; I < Count; ++I) {
+      Text += Words[Random(std::size(Words))];
+      Text += u' ';
+    }
+    for (bool WithReceiver : {false, true}) {
+      TpqSimplePasPar Parser;
+      if (WithReceiver)
+        Parser.OnMessage = [](TMessageEventType, const std::u16string&, int, int) {};
+      try {
+        Parser.Run(Text);
+      } catch (const ESyntaxError&) {
+      }
+    }
+  }
+}
