@@ -103,6 +103,8 @@ TptTokenKind TpqBasePasLex::GenID() const {
 }
 
 TTokenPoint TpqBasePasLex::PosXY() const {
+  if (!FText)
+    return {-1, -1}; // no text given yet
   return {FTokenPos - FTokenLinePos + 1, FTokenLine + 1};
 }
 

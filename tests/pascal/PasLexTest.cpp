@@ -159,6 +159,7 @@ TEST(PasLex, LongIdentifierHashStaysInRange) {
 
 TEST(PasLex, EndOfTextRepeatsNull) {
   TpqPasLex Lex;
+  EXPECT_EQ(Lex.PosXY(), (TTokenPoint{-1, -1})); // no text yet
   Lex.SetOrigin(u"x");
   Lex.Next();
   EXPECT_EQ(Lex.TokenID(), ptNull);

@@ -234,3 +234,26 @@ TEST(SimplePasPar, ExpectDirectiveNamesTheWord) {
   Parser.ExpectDirective(ptOut);
   EXPECT_EQ(Got, "'EX:Out' expected found 'x'");
 }
+
+TEST(SimplePasPar, BytesWithByteOrderMark) {
+  struct TCase {
+    std::string Bytes;
+    std::string Raised;
+  };
+  const TCase Cases[] = {
+      {"\xEF\xBB\xBFunit", "'Identifier' expected found 'end of file'@1:5"},
+      {std::string("\xFF\xFEu\0n\0i\0t\0", 10), "'Identifier' expected found 'end of file'@1:5"},
+      {"\xEF\xBB\xBFunit \xC3\xA9", "'SemiColon' expected found 'end of file'@1:7"},
+  };
+  for (const TCase& C : Cases) {
+    TpqSimplePasPar Parser;
+    std::string Raised;
+    try {
+      Parser.RunBytes(C.Bytes);
+    } catch (const ESyntaxError& E) {
+      Raised = Narrow(E.Message()) + "@" + std::to_string(E.PosXY.Y) + ":" +
+               std::to_string(E.PosXY.X);
+    }
+    EXPECT_EQ(Raised, C.Raised);
+  }
+}
