@@ -24,9 +24,6 @@ constexpr TTokenSet CProcTypeDirectives = {
 
 } // namespace
 
-// Does an expression followed by ".." start here (a subrange with expression bounds)?
-static bool IsExpressionSubrange(int AStop) { return AStop == ptDotDot; }
-
 void TpqSimplePasPar::TypeDef() {
   TNestingGuard Guard(*this);
   switch (TokenID()) {
@@ -49,12 +46,7 @@ void TpqSimplePasPar::TypeDef() {
   case ptFunction:
   case ptProcedure: ProcTypeDef(); break;
   case ptIdentifier: {
-    int Stop = Remembered(TTrialKind::tkSubrangeBounds, [](TpqSimplePasPar& T) {
-      T.Consume();
-      T.AdditiveExpr();
-      return static_cast<int>(T.TokenID());
-    });
-    if (IsExpressionSubrange(Stop)) {
+    if (StartsExpressionSubrange()) {
       AdditiveExpr();
       ExpectToken(ptDotDot);
       AdditiveExpr();
@@ -71,6 +63,16 @@ void TpqSimplePasPar::TypeDef() {
   }
 }
 
+// Trial: does an expression followed by ".." start at this identifier?
+bool TpqSimplePasPar::StartsExpressionSubrange() {
+  int Stop = Remembered(TTrialKind::tkSubrangeBounds, [](TpqSimplePasPar& T) {
+    T.Consume();
+    T.AdditiveExpr();
+    return static_cast<int>(T.TokenID());
+  });
+  return Stop == ptDotDot;
+}
+
 void TpqSimplePasPar::SimpleTypeDef() {
   if (TokenID() == ptMinus || TokenID() == ptPlus)
     Consume();
@@ -79,12 +81,7 @@ void TpqSimplePasPar::SimpleTypeDef() {
   case ptIntegerConst: OrdinalType(); break;
   case ptFloat: RealConstant(); break;
   case ptIdentifier: {
-    int Stop = Remembered(TTrialKind::tkSubrangeBounds, [](TpqSimplePasPar& T) {
-      T.Consume();
-      T.AdditiveExpr();
-      return static_cast<int>(T.TokenID());
-    });
-    if (IsExpressionSubrange(Stop)) {
+    if (StartsExpressionSubrange()) {
       AdditiveExpr();
       ExpectToken(ptDotDot);
       AdditiveExpr();

@@ -87,7 +87,8 @@ TEST(SimplePasPar, SemicolonBeforeClosingWordsIsOptional) {
       {Body(u"repeat A until X"), ""},
       {Body(u"try A except B end"), ""},
       {Body(u"try A finally B end"), ""},
-      {Body(u"F(A)"), ""},
+      {Unit(u"", u"procedure P(A: Integer;); begin end;"), ""},
+      {Unit(u"const A: TPoint = (X: 1; Y: 2;);", u""), ""},
       {Unit(u"", u"initialization A finalization B"), ""},
       {Body(u"A B"), "'SemiColon' expected found 'B'@7:3"},
   };
