@@ -73,7 +73,8 @@ function(inkweaver_library target)
   endif()
 endfunction()
 
-# One GoogleTest program per test folder, from every .cpp in it.
+# One GoogleTest program per test folder, from every .cpp in it. Every test
+# has a deadline, so a test of a hang or a runaway fails instead of stalling CI.
 # Qt test programs get a main that runs headless under a QApplication.
 function(inkweaver_test target)
   cmake_parse_arguments(ARG "QT" "" "DEPENDS" ${ARGN})
@@ -97,5 +98,5 @@ function(inkweaver_test target)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
