@@ -230,6 +230,17 @@ TEST_F(MainWindowTest, EditorSettingsLoadAndSave) {
   EXPECT_TRUE(ini.ValueExists("Stylers", "QorFMXMemoPascalStyler1.CommentStyle"));
 }
 
+// A settings file that cannot be taken is reported once the window shows; the
+// window starts with the defaults.
+TEST_F(MainWindowTest, BadSettingsFileIsReported) {
+  WriteSettings("[Theme]\nIndex=1\nthis is no key\n");
+  auto w = Start();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->FThemeIndex, 2);
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_TRUE(Dialogs->Messages.first().contains(QStringLiteral("settings.ini"))) << Dialogs->Messages.first().toStdString();
+}
+
 TEST_F(MainWindowTest, FullScreenKeepsStoredPosition) {
   WriteSettings("[Position]\nFullScreen=1\nLeft=7\nTop=8\nWidth=300\nHeight=200\n");
   auto w = Start();
