@@ -449,8 +449,7 @@ void TfrmMain::PlaceAboutOverlay() {
 
 void TfrmMain::resizeEvent(QResizeEvent* AEvent) {
   QMainWindow::resizeEvent(AEvent);
-  PlaceAboutOverlay();
-  ReArrangeMemoFrames();
+  PlaceAboutOverlay();  // the panes keep their shares: the splitter scales them
 }
 
 // ---- about, status bar ----------------------------------------------------------------
