@@ -1,0 +1,163 @@
+// The editor control's key map: Qt keys to key codes, key codes to actions.
+#include "editor/MemoKeyMap.h"
+
+TShiftState ShiftStateFromQt(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons AButtons) {
+  TShiftState S = 0;
+  if (AModifiers & Qt::ShiftModifier) S |= ssShift;
+  if (AModifiers & Qt::AltModifier) S |= ssAlt;
+  if (AModifiers & Qt::ControlModifier) S |= ssCtrl;
+  if (AModifiers & Qt::MetaModifier) S |= ssCommand;
+  if (AButtons & Qt::LeftButton) S |= ssLeft;
+  if (AButtons & Qt::RightButton) S |= ssRight;
+  if (AButtons & Qt::MiddleButton) S |= ssMiddle;
+  return S;
+}
+
+int KeyCodeFromQt(int AQtKey) {
+  if (AQtKey >= Qt::Key_A && AQtKey <= Qt::Key_Z) return 'A' + (AQtKey - Qt::Key_A);
+  if (AQtKey >= Qt::Key_0 && AQtKey <= Qt::Key_9) return '0' + (AQtKey - Qt::Key_0);
+  if (AQtKey >= Qt::Key_F1 && AQtKey <= Qt::Key_F24) return vkF1 + (AQtKey - Qt::Key_F1);
+  switch (AQtKey) {
+    case Qt::Key_Backspace: return vkBack;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return vkTab;
+    case Qt::Key_Return: case Qt::Key_Enter: return vkReturn;
+    case Qt::Key_Shift: return vkShift;
+    case Qt::Key_Control: return vkControl;
+    case Qt::Key_Alt: return vkMenu;
+    case Qt::Key_Pause: return vkPause;
+    case Qt::Key_CapsLock: return vkCapital;
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Space: return vkSpace;
+    case Qt::Key_PageUp: return vkPrior;
+    case Qt::Key_PageDown: return vkNext;
+    case Qt::Key_End: return vkEnd;
+    case Qt::Key_Home: return vkHome;
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Print: return vkSnapshot;
+    case Qt::Key_Insert: return vkInsert;
+    case Qt::Key_Delete: return vkDelete;
+    case Qt::Key_Meta: return vkLWin;
+    case Qt::Key_Menu: return vkApps;
+    case Qt::Key_NumLock: return vkNumLock;
+    case Qt::Key_ScrollLock: return vkScroll;
+    default: return 0;
+  }
+}
+
+TMemoKey MemoKeyFromQt(int AQtKey, Qt::KeyboardModifiers AModifiers, const QString& AText,
+                       Qt::MouseButtons AButtons) {
+  TMemoKey K;
+  K.Key = KeyCodeFromQt(AQtKey);
+  K.Shift = ShiftStateFromQt(AModifiers, AButtons);
+  if (AQtKey == Qt::Key_Backtab) K.Shift |= ssShift;
+  const bool CtrlChord = (K.Shift & ssCtrl) && !(K.Shift & ssAlt);
+  if (!AText.isEmpty() && !CtrlChord && IsPrintableKeyChar(AText[0])) K.KeyChar = AText[0];
+  return K;
+}
+
+TMemoKeyAction ExactCtrlAction(const TMemoKey& AKey) {
+  if (!IsExactlyCtrl(AKey.Shift)) return TMemoKeyAction::kaNone;
+  switch (AKey.Key) {
+    case vkSpace: return TMemoKeyAction::kaStartTokenPopup;
+    case 'A': return TMemoKeyAction::kaSelectAll;
+    case 'C': return TMemoKeyAction::kaCopy;
+    case 'V': return TMemoKeyAction::kaPaste;
+    case 'X': return TMemoKeyAction::kaCut;
+    case 'Y': return TMemoKeyAction::kaRedo;
+    case 'Z': return TMemoKeyAction::kaUndo;
+    default: return TMemoKeyAction::kaNone;
+  }
+}
+
+namespace {
+
+TMemoKeyRoute Route(TMemoKeyAction AAction) {
+  TMemoKeyRoute R;
+  R.Action = AAction;
+  return R;
+}
+
+TMemoKeyRoute Move(int ADX, int ADY) {
+  TMemoKeyRoute R = Route(TMemoKeyAction::kaMoveCaret);
+  R.DX = ADX;
+  R.DY = ADY;
+  return R;
+}
+
+TMemoKeyRoute VerticalKey(const TMemoKey& AKey, int ADY, bool APopupOpen) {
+  if (APopupOpen) return Route(TMemoKeyAction::kaPopupList);
+  if (!IsExactlyCtrl(AKey.Shift)) return Move(0, ADY);
+  TMemoKeyRoute R = Route(TMemoKeyAction::kaScrollLine);
+  R.DY = ADY;
+  R.CheckStartToken = false;
+  return R;
+}
+
+TMemoKeyRoute OtherKey(const TMemoKey& AKey) {
+  if (IsPrintableKeyChar(AKey.KeyChar)) return Route(TMemoKeyAction::kaTypeChar);
+  if (AKey.Key == vkCtrlC) return Route(TMemoKeyAction::kaNone);  // Backspace and Tab never come here
+  return Route(TMemoKeyAction::kaHandleKeyPlain);
+}
+
+}  // namespace
+
+TMemoKeyRoute KeyRoute(const TMemoKey& AKey, bool APopupOpen) {
+  switch (AKey.Key) {
+    case vkBack: {
+      TMemoKeyRoute R;
+      if (!(AKey.Shift & ssAlt)) R = Route(TMemoKeyAction::kaHandleKey);
+      else if (AKey.Shift & ssShift) R = Route(TMemoKeyAction::kaRedo);
+      else R = Route(TMemoKeyAction::kaUndo);
+      R.RefreshPopup = APopupOpen;
+      return R;
+    }
+    case vkTab: case vkPrior: case vkNext: case vkEnd: case vkHome: case vkInsert: case vkDelete:
+      return Route(APopupOpen ? TMemoKeyAction::kaPopupList : TMemoKeyAction::kaHandleKey);
+    case vkReturn:
+      return Route(APopupOpen ? TMemoKeyAction::kaPopupSelect : TMemoKeyAction::kaHandleKey);
+    case vkEscape:
+      return Route(APopupOpen ? TMemoKeyAction::kaPopupClose : TMemoKeyAction::kaHandleKey);
+    case vkLeft: return Move(-1, 0);
+    case vkRight: return Move(1, 0);
+    case vkUp: return VerticalKey(AKey, -1, APopupOpen);
+    case vkDown: return VerticalKey(AKey, 1, APopupOpen);
+    default: return OtherKey(AKey);
+  }
+}
+
+TMemoKeyCommand KeyCommand(int AKey, TShiftState AShift) {
+  const bool Shift = AShift & ssShift, Ctrl = AShift & ssCtrl;
+  switch (AKey) {
+    case vkCtrlC: return TMemoKeyCommand::kcCopyAsk;
+    case vkPrior: return TMemoKeyCommand::kcPageUp;
+    case vkNext: return TMemoKeyCommand::kcPageDown;
+    case vkEnd: return TMemoKeyCommand::kcEnd;
+    case vkHome: return TMemoKeyCommand::kcHome;
+    case vkCtrlA: return TMemoKeyCommand::kcSelectAll;
+    case vkBack: return TMemoKeyCommand::kcBackspace;
+    case vkTab: return TMemoKeyCommand::kcTab;
+    case vkReturn: return TMemoKeyCommand::kcEnter;
+    case vkCtrlV: return TMemoKeyCommand::kcPaste;
+    case vkCtrlX: return TMemoKeyCommand::kcCut;
+    case vkInsert:
+      if (Ctrl) return TMemoKeyCommand::kcCopyAsk;
+      return Shift ? TMemoKeyCommand::kcPaste : TMemoKeyCommand::kcOverwrite;
+    case vkDelete: return TMemoKeyCommand::kcDelete;
+    default: return TMemoKeyCommand::kcNone;
+  }
+}
+
+bool IsEditorKey(const TMemoKey& AKey) {
+  if (ExactCtrlAction(AKey) != TMemoKeyAction::kaNone) return true;
+  if (IsPrintableKeyChar(AKey.KeyChar)) return true;
+  switch (AKey.Key) {
+    case vkBack: case vkTab: case vkReturn: case vkPrior: case vkNext: case vkEnd: case vkHome:
+    case vkLeft: case vkUp: case vkRight: case vkDown: case vkInsert: case vkDelete:
+      return true;
+    default:
+      return false;
+  }
+}
