@@ -53,8 +53,15 @@ TMemoKey MemoKeyFromQt(int AQtKey, Qt::KeyboardModifiers AModifiers, const QStri
   K.Key = KeyCodeFromQt(AQtKey);
   K.Shift = ShiftStateFromQt(AModifiers, AButtons);
   if (AQtKey == Qt::Key_Backtab) K.Shift |= ssShift;
-  const bool CtrlChord = (K.Shift & ssCtrl) && !(K.Shift & ssAlt);
-  if (!AText.isEmpty() && !CtrlChord && IsPrintableKeyChar(AText[0])) K.KeyChar = AText[0];
+  // Ctrl or Alt alone makes a chord (Alt+F belongs to the menu bar); both
+  // together are AltGr on some layouts, which types. On macOS Option types.
+  const bool Ctrl = K.Shift & ssCtrl, Alt = K.Shift & ssAlt;
+#ifdef Q_OS_MACOS
+  const bool Chord = (Ctrl && !Alt) || (K.Shift & ssCommand);
+#else
+  const bool Chord = Ctrl != Alt || (K.Shift & ssCommand);
+#endif
+  if (!AText.isEmpty() && !Chord && IsPrintableKeyChar(AText[0])) K.KeyChar = AText[0];
   return K;
 }
 

@@ -76,7 +76,7 @@ struct TMemoKey {
 int KeyCodeFromQt(int AQtKey);
 
 // A Qt key event's key, first typed character and modifiers. Backtab is Tab
-// with Shift. Ctrl without Alt types nothing (Ctrl+Alt is AltGr on some
+// with Shift. Ctrl or Alt chords type nothing (Ctrl+Alt is AltGr on some
 // layouts and may type); control characters never type.
 TMemoKey MemoKeyFromQt(int AQtKey, Qt::KeyboardModifiers AModifiers, const QString& AText,
                        Qt::MouseButtons AButtons = Qt::NoButton);

@@ -26,6 +26,10 @@ TEST(MemoKeyMap, QtKeysBecomeKeyCodesCharactersAndShiftStates) {
       {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a", {'Z', QChar(), ssCtrl | ssShift}},
       // Ctrl+Alt (AltGr on some layouts) may type.
       {Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "@", {'Q', u'@', ssCtrl | ssAlt}},
+#ifndef Q_OS_MACOS
+      // Alt+letter belongs to the menu bar.
+      {Qt::Key_F, Qt::AltModifier, "f", {'F', QChar(), ssAlt}},
+#endif
       {Qt::Key_Backtab, None, "", {vkTab, QChar(), ssShift}},
       {Qt::Key_Tab, None, "\t", {vkTab, QChar(), 0}},
       {Qt::Key_Return, None, "\r", {vkReturn, QChar(), 0}},

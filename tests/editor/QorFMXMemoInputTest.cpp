@@ -347,6 +347,7 @@ TEST(QorFMXMemoInput, KeysDriveTheCompletionPopup) {
   TPopupMemo Memo;
   Memo.SetLines({"obj"});
   Memo.SetCursor(3, 0);
+  Memo.SetWantTab(true);
   auto Key = [&](int AQtKey, Qt::KeyboardModifiers AMods = {}, const QString& AText = {}) {
     QKeyEvent E(QEvent::KeyPress, AQtKey, AMods, AText);
     QApplication::sendEvent(&Memo, &E);
@@ -359,13 +360,14 @@ TEST(QorFMXMemoInput, KeysDriveTheCompletionPopup) {
   Key(Qt::Key_F, {}, "f");
   Key(Qt::Key_Down);
   Key(Qt::Key_PageUp);
+  Key(Qt::Key_Tab, {}, "\t");
   Key(Qt::Key_Return, {}, "\r");
   Key(Qt::Key_Backspace, {}, "\b");  // "obj." still holds the full stop
   Key(Qt::Key_Backspace, {}, "\b");  // "obj": the popup closes
   Memo.Open = true;
   Key(Qt::Key_Escape, {}, "\x1b");
   Key(Qt::Key_Space, Qt::ControlModifier, " ");
-  EXPECT_EQ(Memo.Calls, (QStringList{"start0", "refresh", "list40", "list33", "select()", "refresh", "close", "close",
+  EXPECT_EQ(Memo.Calls, (QStringList{"start0", "refresh", "list40", "list33", "list9", "select()", "refresh", "close", "close",
                                      "start0"}));
   EXPECT_EQ(Cancelled, 1);
   EXPECT_EQ(Memo.Lines()[0], "obj");
