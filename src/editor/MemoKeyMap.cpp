@@ -13,38 +13,34 @@ TShiftState ShiftStateFromQt(Qt::KeyboardModifiers AModifiers, Qt::MouseButtons 
   return S;
 }
 
+namespace {
+
+struct TKeyCodePair {
+  int QtKey;
+  int Code;
+};
+
+constexpr TKeyCodePair KeyCodes[] = {
+    {Qt::Key_Backspace, vkBack},   {Qt::Key_Tab, vkTab},         {Qt::Key_Backtab, vkTab},
+    {Qt::Key_Return, vkReturn},    {Qt::Key_Enter, vkReturn},    {Qt::Key_Shift, vkShift},
+    {Qt::Key_Control, vkControl},  {Qt::Key_Alt, vkMenu},        {Qt::Key_Pause, vkPause},
+    {Qt::Key_CapsLock, vkCapital}, {Qt::Key_Escape, vkEscape},   {Qt::Key_Space, vkSpace},
+    {Qt::Key_PageUp, vkPrior},     {Qt::Key_PageDown, vkNext},   {Qt::Key_End, vkEnd},
+    {Qt::Key_Home, vkHome},        {Qt::Key_Left, vkLeft},       {Qt::Key_Up, vkUp},
+    {Qt::Key_Right, vkRight},      {Qt::Key_Down, vkDown},       {Qt::Key_Print, vkSnapshot},
+    {Qt::Key_Insert, vkInsert},    {Qt::Key_Delete, vkDelete},   {Qt::Key_Meta, vkLWin},
+    {Qt::Key_Menu, vkApps},        {Qt::Key_NumLock, vkNumLock}, {Qt::Key_ScrollLock, vkScroll},
+};
+
+}  // namespace
+
 int KeyCodeFromQt(int AQtKey) {
   if (AQtKey >= Qt::Key_A && AQtKey <= Qt::Key_Z) return 'A' + (AQtKey - Qt::Key_A);
   if (AQtKey >= Qt::Key_0 && AQtKey <= Qt::Key_9) return '0' + (AQtKey - Qt::Key_0);
   if (AQtKey >= Qt::Key_F1 && AQtKey <= Qt::Key_F24) return vkF1 + (AQtKey - Qt::Key_F1);
-  switch (AQtKey) {
-    case Qt::Key_Backspace: return vkBack;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return vkTab;
-    case Qt::Key_Return: case Qt::Key_Enter: return vkReturn;
-    case Qt::Key_Shift: return vkShift;
-    case Qt::Key_Control: return vkControl;
-    case Qt::Key_Alt: return vkMenu;
-    case Qt::Key_Pause: return vkPause;
-    case Qt::Key_CapsLock: return vkCapital;
-    case Qt::Key_Escape: return vkEscape;
-    case Qt::Key_Space: return vkSpace;
-    case Qt::Key_PageUp: return vkPrior;
-    case Qt::Key_PageDown: return vkNext;
-    case Qt::Key_End: return vkEnd;
-    case Qt::Key_Home: return vkHome;
-    case Qt::Key_Left: return vkLeft;
-    case Qt::Key_Up: return vkUp;
-    case Qt::Key_Right: return vkRight;
-    case Qt::Key_Down: return vkDown;
-    case Qt::Key_Print: return vkSnapshot;
-    case Qt::Key_Insert: return vkInsert;
-    case Qt::Key_Delete: return vkDelete;
-    case Qt::Key_Meta: return vkLWin;
-    case Qt::Key_Menu: return vkApps;
-    case Qt::Key_NumLock: return vkNumLock;
-    case Qt::Key_ScrollLock: return vkScroll;
-    default: return 0;
-  }
+  for (const TKeyCodePair& P : KeyCodes)
+    if (P.QtKey == AQtKey) return P.Code;
+  return 0;
 }
 
 TMemoKey MemoKeyFromQt(int AQtKey, Qt::KeyboardModifiers AModifiers, const QString& AText,

@@ -88,7 +88,9 @@ inline bool IsPrintableKeyChar(QChar C) {
 }
 
 // True when the shift state is Ctrl and nothing else (no other modifier, no button).
-inline bool IsExactlyCtrl(TShiftState AShift) { return (AShift & ~ssDouble) == ssCtrl; }
+inline bool IsExactlyCtrl(TShiftState AShift) {
+  return (AShift & ~ssDouble) == ssCtrl;
+}
 
 // What a key does.
 enum class TMemoKeyAction {
@@ -114,8 +116,8 @@ struct TMemoKeyRoute {
   TMemoKeyAction Action = TMemoKeyAction::kaNone;
   int DX = 0;  // kaMoveCaret, kaScrollLine
   int DY = 0;
-  bool RefreshPopup = false;     // Backspace: the open completion list follows the word
-  bool CheckStartToken = true;   // a start-token character may open the popup afterwards
+  bool RefreshPopup = false;    // Backspace: the open completion list follows the word
+  bool CheckStartToken = true;  // a start-token character may open the popup afterwards
   bool operator==(const TMemoKeyRoute&) const = default;
 };
 

@@ -388,7 +388,8 @@ QString TQorFMXMemo::StylerSymbols() const {
   if (!FSyntaxStyles) return QString();
   const TElementStyles& Styles = FSyntaxStyles->AllStyles();
   for (int I = 0; I < Styles.Count(); ++I)
-    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol) return Style->Symbols();
+    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
+      return Style->Symbols();
   return QString();
 }
 

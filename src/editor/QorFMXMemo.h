@@ -208,7 +208,8 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void InitInput();
   void TypeChar(QChar AKeyChar);
   void RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKeyChar, TShiftState AShift);
-  bool IsUrlAt(double AX, double AY, QString* AWord = nullptr, int* ACol = nullptr, int* ALine = nullptr) const;
+  bool IsUrlAt(double AX, double AY, QString* AWord = nullptr, int* ACol = nullptr,
+               int* ALine = nullptr) const;
   int FWheelDelta = 0;  // wheel angle not yet scrolled (fine-grained wheels and touchpads)
   void UpdateViewMetrics();
   void PaintGutterWidget(QPainter& APainter, const QRect& AClip);

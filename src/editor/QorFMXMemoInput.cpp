@@ -56,7 +56,8 @@ void TQorFMXMemo::InitInput() {
 
 bool TQorFMXMemo::KeyDown(int& AKey, QChar& AKeyChar, TShiftState AShift) {
   if (FReadOnly) return false;
-  if (const TMemoKeyAction Action = ExactCtrlAction({AKey, AKeyChar, AShift}); Action != TMemoKeyAction::kaNone) {
+  if (const TMemoKeyAction Action = ExactCtrlAction({AKey, AKeyChar, AShift});
+      Action != TMemoKeyAction::kaNone) {
     TMemoKeyRoute Route;
     Route.Action = Action;
     RunKeyAction(Route, AKey, AKeyChar, AShift);
@@ -446,17 +447,19 @@ void TQorFMXMemo::mousePressEvent(QMouseEvent* AEvent) {
 
 void TQorFMXMemo::mouseMoveEvent(QMouseEvent* AEvent) {
   const QPointF P = AEvent->position();
-  Guarded("mouse",
-          [&] { MouseMove(ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()), P.x() + GetGutterWidth(), P.y()); });
+  Guarded("mouse", [&] {
+    MouseMove(ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()), P.x() + GetGutterWidth(), P.y());
+  });
   AEvent->accept();
 }
 
 void TQorFMXMemo::mouseReleaseEvent(QMouseEvent* AEvent) {
   const QPointF P = AEvent->position();
   Guarded("mouse", [&] {
-    MouseUp(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()), P.x() + GetGutterWidth(),
-            P.y());
-    if (AEvent->button() == Qt::LeftButton && viewport()->rect().contains(P.toPoint()) && OnClick) OnClick(this);
+    MouseUp(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()),
+            P.x() + GetGutterWidth(), P.y());
+    if (AEvent->button() == Qt::LeftButton && viewport()->rect().contains(P.toPoint()) && OnClick)
+      OnClick(this);
   });
   AEvent->accept();
 }

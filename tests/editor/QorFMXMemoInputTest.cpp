@@ -169,11 +169,9 @@ TEST_F(TInput, TabIndentsTheSelectedLinesWhicheverWayTheSelectionWasMade) {
     int First, Last;  // indented lines; -1: none
   };
   const TRow Rows[] = {
-      {0, 3, 0, 6, 3, 5},  // end column 0: line 6 stays
-      {0, 6, 0, 3, 3, 5},  // the same made upward
-      {1, 3, 1, 6, 3, 6},
-      {1, 6, 1, 3, 3, 6},
-      {0, 4, 0, 3, -1, -1},  // one whole line: Tab goes to the caret
+      {0, 3, 0, 6, 3, 5},                                            // end column 0: line 6 stays
+      {0, 6, 0, 3, 3, 5},                                            // the same made upward
+      {1, 3, 1, 6, 3, 6}, {1, 6, 1, 3, 3, 6}, {0, 4, 0, 3, -1, -1},  // one whole line: Tab goes to the caret
   };
   for (const TRow& R : Rows) {
     Load(Lines);
@@ -181,7 +179,9 @@ TEST_F(TInput, TabIndentsTheSelectedLinesWhicheverWayTheSelectionWasMade) {
     Memo.SetSelectionRange(R.AX, R.AY, R.EX, R.EY);
     int FiredKey = -1;
     QChar FiredChar(u'?');
-    Memo.OnKeyDown = [&](TQorFMXMemo*, int& Key, QChar& KeyChar, TShiftState) { FiredKey = Key, FiredChar = KeyChar; };
+    Memo.OnKeyDown = [&](TQorFMXMemo*, int& Key, QChar& KeyChar, TShiftState) {
+      FiredKey = Key, FiredChar = KeyChar;
+    };
     EXPECT_TRUE(Key(Qt::Key_Tab, {}, "\t"));
     EXPECT_EQ(FiredKey, vkTab);
     EXPECT_TRUE(FiredChar.isNull());
@@ -223,12 +223,9 @@ TEST_F(TInput, DelEraseDecidesWhetherKeysReplaceTheSelection) {
   };
   // "hello world" with "lo w" selected (columns 3 to 7) and the caret at 7.
   const TRow Rows[] = {
-      {true, Qt::Key_X, "x", {"helxorld"}},
-      {false, Qt::Key_X, "x", {"hello wxorld"}},
-      {true, Qt::Key_Backspace, "\b", {"helorld"}},
-      {false, Qt::Key_Backspace, "\b", {"hello orld"}},
-      {true, Qt::Key_Delete, "\x7f", {"helorld"}},
-      {false, Qt::Key_Delete, "\x7f", {"hello wrld"}},
+      {true, Qt::Key_X, "x", {"helxorld"}},         {false, Qt::Key_X, "x", {"hello wxorld"}},
+      {true, Qt::Key_Backspace, "\b", {"helorld"}}, {false, Qt::Key_Backspace, "\b", {"hello orld"}},
+      {true, Qt::Key_Delete, "\x7f", {"helorld"}},  {false, Qt::Key_Delete, "\x7f", {"hello wrld"}},
   };
   for (const TRow& R : Rows) {
     Load({"hello world"});
@@ -321,9 +318,22 @@ TEST_F(TInput, InputMethodTextIsTyped) {
   QInputMethodEvent Ime;
   Ime.setCommitString(QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80"));  // é and an emoji
   QApplication::sendEvent(&Memo, &Ime);
-  EXPECT_EQ(Memo.Lines()[0], QString::fromUtf8("a\xC3\xA9\xF0\x9F\x98\x80" "b"));
+  EXPECT_EQ(Memo.Lines()[0], QString::fromUtf8("a\xC3\xA9\xF0\x9F\x98\x80"
+                                               "b"));
   EXPECT_EQ(Memo.CurX(), 4);
   EXPECT_EQ(Seen.size(), 3);
+}
+
+TEST_F(TInput, InputMethodSeesTheCaretInWidgetCoordinates) {
+  Load({"abcdef"});
+  Memo.activateWindow();
+  Memo.setFocus();
+  QApplication::processEvents();
+  if (!Memo.hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  Memo.SetCurX(3);
+  const QRect R = static_cast<QWidget&>(Memo).inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_EQ(R.left(), qRound(Memo.GetTextRect().Left + 3 * W));  // the gutter included
+  EXPECT_EQ(Memo.childAt(R.center()), Memo.viewport());
 }
 
 // ---- completion popup routing -------------------------------------------------------
@@ -367,8 +377,8 @@ TEST(QorFMXMemoInput, KeysDriveTheCompletionPopup) {
   Memo.Open = true;
   Key(Qt::Key_Escape, {}, "\x1b");
   Key(Qt::Key_Space, Qt::ControlModifier, " ");
-  EXPECT_EQ(Memo.Calls, (QStringList{"start0", "refresh", "list40", "list33", "list9", "select()", "refresh", "close", "close",
-                                     "start0"}));
+  EXPECT_EQ(Memo.Calls, (QStringList{"start0", "refresh", "list40", "list33", "list9", "select()", "refresh",
+                                     "close", "close", "start0"}));
   EXPECT_EQ(Cancelled, 1);
   EXPECT_EQ(Memo.Lines()[0], "obj");
 }
@@ -466,7 +476,8 @@ TEST_F(TInput, UrlClicksOpenOnlyWebAndMailAddresses) {
   Click(3, 1);
   EXPECT_EQ(Memo.CurY(), 1);
   EXPECT_EQ(Anchors.size(), 5);
-  for (const char* Scheme : {"http", "https", "file", "mailto", "nntp"}) QDesktopServices::unsetUrlHandler(Scheme);
+  for (const char* Scheme : {"http", "https", "file", "mailto", "nntp"})
+    QDesktopServices::unsetUrlHandler(Scheme);
 }
 
 TEST(QorFMXMemoInput, WheelNotchScrollsHalfAPage) {
@@ -480,8 +491,8 @@ TEST(QorFMXMemoInput, WheelNotchScrollsHalfAPage) {
   Memo.SetCursor(0, 3);
   auto Wheel = [&](int ADelta) {
     const QPointF P(10, 10);
-    QWheelEvent E(P, Memo.viewport()->mapToGlobal(P), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent E(P, Memo.viewport()->mapToGlobal(P), QPoint(), QPoint(0, ADelta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Memo.viewport(), &E);
   };
   Wheel(-120);
@@ -521,7 +532,7 @@ TEST_F(TInput, RightClickPreparesAndShowsTheContextMenu) {
   EXPECT_TRUE(Memo.MemoContext()->isVisible());
   Memo.MemoContext()->hide();
   EXPECT_EQ(Memo.CurX(), 1);  // the caret stays
-  EXPECT_FALSE(Enabled(2));  // nothing to undo yet
+  EXPECT_FALSE(Enabled(2));   // nothing to undo yet
   EXPECT_FALSE(Enabled(3));
   EXPECT_FALSE(Enabled(4));
   EXPECT_TRUE(Enabled(5));
@@ -543,7 +554,7 @@ TEST_F(TInput, ReadOnlyDisablesTheEditingItemsOfTheContextMenu) {
   Memo.SetReadOnly(true);
   Memo.PrepareContextMenu();
   const std::pair<int, bool> Expected[] = {{1, false}, {2, false}, {3, false}, {4, true}, {5, false},
-                                          {6, true},  {7, true},  {8, false}, {9, false}};
+                                           {6, true},  {7, true},  {8, false}, {9, false}};
   for (const auto& [Tag, On] : Expected) EXPECT_EQ(Memo.GetContextMenuItem(Tag)->isEnabled(), On) << Tag;
   for (int Tag : {1, 2, 3, 5, 8, 9}) Memo.ContextMenuItemClick(Memo.GetContextMenuItem(Tag));
   EXPECT_EQ(Text(), QStringList{"abc def"});
