@@ -207,6 +207,9 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void BuildContextMenu();
   void InitInput();
   void TypeChar(QChar AKeyChar);
+  void HomeEndKey(bool AEnd, TShiftState AShift);
+  void BackspaceKey(TShiftState AShift);
+  void DeleteKey(TShiftState AShift);
   void RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKeyChar, TShiftState AShift);
   bool IsUrlAt(double AX, double AY, QString* AWord = nullptr, int* ACol = nullptr,
                int* ALine = nullptr) const;

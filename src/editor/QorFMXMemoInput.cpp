@@ -43,6 +43,19 @@ void Guarded(const char* AWhat, TFunc&& AFunc) {
   }
 }
 
+// Puts a flag back on every path.
+class TRestoreBool {
+ public:
+  explicit TRestoreBool(bool& AFlag) : FFlag(AFlag), FSaved(AFlag) {}
+  ~TRestoreBool() { FFlag = FSaved; }
+  TRestoreBool(const TRestoreBool&) = delete;
+  TRestoreBool& operator=(const TRestoreBool&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
 // One wheel notch in Qt's angle units (eighths of a degree).
 constexpr int WheelNotch = 120;
 
@@ -71,14 +84,10 @@ bool TQorFMXMemo::KeyDown(int& AKey, QChar& AKeyChar, TShiftState AShift) {
   RunKeyAction(Route, AKey, AKeyChar, AShift);
   if (Route.CheckStartToken) CheckStartToken(AKeyChar);
   // A key that did nothing goes on to the parent (Escape may close a dialog).
-  switch (Route.Action) {
-    case TMemoKeyAction::kaNone: return Key0 != AKey || Char0 != AKeyChar;
-    case TMemoKeyAction::kaHandleKey:
-      return KeyCommand(AKey, AShift) != TMemoKeyCommand::kcNone || Key0 != AKey || Char0 != AKeyChar;
-    case TMemoKeyAction::kaHandleKeyPlain:
-      return KeyCommand(AKey, 0) != TMemoKeyCommand::kcNone || Key0 != AKey || Char0 != AKeyChar;
-    default: return true;
-  }
+  bool Acted = Route.Action != TMemoKeyAction::kaNone;
+  if (Route.Action == TMemoKeyAction::kaHandleKey) Acted = KeyCommand(AKey, AShift) != TMemoKeyCommand::kcNone;
+  if (Route.Action == TMemoKeyAction::kaHandleKeyPlain) Acted = KeyCommand(AKey, 0) != TMemoKeyCommand::kcNone;
+  return Acted || Key0 != AKey || Char0 != AKeyChar;
 }
 
 void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKeyChar, TShiftState AShift) {
@@ -138,39 +147,15 @@ void TQorFMXMemo::TypeChar(QChar AKeyChar) {
 void TQorFMXMemo::HandleKey(int AKey, TShiftState AShift) {
   TUpdateBlock Block(*this);
   const bool Shift = AShift & ssShift, Ctrl = AShift & ssCtrl;
-  const TMemoKeyCommand Command = KeyCommand(AKey, AShift);
-  switch (Command) {
+  switch (KeyCommand(AKey, AShift)) {
     case TMemoKeyCommand::kcNone: break;
     case TMemoKeyCommand::kcCopyAsk: DoClipboardCopy(); break;
     case TMemoKeyCommand::kcPageUp: PageMove(-1, Shift, Ctrl); break;
     case TMemoKeyCommand::kcPageDown: PageMove(1, Shift, Ctrl); break;
-    case TMemoKeyCommand::kcEnd:
-    case TMemoKeyCommand::kcHome: {
-      if (FLines->Count() == 0) {
-        SetCurX(0);
-        break;
-      }
-      const int AnchorX = FSelStartX, AnchorY = FSelStartY;
-      if (Command == TMemoKeyCommand::kcEnd) KeyEnd(Shift, Ctrl);
-      else KeyHome(Shift, Ctrl);
-      if (Shift && Ctrl) {
-        // The jump to the first or last line cleared the selection: it runs
-        // from the old anchor to the new caret.
-        FSelStartX = AnchorX;
-        FSelStartY = AnchorY;
-        DoSelectionChange();
-        Invalidate();
-      }
-      break;
-    }
+    case TMemoKeyCommand::kcEnd: HomeEndKey(true, AShift); break;
+    case TMemoKeyCommand::kcHome: HomeEndKey(false, AShift); break;
     case TMemoKeyCommand::kcSelectAll: SelectAll(); break;
-    case TMemoKeyCommand::kcBackspace:
-      if (FLines->Count() == 0) break;
-      FModified = true;
-      if (Ctrl) DeleteWordLeft();
-      else if (FDelErase && !SelectionEmpty()) RemoveSelection();
-      else BackspaceChar();
-      break;
+    case TMemoKeyCommand::kcBackspace: BackspaceKey(AShift); break;
     case TMemoKeyCommand::kcTab:
       InsertTab(Shift, Ctrl);
       FModified = true;
@@ -184,28 +169,52 @@ void TQorFMXMemo::HandleKey(int AKey, TShiftState AShift) {
     case TMemoKeyCommand::kcPaste: PasteFromClipboard(); break;
     case TMemoKeyCommand::kcCut: CutToClipboard(); break;
     case TMemoKeyCommand::kcOverwrite: ToggleOverwrite(); break;
-    case TMemoKeyCommand::kcDelete:
-      if (FLines->Count() == 0) break;
-      FModified = true;
-      if (Shift) {
-        CutToClipboard();
-      } else if (FDelErase && !SelectionEmpty()) {
-        const bool AutoExpand0 = FAutoExpand;
-        FAutoExpand = true;
-        try {
-          RemoveSelection();
-        } catch (...) {
-          FAutoExpand = AutoExpand0;
-          throw;
-        }
-        FAutoExpand = AutoExpand0;
-      } else {
-        DeleteChar(-1, -1);
-      }
-      FPrevSelX = FCurX;
-      FPrevSelY = FCurY;
-      break;
+    case TMemoKeyCommand::kcDelete: DeleteKey(AShift); break;
   }
+}
+
+void TQorFMXMemo::HomeEndKey(bool AEnd, TShiftState AShift) {
+  if (FLines->Count() == 0) {
+    SetCurX(0);
+    return;
+  }
+  const bool Shift = AShift & ssShift, Ctrl = AShift & ssCtrl;
+  const int AnchorX = FSelStartX, AnchorY = FSelStartY;
+  if (AEnd) KeyEnd(Shift, Ctrl);
+  else KeyHome(Shift, Ctrl);
+  if (Shift && Ctrl) {
+    // The jump to the first or last line cleared the selection: it runs
+    // from the old anchor to the new caret.
+    FSelStartX = AnchorX;
+    FSelStartY = AnchorY;
+    DoSelectionChange();
+    Invalidate();
+  }
+}
+
+void TQorFMXMemo::BackspaceKey(TShiftState AShift) {
+  if (FLines->Count() == 0) return;
+  FModified = true;
+  if (AShift & ssCtrl) DeleteWordLeft();
+  else if (FDelErase && !SelectionEmpty()) RemoveSelection();
+  else BackspaceChar();
+}
+
+void TQorFMXMemo::DeleteKey(TShiftState AShift) {
+  if (FLines->Count() == 0) return;
+  FModified = true;
+  if (AShift & ssShift) {
+    CutToClipboard();
+  } else if (FDelErase && !SelectionEmpty()) {
+    // The removal runs with AutoExpand on, whatever the setting.
+    TRestoreBool KeepAutoExpand(FAutoExpand);
+    FAutoExpand = true;
+    RemoveSelection();
+  } else {
+    DeleteChar(-1, -1);
+  }
+  FPrevSelX = FCurX;
+  FPrevSelY = FCurY;
 }
 
 // Tab and Shift+Tab with WantTab. Tab key presses reach only the focused control.
