@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
+#include <stdexcept>
 
 #include "editor/QorFMXMemo.h"
 
@@ -324,6 +325,26 @@ TEST_F(TInput, InputMethodTextIsTyped) {
   EXPECT_EQ(Seen.size(), 3);
 }
 
+TEST_F(TInput, EditorKeysWinOverShortcutsAndHandlerErrorsStayInside) {
+  Load({"abc"});
+  auto Override = [&](int AQtKey, Qt::KeyboardModifiers AMods, const QString& AText = {}) {
+    QKeyEvent E(QEvent::ShortcutOverride, AQtKey, AMods, AText);
+    E.ignore();
+    QApplication::sendEvent(&Memo, &E);
+    return E.isAccepted();
+  };
+  EXPECT_TRUE(Override(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+  EXPECT_TRUE(Override(Qt::Key_A, {}, "a"));
+  EXPECT_FALSE(Override(Qt::Key_H, Qt::ControlModifier, "\x08"));
+  EXPECT_FALSE(Override(Qt::Key_Tab, {}, "\t"));  // WantTab is off
+  Memo.SetReadOnly(true);
+  EXPECT_FALSE(Override(Qt::Key_Z, Qt::ControlModifier, "\x1a"));
+  Memo.SetReadOnly(false);
+  Memo.OnKeyDown = [](TQorFMXMemo*, int&, QChar&, TShiftState) { throw std::runtime_error("handler"); };
+  Type("x");
+  EXPECT_EQ(Text(), QStringList{"abc"});
+}
+
 TEST_F(TInput, InputMethodSeesTheCaretInWidgetCoordinates) {
   Load({"abcdef"});
   Memo.activateWindow();
@@ -459,6 +480,10 @@ TEST_F(TInput, UrlClicksOpenOnlyWebAndMailAddresses) {
     Anchors << QString("%1@%2,%3").arg(Anchor).arg(X).arg(Y);
     Handled = Handle;
   };
+  Mouse(QEvent::MouseMove, At(6, 0), Qt::NoButton);
+  EXPECT_EQ(Memo.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  Mouse(QEvent::MouseMove, At(1, 0), Qt::NoButton);
+  EXPECT_EQ(Memo.viewport()->cursor().shape(), Qt::IBeamCursor);
   Click(6, 0);
   Click(3, 1);
   Click(3, 2);
