@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QInputMethod>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -16,10 +17,23 @@
 
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
+#include "editor/UrlTokens.h"
 
 namespace {
 
 QColor ToColor(TAlphaColor C) { return QColor::fromRgba(C); }
+
+// Opens the control's update bracket and closes it on every path.
+class TUpdateBlock {
+ public:
+  explicit TUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
+  ~TUpdateBlock() { FMemo.EndBlockUpdate(); }
+  TUpdateBlock(const TUpdateBlock&) = delete;
+  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
+
+ private:
+  TMemoCore& FMemo;
+};
 
 }  // namespace
 
@@ -70,6 +84,7 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
     viewport()->update();
   });
   BuildContextMenu();
+  InitInput();
   UpdateCellSize();
   resize(400, 300);
   UpdateViewMetrics();
@@ -213,6 +228,7 @@ void TQorFMXMemo::ViewShowCaret(const TRectD&) {
   FBlinkOn = true;
   FBlinkTimer.start();
   viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 void TQorFMXMemo::ViewHideCaret() {
@@ -226,18 +242,18 @@ void TQorFMXMemo::focusInEvent(QFocusEvent* AEvent) {
   FImeText.clear();
   UpdateCaret(false);
   UpdateCaret(true);
+  if (OnEnter) OnEnter(this);
 }
 
 void TQorFMXMemo::focusOutEvent(QFocusEvent* AEvent) {
   QAbstractScrollArea::focusOutEvent(AEvent);
   UpdateCaret(false);
+  if (OnExit) OnExit(this);
 }
 
 QVariant TQorFMXMemo::inputMethodQuery(Qt::InputMethodQuery AQuery) const {
-  if (AQuery == Qt::ImCursorRectangle) {
-    const QRectF R = CaretRect().translated(-GetGutterWidth(), 0);
-    return R.toRect();
-  }
+  // Control coordinates are the widget's: the gutter starts at its left edge.
+  if (AQuery == Qt::ImCursorRectangle) return CaretRect().toRect();
   return QAbstractScrollArea::inputMethodQuery(AQuery);
 }
 
@@ -372,7 +388,8 @@ QString TQorFMXMemo::StylerSymbols() const {
   if (!FSyntaxStyles) return QString();
   const TElementStyles& Styles = FSyntaxStyles->AllStyles();
   for (int I = 0; I < Styles.Count(); ++I)
-    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol) return Style->Symbols();
+    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
+      return Style->Symbols();
   return QString();
 }
 
@@ -393,8 +410,15 @@ void TQorFMXMemo::CutToClipboard() {
 }
 
 void TQorFMXMemo::PasteFromClipboard() {
-  const QString Text = QGuiApplication::clipboard()->text();
-  if (!Text.isEmpty()) SetSelection(Text);
+  QString Text = QGuiApplication::clipboard()->text();
+  if (Text.isEmpty()) return;
+  TUpdateBlock Block(*this);
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  Text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  SetSelection(Text);
+  ClearSelection();
+  FModified = true;
+  UpdateScrollBars();
 }
 
 void TQorFMXMemo::DoClipboardCopy() {
@@ -415,9 +439,11 @@ void TQorFMXMemo::DoClipboardPaste() {
   if (Allow) PasteFromClipboard();
 }
 
+// Only web and mail addresses go to the system; a file:// or nntp:// word is
+// reported through OnAnchorClick but never opened (a text must not launch files).
 bool TQorFMXMemo::DoAnchorClick(QString& AAnchor, int AX, int AY) {
   const bool Handled = TMemoCore::DoAnchorClick(AAnchor, AX, AY);
-  if (!Handled) QDesktopServices::openUrl(QUrl::fromUserInput(AAnchor));
+  if (!Handled && IsSystemOpenableURL(AAnchor)) QDesktopServices::openUrl(QUrl::fromUserInput(AAnchor));
   return Handled;
 }
 
@@ -450,17 +476,24 @@ void TQorFMXMemo::PrepareContextMenu() {
   auto Enable = [this](int ATag, bool AValue) {
     if (QAction* Item = GetContextMenuItem(ATag)) Item->setEnabled(AValue);
   };
-  Enable(1, CanRedo());
-  Enable(2, CanUndo());
+  // A read-only control offers only the commands that leave the text alone.
+  const bool Editable = !ReadOnly();
+  Enable(1, CanRedo() && Editable);
+  Enable(2, CanUndo() && Editable);
   Enable(3, CanCut());
   Enable(4, CanCopy());
+  Enable(5, Editable);
+  Enable(8, Editable);
+  Enable(9, Editable);
   DoShowContextMenu(FMemoContext);
 }
 
 void TQorFMXMemo::ContextMenuItemClick(QAction* AItem) {
   if (!AItem) return;
+  const int Tag = AItem->data().toInt();
+  if (ReadOnly() && (Tag == 1 || Tag == 2 || Tag == 3 || Tag == 5 || Tag == 8 || Tag == 9)) return;
   try {
-    switch (AItem->data().toInt()) {
+    switch (Tag) {
       case 1: Redo(); break;
       case 2: Undo(); break;
       case 3: DoClipboardCut(); break;
