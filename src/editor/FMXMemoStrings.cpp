@@ -54,6 +54,7 @@ void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   CountLength(static_cast<int>(Line.size()), -1);
   Line = Prepare(S);
   CountLength(static_cast<int>(Line.size()), 1);
+  LinesTouched(AIndex);
   Changed();
 }
 
@@ -79,6 +80,7 @@ void TFMXMemoStrings::PlainInsert(int AIndex, QStringList ALines) {
   }
   FLines.InsertMove(AIndex, std::make_move_iterator(Recs.begin()),
                     std::make_move_iterator(Recs.end()));
+  LinesTouched(AIndex);
   Changed();
 }
 
@@ -165,6 +167,7 @@ void TFMXMemoStrings::DeleteRange(int AIndex, int ACount) {
     if (FLines[I].Prop) --FPropCount;
   }
   FLines.Erase(AIndex, ACount);
+  LinesTouched(AIndex);
   Changed();
 }
 
@@ -181,6 +184,7 @@ void TFMXMemoStrings::PlainClear() {
   FLines.Clear();
   FLengthCount.clear();
   FPropCount = 0;
+  LinesTouched(0);
   Changed();
 }
 
@@ -327,6 +331,7 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   for (const TLineRec& Rec : ALines) CountLength(static_cast<int>(Rec.Text.size()), 1);
   FLines.Assign(std::move(ALines));
   FEncoding = AFormat;
+  LinesTouched(0);
   FChangePending = false;  // the control refreshes once at the end of the load
   EndUpdate();
   if (Memo) Memo->EndLoad(AFromFile);
@@ -362,6 +367,7 @@ void TFMXMemoStrings::TrimAllLines() {
     CountLength(static_cast<int>(Line.size()), -1);
     Line = Trimmed;
     CountLength(static_cast<int>(Line.size()), 1);
+    LinesTouched(I);
     Changed();
   }
 }
