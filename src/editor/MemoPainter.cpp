@@ -232,6 +232,13 @@ QString TMemoPainter::FormatLineNumber(const TQorFMXGutter& AGutter, int ANumber
   return S;
 }
 
+QString TMemoPainter::GutterLabel(int ALine) const {
+  const TQorFMXGutter& Gutter = FMemo.Gutter();
+  const int N = ALine + Gutter.LineNumberStart();
+  if (N % std::max(1, Gutter.LineNumberAt()) != 0 && ALine != FMemo.CurY()) return QString();
+  return FormatLineNumber(Gutter, N) + Gutter.NumberSuffix();
+}
+
 double TMemoPainter::MarkSize(double ALineHeight) { return std::clamp(ALineHeight - 4, 6.0, 14.0); }
 
 void TMemoPainter::PaintGutter(QPainter& APainter, const QRectF& AArea) {
@@ -252,7 +259,6 @@ void TMemoPainter::PaintGutter(QPainter& APainter, const QRectF& AArea) {
   const TQorFMXActiveLineSettings& Active = FMemo.ActiveLineSettings();
   const QColor NumberColor = ToColor(Gutter.FontColor());
   APainter.setFont(Gutter.Font());
-  const int Every = std::max(1, Gutter.LineNumberAt());
   const double Mark = MarkSize(H);
   const double Left = AArea.left() + 2, Right = AArea.right();
   const int Count = FMemo.Lines().Count();
@@ -262,7 +268,6 @@ void TMemoPainter::PaintGutter(QPainter& APainter, const QRectF& AArea) {
   for (int Row = 0; Row < Rows; ++Row) {
     const int L = FMemo.TopLine() + Row;
     if (L >= Count) break;
-    const int N = L + Gutter.LineNumberStart();
     const QRectF R(Left, AArea.top() + Row * H, Right - Left, H);
     const QRectF MarkRect(Right - 3 - Mark, R.center().y() - Mark / 2, Mark, Mark);
     bool Drawn = false;
@@ -277,9 +282,9 @@ void TMemoPainter::PaintGutter(QPainter& APainter, const QRectF& AArea) {
       Drawn = true;
     }
     if (Gutter.ShowLineNumbers()) {
-      if (N % Every == 0 || L == FMemo.CurY()) {
+      if (const QString Label = GutterLabel(L); !Label.isEmpty()) {
         APainter.setPen(NumberColor);
-        APainter.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, FormatLineNumber(Gutter, N) + Gutter.NumberSuffix());
+        APainter.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, Label);
       } else {
         APainter.setPen(Tick);
         APainter.drawLine(QPointF(AArea.left() + 4, R.center().y()), QPointF(AArea.left() + 7, R.center().y()));

@@ -48,6 +48,9 @@ class TMemoPainter {
   // The gutter, in its own coordinates.
   void PaintGutter(QPainter& APainter, const QRectF& AArea);
 
+  // What the gutter shows for a line: its number with the suffix, or an empty
+  // text for a tick (numbers only every LineNumberAt lines and on the caret line).
+  QString GutterLabel(int ALine) const;
   // Decimal text, left-padded with "0" to DigitCount when ShowLeadingZeros.
   static QString FormatLineNumber(const TQorFMXGutter& AGutter, int ANumber);
   // Side of the gutter marks (bookmark, breakpoint, active line) for a line height.
