@@ -141,7 +141,8 @@ class TFMXMemoStrings {
   void CheckIndex(int AIndex) const;
   void PlainClear();
   void PlainInsert(int AIndex, QStringList ALines);
-  std::vector<TLineRec> ReadLines(const QByteArray& ABytes, iw::TTextFormat& AFormat) const;
+  // Frees ABytes once decoded, before the lines are cut.
+  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat) const;
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile);
   void TrimAllLines();
   void WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const;

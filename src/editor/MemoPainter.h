@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QRawFont>
 #include <QRectF>
 #include <QString>
@@ -67,6 +68,8 @@ class TMemoPainter {
   QFont FFont;
   std::array<std::unique_ptr<TFace>, 4> FFaces;  // by bold | italic << 1
   std::vector<THighlightRun> FRuns;               // scratch
+  QImage FGutterBack;  // the gutter's gradient, drawn once per size and colours
+  TAlphaColor FGutterFrom = 0, FGutterTo = 0;
   double FAscent = 0;
   double FFontHeight = 0;
 

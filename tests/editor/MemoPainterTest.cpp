@@ -207,13 +207,48 @@ TEST_F(PainterTest, GutterLabelsEveryLineNumberAtAndOnTheCaretLine) {
   Memo.Gutter().SetNumberSuffix(QStringLiteral(":"));
   EXPECT_EQ(Painter.GutterLabel(9).toStdString(), "0010:");
   EXPECT_EQ(TMemoPainter::FormatLineNumber(Memo.Gutter(), 123456).toStdString(), "123456");
-  // The gutter renders without touching rows past the end.
-  QImage Image(50, 400, QImage::Format_ARGB32);
-  QPainter P(&Image);
-  Memo.SetBookmarkIndex(2, 3);
+  // A numbered bookmark draws its digit in white; later numbers keep the gutter colour.
+  constexpr TAlphaColor NumberColor = 0xFFC00000;
+  Memo.Gutter().SetFontColor(NumberColor);
+  Memo.Gutter().SetLineNumberAt(1);
+  Memo.Gutter().SetShowLeadingZeros(false);
   Memo.SetBookmark(2, true);
+  Memo.SetBookmarkIndex(2, 3);
   Memo.SetBreakPoint(2, true);
-  Painter.PaintGutter(P, QRectF(0, 0, 50, 400));
+  const double H = Memo.CellSize().H;
+  QImage Image(60, static_cast<int>(H * 30), QImage::Format_ARGB32);
+  Image.fill(Qt::magenta);
+  {
+    QPainter P(&Image);
+    Painter.PaintGutter(P, QRectF(0, 0, 60, H * 30));
+  }
+  const double Mark = TMemoPainter::MarkSize(H);
+  const QRect Bookmark = QRectF(60 - 3 - Mark, 2 * H + (H - Mark) / 2, Mark, Mark).toAlignedRect();
+  int Light = 0;  // the digit is small and anti-aliased: count near-white pixels
+  for (int Y = Bookmark.top(); Y <= Bookmark.bottom(); ++Y)
+    for (int X = Bookmark.left(); X <= Bookmark.right(); ++X)
+      if (qGray(Image.pixel(X, Y)) > 160) ++Light;
+  EXPECT_GT(Light, 2);
+  EXPECT_GT(Count(Image, Bookmark, TMemoPainter::BookmarkColor), 0);
+  const QRect Number4 = QRectF(0, 3 * H, 30, H).toAlignedRect();
+  EXPECT_GT(Count(Image, Number4, NumberColor), 0);
+  EXPECT_EQ(Count(Image, Number4, TAlphaColors::White), 0);
+  // Rows past the last line stay empty.
+  EXPECT_EQ(Count(Image, QRectF(0, 25 * H, 60, H).toAlignedRect(), NumberColor), 0);
+}
+
+// Only the visible columns are drawn, each in the colour of its place in the line.
+TEST_F(PainterTest, ScrolledColumnsKeepTheirColours) {
+  QString Line = QStringLiteral("x { y } ") + QString(3000, u'a') + QStringLiteral(" begin { c");
+  memotest::Load(Memo, {Line, QStringLiteral("end } end")});
+  Memo.SetLeftCol(3009);
+  const QImage Image = Render();
+  EXPECT_GT(Count(Image, Cells(0, 3009, 5), KeywordColor), 5);
+  EXPECT_GT(Count(Image, Cells(0, 3017, 1), CommentColor), 2);
+  Memo.SetLeftCol(0);
+  const QImage Start = Render();
+  EXPECT_GT(Count(Start, Cells(1, 0, 3), CommentColor), 5);  // the comment opened far right goes on
+  EXPECT_GT(Count(Start, Cells(1, 6, 3), KeywordColor), 5);
 }
 
 // Every kind of text change lowers the highlighter's watermark to the first
