@@ -175,11 +175,16 @@ void TMemoPainter::PaintText(QPainter& APainter, const QRectF& AArea, bool AFocu
 void TMemoPainter::PaintLine(QPainter& APainter, int ALine, TStyle& AState, const QRectF& ARow, bool AFocused) {
   const TMemoStyleColors& Colors = FMemo.StyleColors();
   TAlphaColor RowBk = 0, RowText = 0;
-  if (FMemo.ShowBands() && ALine % 2 == 1) RowBk = FMemo.GetBandColor();
+  bool Band = false;
+  if (FMemo.ShowBands() && ALine % 2 == 1) {
+    RowBk = FMemo.GetBandColor();
+    Band = true;
+  }
   const TQorFMXActiveLineSettings& Active = FMemo.ActiveLineSettings();
   if (Active.ShowActiveLine() && ALine == (Active.ActiveLineAtCursor() ? FMemo.CurY() : FMemo.ActiveLine())) {
     RowBk = FMemo.GetActiveLineColor();
     RowText = FMemo.GetActiveLineTextColor();
+    Band = false;
   }
   if (RowBk != 0) APainter.fillRect(ARow, ToColor(RowBk));
   const bool BreakLine = FMemo.GetBreakPoint(ALine);
@@ -205,7 +210,10 @@ void TMemoPainter::PaintLine(QPainter& APainter, int ALine, TStyle& AState, cons
     if (From >= To) continue;
     TAlphaColor Bk = Run.Colors.BkColor;
     TAlphaColor Fg = Run.Colors.TextColor ? Run.Colors.TextColor : FMemo.FontColor();
-    if (RowBk != 0) Bk = RowBk;
+    // A band only tints: a run with a background of its own (a highlight
+    // occurrence, white on green) keeps it, or its text would vanish into the
+    // band. The active line replaces both colours, so it stays readable.
+    if (RowBk != 0 && !(Band && Bk != 0)) Bk = RowBk;
     if (RowText != 0) Fg = RowText;
     if (BreakLine) Fg = Colors.BreakLineText;
     // Before, inside and after the selection.

@@ -175,6 +175,12 @@ TEST_F(PainterTest, SelectionOverARunWithItsOwnBackground) {
   const QImage Hidden = Render(false);
   EXPECT_EQ(Hidden.pixel(Cells(0, 4, 1).center().x(), 0), TAlphaColors::White);
   EXPECT_EQ(Hidden.pixel(Cells(0, 0, 1).center().x(), 0), HighlightBk);
+  // On a band the occurrences keep their background; the rest takes the band.
+  memotest::Load(Memo, {QString(), QStringLiteral("abc xx abc")});
+  Memo.SetShowBands(true);
+  const QImage Banded = Render();
+  EXPECT_EQ(Banded.pixel(Cells(1, 0, 1).center().x(), Cells(1, 0, 1).top() + 2), HighlightBk);
+  EXPECT_EQ(Banded.pixel(Cells(1, 4, 1).center().x(), Cells(1, 0, 1).top() + 2), Memo.GetBandColor());
 }
 
 // Row backgrounds: bands on odd lines, the active line, breakpoints.
