@@ -17,6 +17,7 @@
 
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
+#include "editor/MemoPainter.h"
 #include "editor/UrlTokens.h"
 
 namespace {
@@ -70,6 +71,8 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FFont = DefaultFont();
   FGutter.SetFont(FFont);
+  FPainter = std::make_unique<TMemoPainter>(*this);
+  FPainter->SetFont(FFont);
   FGutterWidget = new TMemoGutterWidget(this);
   setViewportMargins(FGutterWidth, 0, 0, 0);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
@@ -91,6 +94,7 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
 }
 
 TQorFMXMemo::~TQorFMXMemo() {
+  disconnect(FStylerGone);
   FBlinkTimer.stop();
   verticalScrollBar()->disconnect(this);
   horizontalScrollBar()->disconnect(this);
@@ -129,6 +133,7 @@ void TQorFMXMemo::BuildContextMenu() {
 
 void TQorFMXMemo::SetFont(const QFont& AValue) {
   FFont = AValue;
+  FPainter->SetFont(FFont);
   UpdateCellSize();
   UpdateViewMetrics();
   Invalidate();
@@ -282,66 +287,18 @@ void TQorFMXMemo::PaintGutterWidget(QPainter& APainter, const QRect& AClip) {
   PaintGutter(APainter, AClip);
 }
 
-// A plain painter: background, selection, text, right margin and caret. The
-// highlighting painter replaces it.
 void TQorFMXMemo::PaintText(QPainter& APainter, const QRect&) {
   const TRectD T = GetTextRect();
-  APainter.fillRect(QRectF(T.Left - 1, T.Top, T.Width() + 1, T.Height()), ToColor(FStyleColors.MemoFill));
-  if (FCellSize.H <= 0) return;
-  APainter.setFont(FFont);
-  const QFontMetricsF Metrics(FFont);
-  int SX, SY, EX, EY;
-  OrderedSelection(SX, SY, EX, EY);
-  const bool HasSel = !SelectionEmpty() && !(FHideSelection && !hasFocus());
-  const int Rows = static_cast<int>(std::ceil(T.Height() / FCellSize.H)) + 1;
-  for (int Row = 0; Row < Rows; ++Row) {
-    const int Y = FTopLine + Row;
-    if (Y >= FLines->Count()) break;
-    const QString& Line = (*FLines)[Y];
-    const double Top = T.Top + Row * FCellSize.H;
-    if (HasSel && Y >= SY && Y <= EY) {
-      const int From = Y == SY ? SX : 0;
-      const int To = Y == EY ? EX : static_cast<int>(Line.size()) + 1;
-      const double L = T.Left + (From - FLeftCol) * FCellSize.W;
-      APainter.fillRect(QRectF(L, Top, (To - From) * FCellSize.W, FCellSize.H),
-                        ToColor(FStyleColors.Selection));
-    }
-    APainter.setPen(ToColor(FFontColor));
-    const QString Visible = Line.mid(FLeftCol);
-    if (!Visible.isEmpty())
-      APainter.drawText(QPointF(T.Left, Top + Metrics.ascent() + FLineSpacing / 2.0), Visible);
-  }
-  if (FShowRightMargin) {
-    const double X = T.Left + (FRightMargin - FLeftCol) * FCellSize.W;
-    APainter.setPen(QColor(0xC0, 0xC0, 0xC0));
-    APainter.drawLine(QPointF(X, T.Top), QPointF(X, T.Bottom));
-  }
+  FPainter->PaintText(APainter, QRectF(T.Left, T.Top, T.Width(), T.Height()), hasFocus());
   if (FCaretVisible && FBlinkOn)
     APainter.fillRect(QRectF(FCaretRect.Left, FCaretRect.Top, 1, FCellSize.H), ToColor(FCaretColor));
 }
 
 void TQorFMXMemo::PaintGutter(QPainter& APainter, const QRect&) {
-  const QRect R(0, 0, FGutterWidget->width(), FGutterWidget->height());
-  QLinearGradient Fill(R.topLeft(), R.topRight());
-  Fill.setColorAt(0, ToColor(FStyleColors.GutterGradientFrom));
-  Fill.setColorAt(1, ToColor(FStyleColors.GutterGradientTo));
-  APainter.fillRect(R, Fill);
-  APainter.setPen(ToColor(FStyleColors.GutterStroke));
-  APainter.drawLine(R.topRight(), R.bottomRight());
-  if (FCellSize.H <= 0 || !FGutter.ShowLineNumbers()) return;
-  APainter.setFont(FGutter.Font());
-  APainter.setPen(ToColor(FGutter.FontColor()));
-  for (int Row = 0; Row * FCellSize.H < R.height(); ++Row) {
-    const int Y = FTopLine + Row;
-    if (Y >= FLines->Count()) break;
-    const QRectF Cell(0, Row * FCellSize.H, R.width() - 4, FCellSize.H);
-    if (GetBreakPoint(Y)) APainter.fillRect(Cell, ToColor(FStyleColors.BreakLine));
-    QString Number = QString::number(Y + FGutter.LineNumberStart());
-    if (FGutter.ShowLeadingZeros()) Number = Number.rightJustified(FGutter.DigitCount(), u'0');
-    APainter.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Number + FGutter.NumberSuffix());
-    if (GetBookmark(Y)) APainter.drawText(Cell, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u25B8"));
-  }
+  FPainter->PaintGutter(APainter, QRectF(0, 0, FGutterWidget->width(), FGutterWidget->height()));
 }
+
+QString TQorFMXMemo::FormatLineNumber(int ANumber) const { return TMemoPainter::FormatLineNumber(FGutter, ANumber); }
 
 // ---- style adaptation -------------------------------------------------------------------
 
@@ -381,6 +338,9 @@ void TQorFMXMemo::SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) {
   TMemoCore::SetSyntaxStyles(AValue);
   if (AValue)
     FStylerGone = connect(AValue, &QObject::destroyed, this, [this, AValue] { StylerRemoved(AValue); });
+  // Even the same styler again drops the cached states: its tables may have changed.
+  if (FPainter) FPainter->Highlight().StylerChanged();
+  Invalidate();
 }
 
 // The symbols of the first symbol style: the word-movement delimiters.

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "editor/MemoCore.h"
 #include "editor/MemoKeyMap.h"
@@ -23,6 +24,7 @@ class QMenu;
 class QPainter;
 class TMemoGutterWidget;
 class TMemoComboListBox;
+class TMemoPainter;
 
 class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   Q_OBJECT
@@ -72,6 +74,10 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   // The control drops a styler that is destroyed while it uses it.
   void SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) override;
   void StylerRemoved(TQorFMXMemoCustomStyler* AStyler);
+
+  // ---- painting -------------------------------------------------------------------
+  TMemoPainter& Painter() { return *FPainter; }
+  QString FormatLineNumber(int ANumber) const;
 
   // ---- clipboard -------------------------------------------------------------------
   void CopyToClipboard();
@@ -203,6 +209,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   bool FBlinkOn = false;
   bool FApplyingScroll = false;
   QMetaObject::Connection FStylerGone;
+  std::unique_ptr<TMemoPainter> FPainter;
 
   void BuildContextMenu();
   void InitInput();
