@@ -64,11 +64,10 @@ TMemoExport::~TMemoExport() = default;
 // ---- text pieces --------------------------------------------------------------
 
 QString TMemoExport::ColorText(TAlphaColor AColor) {
-  return QStringLiteral("#%1%2%3")
-      .arg(memo::GetRValue(AColor), 2, 16, QLatin1Char('0'))
-      .arg(memo::GetGValue(AColor), 2, 16, QLatin1Char('0'))
-      .arg(memo::GetBValue(AColor), 2, 16, QLatin1Char('0'))
-      .toUpper();
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  QString Text(7, u'#');
+  for (int I = 0; I < 6; ++I) Text[6 - I] = QLatin1Char(Digits[(AColor >> (4 * I)) & 0xF]);
+  return Text;
 }
 
 namespace {
@@ -178,6 +177,7 @@ void TMemoExport::BuildHtml(bool AFixedfonts) { BuildHtml(AFixedfonts, 0, FMemo.
 void TMemoExport::BuildHtml(bool AFixedfonts, int AFromLine, int AToLine, bool AWrapper) {
   FHtml.clear();
   FHtmlFont.clear();
+  FFontTags.clear();  // the styler may have changed since the last build
   if (AFromLine > AToLine) std::swap(AFromLine, AToLine);
   AFromLine = std::max(AFromLine, 0);
   AToLine = std::min(AToLine, FMemo.Lines().Count() - 1);
@@ -208,7 +208,7 @@ void TMemoExport::HtmlRun(QStringView AText, const TStyle& AState) {
   if (AState.isURL)
     Text = QLatin1String("<a href=\"") + EscapeAttribute(AText) + QLatin1String("\">") + Text +
            QLatin1String("</a>");
-  const QString Tag = FontTag(RunColors(AState));
+  const QString& Tag = CachedFontTag(RunColors(AState));
   QString& Line = FHtml.last();
   if (Tag != FHtmlFont) {
     if (!FHtmlFont.isEmpty()) Line += QLatin1String("</FONT>");
@@ -216,6 +216,13 @@ void TMemoExport::HtmlRun(QStringView AText, const TStyle& AState) {
     FHtmlFont = Tag;
   }
   Line += Text;
+}
+
+const QString& TMemoExport::CachedFontTag(const TExportColors& AColors) {
+  for (const auto& [Colors, Tag] : FFontTags)
+    if (Colors == AColors) return Tag;
+  FFontTags.emplace_back(AColors, FontTag(AColors));
+  return FFontTags.back().second;
 }
 
 QByteArray TMemoExport::HtmlBytes() const {

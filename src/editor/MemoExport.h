@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "editor/CharStyle.h"
@@ -94,6 +95,9 @@ class TMemoExport {
   std::vector<THighlightRun> FRuns;  // scratch
   QStringList FHtml;
   QString FHtmlFont;  // the font tag of the run written last
+  // Tags by colours: a styler has a handful of them. Building a tag for every
+  // run took a 100,000-line page from 0.34 s to 1.5 s (export_bench).
+  std::vector<std::pair<TExportColors, QString>> FFontTags;
   TRtfWriter* FRTFEngine = nullptr;  // only during BuildRtf
 
   // The state at the start of ALine, walked from a cleared state at line 0.
@@ -101,6 +105,7 @@ class TMemoExport {
   // One line in an export mode; AState is left at the next line's state.
   void ExportLine(int ALine, TStyle& AState, TMode AMode);
   void HtmlRun(QStringView AText, const TStyle& AState);
+  const QString& CachedFontTag(const TExportColors& AColors);
   void RtfRun(QStringView AText, const TStyle& AState);
 };
 
