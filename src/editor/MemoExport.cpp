@@ -191,7 +191,7 @@ void TMemoExport::BuildHtml(bool AFixedfonts, int AFromLine, int AToLine, bool A
       Font += QLatin1String(";\">");
     FHtml << Font;
   }
-  TStyle State = StartState(AFromLine);
+  TStyle State = StartState(std::min(AFromLine, FMemo.Lines().Count()));
   for (int I = AFromLine; I <= AToLine; ++I) {
     FHtml << QString();
     ExportLine(I, State, pmHtml);

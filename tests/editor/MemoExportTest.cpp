@@ -172,6 +172,10 @@ TEST_F(ExportTest, LineRangeCarriesTheStateFromAbove) {
   EXPECT_EQ(Export.Html(), (QStringList{Comment + "b }", End + Plain + "c", "</FONT>"}));
   Export.BuildHtml(true, 3, 99, false);
   EXPECT_EQ(Export.Html(), (QStringList{Plain + "d", "</FONT>"}));
+  Export.BuildHtml(true, 10, 20, false);
+  EXPECT_TRUE(Export.Html().isEmpty());
+  Export.BuildHtml(true, -5, -1, true);
+  EXPECT_EQ(Export.Html().size(), 8);
 }
 
 // ---- the control's entry points ---------------------------------------------
