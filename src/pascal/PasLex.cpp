@@ -1,0 +1,642 @@
+// Pascal lexer: character handlers, positions and look-ahead.
+#include "PasLex.h"
+
+namespace iw::pascal {
+
+namespace {
+
+// NULs after the text: handlers read at most two code units past a token.
+constexpr int CPadding = 8;
+const char16_t CEmptyText[CPadding] = {};
+
+bool IsHexDigit(char16_t C) {
+  return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
+}
+bool IsAsciiLetter(char16_t C) {
+  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
+bool IsAsciiDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsSpaceChar(char16_t C) { return C >= 1 && C <= 32 && C != 10 && C != 13; }
+
+} // namespace
+
+TpqBasePasLex::TpqBasePasLex()
+    : FOrigin(CEmptyText), FDefines(std::make_shared<std::vector<std::u16string>>()) {}
+
+void TpqBasePasLex::SetText(std::shared_ptr<const std::u16string> AText, int ALength) {
+  FText = std::move(AText);
+  FOrigin = FText ? FText->data() : CEmptyText;
+  FLength = ALength;
+}
+
+void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
+  auto Text = std::make_shared<std::u16string>(AText);
+  Text->append(CPadding, u'\0');
+  SetText(std::move(Text), static_cast<int>(AText.size()));
+  Init();
+  Next();
+}
+
+void TpqBasePasLex::SetLine(std::u16string_view ALine) {
+  auto Text = std::make_shared<std::u16string>(ALine);
+  Text->append(CPadding, u'\0');
+  SetText(std::move(Text), static_cast<int>(ALine.size()));
+  FLineNumber = 0;
+  FLinePos = 0;
+  FRun = 0;
+  FTokenPos = 0;
+  Next();
+}
+
+void TpqBasePasLex::ShareOrigin(const TpqBasePasLex& AOther) {
+  SetText(AOther.FText, AOther.FLength);
+  Init();
+}
+
+void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
+  FCommentState = AOther.FCommentState;
+  FLineNumber = AOther.FLineNumber;
+  FLinePos = AOther.FLinePos;
+  FRun = AOther.FRun;
+  FTokenPos = AOther.FTokenPos;
+  FTokenLine = AOther.FTokenLine;
+  FTokenLinePos = AOther.FTokenLinePos;
+  FTokenID = AOther.FTokenID;
+  FExID = AOther.FExID;
+  FAsmCode = AOther.FAsmCode;
+}
+
+void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
+  FDefines = AOther.FDefines; // shared until either side changes it
+  FDefineStack = AOther.FDefineStack;
+  FBlocks = AOther.FBlocks;
+  FUseDefines = AOther.FUseDefines;
+}
+
+void TpqBasePasLex::Init() {
+  FCommentState = csNo;
+  FLineNumber = 0;
+  FLinePos = 0;
+  FRun = 0;
+  FTokenPos = 0;
+  FTokenLine = 0;
+  FTokenLinePos = 0;
+}
+
+void TpqBasePasLex::InitFrom(const TpqBasePasLex& AOther) {
+  ShareOrigin(AOther);
+  CopyPosition(AOther);
+  CopyDefineState(AOther);
+}
+
+void TpqBasePasLex::SetRunPos(int AValue) {
+  FRun = AValue < 0 ? 0 : (AValue > FLength ? FLength : AValue);
+  Next();
+}
+
+std::u16string_view TpqBasePasLex::TokenView() const {
+  return {FOrigin + FTokenPos, static_cast<std::size_t>(FRun - FTokenPos)};
+}
+
+TptTokenKind TpqBasePasLex::GenID() const {
+  return FTokenID == ptIdentifier && FExID != ptUnknown ? FExID : FTokenID;
+}
+
+TTokenPoint TpqBasePasLex::PosXY() const {
+  if (!FText)
+    return {-1, -1}; // no text given yet
+  return {FTokenPos - FTokenLinePos + 1, FTokenLine + 1};
+}
+
+bool TpqBasePasLex::IsJunk() const {
+  return CJunkKinds.Contains(FTokenID) ||
+         (FUseDefines && FDefineStack > 0 && FTokenID != ptNull);
+}
+
+std::u16string TpqBasePasLex::StringContent() const {
+  if (FTokenID != ptStringConst)
+    return {};
+  std::u16string_view T = TokenView();
+  T.remove_prefix(1);
+  if (!T.empty() && T.back() == u'\'')
+    T.remove_suffix(1);
+  return std::u16string(T);
+}
+
+bool TpqBasePasLex::IsOrdIdent() const {
+  static constexpr TTokenSet Ord = {ptBoolean, ptByte,     ptChar,     ptDWORD,    ptInt64,
+                                    ptInteger, ptLongint,  ptLongword, ptPChar,    ptShortint,
+                                    ptSmallint, ptWideChar, ptWord};
+  return FTokenID == ptIdentifier && Ord.Contains(FExID);
+}
+bool TpqBasePasLex::IsOrdinalType() const {
+  return IsOrdIdent() || FTokenID == ptAsciiChar || FTokenID == ptIntegerConst;
+}
+bool TpqBasePasLex::IsRealType() const {
+  static constexpr TTokenSet Real = {ptComp, ptCurrency, ptDouble, ptExtended,
+                                     ptReal, ptReal48,   ptSingle};
+  return FTokenID == ptIdentifier && Real.Contains(FExID);
+}
+bool TpqBasePasLex::IsStringType() const {
+  return FTokenID == ptString || FTokenID == ptStringConst ||
+         (FTokenID == ptIdentifier && (FExID == ptAnsiString || FExID == ptWideString));
+}
+bool TpqBasePasLex::IsVariantType() const {
+  return FTokenID == ptIdentifier && (FExID == ptOleVariant || FExID == ptVariant);
+}
+bool TpqBasePasLex::IsRelativeOperator() const {
+  static constexpr TTokenSet Rel = {ptAs,    ptEqual, ptGreater,    ptGreaterEqual, ptIn,
+                                    ptIs,    ptLower, ptLowerEqual, ptNotEqual};
+  return Rel.Contains(FTokenID);
+}
+bool TpqBasePasLex::IsAddOperator() const {
+  static constexpr TTokenSet Add = {ptMinus, ptOr, ptPlus, ptXor};
+  return Add.Contains(FTokenID);
+}
+bool TpqBasePasLex::IsMulOperator() const {
+  static constexpr TTokenSet Mul = {ptAnd, ptAs, ptDiv, ptMod, ptShl, ptShr, ptSlash, ptStar};
+  return Mul.Contains(FTokenID);
+}
+bool TpqBasePasLex::IsCompilerDirective() const {
+  static constexpr TTokenSet Dir = {ptCompDirect,   ptDefineDirect,   ptElseDirect, ptEndIfDirect,
+                                    ptIfDefDirect,  ptIfNDefDirect,   ptIfOptDirect,
+                                    ptIncludeDirect, ptResourceDirect, ptUndefDirect};
+  return Dir.Contains(FTokenID);
+}
+
+void TpqBasePasLex::SendError(const char16_t* AMsg) { SendErrorAt(AMsg, FTokenPos); }
+
+void TpqBasePasLex::SendErrorAt(const char16_t* AMsg, int ATokenPos) {
+  if (OnMessage)
+    OnMessage(meError, AMsg, ATokenPos - FTokenLinePos + 1, FTokenLine + 1);
+}
+
+void TpqBasePasLex::Next() {
+  if (FInDirectiveEvent) {
+    // Called by a directive handler: the loop below reads on once it returns.
+    if (FPendingNext == TPendingNext::None)
+      FPendingNext = TPendingNext::Next;
+    return;
+  }
+  bool SkipJunk = false;
+  for (;;) {
+    bool PassOver = false;
+    const TDirectiveEvent* Event = ReadToken(PassOver);
+    if (PassOver)
+      continue;
+    if (Event != nullptr && *Event) {
+      FPendingNext = TPendingNext::None;
+      FInDirectiveEvent = true;
+      struct TGuard {
+        bool& Flag;
+        ~TGuard() { Flag = false; }
+      } Guard{FInDirectiveEvent};
+      (*Event)(*this);
+      FInDirectiveEvent = false;
+      if (FPendingNext == TPendingNext::None)
+        return;
+      if (FPendingNext == TPendingNext::NextNoJunk)
+        SkipJunk = true;
+      continue;
+    }
+    if (SkipJunk && IsJunk())
+      continue;
+    return;
+  }
+}
+
+void TpqBasePasLex::NextID(TptTokenKind AKind) {
+  while (FTokenID != ptNull && FTokenID != AKind)
+    Next();
+}
+
+void TpqBasePasLex::NextNoJunk() {
+  if (FInDirectiveEvent) {
+    FPendingNext = TPendingNext::NextNoJunk;
+    return;
+  }
+  do
+    Next();
+  while (IsJunk());
+}
+
+void TpqBasePasLex::NextNoSpace() {
+  do
+    Next();
+  while (IsSpace());
+}
+
+char16_t TpqBasePasLex::CharAhead() {
+  int RunAhead = FRun;
+  while (!AtEnd(RunAhead) && Ch(RunAhead) >= 1 && Ch(RunAhead) <= 32)
+    ++RunAhead;
+  return AtEnd(RunAhead) ? u'\0' : Ch(RunAhead);
+}
+
+bool TpqBasePasLex::FirstInLine() const {
+  int I = FTokenPos - 1;
+  while (I >= 0 && IsSpaceChar(Ch(I)))
+    --I;
+  return I < 0 || Ch(I) == 10 || Ch(I) == 13;
+}
+
+const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
+  FExID = ptUnknown;
+  FTokenPos = FRun;
+  FTokenLine = FLineNumber;
+  FTokenLinePos = FLinePos;
+  if (FCommentState == csAnsi || FCommentState == csBor) {
+    if (AtEnd(FRun)) {
+      FTokenID = ptNull;
+      SendError(u"Unexpected file end");
+    } else if (FCommentState == csBor) {
+      FTokenID = ptBorComment;
+      ScanBorComment();
+    } else {
+      FTokenID = ptAnsiComment;
+      ScanAnsiComment();
+    }
+    return nullptr;
+  }
+  const TDirectiveEvent* Event = nullptr;
+  char16_t C = Ch(FRun);
+  if (AtEnd(FRun)) {
+    NullProc();
+    return nullptr;
+  }
+  if (C >= 128) {
+    if (IsIdentChar(C))
+      IdentProc();
+    else
+      UnknownProc();
+    return nullptr;
+  }
+  switch (C) {
+  case 10: case 13: LineBreakProc(); break;
+  case u'!': case u'%': case u'?': case u'\\': case u'~': case u'`': SymbolProc(); break;
+  case u'"': DoubleQuoteProc(); break;
+  case u'#': AsciiCharProc(); break;
+  case u'$': HexProc(); break;
+  case u'&': AmpersandProc(); break;
+  case u'\'': StringProc(); break;
+  case u'(': RoundOpenProc(Event, APassOver); break;
+  case u')': FTokenID = ptRoundClose; ++FRun; break;
+  case u'*': FTokenID = ptStar; ++FRun; break;
+  case u'+': FTokenID = ptPlus; ++FRun; break;
+  case u',': FTokenID = ptComma; ++FRun; break;
+  case u'-': FTokenID = ptMinus; ++FRun; break;
+  case u'.': PointProc(); break;
+  case u'/': SlashProc(); break;
+  case u':': ColonProc(); break;
+  case u';': FTokenID = ptSemiColon; ++FRun; break;
+  case u'<': LowerProc(); break;
+  case u'=': FTokenID = ptEqual; ++FRun; break;
+  case u'>': GreaterProc(); break;
+  case u'@': AddressOpProc(); break;
+  case u'[': FTokenID = ptSquareOpen; ++FRun; break;
+  case u']': FTokenID = ptSquareClose; ++FRun; break;
+  case u'^': CaretProc(); break;
+  case u'{': BraceOpenProc(Event, APassOver); break;
+  case u'}':
+    FTokenID = ptError;
+    ++FRun;
+    SendError(u"Illegal character");
+    break;
+  default:
+    if (C >= u'0' && C <= u'9')
+      NumberProc();
+    else if (IsAsciiLetter(C) || C == u'_')
+      IdentProc();
+    else if (C == 0 || C == u'|' || C == 127)
+      UnknownProc();
+    else
+      SpaceProc();
+    break;
+  }
+  return Event;
+}
+
+void TpqBasePasLex::NullProc() { FTokenID = ptNull; }
+
+void TpqBasePasLex::UnknownProc() {
+  FTokenID = ptUnknown;
+  ++FRun;
+  SendError(u"Unknown Character");
+}
+
+void TpqBasePasLex::SpaceProc() {
+  FTokenID = ptSpace;
+  while (!AtEnd(FRun) && IsSpaceChar(Ch(FRun)))
+    ++FRun;
+}
+
+void TpqBasePasLex::CountLineBreak(int& AIndex) {
+  if (Ch(AIndex) == 13 && !AtEnd(AIndex + 1) && Ch(AIndex + 1) == 10)
+    ++AIndex;
+  ++AIndex;
+  ++FLineNumber;
+  FLinePos = AIndex;
+}
+
+void TpqBasePasLex::LineBreakProc() {
+  FTokenID = ptCRLF;
+  CountLineBreak(FRun);
+}
+
+void TpqBasePasLex::SymbolProc() {
+  FTokenID = ptSymbol;
+  ++FRun;
+}
+
+void TpqBasePasLex::DoubleQuoteProc() {
+  if (!FAsmCode) {
+    SymbolProc();
+    return;
+  }
+  FTokenID = ptStringDQConst;
+  ++FRun;
+  for (;;) {
+    if (AtEnd(FRun) || Ch(FRun) == 10 || Ch(FRun) == 13) {
+      SendError(u"Unterminated string");
+      return;
+    }
+    char16_t C = Ch(FRun);
+    if (C == u'\\' && !AtEnd(FRun + 1) && Ch(FRun + 1) >= 32 && Ch(FRun + 1) <= 127) {
+      FRun += 2;
+      continue;
+    }
+    ++FRun;
+    if (C == u'"')
+      return;
+  }
+}
+
+void TpqBasePasLex::AsciiCharProc() {
+  FTokenID = ptAsciiChar;
+  ++FRun;
+  if (Ch(FRun) == u'$') {
+    ++FRun;
+    while (!AtEnd(FRun) && IsHexDigit(Ch(FRun)))
+      ++FRun;
+    return;
+  }
+  while (!AtEnd(FRun) &&
+         (IsAsciiDigit(Ch(FRun)) || (Ch(FRun) > 255 && IsUnicodeDigit(Ch(FRun)))))
+    ++FRun;
+}
+
+void TpqBasePasLex::HexProc() {
+  FTokenID = ptIntegerConst;
+  ++FRun;
+  while (!AtEnd(FRun) && IsHexDigit(Ch(FRun)))
+    ++FRun;
+}
+
+void TpqBasePasLex::AmpersandProc() {
+  FTokenID = ptIdentifier;
+  ++FRun;
+  while (!AtEnd(FRun) && (IsAsciiLetter(Ch(FRun)) || IsAsciiDigit(Ch(FRun)) || Ch(FRun) == u'_'))
+    ++FRun;
+}
+
+void TpqBasePasLex::StringProc() {
+  FTokenID = ptStringConst;
+  ++FRun;
+  for (;;) {
+    if (AtEnd(FRun) || Ch(FRun) == 10 || Ch(FRun) == 13) {
+      SendError(u"Unterminated string");
+      return;
+    }
+    if (Ch(FRun) == u'\'') {
+      if (Ch(FRun + 1) == u'\'' && !AtEnd(FRun + 1)) {
+        FRun += 2;
+        continue;
+      }
+      ++FRun;
+      break;
+    }
+    ++FRun;
+  }
+  if (FRun - FTokenPos == 3)
+    FTokenID = ptAsciiChar;
+}
+
+void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver) {
+  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
+  if (C1 == u'*') {
+    if (!AtEnd(FRun + 2) && Ch(FRun + 2) == u'$') {
+      FDirectiveInBraces = false;
+      FDirectiveParamOrigin = FTokenPos;
+      FTokenID = DirectiveKind(FRun + 3);
+      ScanDirective(false);
+      AEvent = EventOf(FTokenID, false);
+      (void)APassOver;
+      return;
+    }
+    FTokenID = ptAnsiComment;
+    FRun += 2;
+    FCommentState = csAnsi;
+    ScanAnsiComment();
+    return;
+  }
+  if (C1 == u'.') {
+    FTokenID = ptSquareOpen;
+    FRun += 2;
+    return;
+  }
+  FTokenID = ptRoundOpen;
+  ++FRun;
+}
+
+void TpqBasePasLex::ScanAnsiComment() {
+  FCommentState = csAnsi;
+  while (!AtEnd(FRun)) {
+    char16_t C = Ch(FRun);
+    if (C == u'*' && !AtEnd(FRun + 1) && Ch(FRun + 1) == u')') {
+      FRun += 2;
+      FCommentState = csNo;
+      return;
+    }
+    if (C == 10 || C == 13)
+      CountLineBreak(FRun);
+    else
+      ++FRun;
+  }
+}
+
+void TpqBasePasLex::ScanBorComment() {
+  FCommentState = csBor;
+  while (!AtEnd(FRun)) {
+    char16_t C = Ch(FRun);
+    if (C == u'}') {
+      ++FRun;
+      FCommentState = csNo;
+      return;
+    }
+    if (C == 10 || C == 13)
+      CountLineBreak(FRun);
+    else
+      ++FRun;
+  }
+}
+
+void TpqBasePasLex::BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver) {
+  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'$') {
+    FDirectiveInBraces = true;
+    FDirectiveParamOrigin = FTokenPos;
+    FTokenID = DirectiveKind(FRun + 2);
+    ScanDirective(true);
+    AEvent = ProcessBraceDirective(APassOver);
+    return;
+  }
+  FTokenID = ptBorComment;
+  ++FRun;
+  ScanBorComment();
+}
+
+void TpqBasePasLex::PointProc() {
+  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
+  if (C1 == u')') {
+    FTokenID = ptSquareClose;
+    FRun += 2;
+  } else if (C1 == u'.') {
+    FTokenID = ptDotDot;
+    FRun += 2;
+  } else {
+    FTokenID = ptPoint;
+    ++FRun;
+  }
+}
+
+void TpqBasePasLex::SlashProc() {
+  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'/') {
+    FTokenID = ptSlashesComment;
+    FRun += 2;
+    while (!AtEnd(FRun) && Ch(FRun) != 10 && Ch(FRun) != 13)
+      ++FRun;
+    return;
+  }
+  FTokenID = ptSlash;
+  ++FRun;
+}
+
+void TpqBasePasLex::NumberProc() {
+  FTokenID = ptIntegerConst;
+  ++FRun;
+  while (!AtEnd(FRun)) {
+    char16_t C = Ch(FRun);
+    if (C == u'.') {
+      if (Ch(FRun + 1) == u'.' && !AtEnd(FRun + 1))
+        break;
+      FTokenID = ptFloat;
+    } else if (!IsAsciiDigit(C) && C != u'e' && C != u'E') {
+      break;
+    }
+    ++FRun;
+  }
+}
+
+void TpqBasePasLex::ColonProc() {
+  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'=') {
+    FTokenID = ptAssign;
+    FRun += 2;
+    return;
+  }
+  FTokenID = ptColon;
+  ++FRun;
+}
+
+void TpqBasePasLex::LowerProc() {
+  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
+  if (C1 == u'=') {
+    FTokenID = ptLowerEqual;
+    FRun += 2;
+  } else if (C1 == u'>') {
+    FTokenID = ptNotEqual;
+    FRun += 2;
+  } else {
+    FTokenID = ptLower;
+    ++FRun;
+  }
+}
+
+void TpqBasePasLex::GreaterProc() {
+  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'=') {
+    FTokenID = ptGreaterEqual;
+    FRun += 2;
+    return;
+  }
+  FTokenID = ptGreater;
+  ++FRun;
+}
+
+void TpqBasePasLex::AddressOpProc() {
+  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'@') {
+    FTokenID = ptDoubleAddressOp;
+    FRun += 2;
+    return;
+  }
+  FTokenID = ptAddressOp;
+  ++FRun;
+}
+
+void TpqBasePasLex::CaretProc() {
+  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
+  char16_t C2 = AtEnd(FRun + 2) ? u'\0' : Ch(FRun + 2);
+  if (IsAsciiLetter(C1) && !(C2 != 0 && IsIdentChar(C2))) {
+    FTokenID = ptAsciiChar;
+    FRun += 2;
+    return;
+  }
+  FTokenID = ptPointerSymbol;
+  ++FRun;
+}
+
+int TpqBasePasLex::KeyHash() {
+  // The sum stops growing at the bucket count: every longer sum means "no keyword".
+  int Sum = 0;
+  while (!AtEnd(FRun) && IsIdentChar(Ch(FRun))) {
+    if (Sum < CKeywordBuckets)
+      Sum += LetterValue(Ch(FRun));
+    ++FRun;
+  }
+  return Sum;
+}
+
+void TpqBasePasLex::IdentProc() {
+  int Hash = KeyHash();
+  FTokenID = KeywordKind(TokenView(), Hash, FExID);
+}
+
+// ---------------------------------------------------------------------------
+
+TpqPasLex::TpqPasLex() : FAheadLex(std::make_unique<TpqBasePasLex>()) {}
+
+void TpqPasLex::SetOrigin(std::u16string_view AText) {
+  TpqBasePasLex::SetOrigin(AText);
+  FAheadLex->ShareOrigin(*this);
+  FAheadLex->Next();
+}
+
+void TpqPasLex::SetLine(std::u16string_view ALine) {
+  TpqBasePasLex::SetLine(ALine);
+  FAheadLex->SetLine(ALine);
+}
+
+void TpqPasLex::InitAhead() {
+  if (FAheadLex->FText != FText)
+    FAheadLex->ShareOrigin(*this);
+  FAheadLex->CopyPosition(*this);
+  FAheadLex->CopyDefineState(*this);
+  FAheadLex->Next();
+  while (FAheadLex->IsJunk())
+    FAheadLex->Next();
+}
+
+void TpqPasLex::AheadNext() { FAheadLex->NextNoJunk(); }
+
+TpqPasLexStatus TpqPasLex::Status() const {
+  return {CommentState(), ExID(), LineNumber(), LinePos(), RunPos(), TokenPos(), TokenID()};
+}
+
+} // namespace iw::pascal

@@ -1,0 +1,228 @@
+// Pascal lexer: tokens, comments, positions, look-ahead, compiler directives and
+// conditional compilation.
+//
+// Design notes:
+// - The text is one immutable UTF-16 buffer per parse, shared (never copied) by the
+//   main lexer, its look-ahead lexer and every trial lexer. It is padded with NULs so
+//   that handlers may read a few code units past the end; the end itself is
+//   FLength, so an embedded NUL is an ordinary (unknown) character.
+// - Define state is copied for each look-ahead and trial lexer; the define list is
+//   shared copy-on-write, the open conditional blocks are a short vector.
+// - Directive events fire inside Next. A handler that calls Next (or NextNoJunk)
+//   on the lexer does not recurse: the request is noted and Next's own loop reads
+//   on, so a long run of directives costs no stack.
+// - Positions are 1-based (line, column in code units, a tab counting one).
+#pragma once
+
+#include "TokenKind.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace iw::pascal {
+
+enum class TCommentState { csNo, csAnsi, csBor };
+using enum TCommentState;
+
+struct TTokenPoint {
+  int X = -1;
+  int Y = -1;
+  bool operator==(const TTokenPoint&) const = default;
+};
+
+class TpqBasePasLex;
+
+using TMessageEvent =
+    std::function<void(TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY)>;
+using TDirectiveEvent = std::function<void(TpqBasePasLex& ASender)>;
+
+// One open conditional block ($IFDEF ... $ENDIF).
+struct TDefineRec {
+  bool Defined = false;
+  int StartCount = 0;
+};
+
+struct TpqPasLexStatus {
+  TCommentState CommentState = csNo;
+  TptTokenKind ExID = ptUnknown;
+  int LineNumber = 0;
+  int LinePos = 0;
+  int RunPos = 0;
+  int TokenPos = 0;
+  TptTokenKind TokenID = ptNull;
+};
+
+class TpqBasePasLex {
+public:
+  TpqBasePasLex();
+  virtual ~TpqBasePasLex() = default;
+  TpqBasePasLex(const TpqBasePasLex&) = delete;
+  TpqBasePasLex& operator=(const TpqBasePasLex&) = delete;
+
+  // Loads a copy of AText (up to its end; an embedded NUL is a character), resets
+  // the position and reads the first token. Defines are kept.
+  virtual void SetOrigin(std::u16string_view AText);
+  // Lexes one line as a line-by-line highlighter does: the comment state carries over.
+  virtual void SetLine(std::u16string_view ALine);
+  // Whole text being read (without the padding).
+  std::u16string_view Origin() const { return {FOrigin, static_cast<std::size_t>(FLength)}; }
+
+  void Next();
+  void NextID(TptTokenKind AKind);
+  void NextNoJunk();
+  void NextNoSpace();
+  char16_t CharAhead();
+  bool FirstInLine() const;
+  void Init();
+  void InitFrom(const TpqBasePasLex& AOther);
+
+  void AddDefine(std::u16string_view ADefine);
+  void RemoveDefine(std::u16string_view ADefine);
+  bool IsDefined(std::u16string_view ADefine) const;
+  void ClearDefines();
+  void InitDefinesDefinedByCompiler();
+  const std::vector<std::u16string>& Defines() const { return *FDefines; }
+  int DefineStack() const { return FDefineStack; }
+
+  TCommentState CommentState() const { return FCommentState; }
+  void SetCommentState(TCommentState AState) { FCommentState = AState; }
+  std::u16string CompilerDirective() const;
+  std::u16string DirectiveParam() const;
+  bool IsJunk() const;
+  bool IsSpace() const { return FTokenID == ptCRLF || FTokenID == ptSpace; }
+  TTokenPoint PosXY() const;
+  int RunPos() const { return FRun; }
+  void SetRunPos(int AValue);
+  std::u16string Token() const { return std::u16string(TokenView()); }
+  std::u16string_view TokenView() const;
+  int TokenLen() const { return FRun - FTokenPos; }
+  int TokenPos() const { return FTokenPos; }
+  TptTokenKind TokenID() const { return FTokenID; }
+  TptTokenKind ExID() const { return FExID; }
+  TptTokenKind GenID() const;
+  int LineNumber() const { return FLineNumber; }
+  int LinePos() const { return FLinePos; }
+  std::u16string StringContent() const;
+  bool IsOrdIdent() const;
+  bool IsOrdinalType() const;
+  bool IsRealType() const;
+  bool IsStringType() const;
+  bool IsVariantType() const;
+  bool IsRelativeOperator() const;
+  bool IsAddOperator() const;
+  bool IsMulOperator() const;
+  bool IsCompilerDirective() const;
+  bool AsmCode() const { return FAsmCode; }
+  void SetAsmCode(bool AValue) { FAsmCode = AValue; }
+  bool UseDefines() const { return FUseDefines; }
+  void SetUseDefines(bool AValue) { FUseDefines = AValue; }
+  int DirectiveParamOrigin() const { return FDirectiveParamOrigin; }
+
+  TMessageEvent OnMessage;
+  TDirectiveEvent OnCompDirect, OnDefineDirect, OnElseDirect, OnEndIfDirect, OnIfDefDirect,
+      OnIfNDefDirect, OnIfOptDirect, OnIncludeDirect, OnResourceDirect, OnUnDefDirect, OnIfDirect,
+      OnIfEndDirect, OnElseIfDirect;
+
+protected:
+  friend class TpqPasLex;
+  // Shares AOther's text (never copied) and resets the position.
+  void ShareOrigin(const TpqBasePasLex& AOther);
+  void CopyDefineState(const TpqBasePasLex& AOther);
+  void CopyPosition(const TpqBasePasLex& AOther);
+
+private:
+  enum class TPendingNext { None, Next, NextNoJunk };
+
+  // Reads one token; returns the directive event to fire, if any.
+  const TDirectiveEvent* ReadToken(bool& APassOver);
+  void SetText(std::shared_ptr<const std::u16string> AText, int ALength);
+  char16_t Ch(int AIndex) const { return FOrigin[AIndex]; }
+  bool AtEnd(int AIndex) const { return AIndex >= FLength; }
+  void SendError(const char16_t* AMsg);
+  void SendErrorAt(const char16_t* AMsg, int ATokenPos);
+
+  // Character handlers.
+  void NullProc();
+  void SpaceProc();
+  void LineBreakProc();
+  void SymbolProc();
+  void DoubleQuoteProc();
+  void AsciiCharProc();
+  void HexProc();
+  void AmpersandProc();
+  void StringProc();
+  void RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver);
+  void PointProc();
+  void SlashProc();
+  void NumberProc();
+  void ColonProc();
+  void LowerProc();
+  void GreaterProc();
+  void AddressOpProc();
+  void IdentProc();
+  void CaretProc();
+  void BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver);
+  void UnknownProc();
+  void ScanBorComment();
+  void ScanAnsiComment();
+  void CountLineBreak(int& AIndex);
+  int KeyHash();
+
+  // Directives (PasLexDirectives.cpp).
+  TptTokenKind DirectiveKind(int AWordStart) const;
+  void ScanDirective(bool ABrace);
+  const TDirectiveEvent* ProcessBraceDirective(bool& APassOver);
+  const TDirectiveEvent* EventOf(TptTokenKind AKind, bool ABrace) const;
+  void OpenBlock(bool AValue);
+  bool EvaluateCondition(std::u16string_view AParam) const;
+  std::vector<std::u16string>& MutableDefines();
+
+  std::shared_ptr<const std::u16string> FText;
+  const char16_t* FOrigin;
+  int FLength = 0;
+  TCommentState FCommentState = csNo;
+  int FRun = 0;
+  int FTokenPos = 0;
+  int FLineNumber = 0;
+  int FLinePos = 0;
+  // Line and line start where the current token begins (a comment may span lines).
+  int FTokenLine = 0;
+  int FTokenLinePos = 0;
+  TptTokenKind FTokenID = ptNull;
+  TptTokenKind FExID = ptUnknown;
+  int FDirectiveParamOrigin = 0;
+  bool FDirectiveInBraces = true;
+  bool FAsmCode = false;
+  std::shared_ptr<std::vector<std::u16string>> FDefines;
+  int FDefineStack = 0;
+  std::vector<TDefineRec> FBlocks;
+  bool FUseDefines = true;
+  bool FInDirectiveEvent = false;
+  TPendingNext FPendingNext = TPendingNext::None;
+};
+
+// The lexer the grammar drives: adds a look-ahead lexer over the same text.
+class TpqPasLex : public TpqBasePasLex {
+public:
+  TpqPasLex();
+  void SetOrigin(std::u16string_view AText) override;
+  void SetLine(std::u16string_view ALine) override;
+
+  // Places the look-ahead lexer on the first non-junk token after the current one.
+  void InitAhead();
+  void AheadNext();
+  TpqBasePasLex& AheadLex() { return *FAheadLex; }
+  std::u16string AheadToken() const { return FAheadLex->Token(); }
+  TptTokenKind AheadTokenID() const { return FAheadLex->TokenID(); }
+  TptTokenKind AheadExID() const { return FAheadLex->ExID(); }
+  TptTokenKind AheadGenID() const { return FAheadLex->GenID(); }
+  TpqPasLexStatus Status() const;
+
+private:
+  std::unique_ptr<TpqBasePasLex> FAheadLex;
+};
+
+} // namespace iw::pascal

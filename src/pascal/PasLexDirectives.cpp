@@ -1,0 +1,291 @@
+// Compiler directives, the define list and conditional compilation of the Pascal lexer.
+#include "PasLex.h"
+
+#include <algorithm>
+
+namespace iw::pascal {
+
+namespace {
+
+char16_t UpCase(char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C; }
+
+std::u16string UpperCase(std::u16string_view AText) {
+  std::u16string R(AText);
+  for (char16_t& C : R)
+    C = UpCase(C);
+  return R;
+}
+
+bool SameText(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size())
+    return false;
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (UpCase(A[I]) != UpCase(B[I]))
+      return false;
+  return true;
+}
+
+bool StartsWith(std::u16string_view AText, std::u16string_view APrefix) {
+  return AText.substr(0, APrefix.size()) == APrefix;
+}
+
+std::u16string_view TrimLeft(std::u16string_view AText) {
+  while (!AText.empty() && AText.front() <= 32)
+    AText.remove_prefix(1);
+  return AText;
+}
+
+struct TDirectiveWord {
+  std::u16string_view Word;
+  TptTokenKind Kind;
+  bool SwitchForm; // "+" or "-" after the word makes it a compiler switch
+};
+
+constexpr TDirectiveWord CDirectiveWords[] = {
+    {u"I", ptIncludeDirect, true},       {u"IF", ptIfDirect, false},
+    {u"R", ptResourceDirect, true},      {u"IFDEF", ptIfDefDirect, false},
+    {u"ENDIF", ptEndIfDirect, false},    {u"IFEND", ptIfEndDirect, false},
+    {u"ELSE", ptElseDirect, false},      {u"DEFINE", ptDefineDirect, false},
+    {u"IFNDEF", ptIfNDefDirect, false},  {u"UNDEF", ptUndefDirect, false},
+    {u"ELSEIF", ptElseIfDirect, false},  {u"IFOPT", ptIfOptDirect, false},
+    {u"INCLUDE", ptIncludeDirect, false}, {u"Resource", ptResourceDirect, false},
+};
+
+const char16_t* const CCompilerDefines[] = {u"WIN64",      u"CPUX86",
+                                            u"CPUX64",     u"MSWINDOWS",
+                                            u"NATIVECODE", u"CONDITIONALEXPRESSIONS",
+                                            u"UNICODE",    u"ASSEMBLER"};
+
+} // namespace
+
+TptTokenKind TpqBasePasLex::DirectiveKind(int AWordStart) const {
+  int End = AWordStart;
+  while (!AtEnd(End) && IsIdentChar(Ch(End)))
+    ++End;
+  std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
+  for (const TDirectiveWord& D : CDirectiveWords) {
+    if (!SameText(Word, D.Word))
+      continue;
+    if (D.SwitchForm && !AtEnd(End) && (Ch(End) == u'+' || Ch(End) == u'-'))
+      return ptCompDirect;
+    return D.Kind;
+  }
+  return ptCompDirect;
+}
+
+void TpqBasePasLex::ScanDirective(bool ABrace) {
+  FRun += ABrace ? 2 : 3;
+  while (!AtEnd(FRun)) {
+    char16_t C = Ch(FRun);
+    if (ABrace && C == u'}') {
+      ++FRun;
+      return;
+    }
+    if (!ABrace && C == u'*' && !AtEnd(FRun + 1) && Ch(FRun + 1) == u')') {
+      FRun += 2;
+      return;
+    }
+    if (C == 10 || C == 13)
+      CountLineBreak(FRun);
+    else
+      ++FRun;
+  }
+}
+
+std::u16string TpqBasePasLex::CompilerDirective() const {
+  if (FTokenID != ptCompDirect)
+    return {};
+  std::u16string_view T = TokenView();
+  if (FDirectiveInBraces) {
+    T.remove_prefix(1);
+    if (!T.empty() && T.back() == u'}')
+      T.remove_suffix(1);
+  } else {
+    T.remove_prefix(2);
+    if (T.size() >= 3 && T.substr(T.size() - 2) == u"*)")
+      T.remove_suffix(2);
+  }
+  return UpperCase(T);
+}
+
+std::u16string TpqBasePasLex::DirectiveParam() const {
+  int Start = FDirectiveParamOrigin + (FDirectiveInBraces ? 2 : 3);
+  int End = FRun; // one past the last code unit of the parameter
+  if (FDirectiveInBraces) {
+    if (End > Start && Ch(End - 1) == u'}')
+      --End;
+  } else if (End >= Start + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
+    End -= 2;
+  }
+  auto IsSign = [](char16_t C) { return C == u'+' || C == u',' || C == u'-'; };
+  int I = Start;
+  while (I < End && IsIdentChar(Ch(I)))
+    ++I;
+  while (I < End && IsSign(Ch(I))) {
+    ++I;
+    while (I < End && IsIdentChar(Ch(I)))
+      ++I;
+    if (I < End && IsSign(Ch(I - 1)) && Ch(I) == u' ')
+      ++I;
+  }
+  if (I < End && Ch(I) == u' ')
+    ++I;
+  if (I >= End)
+    return {};
+  return UpperCase(std::u16string_view(FOrigin + I, static_cast<std::size_t>(End - I)));
+}
+
+std::vector<std::u16string>& TpqBasePasLex::MutableDefines() {
+  if (FDefines.use_count() > 1)
+    FDefines = std::make_shared<std::vector<std::u16string>>(*FDefines);
+  return *FDefines;
+}
+
+void TpqBasePasLex::AddDefine(std::u16string_view ADefine) {
+  MutableDefines().emplace_back(ADefine);
+}
+
+void TpqBasePasLex::RemoveDefine(std::u16string_view ADefine) {
+  auto& List = *FDefines;
+  auto It = std::find_if(List.begin(), List.end(),
+                         [&](const std::u16string& D) { return SameText(D, ADefine); });
+  if (It == List.end())
+    return;
+  auto Index = It - List.begin();
+  auto& Own = MutableDefines();
+  Own.erase(Own.begin() + Index);
+}
+
+bool TpqBasePasLex::IsDefined(std::u16string_view ADefine) const {
+  return std::any_of(FDefines->begin(), FDefines->end(),
+                     [&](const std::u16string& D) { return SameText(D, ADefine); });
+}
+
+void TpqBasePasLex::ClearDefines() {
+  FBlocks.clear();
+  FDefines = std::make_shared<std::vector<std::u16string>>();
+  FDefineStack = 0;
+}
+
+void TpqBasePasLex::InitDefinesDefinedByCompiler() {
+  for (const char16_t* D : CCompilerDefines)
+    AddDefine(D);
+}
+
+void TpqBasePasLex::OpenBlock(bool AValue) {
+  FBlocks.push_back({AValue, FDefineStack});
+  if (!AValue)
+    ++FDefineStack;
+}
+
+bool TpqBasePasLex::EvaluateCondition(std::u16string_view AParam) const {
+  static constexpr std::u16string_view Def = u"DEFINED(", NotDef = u"NOT DEFINED(";
+  std::u16string_view Text = TrimLeft(AParam);
+  enum { opNone, opAnd, opOr } Pending = opNone;
+  bool Result = false;
+  bool Any = false;
+  while (StartsWith(Text, Def) || StartsWith(Text, NotDef)) {
+    bool Negate = StartsWith(Text, NotDef);
+    Text.remove_prefix(Negate ? NotDef.size() : Def.size());
+    auto Close = Text.find(u')');
+    bool Term = false;
+    if (Close == std::u16string_view::npos) {
+      Text = {}; // a term without ")" counts as not defined and ends the condition
+    } else {
+      Term = IsDefined(Text.substr(0, Close));
+      Text = TrimLeft(Text.substr(Close + 1));
+    }
+    if (Negate)
+      Term = !Term;
+    if (!Any || Pending == opNone)
+      Result = Term;
+    else if (Pending == opAnd)
+      Result = Result && Term;
+    else
+      Result = Result || Term;
+    Any = true;
+    if (StartsWith(Text, u"AND ")) {
+      Pending = opAnd;
+      Text = TrimLeft(Text.substr(3));
+    } else if (StartsWith(Text, u"OR ")) {
+      Pending = opOr;
+      Text = TrimLeft(Text.substr(2));
+    }
+  }
+  return Any && Result;
+}
+
+const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) const {
+  switch (AKind) {
+  case ptCompDirect: return &OnCompDirect;
+  case ptDefineDirect: return &OnDefineDirect;
+  case ptUndefDirect: return &OnUnDefDirect;
+  case ptIfDefDirect: return &OnIfDefDirect;
+  case ptIfNDefDirect: return &OnIfNDefDirect;
+  case ptIfOptDirect: return &OnIfOptDirect;
+  case ptElseDirect: return &OnElseDirect;
+  case ptEndIfDirect: return &OnEndIfDirect;
+  case ptResourceDirect: return &OnResourceDirect;
+  case ptIfDirect: return ABrace ? &OnIfDirect : nullptr;
+  case ptIfEndDirect: return ABrace ? &OnIfEndDirect : nullptr;
+  case ptElseIfDirect: return ABrace ? &OnElseIfDirect : nullptr;
+  default: return nullptr;
+  }
+}
+
+const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
+  if (FTokenID == ptIncludeDirect) {
+    // No include files are read: the directive is passed over.
+    APassOver = true;
+    return nullptr;
+  }
+  if (FUseDefines) {
+    switch (FTokenID) {
+    case ptDefineDirect:
+      if (FDefineStack == 0)
+        AddDefine(DirectiveParam());
+      break;
+    case ptUndefDirect:
+      if (FDefineStack == 0)
+        RemoveDefine(DirectiveParam());
+      break;
+    case ptIfDefDirect: OpenBlock(IsDefined(DirectiveParam())); break;
+    case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveParam())); break;
+    case ptIfDirect: OpenBlock(EvaluateCondition(DirectiveParam())); break;
+    case ptIfOptDirect: OpenBlock(false); break;
+    case ptElseDirect:
+      if (!FBlocks.empty()) {
+        if (FBlocks.back().Defined)
+          ++FDefineStack;
+        else if (FDefineStack > 0)
+          --FDefineStack;
+      }
+      break;
+    case ptElseIfDirect:
+      if (!FBlocks.empty()) {
+        TDefineRec& Top = FBlocks.back();
+        if (Top.Defined) {
+          FDefineStack = Top.StartCount + 1;
+        } else {
+          FDefineStack = Top.StartCount;
+          if (EvaluateCondition(DirectiveParam()))
+            Top.Defined = true;
+          else
+            FDefineStack = Top.StartCount + 1;
+        }
+      }
+      break;
+    case ptEndIfDirect:
+    case ptIfEndDirect:
+      if (!FBlocks.empty()) {
+        FDefineStack = FBlocks.back().StartCount;
+        FBlocks.pop_back();
+      }
+      break;
+    default: break;
+    }
+  }
+  return EventOf(FTokenID, true);
+}
+
+} // namespace iw::pascal

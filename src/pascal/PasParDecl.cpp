@@ -1,0 +1,659 @@
+// Grammar: files, sections, uses clauses and declarations.
+#include "SimplePasPar.h"
+
+namespace iw::pascal {
+
+namespace {
+
+constexpr TTokenSet CHintWords = {ptDeprecated, ptLibrary, ptPlatform};
+constexpr TTokenSet CUnitHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
+constexpr TTokenSet CInterfaceItems = {ptConst,          ptExports,    ptFunction,
+                                       ptProcedure,      ptResourcestring, ptSquareOpen,
+                                       ptThreadvar,      ptType,       ptVar};
+constexpr TTokenSet CDeclarationItems = {ptClass,     ptConst,     ptConstructor, ptDestructor,
+                                         ptExports,   ptFunction,  ptLabel,       ptProcedure,
+                                         ptResourcestring, ptSquareOpen, ptThreadvar, ptType,
+                                         ptVar};
+// Operators that make a bracketed typed constant an expression.
+constexpr TTokenSet CConstantExprOps = {ptPlus, ptMinus, ptStar, ptSlash, ptAnd,
+                                        ptOr,   ptXor,   ptShl,  ptShr};
+
+} // namespace
+
+// --- files ----------------------------------------------------------------------
+
+void TpqSimplePasPar::SourceFile() {
+  SkipInitialJunk();
+  switch (GenID()) {
+  case ptUnit: UnitFile(); break;
+  case ptProgram: ProgramFile(); break;
+  case ptLibrary: LibraryFile(); break;
+  case ptPackage: PackageFile(); break;
+  default: DeclarationsFile(); break;
+  }
+}
+
+void TpqSimplePasPar::UnitFile() {
+  ExpectToken(ptUnit);
+  UnitName();
+  int Last = -1;
+  while (ExIDIn(CUnitHintWords) && Progressed(Last)) {
+    if (TokenID() == ptLibrary)
+      LibraryHint();
+    else if (ExID() == ptDeprecated)
+      DeprecatedHint();
+    else if (ExID() == ptExperimental)
+      Consume();
+    else
+      PlatformHint();
+  }
+  SemicolonSeparator();
+  InterfacePart();
+  if (FInterfaceOnly)
+    return;
+  ImplementationPart();
+  switch (TokenID()) {
+  case ptBegin: CompoundStmt(); break;
+  case ptEnd: Consume(); break;
+  case ptInitialization:
+    InitializationPart();
+    if (TokenID() == ptFinalization)
+      FinalizationPart();
+    ExpectToken(ptEnd);
+    break;
+  default: break;
+  }
+  ExpectToken(ptPoint);
+}
+
+void TpqSimplePasPar::ProgramFile() {
+  ExpectToken(ptProgram);
+  UnitName();
+  if (TokenID() == ptRoundOpen) {
+    Consume();
+    IdentifierList();
+    ExpectToken(ptRoundClose);
+  }
+  if (FInterfaceOnly)
+    return;
+  SemicolonSeparator();
+  ProgramBlock();
+  ExpectToken(ptPoint);
+}
+
+void TpqSimplePasPar::ProgramBlock() {
+  if (TokenID() == ptUses)
+    ProgramUses();
+  RoutineBlock();
+}
+
+void TpqSimplePasPar::LibraryFile() {
+  ExpectToken(ptLibrary);
+  UnitName();
+  SemicolonSeparator();
+  LibraryBlock();
+  ExpectToken(ptPoint);
+}
+
+void TpqSimplePasPar::LibraryBlock() {
+  if (TokenID() == ptUses)
+    ProgramUses();
+  DeclarationList();
+  if (TokenID() == ptBegin)
+    CompoundStmt();
+  else
+    ExpectToken(ptEnd);
+}
+
+void TpqSimplePasPar::PackageFile() {
+  ExpectDirective(ptPackage);
+  UnitName();
+  SemicolonSeparator();
+  if (ExID() == ptRequires)
+    RequiresClause();
+  if (ExID() == ptContains)
+    ContainsClause();
+  int Last = -1;
+  while (TokenID() == ptSquareOpen && Progressed(Last))
+    AttributeClause();
+  ExpectToken(ptEnd);
+  ExpectToken(ptPoint);
+}
+
+void TpqSimplePasPar::RequiresClause() {
+  ExpectDirective(ptRequires);
+  RequiredPackage();
+  while (TokenID() == ptComma) {
+    Consume();
+    RequiredPackage();
+  }
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::RequiredPackage() {
+  RequiredPackagePart();
+  while (TokenID() == ptPoint) {
+    Consume();
+    RequiredPackagePart();
+  }
+}
+
+void TpqSimplePasPar::RequiredPackagePart() { ExpectToken(ptIdentifier); }
+
+void TpqSimplePasPar::ContainsClause() {
+  ExpectDirective(ptContains);
+  UsedUnit();
+  while (TokenID() == ptComma) {
+    Consume();
+    UsedUnit();
+  }
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::DeclarationsFile() {
+  while (TokenID() != ptNull) {
+    int Before = FLexer->TokenPos();
+    switch (TokenID()) {
+    case ptClass:
+    case ptConstructor:
+    case ptDestructor:
+    case ptFunction:
+    case ptProcedure: RoutineDecl(); break;
+    case ptConst:
+    case ptResourcestring: ConstSection(); break;
+    case ptExports: ExportsClause(); break;
+    case ptLabel: LabelSection(); break;
+    case ptVar:
+    case ptThreadvar: VarSection(); break;
+    case ptType: TypeSection(); break;
+    case ptIdentifier: {
+      TptTokenKind Next = AheadTokenID();
+      if (Next == ptColon || Next == ptEqual) {
+        ConstDecl();
+        if (TokenID() == ptSemiColon)
+          SemicolonSeparator();
+      } else {
+        Consume();
+      }
+      break;
+    }
+    default: Consume(); break;
+    }
+    if (FLexer->TokenPos() == Before && TokenID() != ptNull)
+      Consume(); // a rule that took nothing: step over the token
+  }
+}
+
+// --- names and uses -----------------------------------------------------------
+
+void TpqSimplePasPar::UnitName() {
+  UnitNamePart();
+  while (TokenID() == ptPoint) {
+    Consume();
+    UnitNamePart();
+  }
+}
+
+void TpqSimplePasPar::UnitNamePart() { ExpectToken(ptIdentifier); }
+
+void TpqSimplePasPar::UsesClause() {
+  ExpectToken(ptUses);
+  UsesItems();
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::UsesItems() {
+  UnitReference();
+  while (TokenID() == ptComma) {
+    Consume();
+    UnitReference();
+  }
+}
+
+void TpqSimplePasPar::UnitReference() {
+  UnitNamePart();
+  while (TokenID() == ptPoint) {
+    Consume();
+    UnitNamePart();
+  }
+}
+
+void TpqSimplePasPar::ProgramUses() {
+  ExpectToken(ptUses);
+  UsedUnit();
+  while (TokenID() == ptComma) {
+    Consume();
+    UsedUnit();
+  }
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::UsedUnit() {
+  UsedUnitName();
+  if (TokenID() == ptIn) {
+    Consume();
+    UsedUnitPath();
+  }
+}
+
+void TpqSimplePasPar::UsedUnitName() { UnitReference(); }
+void TpqSimplePasPar::UsedUnitPath() { ConstExpr(); }
+
+void TpqSimplePasPar::IdentifierList() {
+  IdentifierWord();
+  while (TokenID() == ptComma) {
+    Consume();
+    IdentifierWord();
+  }
+}
+
+void TpqSimplePasPar::IdentifierWord() { Consume(); }
+
+void TpqSimplePasPar::DottedName() {
+  IdentifierWord();
+  while (TokenID() == ptPoint) {
+    DotOperator();
+    IdentifierWord();
+  }
+}
+
+// --- sections -------------------------------------------------------------------
+
+void TpqSimplePasPar::InterfacePart() {
+  ExpectToken(ptInterface);
+  if (TokenID() == ptUses)
+    UsesClause();
+  int Last = -1;
+  while (CInterfaceItems.Contains(TokenID()) && Progressed(Last))
+    InterfaceDeclItem();
+}
+
+void TpqSimplePasPar::InterfaceDeclItem() {
+  switch (TokenID()) {
+  case ptConst:
+  case ptResourcestring: ConstSection(); break;
+  case ptExports: ExportsClause(); break;
+  case ptFunction:
+  case ptProcedure: ExportedHeading(); break;
+  case ptSquareOpen: AttributeClause(); break;
+  case ptVar:
+  case ptThreadvar: VarSection(); break;
+  case ptType: TypeSection(); break;
+  default: SynError(InvalidInterfaceDeclaration); break;
+  }
+}
+
+void TpqSimplePasPar::ImplementationPart() {
+  ExpectToken(ptImplementation);
+  if (TokenID() == ptUses)
+    UsesClause();
+  int Last = -1;
+  while (CDeclarationItems.Contains(TokenID()) && Progressed(Last))
+    DeclarationItem();
+}
+
+void TpqSimplePasPar::DeclarationList() {
+  int Last = -1;
+  while (CDeclarationItems.Contains(TokenID()) && Progressed(Last))
+    DeclarationItem();
+}
+
+void TpqSimplePasPar::DeclarationItem() {
+  switch (TokenID()) {
+  case ptClass:
+  case ptConstructor:
+  case ptDestructor:
+  case ptFunction:
+  case ptProcedure: RoutineDecl(); break;
+  case ptConst:
+  case ptResourcestring: ConstSection(); break;
+  case ptExports: ExportsClause(); break;
+  case ptLabel: LabelSection(); break;
+  case ptSquareOpen: AttributeClause(); break;
+  case ptVar:
+  case ptThreadvar: VarSection(); break;
+  case ptType: TypeSection(); break;
+  default: SynError(InvalidDeclarationSection); break;
+  }
+}
+
+void TpqSimplePasPar::InitializationPart() {
+  ExpectToken(ptInitialization);
+  StatementSequence();
+}
+
+void TpqSimplePasPar::FinalizationPart() {
+  ExpectToken(ptFinalization);
+  StatementSequence();
+}
+
+void TpqSimplePasPar::LabelSection() {
+  ExpectToken(ptLabel);
+  LabelName();
+  while (TokenID() == ptComma) {
+    Consume();
+    LabelName();
+  }
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::LabelName() {
+  if (TokenID() == ptIdentifier || TokenID() == ptIntegerConst)
+    Consume();
+  else
+    SynError(InvalidLabelId);
+}
+
+void TpqSimplePasPar::ExportsClause() {
+  ExpectToken(ptExports);
+  ExportsEntry();
+  while (TokenID() == ptComma) {
+    Consume();
+    ExportsEntry();
+  }
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::ExportsEntry() {
+  ExpectToken(ptIdentifier);
+  if (ExID() == ptIndex) {
+    Consume();
+    ExpectToken(ptIntegerConst);
+  }
+  if (ExID() == ptName) {
+    Consume();
+    AdditiveExpr();
+  }
+  if (ExID() == ptResident)
+    Consume();
+}
+
+// --- constants ------------------------------------------------------------------
+
+void TpqSimplePasPar::ConstSection() {
+  int Last = -1;
+  switch (TokenID()) {
+  case ptConst:
+    Consume();
+    while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && Progressed(Last)) {
+      if (TokenID() == ptSquareOpen) {
+        AttributeClause();
+      } else {
+        ConstDecl();
+        SemicolonSeparator();
+      }
+    }
+    break;
+  case ptResourcestring:
+    Consume();
+    while (TokenID() == ptIdentifier && Progressed(Last)) {
+      ResourceStringDecl();
+      SemicolonSeparator();
+    }
+    break;
+  default: SynError(InvalidConstSection); break;
+  }
+}
+
+void TpqSimplePasPar::ConstDecl() {
+  ConstName();
+  switch (TokenID()) {
+  case ptColon: TypedConstantTail(); break;
+  case ptEqual: PlainConstantTail(); break;
+  default: SynError(InvalidConstantDeclaration); break;
+  }
+  TypeHints();
+}
+
+void TpqSimplePasPar::ConstName() { ExpectToken(ptIdentifier); }
+
+void TpqSimplePasPar::TypedConstantTail() {
+  ExpectToken(ptColon);
+  ConstTypeRef();
+  ExpectToken(ptEqual);
+  ConstTypedValue();
+}
+
+void TpqSimplePasPar::ConstTypeRef() { TypeDef(); }
+void TpqSimplePasPar::ConstTypedValue() { TypedConstantValue(); }
+
+void TpqSimplePasPar::PlainConstantTail() {
+  ExpectToken(ptEqual);
+  ConstValueExpr();
+}
+
+void TpqSimplePasPar::ConstValueExpr() { Expression(); }
+
+void TpqSimplePasPar::ResourceStringDecl() {
+  IdentifierWord();
+  ExpectToken(ptEqual);
+  CharStringExpr();
+  while (TokenID() == ptPlus) {
+    Consume();
+    CharStringExpr();
+  }
+  TypeHints();
+}
+
+void TpqSimplePasPar::TypedConstantValue() {
+  TNestingGuard Guard(*this);
+  if (TokenID() != ptRoundOpen) {
+    ConstExpr();
+    return;
+  }
+  TptTokenKind Stop = static_cast<TptTokenKind>(ConstantScanStop());
+  if (CConstantExprOps.Contains(Stop))
+    ConstExpr();
+  else if (Stop == ptColon)
+    RecordConstantValue();
+  else if (Stop != ptNull)
+    ArrayConstantValue();
+}
+
+void TpqSimplePasPar::ArrayConstantValue() {
+  ExpectToken(ptRoundOpen);
+  for (;;) {
+    TypedConstantValue();
+    if (TokenID() == ptDotDot) {
+      Consume();
+      TypedConstantValue();
+    }
+    if (TokenID() != ptComma)
+      break;
+    Consume();
+  }
+  ExpectToken(ptRoundClose);
+}
+
+void TpqSimplePasPar::RecordConstantValue() {
+  ExpectToken(ptRoundOpen);
+  RecordConstantField();
+  int Last = -1;
+  while (TokenID() == ptSemiColon && Progressed(Last)) {
+    SemicolonSeparator();
+    if (TokenID() != ptRoundClose)
+      RecordConstantField();
+  }
+  ExpectToken(ptRoundClose);
+}
+
+void TpqSimplePasPar::RecordConstantField() {
+  ExpectToken(ptIdentifier);
+  ExpectToken(ptColon);
+  TypedConstantValue();
+}
+
+// --- variables ------------------------------------------------------------------
+
+void TpqSimplePasPar::VarSection() {
+  if (TokenID() == ptVar || TokenID() == ptThreadvar)
+    Consume();
+  else
+    SynError(InvalidVarSection);
+  int Last = -1;
+  while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && Progressed(Last)) {
+    if (TokenID() == ptSquareOpen) {
+      AttributeClause();
+    } else {
+      VarDecl();
+      SemicolonSeparator();
+    }
+  }
+}
+
+void TpqSimplePasPar::VarDecl() {
+  VarNameList();
+  ExpectToken(ptColon);
+  TypeDef();
+  TypeHints();
+  if (GenID() == ptAbsolute)
+    AbsoluteClause();
+  else if (GenID() == ptEqual)
+    VarInitialValue();
+  TypeHints();
+}
+
+void TpqSimplePasPar::VarNameList() {
+  VarName();
+  while (TokenID() == ptComma) {
+    Consume();
+    VarName();
+  }
+}
+
+void TpqSimplePasPar::VarName() { ExpectToken(ptIdentifier); }
+
+void TpqSimplePasPar::AbsoluteClause() {
+  ExpectDirective(ptAbsolute);
+  ConstValueExpr();
+}
+
+void TpqSimplePasPar::VarInitialValue() {
+  ExpectToken(ptEqual);
+  ConstTypedValue();
+}
+
+// --- types ----------------------------------------------------------------------
+
+void TpqSimplePasPar::TypeSection() {
+  ExpectToken(ptType);
+  int Last = -1;
+  while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && Progressed(Last)) {
+    if (TokenID() == ptSquareOpen) {
+      AttributeClause();
+      continue;
+    }
+    int Stop = Remembered(TTrialKind::tkTypeDeclStart, [](TpqSimplePasPar& T) {
+      T.Consume();
+      if (T.TokenID() == ptLower)
+        T.GenericParameterList();
+      return static_cast<int>(T.TokenID());
+    });
+    if (Stop != ptEqual)
+      break;
+    TypeDecl();
+    if (TokenID() == ptEqual)
+      TypedConstantValue();
+    SemicolonSeparator();
+  }
+}
+
+void TpqSimplePasPar::TypeDecl() {
+  TypeDeclName();
+  ExpectToken(ptEqual);
+  TptTokenKind Ahead = AheadTokenID();
+  if (TokenID() == ptType) {
+    if (Ahead == ptOf) {
+      TypeOfTypeDef();
+      TypeHints();
+      return;
+    }
+    TypeAliasKeyword();
+  }
+  switch (TokenID()) {
+  case ptClass:
+    if (Ahead == ptOf)
+      ClassRefTypeDef();
+    else if (Ahead == ptSemiColon)
+      ClassForward();
+    else
+      ClassTypeDef();
+    break;
+  case ptDispinterface:
+    if (Ahead == ptSemiColon)
+      DispInterfaceForward();
+    else
+      InterfaceTypeDef();
+    break;
+  case ptInterface:
+    if (Ahead == ptSemiColon)
+      InterfaceForward();
+    else
+      InterfaceTypeDef();
+    break;
+  case ptObject:
+    if (Ahead == ptSemiColon)
+      ObjectForward();
+    else
+      ObjectTypeDef();
+    break;
+  case ptPointerSymbol: PointerTypeDef(); break;
+  default:
+    if (ExID() == ptReference)
+      MethodReferenceType();
+    else
+      TypeDef();
+    break;
+  }
+  TypeHints();
+}
+
+void TpqSimplePasPar::TypeDeclName() {
+  ExpectToken(ptIdentifier);
+  if (TokenID() == ptLower)
+    GenericParameterList();
+}
+
+void TpqSimplePasPar::TypeOfTypeDef() {
+  ExpectToken(ptType);
+  ExpectToken(ptOf);
+  TypeReference();
+}
+
+void TpqSimplePasPar::TypeAliasKeyword() { ExpectToken(ptType); }
+void TpqSimplePasPar::ClassForward() { ExpectToken(ptClass); }
+void TpqSimplePasPar::DispInterfaceForward() { ExpectToken(ptDispinterface); }
+void TpqSimplePasPar::InterfaceForward() { ExpectToken(ptInterface); }
+void TpqSimplePasPar::ObjectForward() { ExpectToken(ptObject); }
+
+// --- hints ----------------------------------------------------------------------
+
+void TpqSimplePasPar::TypeHints() {
+  int Last = -1;
+  while (ExIDIn(CHintWords) && Progressed(Last)) {
+    if (TokenID() == ptLibrary)
+      LibraryHint();
+    else if (ExID() == ptDeprecated)
+      DeprecatedHint();
+    else
+      PlatformHint();
+  }
+}
+
+void TpqSimplePasPar::DeprecatedHint() {
+  ExpectDirective(ptDeprecated);
+  if (TokenID() == ptStringConst)
+    Consume();
+}
+
+void TpqSimplePasPar::LibraryHint() { ExpectToken(ptLibrary); }
+void TpqSimplePasPar::PlatformHint() { ExpectDirective(ptPlatform); }
+
+void TpqSimplePasPar::StructEndHints() {
+  if (ExID() == ptDeprecated)
+    DeprecatedHint();
+  else if (ExID() == ptExperimental)
+    Consume();
+}
+
+} // namespace iw::pascal

@@ -1,0 +1,727 @@
+// Grammar: routines, parameters, routine directives and statements.
+#include "SimplePasPar.h"
+
+namespace iw::pascal {
+
+namespace {
+
+constexpr TTokenSet CBodyDirectives = {
+    ptAbstract,   ptAssembler, ptCdecl,    ptDeprecated, ptDynamic, ptExport,   ptExternal,
+    ptFar,        ptExperimental, ptDelayed, ptForward,  ptInline,  ptLibrary,  ptLocal,
+    ptMessage,    ptNear,      ptOverload, ptOverride,   ptPascal,  ptPlatform, ptRegister,
+    ptReintroduce, ptSafeCall, ptStatic,   ptStdcall,    ptVarargs, ptVirtual};
+constexpr TTokenSet CHeadingDirectives = {
+    ptAbstract,   ptAssembler, ptCdecl,    ptDeprecated, ptDynamic, ptExport,   ptExternal,
+    ptFar,        ptDelayed,   ptForward,  ptInline,     ptLibrary, ptLocal,    ptMessage,
+    ptNear,       ptOverload,  ptOverride, ptPascal,     ptPlatform, ptRegister, ptReintroduce,
+    ptSafeCall,   ptStatic,    ptStdcall,  ptVarargs,    ptVirtual};
+constexpr TTokenSet CStatementStarts = {
+    ptAddressOp, ptAsm,      ptBegin,       ptCase,    ptDoubleAddressOp, ptFor,  ptGoto,
+    ptIdentifier, ptIf,      ptInherited,   ptInline,  ptIntegerConst,    ptPointerSymbol,
+    ptRaise,     ptRepeat,   ptRoundOpen,   ptSemiColon, ptString,        ptTry,  ptWhile,
+    ptWith};
+constexpr TTokenSet CAsmBlockEnders = {ptBegin,     ptCase,   ptFunction, ptIf,
+                                       ptProcedure, ptRepeat, ptWhile};
+
+} // namespace
+
+// --- implemented routines -----------------------------------------------------------
+
+void TpqSimplePasPar::RoutineDecl() {
+  TNestingGuard Guard(*this);
+  if (TokenID() == ptClass)
+    ClassRoutinePrefix();
+  switch (TokenID()) {
+  case ptConstructor:
+  case ptDestructor:
+  case ptProcedure: ProcedureRoutine(); break;
+  case ptFunction: FunctionRoutine(); break;
+  default:
+    if (TokenID() == ptIdentifier && ExID() == ptOperator)
+      FunctionRoutine();
+    else
+      SynError(InvalidProcedureDeclarationSection);
+    break;
+  }
+}
+
+void TpqSimplePasPar::ProcedureRoutine() {
+  RoutineKeyword();
+  RoutineName();
+  if (TokenID() == ptRoundOpen)
+    ParameterList();
+  RoutineBody();
+}
+
+void TpqSimplePasPar::FunctionRoutine() {
+  if (TokenID() == ptIdentifier && ExID() == ptOperator)
+    Consume();
+  else
+    RoutineKeyword();
+  RoutineName();
+  if (TokenID() == ptRoundOpen)
+    ParameterList();
+  if (TokenID() != ptSemiColon) {
+    ExpectToken(ptColon);
+    ResultType();
+  }
+  RoutineBody();
+}
+
+void TpqSimplePasPar::RoutineKeyword() {
+  switch (TokenID()) {
+  case ptConstructor:
+  case ptDestructor:
+  case ptFunction:
+  case ptProcedure: Consume(); break;
+  default: SynError(InvalidProcedureMethodDeclaration); break;
+  }
+}
+
+void TpqSimplePasPar::RoutineName() { QualifiedRoutineName(); }
+
+void TpqSimplePasPar::QualifiedRoutineName() {
+  // Iterative over the dots, so a long dotted name costs no stack.
+  for (;;) {
+    if (TokenID() == ptIn)
+      ExpectToken(ptIn);
+    else
+      ExpectToken(ptIdentifier);
+    if (TokenID() == ptLower)
+      GenericParameterList();
+    if (TokenID() != ptPoint)
+      return;
+    ExpectToken(ptPoint);
+  }
+}
+
+void TpqSimplePasPar::RoutineBody() {
+  if (TokenID() == ptSemiColon)
+    SemicolonSeparator();
+  bool HasBody = true;
+  int Last = -1;
+  while (ExIDIn(CBodyDirectives) && Progressed(Last)) {
+    if (ExID() == ptExternal) {
+      RoutineDirective();
+      HasBody = false;
+    } else if (ExID() == ptForward) {
+      ForwardDirective();
+      HasBody = false;
+    } else {
+      RoutineDirective();
+    }
+    if (TokenID() == ptSemiColon)
+      SemicolonSeparator();
+  }
+  if (!HasBody)
+    return;
+  if (TokenID() == ptAsm)
+    AsmBlock();
+  else
+    RoutineBlock();
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::RoutineBlock() {
+  DeclarationList();
+  if (TokenID() == ptAsm)
+    AsmBlock();
+  else
+    CompoundStmt();
+}
+
+void TpqSimplePasPar::ForwardDirective() {
+  Consume();
+  SemicolonSeparator();
+}
+
+// --- headings in interface parts ----------------------------------------------------
+
+void TpqSimplePasPar::ExportedHeading() {
+  switch (TokenID()) {
+  case ptFunction: FunctionHeading(); break;
+  case ptProcedure: ProcedureHeading(); break;
+  default: SynError(InvalidExportedHeading); break;
+  }
+  if (TokenID() == ptSemiColon)
+    SemicolonSeparator();
+  int Last = -1;
+  while (ExIDIn(CHeadingDirectives) && Progressed(Last)) {
+    if (ExID() == ptAssembler)
+      Consume();
+    else if (ExID() == ptForward)
+      ForwardDirective();
+    else
+      RoutineDirective();
+    if (TokenID() == ptSemiColon)
+      SemicolonSeparator();
+  }
+}
+
+void TpqSimplePasPar::FunctionHeading() {
+  ExpectToken(ptFunction);
+  RoutineName();
+  if (TokenID() == ptRoundOpen)
+    ParameterList();
+  if (TokenID() == ptColon) {
+    ExpectToken(ptColon);
+    ResultType();
+  }
+}
+
+void TpqSimplePasPar::ProcedureHeading() {
+  ExpectToken(ptProcedure);
+  RoutineName();
+  if (TokenID() == ptRoundOpen)
+    ParameterList();
+}
+
+// --- parameters and result ----------------------------------------------------------
+
+void TpqSimplePasPar::ParameterList() {
+  TNestingGuard Guard(*this);
+  ExpectToken(ptRoundOpen);
+  ParameterGroup();
+  int Last = -1;
+  while (TokenID() == ptSemiColon && Progressed(Last)) {
+    SemicolonSeparator();
+    ParameterGroup();
+  }
+  ExpectToken(ptRoundClose);
+}
+
+void TpqSimplePasPar::ParameterGroup() {
+  int Last = -1;
+  while (TokenID() == ptSquareOpen && Progressed(Last))
+    AttributeClause();
+  switch (TokenID()) {
+  case ptConst: ConstParam(); break;
+  case ptIdentifier:
+    if (ExID() == ptOut)
+      OutParam();
+    else
+      ValueParam();
+    break;
+  case ptIn: InParam(); break;
+  case ptVar: VarParam(); break;
+  default: break;
+  }
+}
+
+void TpqSimplePasPar::ConstParam() {
+  ExpectToken(ptConst);
+  ParamNameList();
+  if (TokenID() == ptColon) {
+    Consume();
+    ParamTypeRef();
+    if (TokenID() == ptEqual) {
+      Consume();
+      TypedConstantValue();
+    }
+  }
+}
+
+void TpqSimplePasPar::InParam() {
+  ExpectToken(ptIn);
+  ParamNameList();
+  if (TokenID() == ptColon) {
+    Consume();
+    ParamTypeRef();
+    if (TokenID() == ptEqual) {
+      Consume();
+      TypedConstantValue();
+    }
+  }
+}
+
+void TpqSimplePasPar::VarParam() {
+  ExpectToken(ptVar);
+  ParamNameList();
+  if (TokenID() == ptColon) {
+    Consume();
+    ParamTypeRef();
+  }
+}
+
+void TpqSimplePasPar::OutParam() {
+  ExpectDirective(ptOut);
+  ParamNameList();
+  if (TokenID() == ptColon) {
+    Consume();
+    ParamTypeRef();
+  }
+}
+
+void TpqSimplePasPar::ValueParam() {
+  if (TokenID() != ptIdentifier) {
+    SynError(InvalidParameter);
+    return;
+  }
+  ParamNameList();
+  ExpectToken(ptColon);
+  ParamTypeRef();
+  if (TokenID() == ptEqual) {
+    Consume();
+    TypedConstantValue();
+  }
+}
+
+void TpqSimplePasPar::ParamNameList() {
+  int Last = -1;
+  while (TokenID() == ptSquareOpen && Progressed(Last))
+    AttributeClause();
+  ParamName();
+  while (TokenID() == ptComma) {
+    Consume();
+    Last = -1;
+    while (TokenID() == ptSquareOpen && Progressed(Last))
+      AttributeClause();
+    ParamName();
+  }
+}
+
+void TpqSimplePasPar::ParamName() { ExpectToken(ptIdentifier); }
+void TpqSimplePasPar::ParamTypeRef() { TypeReference(); }
+
+void TpqSimplePasPar::ResultType() {
+  int Last = -1;
+  while (TokenID() == ptSquareOpen && Progressed(Last))
+    AttributeClause();
+  TypeReference();
+}
+
+// --- routine directives ---------------------------------------------------------------
+
+void TpqSimplePasPar::RoutineDirective() {
+  if (TokenID() == ptLibrary) {
+    LibraryHint();
+    return;
+  }
+  switch (ExID()) {
+  case ptAbstract:
+  case ptAssembler:
+  case ptFinal:
+  case ptExperimental:
+  case ptDelayed:
+  case ptInline:
+  case ptStatic: Consume(); break;
+  case ptCdecl:
+  case ptPascal:
+  case ptRegister:
+  case ptSafeCall:
+  case ptStdcall: CallingConvention(); break;
+  case ptDynamic:
+  case ptMessage:
+  case ptOverload:
+  case ptOverride:
+  case ptReintroduce:
+  case ptVirtual: BindingDirective(); break;
+  case ptExport:
+  case ptFar:
+  case ptNear: FarNearDirective(); break;
+  case ptExternal: ExternalDirective(); break;
+  case ptDeprecated: DeprecatedHint(); break;
+  case ptLocal: LocalDirective(); break;
+  case ptPlatform: PlatformHint(); break;
+  case ptVarargs: VarargsDirective(); break;
+  default: SynError(InvalidProceduralDirective); break;
+  }
+}
+
+void TpqSimplePasPar::CallingConvention() {
+  static constexpr TTokenSet Words = {ptCdecl, ptPascal, ptRegister, ptSafeCall, ptStdcall};
+  if (Words.Contains(ExID()))
+    Consume();
+  else
+    SynError(InvalidDirectiveCalling);
+}
+
+void TpqSimplePasPar::BindingDirective() {
+  static constexpr TTokenSet Words = {ptDynamic, ptOverload, ptOverride, ptReintroduce,
+                                      ptVirtual};
+  if (Words.Contains(ExID()))
+    Consume();
+  else if (ExID() == ptMessage)
+    MessageDirective();
+  else
+    SynError(InvalidDirectiveBinding);
+}
+
+void TpqSimplePasPar::MessageDirective() {
+  Consume();
+  ConstExpr();
+}
+
+void TpqSimplePasPar::FarNearDirective() {
+  if (ExID() == ptExport || ExID() == ptFar || ExID() == ptNear)
+    Consume();
+  else
+    SynError(InvalidDirective16Bit);
+}
+
+void TpqSimplePasPar::LocalDirective() { ExpectDirective(ptLocal); }
+void TpqSimplePasPar::VarargsDirective() { ExpectDirective(ptVarargs); }
+
+void TpqSimplePasPar::ExternalDirective() {
+  ExpectDirective(ptExternal);
+  if (TokenID() == ptSemiColon) {
+    SemicolonSeparator();
+    return;
+  }
+  if (ExID() != ptName)
+    AdditiveExpr();
+  ExternalSpec();
+}
+
+void TpqSimplePasPar::ExternalSpec() {
+  if (ExID() == ptIndex) {
+    IndexSpecifier();
+  } else if (ExID() == ptName) {
+    Consume();
+    AdditiveExpr();
+  }
+}
+
+// --- statements ---------------------------------------------------------------------
+
+void TpqSimplePasPar::CompoundStmt() {
+  ExpectToken(ptBegin);
+  StatementList();
+  ExpectToken(ptEnd);
+}
+
+void TpqSimplePasPar::StatementSequence() { StatementList(); }
+
+void TpqSimplePasPar::StatementList() {
+  int Last = -1;
+  // A statement that takes nothing (such as one starting with "^") ends the list.
+  while (CStatementStarts.Contains(TokenID()) && Progressed(Last)) {
+    Statement();
+    SemicolonSeparator();
+  }
+}
+
+void TpqSimplePasPar::Statement() {
+  TNestingGuard Guard(*this);
+  switch (TokenID()) {
+  case ptAsm: AsmBlock(); break;
+  case ptBegin: CompoundStmt(); break;
+  case ptCase: CaseStmt(); break;
+  case ptFor: ForStmt(); break;
+  case ptIdentifier:
+    if (AheadTokenID() == ptColon)
+      LabeledStmt();
+    else
+      AssignOrCallStmt();
+    break;
+  case ptIf: IfStmt(); break;
+  case ptInherited: InheritedStmt(); break;
+  case ptInline: InlineCodeStmt(); break;
+  case ptIntegerConst:
+    if (AheadTokenID() == ptColon) {
+      LabeledStmt();
+    } else {
+      SynError(InvalidLabeledStatement);
+      Consume();
+    }
+    break;
+  case ptRaise: RaiseStmt(); break;
+  case ptRepeat: RepeatStmt(); break;
+  case ptSemiColon: EmptyStmt(); break;
+  case ptTry: TryStmt(); break;
+  case ptWhile: WhileStmt(); break;
+  case ptWith: WithStmt(); break;
+  default: AssignOrCallStmt(); break;
+  }
+}
+
+void TpqSimplePasPar::EmptyStmt() {}
+
+void TpqSimplePasPar::AssignOrCallStmt() {
+  switch (TokenID()) {
+  case ptAddressOp:
+  case ptDoubleAddressOp:
+  case ptIdentifier:
+  case ptRoundOpen:
+  case ptString:
+    VariableReference();
+    if (TokenID() == ptAssign) {
+      AssignOperator();
+      Expression();
+    }
+    break;
+  case ptGoto: GotoStmt(); break;
+  default: break;
+  }
+}
+
+void TpqSimplePasPar::AssignOperator() { ExpectToken(ptAssign); }
+
+void TpqSimplePasPar::GotoStmt() {
+  ExpectToken(ptGoto);
+  LabelName();
+}
+
+void TpqSimplePasPar::LabeledStmt() {
+  if (TokenID() == ptIdentifier || TokenID() == ptIntegerConst)
+    Consume();
+  else
+    SynError(InvalidLabeledStatement);
+  ExpectToken(ptColon);
+  Statement();
+}
+
+void TpqSimplePasPar::IfStmt() {
+  ExpectToken(ptIf);
+  Expression();
+  IfThenPart();
+  if (TokenID() == ptElse)
+    IfElsePart();
+}
+
+void TpqSimplePasPar::IfThenPart() {
+  ExpectToken(ptThen);
+  Statement();
+}
+
+void TpqSimplePasPar::IfElsePart() {
+  ExpectToken(ptElse);
+  Statement();
+}
+
+void TpqSimplePasPar::CaseStmt() {
+  ExpectToken(ptCase);
+  Expression();
+  ExpectToken(ptOf);
+  CaseArm();
+  int Last = -1;
+  while (TokenID() == ptSemiColon && Progressed(Last)) {
+    SemicolonSeparator();
+    if (TokenID() != ptElse && TokenID() != ptEnd)
+      CaseArm();
+  }
+  if (TokenID() == ptElse)
+    CaseElsePart();
+  ExpectToken(ptEnd);
+}
+
+void TpqSimplePasPar::CaseArm() {
+  CaseLabelList();
+  ExpectToken(ptColon);
+  if (TokenID() == ptSemiColon)
+    EmptyStmt();
+  else
+    Statement();
+}
+
+void TpqSimplePasPar::CaseLabelList() {
+  CaseLabel();
+  while (TokenID() == ptComma) {
+    Consume();
+    CaseLabel();
+  }
+}
+
+void TpqSimplePasPar::CaseLabel() {
+  ConstExpr();
+  if (TokenID() == ptDotDot) {
+    Consume();
+    ConstExpr();
+  }
+}
+
+void TpqSimplePasPar::CaseElsePart() {
+  ExpectToken(ptElse);
+  StatementSequence();
+  SemicolonSeparator();
+}
+
+void TpqSimplePasPar::ForStmt() {
+  ExpectToken(ptFor);
+  DottedName();
+  if (TokenID() == ptAssign) {
+    ExpectToken(ptAssign);
+    ForStartValue();
+    if (TokenID() == ptTo)
+      ForToBound();
+    else if (TokenID() == ptDownto)
+      ForDowntoBound();
+    else
+      SynError(InvalidForStatement);
+  } else if (TokenID() == ptIn) {
+    ForInCollection();
+  }
+  ExpectToken(ptDo);
+  Statement();
+}
+
+void TpqSimplePasPar::ForStartValue() { Expression(); }
+
+void TpqSimplePasPar::ForToBound() {
+  ExpectToken(ptTo);
+  Expression();
+}
+
+void TpqSimplePasPar::ForDowntoBound() {
+  ExpectToken(ptDownto);
+  Expression();
+}
+
+void TpqSimplePasPar::ForInCollection() {
+  ExpectToken(ptIn);
+  Expression();
+}
+
+void TpqSimplePasPar::WhileStmt() {
+  ExpectToken(ptWhile);
+  Expression();
+  ExpectToken(ptDo);
+  Statement();
+}
+
+void TpqSimplePasPar::RepeatStmt() {
+  ExpectToken(ptRepeat);
+  StatementSequence();
+  ExpectToken(ptUntil);
+  Expression();
+}
+
+void TpqSimplePasPar::WithStmt() {
+  ExpectToken(ptWith);
+  WithTargets();
+  ExpectToken(ptDo);
+  Statement();
+}
+
+void TpqSimplePasPar::WithTargets() {
+  Expression();
+  while (TokenID() == ptComma) {
+    Consume();
+    Expression();
+  }
+}
+
+void TpqSimplePasPar::TryStmt() {
+  ExpectToken(ptTry);
+  StatementSequence();
+  switch (TokenID()) {
+  case ptExcept:
+    Consume();
+    ExceptBlock();
+    ExpectToken(ptEnd);
+    break;
+  case ptFinally:
+    Consume();
+    FinallyBlock();
+    ExpectToken(ptEnd);
+    break;
+  default: SynError(InvalidTryStatement); break;
+  }
+}
+
+void TpqSimplePasPar::FinallyBlock() { StatementSequence(); }
+
+void TpqSimplePasPar::ExceptBlock() {
+  if (ExID() != ptOn) {
+    StatementSequence();
+    return;
+  }
+  HandlerList();
+  if (TokenID() == ptElse)
+    ExceptElsePart();
+}
+
+void TpqSimplePasPar::ExceptElsePart() {
+  Consume();
+  StatementSequence();
+}
+
+void TpqSimplePasPar::HandlerList() {
+  int Last = -1;
+  while (ExID() == ptOn && Progressed(Last)) {
+    OnHandler();
+    SemicolonSeparator();
+  }
+}
+
+void TpqSimplePasPar::OnHandler() {
+  ExpectDirective(ptOn);
+  HandlerSubject();
+  ExpectToken(ptDo);
+  Statement();
+}
+
+void TpqSimplePasPar::HandlerSubject() {
+  if (AheadTokenID() == ptColon)
+    HandlerVariable();
+  else
+    HandlerType();
+}
+
+void TpqSimplePasPar::HandlerVariable() {
+  ExpectToken(ptIdentifier);
+  ExpectToken(ptColon);
+  HandlerType();
+}
+
+void TpqSimplePasPar::HandlerType() { TypeDef(); }
+
+void TpqSimplePasPar::RaiseStmt() {
+  ExpectToken(ptRaise);
+  switch (TokenID()) {
+  case ptAddressOp:
+  case ptDoubleAddressOp:
+  case ptIdentifier:
+  case ptRoundOpen: Expression(); break;
+  default: break;
+  }
+  if (ExID() == ptAt)
+    RaiseAtClause();
+}
+
+void TpqSimplePasPar::RaiseAtClause() {
+  ExpectDirective(ptAt);
+  Expression();
+}
+
+void TpqSimplePasPar::InheritedStmt() {
+  ExpectToken(ptInherited);
+  if (TokenID() == ptIdentifier)
+    Statement();
+}
+
+void TpqSimplePasPar::InlineCodeStmt() {
+  ExpectToken(ptInline);
+  ExpectToken(ptRoundOpen);
+  ExpectToken(ptIntegerConst);
+  while (TokenID() == ptSlash) {
+    Consume();
+    ExpectToken(ptIntegerConst);
+  }
+  ExpectToken(ptRoundClose);
+}
+
+void TpqSimplePasPar::AsmBlock() {
+  FLexer->SetAsmCode(true);
+  ExpectToken(ptAsm);
+  while (TokenID() != ptEnd) {
+    if (TokenID() == ptAddressOp || TokenID() == ptDoubleAddressOp) {
+      Consume();
+      Consume();
+    } else if (CAsmBlockEnders.Contains(TokenID())) {
+      FLexer->SetAsmCode(false);
+      ExpectToken(ptEnd);
+      return;
+    } else if (TokenID() == ptNull) {
+      FLexer->SetAsmCode(false);
+      ExpectToken(ptEnd);
+      return;
+    } else {
+      Consume();
+    }
+  }
+  FLexer->SetAsmCode(false);
+  ExpectToken(ptEnd);
+}
+
+} // namespace iw::pascal

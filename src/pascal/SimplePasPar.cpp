@@ -1,0 +1,295 @@
+// Parser framework: construction, messages, expect operations, junk, trial parses.
+#include "SimplePasPar.h"
+
+#include "platform/TextFile.h"
+
+#include <pthread.h>
+
+#include <exception>
+
+namespace iw::pascal {
+
+namespace {
+
+std::u16string Expected(std::u16string_view AWhat, std::u16string_view AFound) {
+  std::u16string M = u"'";
+  M.append(AWhat);
+  M += u"' expected found '";
+  M.append(AFound);
+  M += u"'";
+  return M;
+}
+
+std::uint64_t MemoKey(int AKind, int APos) {
+  return (static_cast<std::uint64_t>(AKind) << 32) | static_cast<std::uint32_t>(APos);
+}
+
+} // namespace
+
+ESyntaxError::ESyntaxError(const std::u16string& AMsg, TTokenPoint APosXY)
+    : std::runtime_error(iw::Utf16ToUtf8(AMsg)), PosXY(APosXY), FMessage(AMsg) {}
+
+void RunWithParserStack(const std::function<void()>& AWork) {
+  // 1 GB of address space: the nesting limit times the deepest frame chain per level
+  // (sanitizer builds included) with room to spare. Only touched pages are committed.
+  constexpr std::size_t CStackSize = std::size_t{1} << 30;
+  struct TJob {
+    const std::function<void()>* Work;
+    std::exception_ptr Error;
+  } Job{&AWork, nullptr};
+  pthread_attr_t Attr;
+  pthread_attr_init(&Attr);
+  pthread_attr_setstacksize(&Attr, CStackSize);
+  pthread_t Thread;
+  auto Body = [](void* AJob) -> void* {
+    auto* J = static_cast<TJob*>(AJob);
+    try {
+      (*J->Work)();
+    } catch (...) {
+      J->Error = std::current_exception();
+    }
+    return nullptr;
+  };
+  int Rc = pthread_create(&Thread, &Attr, Body, &Job);
+  pthread_attr_destroy(&Attr);
+  if (Rc != 0) {
+    AWork(); // no thread available: run here
+    return;
+  }
+  pthread_join(Thread, nullptr);
+  if (Job.Error)
+    std::rethrow_exception(Job.Error);
+}
+
+TpqSimplePasPar::TNestingGuard::TNestingGuard(TpqSimplePasPar& AParser) : FParser(AParser) {
+  if (++FParser.FDepth > CMaxNestingDepth) {
+    --FParser.FDepth;
+    throw ESyntaxError(u"Nesting too deep", FParser.FLexer->PosXY());
+  }
+}
+
+TpqSimplePasPar::TpqSimplePasPar()
+    : FLexer(std::make_unique<TpqPasLex>()),
+      FTrialMemo(std::make_shared<std::unordered_map<std::uint64_t, int>>()) {
+  TpqPasLex& L = *FLexer;
+  L.OnCompDirect = [this](TpqBasePasLex& S) { CompDirectHandler(S); };
+  L.OnDefineDirect = [this](TpqBasePasLex& S) { DefineDirectHandler(S); };
+  L.OnElseDirect = [this](TpqBasePasLex& S) { ElseDirectHandler(S); };
+  L.OnEndIfDirect = [this](TpqBasePasLex& S) { EndIfDirectHandler(S); };
+  L.OnIfDefDirect = [this](TpqBasePasLex& S) { IfDefDirectHandler(S); };
+  L.OnIfNDefDirect = [this](TpqBasePasLex& S) { IfNDefDirectHandler(S); };
+  L.OnIfOptDirect = [this](TpqBasePasLex& S) { IfOptDirectHandler(S); };
+  L.OnResourceDirect = [this](TpqBasePasLex& S) { ResourceDirectHandler(S); };
+  L.OnUnDefDirect = [this](TpqBasePasLex& S) { UnDefDirectHandler(S); };
+  L.OnIfDirect = [this](TpqBasePasLex& S) { IfDirectHandler(S); };
+  L.OnIfEndDirect = [this](TpqBasePasLex& S) { IfEndDirectHandler(S); };
+  L.OnElseIfDirect = [this](TpqBasePasLex& S) { ElseIfDirectHandler(S); };
+}
+
+TpqSimplePasPar::~TpqSimplePasPar() = default;
+
+void TpqSimplePasPar::Run(std::u16string_view AText) {
+  FLexer->SetOrigin(AText);
+  SourceFile();
+}
+
+void TpqSimplePasPar::RunBytes(std::string_view ABytes) { Run(iw::DecodeText(ABytes).Text); }
+
+// --- messages and expectations ----------------------------------------------
+
+void TpqSimplePasPar::SendMessage(TMessageEventType ATyp, const std::u16string& AMsg) {
+  if (!OnMessage)
+    return;
+  TTokenPoint P = FLexer->PosXY();
+  OnMessage(ATyp, AMsg, P.X, P.Y);
+}
+
+void TpqSimplePasPar::SynError(TpqParseError AError) {
+  if (OnMessage)
+    SendMessage(meError, ParseErrorName(AError) + u" found " + FLexer->Token());
+}
+
+void TpqSimplePasPar::ExpectToken(TptTokenKind AToken) {
+  if (TokenID() == AToken) {
+    Consume();
+    return;
+  }
+  if (TokenID() == ptNull) {
+    ExpectTokenOrAbort(AToken);
+    return;
+  }
+  if (OnMessage)
+    SendMessage(meError, Expected(TokenName(AToken), FLexer->TokenView()));
+}
+
+void TpqSimplePasPar::ExpectDirective(TptTokenKind AToken) {
+  if (ExID() == AToken) {
+    Consume();
+    return;
+  }
+  if (TokenID() == ptNull) {
+    ExpectTokenOrAbort(AToken);
+    return;
+  }
+  if (OnMessage)
+    SendMessage(meError, Expected(u"EX:" + TokenName(AToken), FLexer->TokenView()));
+}
+
+void TpqSimplePasPar::ExpectTokenOrAbort(TptTokenKind AToken) {
+  if (TokenID() == AToken) {
+    Consume();
+    return;
+  }
+  std::u16string Found =
+      TokenID() == ptNull ? std::u16string(u"end of file") : FLexer->Token();
+  throw ESyntaxError(Expected(TokenName(AToken), Found), FLexer->PosXY());
+}
+
+void TpqSimplePasPar::Consume() { FLexer->NextNoJunk(); }
+
+TptTokenKind TpqSimplePasPar::CurrentExID() { return ExID(); }
+TptTokenKind TpqSimplePasPar::CurrentTokenID() { return TokenID(); }
+TptTokenKind TpqSimplePasPar::CurrentGenID() { return GenID(); }
+
+void TpqSimplePasPar::SemicolonSeparator() {
+  static constexpr TTokenSet Optional = {ptElse,    ptEnd,        ptExcept, ptFinalization,
+                                         ptFinally, ptRoundClose, ptUntil};
+  if (!Optional.Contains(TokenID()))
+    ExpectToken(ptSemiColon);
+}
+
+bool TpqSimplePasPar::ExIDIn(const TTokenSet& AWords) const {
+  return AWords.Contains(ExID()) || (TokenID() == ptLibrary && AWords.Contains(ptLibrary));
+}
+
+TptTokenKind TpqSimplePasPar::AheadTokenID() {
+  FLexer->InitAhead();
+  return FLexer->AheadTokenID();
+}
+
+// --- directive handlers -----------------------------------------------------
+
+void TpqSimplePasPar::ReportNotSupported() {
+  SendMessage(meNotSupported, u"Currently not supported " + FLexer->Token());
+}
+
+void TpqSimplePasPar::MoveOn(TpqBasePasLex& ASender) {
+  if (&ASender == FLexer.get())
+    Consume();
+  else
+    ASender.Next();
+}
+
+void TpqSimplePasPar::CompDirectHandler(TpqBasePasLex& ASender) {
+  ReportNotSupported();
+  ASender.Next();
+}
+void TpqSimplePasPar::DefineDirectHandler(TpqBasePasLex& ASender) { ASender.Next(); }
+void TpqSimplePasPar::ElseDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+void TpqSimplePasPar::EndIfDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+void TpqSimplePasPar::IfDefDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+void TpqSimplePasPar::IfNDefDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+void TpqSimplePasPar::IfOptDirectHandler(TpqBasePasLex& ASender) {
+  ReportNotSupported();
+  ASender.Next();
+}
+void TpqSimplePasPar::ResourceDirectHandler(TpqBasePasLex& ASender) {
+  ReportNotSupported();
+  ASender.Next();
+}
+void TpqSimplePasPar::UnDefDirectHandler(TpqBasePasLex& ASender) { ASender.Next(); }
+void TpqSimplePasPar::IfDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+void TpqSimplePasPar::IfEndDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+void TpqSimplePasPar::ElseIfDirectHandler(TpqBasePasLex& ASender) { MoveOn(ASender); }
+
+// --- junk ---------------------------------------------------------------------
+
+void TpqSimplePasPar::SkipInitialJunk() {
+  if (FLexer->IsJunk()) {
+    switch (TokenID()) {
+    case ptAnsiComment: AnsiCommentJunk(); break;
+    case ptBorComment: BorCommentJunk(); break;
+    case ptSlashesComment: SlashCommentJunk(); break;
+    case ptSpace: SpaceJunk(); break;
+    case ptCRLF: LineBreakJunk(); break;
+    case ptCRLFCo: CommentLineBreakJunk(); break;
+    case ptSquareOpen: AttributeClause(); break;
+    default: FLexer->Next(); break;
+    }
+  }
+  FLastNoJunkPos = FLexer->TokenPos();
+  FLastNoJunkLen = FLexer->TokenLen();
+}
+
+#define IW_JUNK_RULE(Rule, Kind)                                                               \
+  void TpqSimplePasPar::Rule() {                                                               \
+    ExpectToken(Kind);                                                                         \
+    while (TokenID() == Kind)                                                                  \
+      FLexer->Next();                                                                          \
+  }
+IW_JUNK_RULE(AnsiCommentJunk, ptAnsiComment)
+IW_JUNK_RULE(BorCommentJunk, ptBorComment)
+IW_JUNK_RULE(SlashCommentJunk, ptSlashesComment)
+IW_JUNK_RULE(SpaceJunk, ptSpace)
+IW_JUNK_RULE(CommentLineBreakJunk, ptCRLFCo)
+IW_JUNK_RULE(LineBreakJunk, ptCRLF)
+#undef IW_JUNK_RULE
+
+// --- trial parses -------------------------------------------------------------
+
+void TpqSimplePasPar::PrepareTrialParser() {
+  if (!AheadParse)
+    AheadParse = std::make_unique<TpqSimplePasPar>();
+  AheadParse->FTrialMemo = FTrialMemo;
+  AheadParse->FDepth = FDepth;
+  AheadParse->FInRound = 0;
+  AheadParse->FLexer->InitFrom(*FLexer);
+}
+
+// Where the look-ahead scan of a bracketed typed constant stops (the current token is
+// "("). Every top-level position the scan passes is remembered with the result, so
+// the scans of the rows of a table stop where the table's own scan went on.
+int TpqSimplePasPar::ConstantScanStop() {
+  static constexpr TTokenSet Stop = {ptSemiColon, ptAnd,   ptBegin, ptCase,  ptColon,
+                                     ptElse,      ptEnd,   ptIf,    ptMinus, ptNull,
+                                     ptOr,        ptPlus,  ptShl,   ptShr,   ptSlash,
+                                     ptStar,      ptWhile, ptWith,  ptXor};
+  static constexpr TTokenSet GroupEnd = {ptIf,   ptBegin, ptCase, ptElse,
+                                         ptEnd,  ptNull,  ptWhile, ptWith};
+  const int Kind = static_cast<int>(TTrialKind::tkConstantScan);
+  auto& Memo = *FTrialMemo;
+  FLexer->InitAhead();
+  TpqBasePasLex& A = FLexer->AheadLex();
+  std::vector<int> Visited;
+  int Result = ptNull;
+  for (;;) {
+    auto It = Memo.find(MemoKey(Kind, A.TokenPos()));
+    if (It != Memo.end()) {
+      Result = It->second;
+      break;
+    }
+    if (Stop.Contains(A.TokenID())) {
+      Result = A.TokenID();
+      break;
+    }
+    Visited.push_back(A.TokenPos());
+    if (A.TokenID() != ptRoundOpen) {
+      A.NextNoJunk();
+      continue;
+    }
+    int Count = 1;
+    A.NextNoJunk();
+    while (Count > 0 && !GroupEnd.Contains(A.TokenID())) {
+      if (A.TokenID() == ptRoundOpen)
+        ++Count;
+      else if (A.TokenID() == ptRoundClose)
+        --Count;
+      A.NextNoJunk();
+    }
+  }
+  for (int P : Visited)
+    Memo[MemoKey(Kind, P)] = Result;
+  return Result;
+}
+
+} // namespace iw::pascal
