@@ -58,6 +58,9 @@ TSyntaxNode* TSyntaxNode::AddChild(std::unique_ptr<TSyntaxNode> ANode) {
   if (!ANode) return nullptr;
   assert(!ANode->FParentNode && "a node has one parent");
   ANode->FParentNode = this;
+  // Room for four at once: the allocator's smallest block holds that much anyway,
+  // and it saves the 1-2-4 regrowth of the common short child list.
+  if (FChildNodes.capacity() == 0) FChildNodes.reserve(4);
   FChildNodes.push_back(std::move(ANode));
   return FChildNodes.back().get();
 }
