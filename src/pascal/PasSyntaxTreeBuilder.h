@@ -255,15 +255,13 @@ private:
     TPopOnExit Pop(FStack);
     AInherited();
   }
-  // Runs the rule with a temporary node on the stack and hands the temporary,
-  // holding what the rule built, back; it is popped also on an exception.
+  // Runs the rule with ATemp, a temporary node the caller owns, on the stack, so
+  // that what the rule builds lands under it; ATemp is popped also on an exception.
   template <class TInherited>
-  std::unique_ptr<TSyntaxNode> RunUnderTemporary(TSyntaxNodeType ATyp, TInherited&& AInherited) {
-    auto Temp = std::make_unique<TSyntaxNode>(ATyp);
-    FStack.Push(*Temp, true);
+  void RunUnder(TSyntaxNode& ATemp, TInherited&& AInherited) {
+    FStack.Push(ATemp, true);
     TPopOnExit Pop(FStack);
     AInherited();
-    return Temp;
   }
 
   template <class TInherited>

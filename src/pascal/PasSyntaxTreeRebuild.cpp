@@ -29,14 +29,18 @@ std::unique_ptr<TSyntaxNode> TakeChild(TSyntaxNodeList& AList, std::size_t AInde
   return std::move(AList[AIndex]);
 }
 
-// A raw expression of one operand, which the expression tools would hand back as
-// it stands.
-bool IsLoneOperand(const TSyntaxNode& ARaw) {
-  if (ARaw.ChildNodes().size() != 1)
-    return false;
-  TSyntaxNodeType Typ = ARaw.ChildNodes().front()->Typ();
-  return !TOperators::IsOpName(Typ) && Typ != ntCall && Typ != ntAlignmentParam &&
-         Typ != ntRoundOpen && Typ != ntRoundClose;
+// The operator tree of a raw run under ARoot. Most runs are one operand, whose tree
+// is that operand as it stands: those skip the expression tools.
+void RawNodesToTree(const TSyntaxNode& ARawParent, TSyntaxNodeList ANodes, TSyntaxNode& ARoot) {
+  if (ANodes.size() == 1) {
+    TSyntaxNodeType Typ = ANodes.front()->Typ();
+    if (!TOperators::IsOpName(Typ) && Typ != ntCall && Typ != ntAlignmentParam &&
+        Typ != ntRoundOpen && Typ != ntRoundClose) {
+      ARoot.AddChild(std::move(ANodes.front()));
+      return;
+    }
+  }
+  TExpressionTools::RawNodeListToTree(ARawParent, std::move(ANodes), ARoot);
 }
 
 } // namespace
@@ -56,18 +60,14 @@ std::u16string TPasSyntaxTreeBuilder::JoinPartNames(const TSyntaxNode& AParts) {
 template <class TInherited>
 void TPasSyntaxTreeBuilder::ExpressionToTree(TInherited&& AInherited) {
   TNodePosition Start = CurrentNodePosition();
-  std::unique_ptr<TSyntaxNode> Raw = RunUnderTemporary(ntExpression, AInherited);
-  if (!Raw->HasChildren())
+  TSyntaxNode Raw(ntExpression);
+  RunUnder(Raw, AInherited);
+  if (!Raw.HasChildren())
     return;
   TSyntaxNode* Expr = FStack.Push(ntExpression, false);
   TPopOnExit Pop(FStack);
   SetPosition(*Expr, Start.Line, Start.Col);
-  if (IsLoneOperand(*Raw)) {
-    // Most expressions are one operand; the operator tree of that is the operand.
-    Expr->AddChild(std::move(Raw->ExtractChildNodes().front()));
-    return;
-  }
-  TExpressionTools::RawNodeListToTree(*Raw, Raw->ExtractChildNodes(), *Expr);
+  RawNodesToTree(Raw, Raw.ExtractChildNodes(), *Expr);
 }
 
 void TPasSyntaxTreeBuilder::Expression() { ExpressionToTree([this] { TpqSimplePasPar::Expression(); }); }
@@ -75,21 +75,22 @@ void TPasSyntaxTreeBuilder::ConstExpr() { ExpressionToTree([this] { TpqSimplePas
 
 void TPasSyntaxTreeBuilder::AssignOrCallStmt() {
   TNodePosition Start = CurrentNodePosition();
-  std::unique_ptr<TSyntaxNode> Raw = RunUnderTemporary(ntStatement, [this] { TpqSimplePasPar::AssignOrCallStmt(); });
-  if (!Raw->HasChildren())
+  TSyntaxNode Raw(ntStatement);
+  RunUnder(Raw, [this] { TpqSimplePasPar::AssignOrCallStmt(); });
+  if (!Raw.HasChildren())
     return;
-  TSyntaxNode* Assign = Raw->FindNode(ntAssign);
+  TSyntaxNode* Assign = Raw.FindNode(ntAssign);
   if (!Assign) {
     TSyntaxNode* Call = FStack.Push(ntCall, false);
     TPopOnExit Pop(FStack);
     SetPosition(*Call, Start.Line, Start.Col);
-    TExpressionTools::RawNodeListToTree(*Raw, Raw->ExtractChildNodes(), *Call);
+    RawNodesToTree(Raw, Raw.ExtractChildNodes(), *Call);
     return;
   }
   TSyntaxNode* Node = FStack.Push(ntAssign, false);
   TPopOnExit Pop(FStack);
   SetPosition(*Node, Start.Line, Start.Col);
-  TSyntaxNodeList Children = Raw->ExtractChildNodes();
+  TSyntaxNodeList Children = Raw.ExtractChildNodes();
   std::size_t At = 0;
   while (Children[At].get() != Assign)
     ++At;
@@ -102,7 +103,7 @@ void TPasSyntaxTreeBuilder::AssignOrCallStmt() {
     Part.reserve(ATo - AFrom);
     for (std::size_t I = AFrom; I < ATo; ++I)
       Part.push_back(TakeChild(Children, I));
-    TExpressionTools::RawNodeListToTree(*Raw, std::move(Part), *SideNode);
+    RawNodesToTree(Raw, std::move(Part), *SideNode);
   };
   Side(ntLHS, 0, At);
   Side(ntRHS, At + 1, Children.size());
@@ -147,35 +148,39 @@ void TPasSyntaxTreeBuilder::ExpandNames(TSyntaxNode& AGroup, TSyntaxNodeType ANo
 }
 
 void TPasSyntaxTreeBuilder::FieldDecl() {
-  std::unique_ptr<TSyntaxNode> Temp = RunUnderTemporary(ntFields, [this] { TpqSimplePasPar::FieldDecl(); });
+  TSyntaxNode Temp(ntFields);
+  RunUnder(Temp, [this] { TpqSimplePasPar::FieldDecl(); });
   // Type arguments left beside the type belong at the end of it, in every copy.
-  if (TSyntaxNode* Type = Temp->FindNode(ntType))
-    if (TSyntaxNode* Args = Temp->FindNode(ntTypeArgs))
+  if (TSyntaxNode* Type = Temp.FindNode(ntType))
+    if (TSyntaxNode* Args = Temp.FindNode(ntTypeArgs))
       Type->AddChild(Args->Clone());
-  ExpandNames(*Temp, ntField, ntUnknown);
+  ExpandNames(Temp, ntField, ntUnknown);
 }
 
 void TPasSyntaxTreeBuilder::ConstSection() {
   FStack.Push(ntConstants, true);
   TPopOnExit Pop(FStack);
-  std::unique_ptr<TSyntaxNode> Temp = RunUnderTemporary(ntConstants, [this] { TpqSimplePasPar::ConstSection(); });
-  for (const std::unique_ptr<TSyntaxNode>& Group : Temp->ChildNodes())
+  TSyntaxNode Temp(ntConstants);
+  RunUnder(Temp, [this] { TpqSimplePasPar::ConstSection(); });
+  for (const std::unique_ptr<TSyntaxNode>& Group : Temp.ChildNodes())
     ExpandNames(*Group, ntConstant, ntValue);
 }
 
 void TPasSyntaxTreeBuilder::VarSection() {
   FStack.Push(ntVariables, true);
   TPopOnExit Pop(FStack);
-  std::unique_ptr<TSyntaxNode> Temp = RunUnderTemporary(ntUnknown, [this] { TpqSimplePasPar::VarSection(); });
-  for (const std::unique_ptr<TSyntaxNode>& Group : Temp->ChildNodes())
+  TSyntaxNode Temp(ntUnknown);
+  RunUnder(Temp, [this] { TpqSimplePasPar::VarSection(); });
+  for (const std::unique_ptr<TSyntaxNode>& Group : Temp.ChildNodes())
     ExpandNames(*Group, ntVariable, ntValue);
 }
 
 void TPasSyntaxTreeBuilder::ParameterList() {
   FStack.Push(ntParameters, true);
   TPopOnExit Pop(FStack);
-  std::unique_ptr<TSyntaxNode> Temp = RunUnderTemporary(ntUnknown, [this] { TpqSimplePasPar::ParameterList(); });
-  for (const std::unique_ptr<TSyntaxNode>& Group : Temp->ChildNodes())
+  TSyntaxNode Temp(ntUnknown);
+  RunUnder(Temp, [this] { TpqSimplePasPar::ParameterList(); });
+  for (const std::unique_ptr<TSyntaxNode>& Group : Temp.ChildNodes())
     ExpandNames(*Group, ntParameter, ntExpression);
 }
 
@@ -209,22 +214,24 @@ void TPasSyntaxTreeBuilder::GenericParameter() {
 // --- dotted names -----------------------------------------------------------------------------
 
 void TPasSyntaxTreeBuilder::UnitName() {
-  std::unique_ptr<TSyntaxNode> Parts = RunUnderTemporary(ntUnknown, [this] { TpqSimplePasPar::UnitName(); });
-  FStack.Peek()->SetAttribute(anName, JoinPartNames(*Parts));
+  TSyntaxNode Parts(ntUnknown);
+  RunUnder(Parts, [this] { TpqSimplePasPar::UnitName(); });
+  FStack.Peek()->SetAttribute(anName, JoinPartNames(Parts));
 }
 
 void TPasSyntaxTreeBuilder::UnitReference() {
   TNodePosition Start = CurrentNodePosition();
-  std::unique_ptr<TSyntaxNode> Parts = RunUnderTemporary(ntUnit, [this] { TpqSimplePasPar::UnitReference(); });
+  TSyntaxNode Parts(ntUnit);
+  RunUnder(Parts, [this] { TpqSimplePasPar::UnitReference(); });
   TSyntaxNode* Unit = FStack.AddChild(ntUnit, true);
-  Unit->SetAttribute(anName, JoinPartNames(*Parts));
+  Unit->SetAttribute(anName, JoinPartNames(Parts));
   SetPosition(*Unit, Start.Line, Start.Col);
 }
 
 void TPasSyntaxTreeBuilder::RequiredPackage() {
-  std::unique_ptr<TSyntaxNode> Parts =
-      RunUnderTemporary(ntUnknown, [this] { TpqSimplePasPar::RequiredPackage(); });
-  FStack.AddChild(ntPackage, true)->SetAttribute(anName, JoinPartNames(*Parts));
+  TSyntaxNode Parts(ntUnknown);
+  RunUnder(Parts, [this] { TpqSimplePasPar::RequiredPackage(); });
+  FStack.AddChild(ntPackage, true)->SetAttribute(anName, JoinPartNames(Parts));
 }
 
 void TPasSyntaxTreeBuilder::UsedUnit() {
@@ -275,14 +282,14 @@ void TPasSyntaxTreeBuilder::TypeReference() {
 void TPasSyntaxTreeBuilder::RoutineName() {
   TSyntaxNode* Method = FStack.Peek();
   std::u16string Full;
-  std::unique_ptr<TSyntaxNode> Parts;
+  TSyntaxNode Parts(ntName);
   try {
-    Parts = RunUnderTemporary(ntName, [this] { TpqSimplePasPar::RoutineName(); });
+    RunUnder(Parts, [this] { TpqSimplePasPar::RoutineName(); });
   } catch (...) {
     Method->SetAttribute(anName, Full);
     throw;
   }
-  for (const std::unique_ptr<TSyntaxNode>& Part : Parts->ChildNodes()) {
+  for (const std::unique_ptr<TSyntaxNode>& Part : Parts.ChildNodes()) {
     if (Part->Typ() == ntTypeParams) {
       std::u16string List;
       for (const std::unique_ptr<TSyntaxNode>& Param : Part->ChildNodes()) {
@@ -307,10 +314,10 @@ void TPasSyntaxTreeBuilder::RoutineName() {
 // --- string pieces and class sections ------------------------------------------------------------
 
 void TPasSyntaxTreeBuilder::CharStringParts() {
-  std::unique_ptr<TSyntaxNode> Pieces =
-      RunUnderTemporary(ntUnknown, [this] { TpqSimplePasPar::CharStringParts(); });
+  TSyntaxNode Pieces(ntUnknown);
+  RunUnder(Pieces, [this] { TpqSimplePasPar::CharStringParts(); });
   std::u16string Text;
-  for (const std::unique_ptr<TSyntaxNode>& Piece : Pieces->ChildNodes())
+  for (const std::unique_ptr<TSyntaxNode>& Piece : Pieces.ChildNodes())
     if (const TValuedSyntaxNode* Valued = Piece->AsValued())
       Text += Valued->Value();
   FStack.AddValuedChild(ntLiteral, std::move(Text))->SetAttribute(anType, u"string");
