@@ -413,3 +413,12 @@ TEST(ParseFileToXml, ReadsFilesAndGivesNothingForAMissingOne) {
   std::u16string Xml = ParseFileToXml(Path, u"MSWINDOWS");
   EXPECT_NE(Xml.find(u"<UNIT line=\"1\" col=\"1\" name=\"\u00C4\">"), std::u16string::npos);
 }
+
+// A NUL in the source (here inside a string literal) must not make the XML
+// unloadable: the writer puts U+FFFD in its place.
+TEST(SyntaxTreeBuilder, NulInTheSourceStillGivesLoadableXml) {
+  std::string Xml = Utf8(ParseTextToXml(std::u16string(u"const S = 'a\0b';", 17), u"MSWINDOWS"));
+  pugi::xml_document Doc;
+  ASSERT_TRUE(Doc.load_buffer(Xml.data(), Xml.size(), pugi::parse_default, pugi::encoding_utf8));
+  EXPECT_EQ(Utf8ToUtf16(Doc.select_node("//LITERAL").node().attribute("value").value()), u"a\uFFFDb");
+}

@@ -8,5 +8,5 @@ mkdir -p "$out"
 CXX=${CXX:-clang++-14}
 $CXX -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" "$root"/src/pascal/*.cpp "$root/src/platform/TextFile.cpp" \
-  "$(dirname "$0")/fuzz_parse_text.cpp" -o "$out/fuzz_parse_text" -lpthread
-echo "$out/fuzz_parse_text"
+  "$(dirname "$0")/fuzz_parse_text.cpp" -o "$out/${OUTNAME:-fuzz_parse_text}" -lpugixml -lpthread
+echo "$out/${OUTNAME:-fuzz_parse_text}"

@@ -1,10 +1,13 @@
 // libFuzzer target: ParseTextToXml on arbitrary bytes (decoded as a file would be).
-// Every outcome but a crash, a leak, a hang or a sanitizer report is fine: XML, a
-// parse error with the partial tree, or the grammar's end-of-text error.
+// Every outcome but a crash, a leak, a hang or a sanitizer report is fine: XML that
+// pugixml (the completion's reader) loads, a parse error with the partial tree, or
+// the grammar's end-of-text error.
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
 #include "pascal/SyntaxTreeException.h"
 #include "platform/TextFile.h"
+
+#include <pugixml.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   try {
     std::u16string Xml = iw::ParseTextToXml(Text, u"ANDROID");
     if (Xml.rfind(u"<?xml version=\"1.0\"?>\r\n<UNIT", 0) != 0)
+      __builtin_trap();
+    std::string Utf8 = iw::Utf16ToUtf8(Xml);
+    pugi::xml_document Doc;
+    if (!Doc.load_buffer(Utf8.data(), Utf8.size(), pugi::parse_default, pugi::encoding_utf8))
       __builtin_trap();
   } catch (const iw::ESyntaxTreeException& E) {
     if (!E.SyntaxTree())
