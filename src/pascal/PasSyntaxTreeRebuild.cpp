@@ -7,6 +7,7 @@
 #include "pascal/ParserException.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -22,11 +23,6 @@ void SetPosition(TSyntaxNode& ANode, std::int32_t ALine, std::int32_t ACol) {
 
 void CopyPosition(TSyntaxNode& ANode, const TSyntaxNode& AFrom) {
   SetPosition(ANode, AFrom.Line(), AFrom.Col());
-}
-
-// Takes the child at AIndex out of ANode (the list keeps its place empty).
-std::unique_ptr<TSyntaxNode> TakeChild(TSyntaxNodeList& AList, std::size_t AIndex) {
-  return std::move(AList[AIndex]);
 }
 
 // The operator tree of a raw run under ARoot. Most runs are one operand, whose tree
@@ -102,7 +98,7 @@ void TPasSyntaxTreeBuilder::AssignOrCallStmt() {
     TSyntaxNodeList Part;
     Part.reserve(ATo - AFrom);
     for (std::size_t I = AFrom; I < ATo; ++I)
-      Part.push_back(TakeChild(Children, I));
+      Part.push_back(std::move(Children[I]));
     RawNodesToTree(Raw, std::move(Part), *SideNode);
   };
   Side(ntLHS, 0, At);
