@@ -103,12 +103,10 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent) {
   std::vector<std::string> queue;
   {
     std::lock_guard lock(FLock);
-    if (AIsCurrent) {
-      SetCurrentUnitLocked(AUnit);
-      queue = MissingUsesLocked(AUnit->UsesList());
-    }
-    std::vector<std::string> more = AddUnitLocked(AUnit);
-    queue.insert(queue.end(), more.begin(), more.end());
+    // Registered first, so that the scope rebuild finds the new model's
+    // types (the owner of the current method among them), not the old one's.
+    queue = AddUnitLocked(AUnit);
+    if (AIsCurrent) SetCurrentUnitLocked(AUnit);
   }
   if (!queue.empty()) FThread.AddTask(queue);
   return true;
