@@ -203,6 +203,20 @@ TEST_F(Engine, ReparsedUnitReplacesTheOldModelEverywhere) {
   EXPECT_TRUE(engine->HasType("TFoo"));
 }
 
+TEST_F(Engine, ReplacedUsedUnitLeavesNoStaleNamesInTheScope) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitB, false));
+  ASSERT_TRUE(ParseText(*engine, KUnitA));
+  EXPECT_TRUE(InScope(*engine, "Bar"));
+  std::string renamed = KUnitB;
+  renamed.replace(renamed.find("Bar: TBar"), 3, "Baz");
+  ASSERT_TRUE(ParseText(*engine, renamed, false));  // a newer source of UnitB
+  EXPECT_TRUE(InScope(*engine, "Baz"));
+  EXPECT_FALSE(InScope(*engine, "Bar"));
+  EXPECT_TRUE(InScope(*engine, "Mine"));
+  EXPECT_EQ(engine->UnitList().size(), 2u);
+}
+
 TEST_F(Engine, CaretMovesSwitchTheMethodScope) {
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KTwoMethods));
