@@ -1,18 +1,26 @@
 // Unit cache benchmark.
 //
-//   completion_cache [UNITS [FOLDER]]
+//   completion_cache [LIST [FOLDER]]
+//   completion_cache --generated [UNITS [FOLDER]]
 //
-// Generates UNITS (default 100) units of syntax-tree XML shaped like a
-// mid-sized runtime-library unit (classes with visibility blocks, routines,
-// bodies with statement trees and locals), then per unit times the cold path
-// (UTF-16 XML text → model → cache file) and the warm path (cache file → model), and
-// prints the totals. Cache files go under FOLDER (default: a fresh temporary
-// folder, removed afterwards).
+// Real units (default): LIST names one Pascal source per line (default
+// /tmp/inkweaver-peers/lists/fixed.txt). Per unit it times the cold path the
+// loader takes without a cache (read source → parse to syntax-tree XML → model
+// → cache file) and the warm path it takes with one (cache file → model), and
+// prints the totals and their ratio. Sources that fail to parse or name no unit
+// are counted and left out of both sums.
+//
+// Generated units (--generated): UNITS (default 100) units of syntax-tree XML
+// shaped like a mid-sized runtime-library unit; the cold path then starts at
+// the XML (no parse), which isolates the model and cache costs.
+//
+// Cache files go under FOLDER (default: a fresh temporary folder, removed afterwards).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +29,8 @@
 #include "completion/CodeModel.h"
 #include "completion/Serializer.h"
 #include "completion/SerializerUtils.h"
+#include "pascal/ParseToXml.h"
+#include "pascal/SimplePasPar.h"
 #include "platform/TextFile.h"
 
 using namespace iw::completion;
@@ -175,15 +185,68 @@ double Ms(TClock::duration ADuration) {
   return std::chrono::duration<double, std::milli>(ADuration).count();
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  const int units = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-  const bool ownFolder = argc <= 2;
-  const std::filesystem::path root =
-      ownFolder ? std::filesystem::temp_directory_path() / (Num("iw_cache_bench_", ::getpid()))
-                : std::filesystem::path(argv[2]);
-  const std::string folder = TSerializerUtils::CacheFolder(root.string(), "MSWINDOWS");
+// Cold and warm paths over the sources named in AList.
+int RunRealUnits(const std::string& AList, const std::string& AFolder) {
+  std::ifstream list(AList);
+  if (!list) {
+    std::fprintf(stderr, "cannot read %s\n", AList.c_str());
+    return 1;
+  }
+  const TSerializerJDO jdo;
+  TClock::duration read{}, parse{}, load{}, save{}, warm{};
+  size_t units = 0, failed = 0, lines = 0, cacheBytes = 0;
+  std::string fileName;
+  while (std::getline(list, fileName)) {
+    if (fileName.empty()) continue;
+    try {
+      const auto t0 = TClock::now();
+      const iw::TDecodedText text = iw::ReadTextFile(fileName);
+      const auto t1 = TClock::now();
+      std::u16string xml;
+      // The engine parses on a thread with the parser's full stack, so do the same.
+      iw::pascal::RunWithParserStack([&] { xml = iw::ParseTextToXml(text.Text, u"MSWINDOWS"); });
+      const auto t2 = TClock::now();
+      const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::u16string_view(xml));
+      const auto t3 = TClock::now();
+      if (!unit) {
+        ++failed;
+        continue;
+      }
+      cacheBytes += jdo.MarshalToFile(*unit, AFolder + unit->Name()).size();
+      const auto t4 = TClock::now();
+      const std::unique_ptr<TUnit> back = jdo.UnMarshalFromFile(AFolder + unit->Name() + ".JDO");
+      const auto t5 = TClock::now();
+      if (!back || back->ToList(false, false) != unit->ToList(false, false)) {
+        std::fprintf(stderr, "round trip of %s differs\n", fileName.c_str());
+        return 1;
+      }
+      read += t1 - t0;
+      parse += t2 - t1;
+      load += t3 - t2;
+      save += t4 - t3;
+      warm += t5 - t4;
+      lines += iw::SplitLines(text.Text).size();
+      ++units;
+    } catch (const std::exception&) {
+      ++failed;
+    }
+  }
+  const double cold = Ms(read + parse + load + save);
+  std::printf("units: %zu (%zu lines), left out: %zu, cache files %.1f MB\n", units, lines, failed,
+              cacheBytes / 1e6);
+  std::printf(
+      "cold (source -> XML -> model -> cache file): %.1f ms (read %.1f, parse %.1f, load %.1f, "
+      "write %.1f)\n",
+      cold, Ms(read), Ms(parse), Ms(load), Ms(save));
+  std::printf("warm (cache file -> model):                   %.1f ms\n", Ms(warm));
+  std::printf("cold / warm: %.1fx\n", cold / Ms(warm));
+  return 0;
+}
+
+int RunGenerated(int argc, char** argv, const std::string& AFolder) {
+  const int units = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+  const std::string folder = AFolder;
 
   // The parser hands its XML over as UTF-16 text.
   std::vector<std::u16string> xml;
@@ -221,6 +284,25 @@ int main(int argc, char** argv) {
   std::printf("warm (cache file -> model):        %.1f ms, %.2f ms/unit\n", Ms(warm),
               Ms(warm) / units);
   std::printf("cold / warm: %.1fx (parser time not included in cold)\n", cold / Ms(warm));
-  if (ownFolder) std::filesystem::remove_all(root);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool generated = argc > 1 && std::string(argv[1]) == "--generated";
+  const int folderArg = generated ? 3 : 2;
+  const bool ownFolder = argc <= folderArg;
+  const std::filesystem::path root =
+      ownFolder ? std::filesystem::temp_directory_path() / (Num("iw_cache_bench_", ::getpid()))
+                : std::filesystem::path(argv[folderArg]);
+  const std::string folder = TSerializerUtils::CacheFolder(root.string(), "MSWINDOWS");
+  int result;
+  if (generated) {
+    result = RunGenerated(argc, argv, folder);
+  } else {
+    result = RunRealUnits(argc > 1 ? argv[1] : "/tmp/inkweaver-peers/lists/fixed.txt", folder);
+  }
+  if (ownFolder) std::filesystem::remove_all(root);
+  return result;
 }

@@ -81,18 +81,19 @@ void TpqSimplePasPar::RoutineKeyword() {
 void TpqSimplePasPar::RoutineName() { QualifiedRoutineName(); }
 
 void TpqSimplePasPar::QualifiedRoutineName() {
-  // Iterative over the dots, so a long dotted name costs no stack.
-  for (;;) {
-    if (TokenID() == ptIn)
-      ExpectToken(ptIn);
-    else
-      ExpectToken(ptIdentifier);
-    if (TokenID() == ptLower)
-      GenericParameterList();
-    if (TokenID() != ptPoint)
-      return;
-    ExpectToken(ptPoint);
-  }
+  // One call per part of the dotted name, so that a derived class sees each part;
+  // the nesting guard bounds the recursion.
+  TNestingGuard Guard(*this);
+  if (TokenID() == ptIn)
+    ExpectToken(ptIn);
+  else
+    ExpectToken(ptIdentifier);
+  if (TokenID() == ptLower)
+    GenericParameterList();
+  if (TokenID() != ptPoint)
+    return;
+  ExpectToken(ptPoint);
+  QualifiedRoutineName();
 }
 
 void TpqSimplePasPar::RoutineBody() {

@@ -12,17 +12,15 @@ const std::u16string kNoAttribute;
 
 }  // namespace
 
-// Frees the subtree with a heap-allocated work list instead of recursion:
-// each node taken off the list hands its children to the list first, so it
-// is destroyed childless and its own destructor returns at once.
+// Frees the subtree without recursion and without a work list: walk down the
+// last children to a leaf, free it from its parent's list, and step back up.
+// Every node is freed childless, so its own destructor returns at once.
 TSyntaxNode::~TSyntaxNode() {
-  if (FChildNodes.empty()) return;
-  TSyntaxNodeList pending = std::move(FChildNodes);
-  while (!pending.empty()) {
-    std::unique_ptr<TSyntaxNode> node = std::move(pending.back());
-    pending.pop_back();
-    for (std::unique_ptr<TSyntaxNode>& child : node->FChildNodes) pending.push_back(std::move(child));
-    node->FChildNodes.clear();
+  TSyntaxNode* node = this;
+  while (!FChildNodes.empty()) {
+    while (!node->FChildNodes.empty()) node = node->FChildNodes.back().get();
+    node = node->FParentNode;
+    node->FChildNodes.pop_back();
   }
 }
 
@@ -58,6 +56,9 @@ TSyntaxNode* TSyntaxNode::AddChild(std::unique_ptr<TSyntaxNode> ANode) {
   if (!ANode) return nullptr;
   assert(!ANode->FParentNode && "a node has one parent");
   ANode->FParentNode = this;
+  // Room for four at once: the allocator's smallest block holds that much anyway,
+  // and it saves the 1-2-4 regrowth of the common short child list.
+  if (FChildNodes.capacity() == 0) FChildNodes.reserve(4);
   FChildNodes.push_back(std::move(ANode));
   return FChildNodes.back().get();
 }

@@ -71,6 +71,9 @@ class TXmlCursor {
         case u'\'': Put(u"&apos;"); break;
         case u'<': Put(u"&lt;"); break;
         case u'>': Put(u"&gt;"); break;
+        // No XML reader takes a NUL, even as a character reference; writing it
+        // would make the whole text unloadable. It becomes U+FFFD, same length.
+        case u'\0': Put(u'\uFFFD'); break;
         default: Put(c);
       }
     }

@@ -6,7 +6,8 @@
 // compound node, else line and col; value for a valued node; then the node's
 // attributes ordered by TAttributeName. A childless node ends in "/>". Every
 // line ends in CR LF, the last one included. Only " & ' < > are escaped:
-// control characters and non-ASCII code units are written as they stand.
+// control characters and non-ASCII code units are written as they stand, but
+// for NUL, which no XML reader loads: it is written as U+FFFD.
 #pragma once
 
 #include <cstddef>

@@ -103,8 +103,9 @@ TEST(XmlEscape, OnlyTheFiveMarkupCharacters) {
       {u"\"q\"", u"&quot;q&quot;"},
       {u"<&>\"'", u"&lt;&amp;&gt;&quot;&apos;"},
       // Control characters and everything above 127 pass unchanged.
-      {std::u16string(u"a\tb\r\n\x01\x1F", 8), std::u16string(u"a\tb\r\n\x01\x1F", 8)},
-      {std::u16string(1, u'\0'), std::u16string(1, u'\0')},
+      {std::u16string(u"a\tb\r\n\x01\x1F", 7), std::u16string(u"a\tb\r\n\x01\x1F", 7)},
+      // But NUL, which would make the whole text unloadable.
+      {std::u16string(u"a\0b", 3), u"a\uFFFDb"},
       {u"\u00e9\u20ac\U0001F600", u"\u00e9\u20ac\U0001F600"},
       {std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xD800))},
   };

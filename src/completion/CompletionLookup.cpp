@@ -1,0 +1,144 @@
+// The completion lookup: resolves the dotted expression before the caret
+// through the scope and type tries and lists the members of what it names.
+#include <utility>
+
+#include "completion/CodeCompleteInfo.h"
+#include "completion/FuzzyMatch.h"
+#include "platform/TextFile.h"
+
+namespace iw::completion {
+
+namespace {
+
+// The qualifiers and the partly typed last name of S.
+struct TExpression {
+  std::vector<std::string> Qualifiers;
+  std::string Filter;
+  bool HasTail = false;
+};
+
+TExpression SplitExpression(std::string_view S) {
+  TExpression result;
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = S.find('.', start);
+    if (dot == std::string_view::npos) {
+      if (start < S.size()) pieces.emplace_back(S.substr(start));
+      break;
+    }
+    pieces.emplace_back(S.substr(start, dot - start));
+    start = dot + 1;
+  }
+  result.HasTail = !S.empty() && S.back() != '.';
+  if (result.HasTail && !pieces.empty()) {
+    result.Filter = std::move(pieces.back());
+    pieces.pop_back();
+  }
+  result.Qualifiers = std::move(pieces);
+  return result;
+}
+
+}  // namespace
+
+bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
+                                    bool AOnlyPublic, bool AParams) {
+  std::lock_guard lock(FLock);
+  return TryGetValueLocked(S, AValue, AOnlyPublic, AParams);
+}
+
+bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue,
+                                          bool AOnlyPublic, bool AParams) {
+  if (AParams && FPrevList.FIsParams) {
+    if (FPrevList.FList.empty()) return false;
+    AValue = FPrevList.FList;
+    return true;
+  }
+  if (S.empty()) return false;
+  const TExpression expression = SplitExpression(S);
+
+  const TScopeTrie* scope = &FVariablesTrie;
+  TScopeTrie memberScope;
+  bool isType = false, isStatic = false, hasHelper = false;
+  TUnitRef type, helper;
+  for (const std::string& qualifier : expression.Qualifiers) {
+    TVar item;
+    const bool found = scope->Find(qualifier, item);
+    isType = found && FSvStringTrie.Find(item.FValue.FType, type);
+    if (isType && type->UnitType() == utPointer) {
+      TUnitRef target;
+      isType = FSvStringTrie.Find(type->Parent(), target);
+      if (isType) type = std::move(target);
+    }
+    isStatic = found && item.FValue.FValue == TUnit::S_UNIT_VALUE && !isType &&
+               FSvStringTrie.Find(item.FValue.FName, type);
+    std::string className;
+    if (isType || isStatic) className = type->GetClassName();
+    else if (found) className = item.FValue.FType;
+    const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
+    hasHelper = !className.empty() && FVariablesTrie.Contains(helperKey) &&
+                FSvStringTrie.Find(helperKey, helper);
+    if (!isType && !isStatic) break;
+    TScopeTrie next;
+    next.LoadFromUnit(isStatic, type.get(), true);
+    if (hasHelper) next.LoadFromUnit(isStatic, helper.get(), true);
+    memberScope = std::move(next);
+    scope = &memberScope;
+  }
+
+  if (isType || isStatic || hasHelper) {
+    std::vector<std::string> list;
+    if (isType || isStatic) list = type->ToList(isStatic, AOnlyPublic);
+    if (hasHelper) {
+      std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
+      list.insert(list.end(), std::make_move_iterator(more.begin()),
+                  std::make_move_iterator(more.end()));
+    }
+    FilterByPrefix(expression.HasTail, list, expression.Filter);
+    if (FPrevList.FIsParams && !AParams) FPrevList.FList.clear();
+    FPrevList.FIsParams = AParams;
+    ExtractParams(AParams, list);
+    FPrevList.FList = list;
+    if (list.empty()) return false;
+    AValue = std::move(list);
+    return true;
+  }
+  if (expression.HasTail && expression.Qualifiers.empty()) {
+    std::vector<std::string> names = FVariablesTrie.Names();
+    FilterByPrefix(true, names, expression.Filter);
+    if (names.empty()) return false;
+    AValue = std::move(names);
+    return true;
+  }
+  return false;
+}
+
+void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
+                                       std::string_view AFilter) {
+  if (!AHasTail) return;
+  std::u16string filter = Utf8ToUtf16(AFilter);
+  for (char16_t& c : filter)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
+  std::vector<std::string> kept;
+  for (std::string& entry : AList) {
+    const std::u16string text = Utf8ToUtf16(Trim(entry));
+    const std::u16string_view head = std::u16string_view(text).substr(0, filter.size());
+    if (FuzzyMatch(std::u16string_view(filter), head, 2)) kept.push_back(std::move(entry));
+  }
+  AList = std::move(kept);
+}
+
+void TCodeCompleteInfo::ExtractParams(bool AParams, std::vector<std::string>& AList) {
+  if (!AParams) return;
+  std::vector<std::string> params;
+  for (const std::string& entry : AList) {
+    const size_t open = entry.find(TConst::OPEN);
+    if (open == std::string::npos) continue;
+    const size_t close = entry.find(TConst::CLOSE, open + 1);
+    params.push_back(entry.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                        : close - open - 1));
+  }
+  AList = std::move(params);
+}
+
+}  // namespace iw::completion

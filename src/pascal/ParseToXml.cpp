@@ -1,0 +1,28 @@
+// Parse entry points; see ParseToXml.h.
+#include "pascal/ParseToXml.h"
+
+#include "pascal/PasSyntaxTreeBuilder.h"
+#include "pascal/SyntaxTreeWriter.h"
+#include "platform/TextFile.h"
+
+namespace iw {
+
+std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine) {
+  pascal::TPasSyntaxTreeBuilder Builder;
+  Builder.AddDefine(ADefine);
+  Builder.InitDefinesDefinedByCompiler();
+  std::unique_ptr<TSyntaxNode> Root = Builder.RunTree(AText);
+  return SyntaxTreeToXml(*Root, true);
+}
+
+std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine) {
+  TDecodedText Text;
+  try {
+    Text = ReadTextFile(AFileName);
+  } catch (const EFileError&) {
+    return {};
+  }
+  return ParseTextToXml(Text.Text, ADefine);
+}
+
+}  // namespace iw

@@ -1,0 +1,350 @@
+// Syntax-tree builder: the overrides that let their rule build under a temporary
+// (or their own) node and rebuild the result into its final shape.
+#include "pascal/PasSyntaxTreeBuilder.h"
+
+#include "pascal/ExpressionTools.h"
+#include "pascal/Operators.h"
+#include "pascal/ParserException.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace iw::pascal {
+
+namespace {
+
+void SetPosition(TSyntaxNode& ANode, std::int32_t ALine, std::int32_t ACol) {
+  ANode.SetLine(ALine);
+  ANode.SetCol(ACol);
+}
+
+void CopyPosition(TSyntaxNode& ANode, const TSyntaxNode& AFrom) {
+  SetPosition(ANode, AFrom.Line(), AFrom.Col());
+}
+
+// The operator tree of a raw run under ARoot. Most runs are one operand, whose tree
+// is that operand as it stands: those skip the expression tools.
+void RawNodesToTree(const TSyntaxNode& ARawParent, TSyntaxNodeList ANodes, TSyntaxNode& ARoot) {
+  if (ANodes.size() == 1) {
+    TSyntaxNodeType Typ = ANodes.front()->Typ();
+    if (!TOperators::IsOpName(Typ) && Typ != ntCall && Typ != ntAlignmentParam &&
+        Typ != ntRoundOpen && Typ != ntRoundClose) {
+      ARoot.AddChild(std::move(ANodes.front()));
+      return;
+    }
+  }
+  TExpressionTools::RawNodeListToTree(ARawParent, std::move(ANodes), ARoot);
+}
+
+} // namespace
+
+std::u16string TPasSyntaxTreeBuilder::JoinPartNames(const TSyntaxNode& AParts) {
+  std::u16string Name;
+  for (const std::unique_ptr<TSyntaxNode>& Part : AParts.ChildNodes()) {
+    if (!Name.empty())
+      Name += u'.';
+    Name += Part->GetAttribute(anName);
+  }
+  return Name;
+}
+
+// --- expressions and simple statements ------------------------------------------------------
+
+template <class TInherited>
+void TPasSyntaxTreeBuilder::ExpressionToTree(TInherited&& AInherited) {
+  TNodePosition Start = CurrentNodePosition();
+  TSyntaxNode Raw(ntExpression);
+  RunUnder(Raw, AInherited);
+  if (!Raw.HasChildren())
+    return;
+  TSyntaxNode* Expr = FStack.Push(ntExpression, false);
+  TPopOnExit Pop(FStack);
+  SetPosition(*Expr, Start.Line, Start.Col);
+  RawNodesToTree(Raw, Raw.ExtractChildNodes(), *Expr);
+}
+
+void TPasSyntaxTreeBuilder::Expression() { ExpressionToTree([this] { TpqSimplePasPar::Expression(); }); }
+void TPasSyntaxTreeBuilder::ConstExpr() { ExpressionToTree([this] { TpqSimplePasPar::ConstExpr(); }); }
+
+void TPasSyntaxTreeBuilder::AssignOrCallStmt() {
+  TNodePosition Start = CurrentNodePosition();
+  TSyntaxNode Raw(ntStatement);
+  RunUnder(Raw, [this] { TpqSimplePasPar::AssignOrCallStmt(); });
+  if (!Raw.HasChildren())
+    return;
+  TSyntaxNode* Assign = Raw.FindNode(ntAssign);
+  if (!Assign) {
+    TSyntaxNode* Call = FStack.Push(ntCall, false);
+    TPopOnExit Pop(FStack);
+    SetPosition(*Call, Start.Line, Start.Col);
+    RawNodesToTree(Raw, Raw.ExtractChildNodes(), *Call);
+    return;
+  }
+  TSyntaxNode* Node = FStack.Push(ntAssign, false);
+  TPopOnExit Pop(FStack);
+  SetPosition(*Node, Start.Line, Start.Col);
+  TSyntaxNodeList Children = Raw.ExtractChildNodes();
+  std::size_t At = 0;
+  while (Children[At].get() != Assign)
+    ++At;
+  auto Side = [&](TSyntaxNodeType ATyp, std::size_t AFrom, std::size_t ATo) {
+    if (AFrom >= ATo)
+      throw EParserException(Start.Line, Start.Col, u"Illegal expression");
+    TSyntaxNode* SideNode = FStack.AddChild(ATyp, false);
+    CopyPosition(*SideNode, *Children[AFrom]);
+    TSyntaxNodeList Part;
+    Part.reserve(ATo - AFrom);
+    for (std::size_t I = AFrom; I < ATo; ++I)
+      Part.push_back(std::move(Children[I]));
+    RawNodesToTree(Raw, std::move(Part), *SideNode);
+  };
+  Side(ntLHS, 0, At);
+  Side(ntRHS, At + 1, Children.size());
+}
+
+// --- multi-name declarations --------------------------------------------------------------------
+
+void TPasSyntaxTreeBuilder::ExpandNames(TSyntaxNode& AGroup, TSyntaxNodeType ANodeType,
+                                        TSyntaxNodeType AValueType) {
+  constexpr std::size_t None = static_cast<std::size_t>(-1);
+  std::u16string Kind = AGroup.GetAttribute(anKind);
+  TSyntaxNodeList Parts = AGroup.ExtractChildNodes();
+  std::size_t TypeAt = None, ValueAt = None, LastName = None;
+  for (std::size_t I = 0; I < Parts.size(); ++I) {
+    TSyntaxNodeType Typ = Parts[I]->Typ();
+    if (Typ == ntName)
+      LastName = I;
+    else if (Typ == ntType && TypeAt == None)
+      TypeAt = I;
+    else if (Typ == AValueType && AValueType != ntUnknown && ValueAt == None)
+      ValueAt = I;
+  }
+  if (LastName == None)
+    return;
+  auto Shared = [&](std::size_t AAt, bool ALast) {
+    return ALast ? std::move(Parts[AAt]) : Parts[AAt]->Clone();
+  };
+  for (std::size_t I = 0; I <= LastName; ++I) {
+    if (Parts[I]->Typ() != ntName)
+      continue;
+    bool Last = I == LastName;
+    TSyntaxNode* Node = FStack.AddChild(ANodeType, false);
+    CopyPosition(*Node, *Parts[I]);
+    if (!Kind.empty())
+      Node->SetAttribute(anKind, Kind);
+    Node->AddChild(std::move(Parts[I]));
+    if (TypeAt != None)
+      Node->AddChild(Shared(TypeAt, Last));
+    if (ValueAt != None)
+      Node->AddChild(Shared(ValueAt, Last));
+  }
+}
+
+void TPasSyntaxTreeBuilder::FieldDecl() {
+  TSyntaxNode Temp(ntFields);
+  RunUnder(Temp, [this] { TpqSimplePasPar::FieldDecl(); });
+  // Type arguments left beside the type belong at the end of it, in every copy.
+  if (TSyntaxNode* Type = Temp.FindNode(ntType))
+    if (TSyntaxNode* Args = Temp.FindNode(ntTypeArgs))
+      Type->AddChild(Args->Clone());
+  ExpandNames(Temp, ntField, ntUnknown);
+}
+
+void TPasSyntaxTreeBuilder::ConstSection() {
+  FStack.Push(ntConstants, true);
+  TPopOnExit Pop(FStack);
+  TSyntaxNode Temp(ntConstants);
+  RunUnder(Temp, [this] { TpqSimplePasPar::ConstSection(); });
+  for (const std::unique_ptr<TSyntaxNode>& Group : Temp.ChildNodes())
+    ExpandNames(*Group, ntConstant, ntValue);
+}
+
+void TPasSyntaxTreeBuilder::VarSection() {
+  FStack.Push(ntVariables, true);
+  TPopOnExit Pop(FStack);
+  TSyntaxNode Temp(ntUnknown);
+  RunUnder(Temp, [this] { TpqSimplePasPar::VarSection(); });
+  for (const std::unique_ptr<TSyntaxNode>& Group : Temp.ChildNodes())
+    ExpandNames(*Group, ntVariable, ntValue);
+}
+
+void TPasSyntaxTreeBuilder::ParameterList() {
+  FStack.Push(ntParameters, true);
+  TPopOnExit Pop(FStack);
+  TSyntaxNode Temp(ntUnknown);
+  RunUnder(Temp, [this] { TpqSimplePasPar::ParameterList(); });
+  for (const std::unique_ptr<TSyntaxNode>& Group : Temp.ChildNodes())
+    ExpandNames(*Group, ntParameter, ntExpression);
+}
+
+void TPasSyntaxTreeBuilder::GenericParameter() {
+  TSyntaxNode* First = FStack.Push(ntTypeParam, true);
+  {
+    TPopOnExit Pop(FStack);
+    TpqSimplePasPar::GenericParameter();
+  }
+  const TSyntaxNode* Constraints = First->FindNode(ntConstraints);
+  std::vector<const TSyntaxNode*> Moved;
+  bool SeenFirst = false;
+  for (const std::unique_ptr<TSyntaxNode>& Child : First->ChildNodes()) {
+    if (Child->Typ() != ntType)
+      continue;
+    if (!SeenFirst) {
+      SeenFirst = true;
+      continue;
+    }
+    TSyntaxNode* Param = FStack.Push(ntTypeParam, true);
+    TPopOnExit Pop(FStack);
+    Param->AddChild(Child->Clone());
+    if (Constraints)
+      Param->AddChild(Constraints->Clone());
+    Moved.push_back(Child.get());
+  }
+  for (const TSyntaxNode* Type : Moved)
+    First->DeleteChild(Type);
+}
+
+// --- dotted names -----------------------------------------------------------------------------
+
+void TPasSyntaxTreeBuilder::UnitName() {
+  TSyntaxNode Parts(ntUnknown);
+  RunUnder(Parts, [this] { TpqSimplePasPar::UnitName(); });
+  FStack.Peek()->SetAttribute(anName, JoinPartNames(Parts));
+}
+
+void TPasSyntaxTreeBuilder::UnitReference() {
+  TNodePosition Start = CurrentNodePosition();
+  TSyntaxNode Parts(ntUnit);
+  RunUnder(Parts, [this] { TpqSimplePasPar::UnitReference(); });
+  TSyntaxNode* Unit = FStack.AddChild(ntUnit, true);
+  Unit->SetAttribute(anName, JoinPartNames(Parts));
+  SetPosition(*Unit, Start.Line, Start.Col);
+}
+
+void TPasSyntaxTreeBuilder::RequiredPackage() {
+  TSyntaxNode Parts(ntUnknown);
+  RunUnder(Parts, [this] { TpqSimplePasPar::RequiredPackage(); });
+  FStack.AddChild(ntPackage, true)->SetAttribute(anName, JoinPartNames(Parts));
+}
+
+void TPasSyntaxTreeBuilder::UsedUnit() {
+  TSyntaxNode* Entry = FStack.Push(ntUnit, true);
+  TPopOnExit Pop(FStack);
+  TpqSimplePasPar::UsedUnit();
+  if (const TSyntaxNode* Name = Entry->FindNode(ntUnit)) {
+    Entry->SetAttribute(anName, Name->GetAttribute(anName));
+    Entry->DeleteChild(Name);
+  }
+  if (const TSyntaxNode* Path = Entry->FindNode(ntExpression)) {
+    const TSyntaxNode* Literal = Path->FindNode(ntLiteral);
+    if (Literal && Literal->AsValued()) {
+      Entry->SetAttribute(anPath, Literal->AsValued()->Value());
+      Entry->DeleteChild(Path);
+    }
+  }
+}
+
+void TPasSyntaxTreeBuilder::TypeReference() {
+  TSyntaxNode* Result = FStack.Push(ntType, true);
+  {
+    TPopOnExit Pop(FStack);
+    TpqSimplePasPar::TypeReference();
+  }
+  std::u16string Prefix;
+  if (TSyntaxNode* First = Result->FindNode(ntType)) {
+    Prefix = First->GetAttribute(anName);
+    // The first part's children (type arguments, an "of" type) move up into the result.
+    for (std::unique_ptr<TSyntaxNode>& Child : First->ExtractChildNodes())
+      Result->AddChild(std::move(Child));
+    Result->DeleteChild(First);
+  }
+  // Every remaining TYPE child is a further name part, appended with a dot.
+  std::u16string Name = std::move(Prefix);
+  TSyntaxNodeList Children = Result->ExtractChildNodes();
+  for (std::unique_ptr<TSyntaxNode>& Child : Children) {
+    if (Child->Typ() == ntType) {
+      Name += u'.';
+      Name += Child->GetAttribute(anName);
+    } else {
+      Result->AddChild(std::move(Child));
+    }
+  }
+  Result->SetAttribute(anName, std::move(Name));
+}
+
+void TPasSyntaxTreeBuilder::RoutineName() {
+  TSyntaxNode* Method = FStack.Peek();
+  std::u16string Full;
+  TSyntaxNode Parts(ntName);
+  try {
+    RunUnder(Parts, [this] { TpqSimplePasPar::RoutineName(); });
+  } catch (...) {
+    Method->SetAttribute(anName, Full);
+    throw;
+  }
+  for (const std::unique_ptr<TSyntaxNode>& Part : Parts.ChildNodes()) {
+    if (Part->Typ() == ntTypeParams) {
+      std::u16string List;
+      for (const std::unique_ptr<TSyntaxNode>& Param : Part->ChildNodes()) {
+        if (Param->Typ() != ntTypeParam)
+          continue;
+        if (const TSyntaxNode* Type = Param->FindNode(ntType)) {
+          if (!List.empty())
+            List += u',';
+          List += Type->GetAttribute(anName);
+        }
+      }
+      Full += u'<' + List + u'>';
+    } else if (const TValuedSyntaxNode* Name = Part->AsValued()) {
+      if (!Full.empty())
+        Full += u'.';
+      Full += Name->Value();
+    }
+  }
+  Method->SetAttribute(anName, std::move(Full));
+}
+
+// --- string pieces and class sections ------------------------------------------------------------
+
+void TPasSyntaxTreeBuilder::CharStringParts() {
+  TSyntaxNode Pieces(ntUnknown);
+  RunUnder(Pieces, [this] { TpqSimplePasPar::CharStringParts(); });
+  std::u16string Text;
+  for (const std::unique_ptr<TSyntaxNode>& Piece : Pieces.ChildNodes())
+    if (const TValuedSyntaxNode* Valued = Piece->AsValued())
+      Text += Valued->Value();
+  FStack.AddValuedChild(ntLiteral, std::move(Text))->SetAttribute(anType, u"string");
+}
+
+void TPasSyntaxTreeBuilder::ClassTypeDef() {
+  TSyntaxNode* Type = FStack.Push(ntType, true);
+  Type->SetAttribute(anType, u"class");
+  std::exception_ptr Failure;
+  {
+    TPopOnExit Pop(FStack);
+    try {
+      TpqSimplePasPar::ClassTypeDef();
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+  }
+  // One pass: every member after a visibility node moves into the nearest one
+  // before it, in order.
+  TSyntaxNodeList Members = Type->ExtractChildNodes();
+  TSyntaxNode* Current = nullptr;
+  for (std::unique_ptr<TSyntaxNode>& Member : Members) {
+    if (Member->HasAttribute(anVisibility))
+      Current = Type->AddChild(std::move(Member));
+    else if (Current)
+      Current->AddChild(std::move(Member));
+    else
+      Type->AddChild(std::move(Member));
+  }
+  if (Failure)
+    std::rethrow_exception(Failure);
+}
+
+} // namespace iw::pascal

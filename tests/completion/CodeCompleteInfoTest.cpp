@@ -1,0 +1,327 @@
+// The engine over hand-written units in a temporary folder: used units loaded
+// from source and from the cache, stale and corrupt cache files, replaced
+// models, method scope switching, the platform's cache folder, and the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "EngineFixture.h"
+#include "completion/SerializerUtils.h"
+#include "pascal/ParserException.h"
+
+using namespace iw::completion;
+using namespace iw::completion::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const KUnitB =
+    "unit UnitB;\n"
+    "interface\n"
+    "type\n"
+    "  TBar = class\n"
+    "  public\n"
+    "    Count: Integer;\n"
+    "  end;\n"
+    "var\n"
+    "  Bar: TBar;\n"
+    "implementation\n"
+    "end.\n";
+
+const char* const KUnitA =
+    "unit UnitA;\n"
+    "interface\n"
+    "uses UnitB;\n"
+    "var\n"
+    "  Mine: Integer;\n"
+    "implementation\n"
+    "end.\n";
+
+const char* const KTwoMethods =
+    "unit Methods;\n"                      // 1
+    "interface\n"                          // 2
+    "type\n"                               // 3
+    "  TFoo = class\n"                     // 4
+    "  private\n"                          // 5
+    "    FHidden: Integer;\n"              // 6
+    "  public\n"                           // 7
+    "    procedure One(AFirst: Integer);\n"  // 8
+    "    procedure Two;\n"                 // 9
+    "  end;\n"                             // 10
+    "implementation\n"                     // 11
+    "procedure TFoo.One(AFirst: Integer);\n"  // 12
+    "var LOne: Integer;\n"                 // 13
+    "begin\n"                              // 14
+    "  LOne := AFirst;\n"                  // 15
+    "end;\n"                               // 16
+    "procedure TFoo.Two;\n"                // 17
+    "var LTwo: Integer;\n"                 // 18
+    "begin\n"                              // 19
+    "  LTwo := 0;\n"                       // 20
+    "end;\n"                               // 21
+    "end.\n";
+
+class Engine : public ::testing::Test {
+ protected:
+  std::unique_ptr<TCodeCompleteInfo> NewEngine() {
+    auto engine = std::make_unique<TCodeCompleteInfo>(FProduct.Path());
+    engine->SetPathList(FSources.Path() + "\n");
+    return engine;
+  }
+  std::string CacheFile(const std::string& AName, const std::string& APlatform = "MSWINDOWS") {
+    return TSerializerUtils::CacheFolder(FProduct.Path(), APlatform) + AName + ".JDO";
+  }
+  static void SetTime(const std::string& AFile, int ASecondsFromNow) {
+    fs::last_write_time(AFile, fs::file_time_type::clock::now() +
+                                   std::chrono::seconds(ASecondsFromNow));
+  }
+  static bool InScope(TCodeCompleteInfo& AEngine, const std::string& AName) {
+    return !AEngine.ScopeValues(AName).empty();
+  }
+
+  TTempFolder FProduct;
+  TTempFolder FSources;
+};
+
+TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
+  const std::string source = FSources.Write("sub/unitb.pas", KUnitB);  // lookup ignores case
+  {
+    auto engine = NewEngine();
+    ASSERT_TRUE(ParseText(*engine, KUnitA));
+    ASSERT_TRUE(WaitForLoader(*engine));
+    EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), std::vector<std::string>{"UnitB"});
+    EXPECT_EQ(CountLines(engine->Log(), "TSyntaxNode.Parse Time(mc) : "), 2);
+    EXPECT_EQ(CountLines(engine->Log(), "TUnit.LoadFromASTXml Time(mc) : "), 2);
+    EXPECT_EQ(CountLines(engine->Log(), "Info.Parse Time(mc) : "), 2);
+    EXPECT_TRUE(fs::exists(CacheFile("UnitA")));
+    ASSERT_TRUE(fs::exists(CacheFile("UnitB")));
+    // Registering the used unit put its public names into the scope at once.
+    EXPECT_TRUE(InScope(*engine, "Bar"));
+    EXPECT_TRUE(InScope(*engine, "mine"));
+    std::vector<std::string> entries;
+    ASSERT_TRUE(engine->TryGetValue("Bar.", entries, true, false));
+    EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
+  }
+  SetTime(source, -100);  // the cache is newer: read it, parse nothing
+  {
+    auto engine = NewEngine();
+    ASSERT_TRUE(ParseText(*engine, KUnitA));
+    ASSERT_TRUE(WaitForLoader(*engine));
+    EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), std::vector<std::string>{"UnitB"});
+    EXPECT_EQ(CountLines(engine->Log(), "TSyntaxNode.Parse Time(mc) : "), 1);
+    EXPECT_TRUE(InScope(*engine, "Bar"));
+    EXPECT_TRUE(engine->HasType("TBar"));
+  }
+  SetTime(source, 100);  // the source was touched: parse it again
+  {
+    auto engine = NewEngine();
+    ASSERT_TRUE(ParseText(*engine, KUnitA));
+    ASSERT_TRUE(WaitForLoader(*engine));
+    EXPECT_EQ(CountLines(engine->Log(), "TSyntaxNode.Parse Time(mc) : "), 2);
+  }
+}
+
+TEST_F(Engine, CorruptCacheFileIsParsedAgainFromSource) {
+  const std::string source = FSources.Write("UnitB.pas", KUnitB);
+  SetTime(source, -100);
+  FProduct.Write("Cache/MSWINDOWS/UnitB.JDO", "{\"FName\":\"UnitB\",");
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitA));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), std::vector<std::string>{"UnitB"});
+  EXPECT_TRUE(InScope(*engine, "Bar"));
+  // The parse wrote a good cache file over the broken one.
+  EXPECT_TRUE(TSerializerJDO().UnMarshalFromFile(CacheFile("UnitB")));
+}
+
+TEST_F(Engine, CorruptCacheWithoutSourceAndMissingUnitsFailOnce) {
+  FProduct.Write("Cache/MSWINDOWS/UnitB.JDO", "not json");
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, "unit UnitA; interface uses UnitB, Nowhere; implementation end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  std::vector<std::string> failed = engine->ThreadLoad().FailedTasks();
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed, (std::vector<std::string>{"Nowhere", "UnitB"}));
+  EXPECT_TRUE(engine->ThreadLoad().SuccessTasks().empty());
+  const std::vector<std::string> log = engine->Log();
+  int errors = 0;
+  for (const std::string& line : log) {
+    const size_t at = line.find("FName : ");
+    if (at == std::string::npos) continue;
+    ++errors;
+    EXPECT_EQ(at, 8u) << line;                   // "hh:mm:ss" first
+    EXPECT_EQ(line.substr(at + 8, 1), " ") << line;  // no source file name
+  }
+  EXPECT_EQ(errors, 1);  // a unit found nowhere is no error, only a failed load
+  // Parsing again queues nothing new: failed units are not looked for again.
+  ASSERT_TRUE(ParseText(*engine, "unit UnitA; interface uses UnitB, Nowhere; implementation end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  EXPECT_EQ(engine->ThreadLoad().FailedTasks().size(), 2u);
+}
+
+TEST_F(Engine, UsesNamesMatchExactlyAgainstRegisteredUnits) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitB, false));
+  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "UnitB"}),
+            (std::vector<std::string>{"unitb", "Other"}));
+  int index = -1;
+  EXPECT_TRUE(engine->FindUnit("UnitB", index));
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(engine->FindUnit("UNITB", index));
+  EXPECT_EQ(index, -1);
+}
+
+TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitB));
+  const size_t logLines = engine->Log().size();
+  EXPECT_THROW(ParseText(*engine, "unit Broken; interface var : ; implementation end."),
+               iw::EParserException);
+  EXPECT_EQ(engine->Log().size(), logLines);
+  EXPECT_EQ(engine->CurrentUnit()->Name(), "UnitB");
+  EXPECT_EQ(engine->UnitList().size(), 1u);
+  EXPECT_FALSE(ParseText(*engine, ""));  // no unit name: no model
+  EXPECT_EQ(engine->CurrentUnit()->Name(), "UnitB");
+}
+
+TEST_F(Engine, ReparsedUnitReplacesTheOldModelEverywhere) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KTwoMethods));
+  ASSERT_TRUE(engine->FindMethod({3, 15}));
+  std::weak_ptr<const TUnit> old = engine->CurrentUnit();
+  std::string edited = KTwoMethods;
+  edited.replace(edited.find("FHidden"), 7, "FRenamed");
+  ASSERT_TRUE(ParseText(*engine, edited));
+  EXPECT_TRUE(old.expired());  // no trie, scope or method still holds the old model
+  EXPECT_EQ(engine->UnitList().size(), 1u);
+  ASSERT_TRUE(engine->CurrentMethod());
+  EXPECT_EQ(engine->CurrentMethod()->Name(), "TFoo.One");
+  EXPECT_TRUE(InScope(*engine, "LOne"));
+  EXPECT_TRUE(InScope(*engine, "FRenamed"));  // the owner's members stay visible
+  EXPECT_FALSE(InScope(*engine, "FHidden"));
+  EXPECT_TRUE(engine->HasType("TFoo"));
+}
+
+TEST_F(Engine, ReplacedUsedUnitLeavesNoStaleNamesInTheScope) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitB, false));
+  ASSERT_TRUE(ParseText(*engine, KUnitA));
+  EXPECT_TRUE(InScope(*engine, "Bar"));
+  std::string renamed = KUnitB;
+  renamed.replace(renamed.find("Bar: TBar"), 3, "Baz");
+  ASSERT_TRUE(ParseText(*engine, renamed, false));  // a newer source of UnitB
+  EXPECT_TRUE(InScope(*engine, "Baz"));
+  EXPECT_FALSE(InScope(*engine, "Bar"));
+  EXPECT_TRUE(InScope(*engine, "Mine"));
+  EXPECT_EQ(engine->UnitList().size(), 2u);
+}
+
+TEST_F(Engine, CaretMovesSwitchTheMethodScope) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KTwoMethods));
+  EXPECT_FALSE(InScope(*engine, "FHidden"));
+  ASSERT_TRUE(engine->FindMethod({3, 15}));
+  EXPECT_TRUE(InScope(*engine, "LOne"));
+  EXPECT_TRUE(InScope(*engine, "AFirst"));
+  EXPECT_TRUE(InScope(*engine, "FHidden"));
+  ASSERT_TRUE(engine->FindMethod({3, 20}));
+  EXPECT_FALSE(InScope(*engine, "LOne"));
+  EXPECT_FALSE(InScope(*engine, "AFirst"));
+  EXPECT_TRUE(InScope(*engine, "LTwo"));
+  EXPECT_TRUE(InScope(*engine, "FHidden"));
+  EXPECT_FALSE(engine->FindMethod({1, 2}));
+  EXPECT_FALSE(InScope(*engine, "LTwo"));
+  EXPECT_FALSE(InScope(*engine, "FHidden"));
+  EXPECT_TRUE(InScope(*engine, "TFoo"));
+  const std::vector<std::string> log = engine->Log();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "CurrentMethod : TFoo.One");
+  EXPECT_EQ(log[log.size() - 2], "CurrentMethod : TFoo.Two");
+  EXPECT_EQ(log[log.size() - 1], "CurrentMethod : nil");
+}
+
+TEST_F(Engine, NoCurrentUnitGivesNoMethod) {
+  auto engine = NewEngine();
+  EXPECT_FALSE(engine->FindMethod({1, 1}));
+  EXPECT_EQ(engine->Log(), std::vector<std::string>{"CurrentMethod : nil"});
+}
+
+TEST_F(Engine, PlatformSelectsTheCacheFolder) {
+  auto engine = NewEngine();
+  EXPECT_EQ(engine->GetCachePath(""), FProduct.Path() + "/");
+  EXPECT_EQ(engine->GetCachePath("Cache"), FProduct.Path() + "/Cache/MSWINDOWS/");
+  ASSERT_TRUE(ParseText(*engine, KUnitB));
+  EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
+  engine->SetCurrentPlatform("ANDROID");
+  ASSERT_TRUE(ParseText(*engine, KUnitA));
+  EXPECT_TRUE(fs::exists(CacheFile("UnitA", "ANDROID")));
+  EXPECT_FALSE(fs::exists(CacheFile("UnitA")));
+}
+
+TEST_F(Engine, SaveUnitsWritesEveryModelAndLogsFailures) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitB, false));
+  auto bad = std::make_shared<TUnit>();
+  bad->SetName("../escape");
+  engine->AddUnit(bad);
+  ASSERT_TRUE(ParseText(*engine, KUnitA, false));
+  fs::remove_all(FProduct.Path("Cache"));
+  engine->SaveUnits();
+  EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
+  EXPECT_TRUE(fs::exists(CacheFile("UnitA")));
+  EXPECT_FALSE(fs::exists(FProduct.Path("Cache/escape.JDO")));
+  const std::vector<std::string> log = engine->Log();
+  EXPECT_EQ(CountLines(log, "SaveUnits Error : "), 1);
+  EXPECT_EQ(log.back().rfind("SaveUnits Time(mc) : ", 0), 0u);
+}
+
+TEST_F(Engine, LoadUnitsReadsTheWholeCacheFolder) {
+  {
+    auto engine = NewEngine();
+    ASSERT_TRUE(ParseText(*engine, KUnitB, false));
+    ASSERT_TRUE(ParseText(*engine, KTwoMethods, false));
+  }
+  FProduct.Write("Cache/MSWINDOWS/deeper/Broken.JDO", "[");
+  auto engine = NewEngine();
+  engine->LoadUnits(engine->GetCachePath("Cache"), "*.JDO", utPas);
+  EXPECT_TRUE(engine->UnitList().empty());
+  engine->LoadUnits();
+  EXPECT_EQ(engine->UnitList().size(), 2u);
+  EXPECT_TRUE(engine->HasType("TFoo"));
+  EXPECT_EQ(CountLines(engine->Log(), "LoadUnits Time(mc) : "), 1);
+}
+
+TEST(StringTrieList, NamesIgnoreAsciiCaseAndValuesStayDistinct) {
+  TScopeTrie trie;
+  const TUnitItem a{"Alpha", "Integer", ""};
+  EXPECT_FALSE(trie.Add("", TVar{vtUnit, a}));
+  trie.Add("Alpha", TVar{vtUnit, a});
+  trie.Add("ALPHA", TVar{vtUnit, a});   // equal: kept once
+  trie.Add("alpha", TVar{vtLocal, a});  // another kind: a second value
+  trie.Add("Alp", TVar{vtUnit, a});
+  trie.Add("Ärger", TVar{vtUnit, a});
+  trie.Add("beta", TVar{vtUnit, a});
+  EXPECT_EQ(trie.Names(), (std::vector<std::string>{"ALP", "ALPHA", "BETA", "ÄRGER"}));
+  ASSERT_TRUE(trie.Values("aLpHa"));
+  EXPECT_EQ(trie.Values("aLpHa")->size(), 2u);
+  TVar found;
+  ASSERT_TRUE(trie.Find("alpha", found));
+  EXPECT_EQ(found.FType, vtUnit);
+  EXPECT_FALSE(trie.Find("äRGER", found));  // only ASCII letters fold
+  trie.Remove("Alpha", TVar{vtUnit, a});
+  trie.Remove("Alpha", TVar{vtLocal, a});
+  EXPECT_FALSE(trie.Contains("ALPHA"));
+  trie.Remove("missing", TVar{vtUnit, a});
+  EXPECT_EQ(trie.Count(), 3u);
+
+  TTypeTrie types;
+  auto one = std::make_shared<const TUnit>();
+  auto two = std::make_shared<const TUnit>();
+  types.Add("T", one);
+  types.Add("t", one);
+  types.Add("T", two);
+  EXPECT_EQ(types.Values("T")->size(), 2u);
+}
+
+}  // namespace

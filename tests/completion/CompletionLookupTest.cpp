@@ -1,0 +1,183 @@
+// The completion lookup at caret positions: tables of {caret, expression,
+// expected entries} over one hand-written unit with a used unit registered.
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "ModelDump.h"
+#include "completion/FuzzyMatch.h"
+
+using namespace iw::completion;
+using namespace iw::completion::test;
+
+namespace {
+
+const char* const KUsedUnit =
+    "unit Helpers;\n"
+    "interface\n"
+    "type\n"
+    "  TStrHelper = record helper for string\n"
+    "    function Upper: string;\n"
+    "    function Len: Integer;\n"
+    "  end;\n"
+    "var\n"
+    "  Global: Integer;\n"
+    "implementation\n"
+    "function TStrHelper.Upper: string; begin end;\n"
+    "function TStrHelper.Len: Integer; begin end;\n"
+    "end.\n";
+
+const char* const KShapes =
+    "unit Shapes;\n"                                                            // 1
+    "interface\n"                                                               // 2
+    "uses Helpers;\n"                                                           // 3
+    "type\n"                                                                    // 4
+    "  TShape = class\n"                                                        // 5
+    "  private\n"                                                               // 6
+    "    FSecret: Integer;\n"                                                   // 7
+    "  public\n"                                                                // 8
+    "    Caption: string;\n"                                                    // 9
+    "    Count: Integer;\n"                                                     // 10
+    "    function Area(const AScale: Integer; var ARound: Boolean): Double;\n"  // 11
+    "    class function Make: TShape;\n"                                        // 12
+    "    constructor Create;\n"                                                 // 13
+    "  end;\n"                                                                  // 14
+    "  TPoint3 = record\n"                                                      // 15
+    "    X, Y, Z: Integer;\n"                                                   // 16
+    "  end;\n"                                                                  // 17
+    "  PPoint3 = ^TPoint3;\n"                                                   // 18
+    "var\n"                                                                     // 19
+    "  Shape: TShape;\n"                                                        // 20
+    "  P: PPoint3;\n"                                                           // 21
+    "  s: string;\n"                                                            // 22
+    "implementation\n"                                                          // 23
+    "function TShape.Area(const AScale: Integer; var ARound: Boolean): Double;\n"  // 24
+    "var\n"                                                                     // 25
+    "  LocalPoint: TPoint3;\n"                                                  // 26
+    "begin\n"                                                                   // 27
+    "  Result := 0;\n"                                                          // 28
+    "end;\n"                                                                    // 29
+    "class function TShape.Make: TShape;\n"                                     // 30
+    "begin\n"                                                                   // 31
+    "  Result := nil;\n"                                                        // 32
+    "end;\n"                                                                    // 33
+    "constructor TShape.Create;\n"                                              // 34
+    "begin\n"                                                                   // 35
+    "end;\n"                                                                    // 36
+    "end.\n";
+
+class CompletionLookup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FEngine = std::make_unique<TCodeCompleteInfo>(FFolder.Path());
+    ASSERT_TRUE(ParseText(*FEngine, KUsedUnit, false));
+    ASSERT_TRUE(ParseText(*FEngine, KShapes, true));
+  }
+  TTempFolder FFolder;
+  std::unique_ptr<TCodeCompleteInfo> FEngine;
+};
+
+struct TLookupCase {
+  TPoint Caret;  // X column, Y line (1-based)
+  const char* Expression;
+  bool Params;
+  std::vector<std::string> Expected;  // empty: the lookup gives false
+};
+
+const TPoint KOutside{1, 2};
+const TPoint KInArea{3, 28};
+
+TEST_F(CompletionLookup, EntriesAtTheCaret) {
+  const std::vector<TLookupCase> cases = {
+      {KOutside, "Shape.", false,
+       {"Caption^:  string^field", "Count^:  Integer^field",
+        "Area^(const AScale: Integer;var ARound: Boolean): Double;^function",
+        "Make^(): TShape;^function", "Create^();^constructor"}},
+      {KOutside, "shape.ca", false, {"Caption^:  string^field"}},
+      {KOutside, "Shape.cpation", false, {"Caption^:  string^field"}},  // two edits
+      {KOutside, "Shape.Countx", false, {"Count^:  Integer^field"}},    // name + "^" compared
+      {KOutside, "Shape.FS", false, {}},                               // private stays hidden
+      {KOutside, "P.", false, {"X^:  Integer^field", "Y^:  Integer^field", "Z^:  Integer^field"}},
+      {KOutside, "TShape.", false, {"Make^(): TShape;^function", "Create^();^constructor"}},
+      {KOutside, "s.", false, {"Upper^(): string;^function", "Len^(): Integer;^function"}},
+      {KOutside, "Shape.Caption.le", false, {"Len^(): Integer;^function"}},
+      {KOutside, "Sh", false, {"SHAPE"}},
+      {KOutside, "gl", false, {"GLOBAL"}},  // a used unit's public name
+      {KOutside, ".", false, {}},
+      {KOutside, "", false, {}},
+      {KOutside, "Nope.", false, {}},
+      {KOutside, "Shape.Count.", false, {}},
+      {KOutside, "Shape..", false, {}},
+      {KOutside, "LocalPoint.", false, {}},
+      {KInArea, "LocalPoint.", false,
+       {"X^:  Integer^field", "Y^:  Integer^field", "Z^:  Integer^field"}},
+      {KInArea, "FS", false, {"FSECRET"}},
+      {KInArea, "Lo", false, {"LOCALPOINT"}},
+      {KInArea, "Loc", false, {"ASCALE", "COUNT", "GLOBAL", "LOCALPOINT"}},  // two edits allowed
+      {KInArea, "AR", false, {"AREA", "AROUND"}},  // a parameter and the owner's routine
+      {KOutside, "Shape.Ar", true, {"const AScale: Integer;var ARound: Boolean"}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(c.Expression);
+    FEngine->SetPrevListIsParams(false);
+    FEngine->FindMethod(c.Caret);
+    std::vector<std::string> entries{"untouched"};
+    const bool found = FEngine->TryGetValue(c.Expression, entries, true, c.Params);
+    EXPECT_EQ(found, !c.Expected.empty());
+    if (found) EXPECT_EQ(entries, c.Expected);
+    else EXPECT_EQ(entries, std::vector<std::string>{"untouched"});
+  }
+}
+
+TEST_F(CompletionLookup, ParameterModeKeepsTheFirstList) {
+  std::vector<std::string> entries;
+  ASSERT_TRUE(FEngine->TryGetValue("Shape.Ar", entries, true, true));
+  const std::vector<std::string> params{"const AScale: Integer;var ARound: Boolean"};
+  EXPECT_EQ(entries, params);
+  EXPECT_TRUE(FEngine->PrevList().FIsParams);
+  // Later requests in parameter mode repeat it, whatever the text.
+  entries.clear();
+  ASSERT_TRUE(FEngine->TryGetValue("Shape.Area(1, Sh", entries, true, true));
+  EXPECT_EQ(entries, params);
+  // Leaving the mode drops it; a request outside the mode resolves afresh.
+  FEngine->SetPrevListIsParams(false);
+  EXPECT_TRUE(FEngine->PrevList().FList.empty());
+  entries.clear();
+  ASSERT_TRUE(FEngine->TryGetValue("Shape.Co", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
+  EXPECT_FALSE(FEngine->TryGetValue("Zzz", entries, true, true));
+}
+
+TEST(CompletionLookupSteps, FilterAndParameterTexts) {
+  std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
+  TCodeCompleteInfo::FilterByPrefix(false, list, "zz");
+  EXPECT_EQ(list.size(), 4u);  // without a tail nothing is filtered
+  TCodeCompleteInfo::FilterByPrefix(true, list, "CA");
+  EXPECT_EQ(list, std::vector<std::string>{" Caption^:  string^field"});
+
+  std::vector<std::string> routines{"Bar^(const A: Integer;var B: string): Boolean;^function",
+                                    "Field^:  Integer^field", "Open^(A: Integer"};
+  TCodeCompleteInfo::ExtractParams(true, routines);
+  EXPECT_EQ(routines, (std::vector<std::string>{"const A: Integer;var B: string", "A: Integer"}));
+}
+
+struct TFuzzyCase {
+  const char* A;
+  const char* B;
+  bool Expected;
+};
+
+TEST(FuzzyMatch, PrefixForShortFiltersEditDistanceBeyond) {
+  const TFuzzyCase cases[] = {
+      {"", "X", true},          {"", "", false},           {"ca", "Caption", true},
+      {"CA", "cAption", true},  {"cp", "Caption", false},  {"cpation", "Caption", true},
+      {"captoin", "Caption", true}, {"cxxxion", "Caption", false}, {"abc", "a", true},
+      {"abcd", "a", false},     {"äbc", "ÄBC", true},
+      {"привет", "ПРИВЕТ", true}, {"c", "C", true},
+  };
+  for (const TFuzzyCase& c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " / " + c.B);
+    EXPECT_EQ(FuzzyMatch(c.A, c.B, 2), c.Expected);
+  }
+}
+
+}  // namespace
