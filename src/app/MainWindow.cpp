@@ -249,6 +249,7 @@ void TfrmMain::BuildSideBar() {
   SideSplitter->setChildrenCollapsible(false);
   TabControl1 = new QTabWidget(SideSplitter);
   TabControl1->setObjectName(QStringLiteral("TabControl1"));
+  TabControl1->setMinimumWidth(100);
   TabItem1 = new QWidget;
   TabItem1->setObjectName(QStringLiteral("TabItem1"));
   TreeView1 = new QTreeWidget(TabItem1);

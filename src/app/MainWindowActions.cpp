@@ -82,7 +82,14 @@ void TfrmMain::BuildActions() {
   actCut = AddAction(QStringLiteral("actCut"), QStringLiteral("Cut"));
   actCopy = AddAction(QStringLiteral("actCopy"), QStringLiteral("Copy"));
   actPaste = AddAction(QStringLiteral("actPaste"), QStringLiteral("Paste"));
-  actSelectAll = AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select All"));
+  // The editor's own select-all action; it follows the focused editor.
+  actSelectAll = new TQorFMXMemoSelectAll(this);
+  actSelectAll->setObjectName(QStringLiteral("actSelectAll"));
+  actSelectAll->setText(QStringLiteral("Select All"));
+  actSelectAll->setProperty("Category", QStringLiteral("MainProgram"));
+  actSelectAll->setProperty("Hint", QString());
+  addAction(actSelectAll);
+  ActionList1 << actSelectAll;
   actSwitchToSearch = AddAction(QStringLiteral("actSwitchToSearch"), QStringLiteral("Search in files"));
   actToggleFullscreen = AddAction(QStringLiteral("actToggleFullscreen"), QStringLiteral("Toggle Fullscreen"), {},
                                   QKeySequence(Qt::Key_F11));
@@ -184,9 +191,6 @@ void TfrmMain::ConnectActions() {
   on(actCut, [this] { CutEdit(); });
   on(actCopy, [this] { CopyEdit(); });
   on(actPaste, [this] { PasteEdit(); });
-  on(actSelectAll, [this] {
-    if (FSelectedMemo) FSelectedMemo->SelectAll();
-  });
   on(actSwitchToSearch, [this] { actSwitchToSearchExecute(); });
   on(actToggleFullscreen, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
   on(actZoomIn, [this] { Zoom(1); });
@@ -277,6 +281,8 @@ void TfrmMain::UpdateActions() {
   actSaveAs->setEnabled(changed);
   actCut->setEnabled(!memo->SelectionEmpty() && !memo->ReadOnly());
   actCopy->setEnabled(!memo->SelectionEmpty());
+  // Its own rule would copy the whole text on every pass; a line count says the same.
+  static_cast<TQorFMXMemoSelectAll*>(actSelectAll)->SetMemo(memo);
   actSelectAll->setEnabled(memo->Lines().Count() > 0);
 }
 

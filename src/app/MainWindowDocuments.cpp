@@ -139,7 +139,12 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   switch (type) {
     case ftImage:
       ShowImageFile(AFileName, frame);
-      lbEncoding->setText(QLatin1Char('.') + QFileInfo(AFileName).suffix());
+      if (SameFileName(frame->FPredFileName, AFileName)) {
+        frame->FEncoding = QLatin1Char('.') + QFileInfo(AFileName).suffix();
+        frame->FCRLF.clear();
+        lbEncoding->setText(frame->FEncoding);
+        lbCRLF->clear();
+      }
       break;
     case ftArchive:
       // slot: the archive tree view.

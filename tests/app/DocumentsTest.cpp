@@ -234,6 +234,9 @@ TEST_F(DocumentsTest, SplitShowsTheFileNotAnEmptyStream) {
   w->actSplitEditorExecute(nullptr);
   EXPECT_EQ(w->MemoFrame1->FPredFileName, a);
   EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("line one\nline two"));
+  w->LoadFrameFromFile(a, w->MemoFrame1, 1);  // shown already: only the line moves
+  EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->CurY(), 1);
+  EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->ActiveLine(), 1);
   w->MemoFrame1->FMemoChanged = true;
   w->SaveAll();
   EXPECT_EQ(FileBytes(a), QByteArray("line one\nline two\n"));
@@ -417,6 +420,31 @@ TEST_F(DocumentsTest, OpenCommandsWaitWhileBusy) {
   w->actOpenFolderExecute();
   EXPECT_EQ(Dialogs->FolderTitles, QStringList{QStringLiteral("Open Folder")});
   EXPECT_EQ(w->FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+  // A file dropped on a pane opens there.
+  const QString b = File(QStringLiteral("b.pas"), "b\n");
+  w->MemoFrame2->OnDropFile(w->MemoFrame2, b);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, b);
+}
+
+// The command-line file opens at start-up; a missing one is reported once the
+// window shows, and the new buffer stays.
+TEST_F(DocumentsTest, CommandLineFile) {
+  const QString a = File(QStringLiteral("a.pas"), "from the command line\n");
+  {
+    TfrmMain w({a});
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, a);
+    EXPECT_EQ(Text(w.MemoFrame2->QorFMXMemo1), QStringLiteral("from the command line"));
+    EXPECT_EQ(w.FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+  }
+  TfrmMain w({Dir.filePath(QStringLiteral("missing.pas"))});
+  auto* dialogs = new TScriptedDialogs;
+  w.SetDialogs(std::unique_ptr<TUserDialogs>(dialogs));
+  w.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled1"));
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].startsWith(QStringLiteral("Error: Open file: ")));
+  EXPECT_TRUE(dialogs->Messages[0].contains(QStringLiteral("missing.pas")));
 }
 
 TEST_F(DocumentsTest, ActionsMenusAndShortcuts) {
