@@ -81,6 +81,10 @@ class TFMXMemoStrings {
   // Change notification: fires after every change, once per outermost
   // BeginUpdate/EndUpdate bracket.
   std::function<void()> OnChange;
+  // Fires at once (not batched) with the first line whose text changed, or
+  // where lines were inserted or removed; 0 on clear and load. The highlighter
+  // distrusts its cached states from there down.
+  std::function<void(int AFirstLine)> OnLinesChanged;
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
 
@@ -131,10 +135,14 @@ class TFMXMemoStrings {
   QString Prepare(const QString& S) const;  // tabs expanded when a control is set
   void CountLength(int ALength, int ADelta);
   void Changed();
+  void LinesTouched(int AFirstLine) {
+    if (OnLinesChanged) OnLinesChanged(AFirstLine);
+  }
   void CheckIndex(int AIndex) const;
   void PlainClear();
   void PlainInsert(int AIndex, QStringList ALines);
-  std::vector<TLineRec> ReadLines(const QByteArray& ABytes, iw::TTextFormat& AFormat) const;
+  // Frees ABytes once decoded, before the lines are cut.
+  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat) const;
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile);
   void TrimAllLines();
   void WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const;

@@ -582,7 +582,6 @@ void TMemoCore::PageMove(int ADirection, bool AShift, bool ACtrl) {
   } else {
     SetCurY(ADirection < 0 ? 0 : FLines->Count() - 1);
   }
-  ClearCachedStylesRange(qMin(OldTop, FTopLine), qMax(OldTop, FTopLine));
   if (ACtrl) {
     if (ADirection < 0) {
       SetCurY(0);

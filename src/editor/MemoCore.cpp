@@ -62,6 +62,8 @@ IW_REPAINT_SETTER(ShowBands, bool, FShowBands)
 IW_REPAINT_SETTER(ShowRightMargin, bool, FShowRightMargin)
 IW_REPAINT_SETTER(TrimTrailingSpaces, bool, FTrimTrailingSpaces)
 IW_REPAINT_SETTER(UrlAware, bool, FUrlAware)
+IW_REPAINT_SETTER(UseStyler, bool, FUseStyler)
+IW_REPAINT_SETTER(CaseSensitive, bool, FCaseSensitive)
 IW_REPAINT_SETTER(ActiveLine, int, FActiveLine)
 IW_REPAINT_SETTER(HighlightText, const QString&, FHighlightText)
 #undef IW_REPAINT_SETTER

@@ -72,7 +72,7 @@ class TMemoCore {
   bool AutoExpand() const { return FAutoExpand; }
   void SetAutoExpand(bool AValue) { FAutoExpand = AValue; }
   bool CaseSensitive() const { return FCaseSensitive; }
-  void SetCaseSensitive(bool AValue) { FCaseSensitive = AValue; }
+  void SetCaseSensitive(bool AValue);  // keyword matching; repaints
   TEditCharCase CharCase() const { return FCharCase; }
   void SetCharCase(TEditCharCase AValue) { FCharCase = AValue; }
   bool DelErase() const { return FDelErase; }
@@ -106,7 +106,7 @@ class TMemoCore {
   bool TrimTrailingSpaces() const { return FTrimTrailingSpaces; }
   void SetTrimTrailingSpaces(bool AValue);
   bool UseStyler() const { return FUseStyler; }
-  void SetUseStyler(bool AValue) { FUseStyler = AValue; }
+  void SetUseStyler(bool AValue);  // repaints
   bool UrlAware() const { return FUrlAware; }
   void SetUrlAware(bool AValue);
   const QString& UrlDelimiters() const { return FUrlDelimiters; }

@@ -108,10 +108,8 @@ void TMemoCore::VertScrollChange(double AValue) {
   const int NewTop = RoundEven(AValue);
   if (NewTop == FTopLine) return;
   BlockUpdate();
-  const int OldTop = FTopLine;
   FTopLine = NewTop;
   FScrollInfo.VertValue = NewTop;
-  ClearCachedStylesRange(qMin(OldTop, NewTop), qMax(OldTop, NewTop));
   const int Rows = FCellSize.H > 0 ? RoundEven(GetTextRect().Height() / FCellSize.H) : 0;
   UpdateCaret(FCurX >= FLeftCol && FCurY >= FTopLine && FCurY < FTopLine + Rows);
   EndBlockUpdate();

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QInputMethod>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -16,10 +17,24 @@
 
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
+#include "editor/MemoPainter.h"
+#include "editor/UrlTokens.h"
 
 namespace {
 
 QColor ToColor(TAlphaColor C) { return QColor::fromRgba(C); }
+
+// Opens the control's update bracket and closes it on every path.
+class TUpdateBlock {
+ public:
+  explicit TUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
+  ~TUpdateBlock() { FMemo.EndBlockUpdate(); }
+  TUpdateBlock(const TUpdateBlock&) = delete;
+  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
+
+ private:
+  TMemoCore& FMemo;
+};
 
 }  // namespace
 
@@ -56,6 +71,8 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FFont = DefaultFont();
   FGutter.SetFont(FFont);
+  FPainter = std::make_unique<TMemoPainter>(*this);
+  FPainter->SetFont(FFont);
   FGutterWidget = new TMemoGutterWidget(this);
   setViewportMargins(FGutterWidth, 0, 0, 0);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
@@ -70,12 +87,14 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
     viewport()->update();
   });
   BuildContextMenu();
+  InitInput();
   UpdateCellSize();
   resize(400, 300);
   UpdateViewMetrics();
 }
 
 TQorFMXMemo::~TQorFMXMemo() {
+  disconnect(FStylerGone);
   FBlinkTimer.stop();
   verticalScrollBar()->disconnect(this);
   horizontalScrollBar()->disconnect(this);
@@ -114,6 +133,7 @@ void TQorFMXMemo::BuildContextMenu() {
 
 void TQorFMXMemo::SetFont(const QFont& AValue) {
   FFont = AValue;
+  FPainter->SetFont(FFont);
   UpdateCellSize();
   UpdateViewMetrics();
   Invalidate();
@@ -213,6 +233,7 @@ void TQorFMXMemo::ViewShowCaret(const TRectD&) {
   FBlinkOn = true;
   FBlinkTimer.start();
   viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 void TQorFMXMemo::ViewHideCaret() {
@@ -226,18 +247,18 @@ void TQorFMXMemo::focusInEvent(QFocusEvent* AEvent) {
   FImeText.clear();
   UpdateCaret(false);
   UpdateCaret(true);
+  if (OnEnter) OnEnter(this);
 }
 
 void TQorFMXMemo::focusOutEvent(QFocusEvent* AEvent) {
   QAbstractScrollArea::focusOutEvent(AEvent);
   UpdateCaret(false);
+  if (OnExit) OnExit(this);
 }
 
 QVariant TQorFMXMemo::inputMethodQuery(Qt::InputMethodQuery AQuery) const {
-  if (AQuery == Qt::ImCursorRectangle) {
-    const QRectF R = CaretRect().translated(-GetGutterWidth(), 0);
-    return R.toRect();
-  }
+  // Control coordinates are the widget's: the gutter starts at its left edge.
+  if (AQuery == Qt::ImCursorRectangle) return CaretRect().toRect();
   return QAbstractScrollArea::inputMethodQuery(AQuery);
 }
 
@@ -266,66 +287,18 @@ void TQorFMXMemo::PaintGutterWidget(QPainter& APainter, const QRect& AClip) {
   PaintGutter(APainter, AClip);
 }
 
-// A plain painter: background, selection, text, right margin and caret. The
-// highlighting painter replaces it.
 void TQorFMXMemo::PaintText(QPainter& APainter, const QRect&) {
   const TRectD T = GetTextRect();
-  APainter.fillRect(QRectF(T.Left - 1, T.Top, T.Width() + 1, T.Height()), ToColor(FStyleColors.MemoFill));
-  if (FCellSize.H <= 0) return;
-  APainter.setFont(FFont);
-  const QFontMetricsF Metrics(FFont);
-  int SX, SY, EX, EY;
-  OrderedSelection(SX, SY, EX, EY);
-  const bool HasSel = !SelectionEmpty() && !(FHideSelection && !hasFocus());
-  const int Rows = static_cast<int>(std::ceil(T.Height() / FCellSize.H)) + 1;
-  for (int Row = 0; Row < Rows; ++Row) {
-    const int Y = FTopLine + Row;
-    if (Y >= FLines->Count()) break;
-    const QString& Line = (*FLines)[Y];
-    const double Top = T.Top + Row * FCellSize.H;
-    if (HasSel && Y >= SY && Y <= EY) {
-      const int From = Y == SY ? SX : 0;
-      const int To = Y == EY ? EX : static_cast<int>(Line.size()) + 1;
-      const double L = T.Left + (From - FLeftCol) * FCellSize.W;
-      APainter.fillRect(QRectF(L, Top, (To - From) * FCellSize.W, FCellSize.H),
-                        ToColor(FStyleColors.Selection));
-    }
-    APainter.setPen(ToColor(FFontColor));
-    const QString Visible = Line.mid(FLeftCol);
-    if (!Visible.isEmpty())
-      APainter.drawText(QPointF(T.Left, Top + Metrics.ascent() + FLineSpacing / 2.0), Visible);
-  }
-  if (FShowRightMargin) {
-    const double X = T.Left + (FRightMargin - FLeftCol) * FCellSize.W;
-    APainter.setPen(QColor(0xC0, 0xC0, 0xC0));
-    APainter.drawLine(QPointF(X, T.Top), QPointF(X, T.Bottom));
-  }
+  FPainter->PaintText(APainter, QRectF(T.Left, T.Top, T.Width(), T.Height()), hasFocus());
   if (FCaretVisible && FBlinkOn)
     APainter.fillRect(QRectF(FCaretRect.Left, FCaretRect.Top, 1, FCellSize.H), ToColor(FCaretColor));
 }
 
 void TQorFMXMemo::PaintGutter(QPainter& APainter, const QRect&) {
-  const QRect R(0, 0, FGutterWidget->width(), FGutterWidget->height());
-  QLinearGradient Fill(R.topLeft(), R.topRight());
-  Fill.setColorAt(0, ToColor(FStyleColors.GutterGradientFrom));
-  Fill.setColorAt(1, ToColor(FStyleColors.GutterGradientTo));
-  APainter.fillRect(R, Fill);
-  APainter.setPen(ToColor(FStyleColors.GutterStroke));
-  APainter.drawLine(R.topRight(), R.bottomRight());
-  if (FCellSize.H <= 0 || !FGutter.ShowLineNumbers()) return;
-  APainter.setFont(FGutter.Font());
-  APainter.setPen(ToColor(FGutter.FontColor()));
-  for (int Row = 0; Row * FCellSize.H < R.height(); ++Row) {
-    const int Y = FTopLine + Row;
-    if (Y >= FLines->Count()) break;
-    const QRectF Cell(0, Row * FCellSize.H, R.width() - 4, FCellSize.H);
-    if (GetBreakPoint(Y)) APainter.fillRect(Cell, ToColor(FStyleColors.BreakLine));
-    QString Number = QString::number(Y + FGutter.LineNumberStart());
-    if (FGutter.ShowLeadingZeros()) Number = Number.rightJustified(FGutter.DigitCount(), u'0');
-    APainter.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Number + FGutter.NumberSuffix());
-    if (GetBookmark(Y)) APainter.drawText(Cell, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u25B8"));
-  }
+  FPainter->PaintGutter(APainter, QRectF(0, 0, FGutterWidget->width(), FGutterWidget->height()));
 }
+
+QString TQorFMXMemo::FormatLineNumber(int ANumber) const { return TMemoPainter::FormatLineNumber(FGutter, ANumber); }
 
 // ---- style adaptation -------------------------------------------------------------------
 
@@ -365,6 +338,9 @@ void TQorFMXMemo::SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) {
   TMemoCore::SetSyntaxStyles(AValue);
   if (AValue)
     FStylerGone = connect(AValue, &QObject::destroyed, this, [this, AValue] { StylerRemoved(AValue); });
+  // Even the same styler again drops the cached states: its tables may have changed.
+  if (FPainter) FPainter->Highlight().StylerChanged();
+  Invalidate();
 }
 
 // The symbols of the first symbol style: the word-movement delimiters.
@@ -372,7 +348,8 @@ QString TQorFMXMemo::StylerSymbols() const {
   if (!FSyntaxStyles) return QString();
   const TElementStyles& Styles = FSyntaxStyles->AllStyles();
   for (int I = 0; I < Styles.Count(); ++I)
-    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol) return Style->Symbols();
+    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
+      return Style->Symbols();
   return QString();
 }
 
@@ -393,8 +370,15 @@ void TQorFMXMemo::CutToClipboard() {
 }
 
 void TQorFMXMemo::PasteFromClipboard() {
-  const QString Text = QGuiApplication::clipboard()->text();
-  if (!Text.isEmpty()) SetSelection(Text);
+  QString Text = QGuiApplication::clipboard()->text();
+  if (Text.isEmpty()) return;
+  TUpdateBlock Block(*this);
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  Text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  SetSelection(Text);
+  ClearSelection();
+  FModified = true;
+  UpdateScrollBars();
 }
 
 void TQorFMXMemo::DoClipboardCopy() {
@@ -415,9 +399,11 @@ void TQorFMXMemo::DoClipboardPaste() {
   if (Allow) PasteFromClipboard();
 }
 
+// Only web and mail addresses go to the system; a file:// or nntp:// word is
+// reported through OnAnchorClick but never opened (a text must not launch files).
 bool TQorFMXMemo::DoAnchorClick(QString& AAnchor, int AX, int AY) {
   const bool Handled = TMemoCore::DoAnchorClick(AAnchor, AX, AY);
-  if (!Handled) QDesktopServices::openUrl(QUrl::fromUserInput(AAnchor));
+  if (!Handled && IsSystemOpenableURL(AAnchor)) QDesktopServices::openUrl(QUrl::fromUserInput(AAnchor));
   return Handled;
 }
 
@@ -450,17 +436,24 @@ void TQorFMXMemo::PrepareContextMenu() {
   auto Enable = [this](int ATag, bool AValue) {
     if (QAction* Item = GetContextMenuItem(ATag)) Item->setEnabled(AValue);
   };
-  Enable(1, CanRedo());
-  Enable(2, CanUndo());
+  // A read-only control offers only the commands that leave the text alone.
+  const bool Editable = !ReadOnly();
+  Enable(1, CanRedo() && Editable);
+  Enable(2, CanUndo() && Editable);
   Enable(3, CanCut());
   Enable(4, CanCopy());
+  Enable(5, Editable);
+  Enable(8, Editable);
+  Enable(9, Editable);
   DoShowContextMenu(FMemoContext);
 }
 
 void TQorFMXMemo::ContextMenuItemClick(QAction* AItem) {
   if (!AItem) return;
+  const int Tag = AItem->data().toInt();
+  if (ReadOnly() && (Tag == 1 || Tag == 2 || Tag == 3 || Tag == 5 || Tag == 8 || Tag == 9)) return;
   try {
-    switch (AItem->data().toInt()) {
+    switch (Tag) {
       case 1: Redo(); break;
       case 2: Undo(); break;
       case 3: DoClipboardCut(); break;

@@ -15,13 +15,16 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "editor/MemoCore.h"
+#include "editor/MemoKeyMap.h"
 
 class QMenu;
 class QPainter;
 class TMemoGutterWidget;
 class TMemoComboListBox;
+class TMemoPainter;
 
 class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   Q_OBJECT
@@ -72,6 +75,10 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) override;
   void StylerRemoved(TQorFMXMemoCustomStyler* AStyler);
 
+  // ---- painting -------------------------------------------------------------------
+  TMemoPainter& Painter() { return *FPainter; }
+  QString FormatLineNumber(int ANumber) const;
+
   // ---- clipboard -------------------------------------------------------------------
   void CopyToClipboard();
   void CutToClipboard();
@@ -113,6 +120,48 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   std::function<void(TQorFMXMemo* Sender, TMemoComboListBox* AList)> OnAutoCompletionCustomizeList;
   std::function<void(TQorFMXMemo* Sender, QWidget* AItem)> OnAutoCompletionCustomizeItem;
 
+  // ---- keyboard and mouse (QorFMXMemoInput.cpp) ---------------------------------
+  // The key handler. Key and KeyChar may be changed by OnKeyDown; returns
+  // whether the key was used.
+  bool KeyDown(int& AKey, QChar& AKeyChar, TShiftState AShift);
+  // The command keys; every path inside the update bracket.
+  void HandleKey(int AKey, TShiftState AShift);
+  // Tab with WantTab: block indent or a tab, then OnKeyDown; sets AKey to 0
+  // when the key is consumed.
+  void DialogKey(int& AKey, TShiftState AShift);
+  // Mouse handling in control coordinates (the gutter's left edge is 0).
+  void MouseDown(Qt::MouseButton AButton, TShiftState AShift, double AX, double AY);
+  void MouseMove(TShiftState AShift, double AX, double AY);
+  void MouseUp(Qt::MouseButton AButton, TShiftState AShift, double AX, double AY);
+  void DblClick();
+  void MouseWheel(int AWheelDelta);
+  // AX from the text area's left edge.
+  void PositionCaretAtMouse(double AX, double AY, bool APress, TShiftState AShift, Qt::MouseButton AButton);
+  // Prepares the context menu and pops it up at a screen point.
+  void ShowContextMenu(const QPoint& AGlobalPos);
+
+  // Completion popup hooks; the popup overrides them.
+  virtual bool PopupOpen() const { return false; }
+  virtual void DoPopup(bool) {}
+  virtual void SelectPopupValue(bool) {}
+  virtual void StartTokenPopup() {}
+  virtual bool IsStartToken(QChar) const { return false; }
+  // The completion list's own handling of Tab, Page Up/Down, End, Home, Insert, Delete, Up, Down.
+  virtual void PopupKeyDown(int, TShiftState) {}
+  void CheckStartToken(QChar AKeyChar) {
+    if (IsStartToken(AKeyChar)) StartTokenPopup();
+  }
+
+  std::function<void(TQorFMXMemo* Sender, int& Key, QChar& KeyChar, TShiftState Shift)> OnKeyDown;
+  std::function<void(TQorFMXMemo* Sender, int& Key, QChar& KeyChar, TShiftState Shift)> OnKeyUp;
+  std::function<void(TQorFMXMemo* Sender, Qt::MouseButton Button, TShiftState Shift, double X, double Y)>
+      OnMouseDown;
+  std::function<void(TQorFMXMemo* Sender, Qt::MouseButton Button, TShiftState Shift, double X, double Y)>
+      OnMouseUp;
+  std::function<void(TQorFMXMemo* Sender)> OnClick;
+  std::function<void(TQorFMXMemo* Sender)> OnEnter;
+  std::function<void(TQorFMXMemo* Sender)> OnExit;
+
   bool CaretBlinkOn() const { return FBlinkOn; }
   QRectF CaretRect() const { return QRectF(FCaretRect.Left, FCaretRect.Top, 1, FCellSize.H); }
 
@@ -128,6 +177,16 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void focusOutEvent(QFocusEvent* AEvent) override;
   void changeEvent(QEvent* AEvent) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery AQuery) const override;
+  bool event(QEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void keyReleaseEvent(QKeyEvent* AEvent) override;
+  void inputMethodEvent(QInputMethodEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  void wheelEvent(QWheelEvent* AEvent) override;
+  void contextMenuEvent(QContextMenuEvent* AEvent) override;
   void scrollContentsBy(int, int) override {}
 
   void ViewScrollBarsChanged(const TScrollBarInfo& AInfo) override;
@@ -150,8 +209,18 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   bool FBlinkOn = false;
   bool FApplyingScroll = false;
   QMetaObject::Connection FStylerGone;
+  std::unique_ptr<TMemoPainter> FPainter;
 
   void BuildContextMenu();
+  void InitInput();
+  void TypeChar(QChar AKeyChar);
+  void HomeEndKey(bool AEnd, TShiftState AShift);
+  void BackspaceKey(TShiftState AShift);
+  void DeleteKey(TShiftState AShift);
+  void RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKeyChar, TShiftState AShift);
+  bool IsUrlAt(double AX, double AY, QString* AWord = nullptr, int* ACol = nullptr,
+               int* ALine = nullptr) const;
+  int FWheelDelta = 0;  // wheel angle not yet scrolled (fine-grained wheels and touchpads)
   void UpdateViewMetrics();
   void PaintGutterWidget(QPainter& APainter, const QRect& AClip);
 };

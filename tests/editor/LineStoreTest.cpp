@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "editor/MemoCore.h"
+#include "editor/MemoUtils.h"
+#include "platform/TextFile.h"
 #include "editor/MemoTestUtil.h"
 
 using namespace memotest;
@@ -282,6 +284,31 @@ TEST_F(LineStoreFiles, StreamRoundTripUntrimmed) {
   TMemoCore Other;
   Other.Lines().LoadFromStream(Buffer);
   EXPECT_EQ(Dump(Other), "a  |b");
+}
+
+// Valid UTF-8 is cut into lines straight from the bytes; every input must load
+// exactly as decoding the whole text first would.
+TEST_F(LineStoreFiles, LoadMatchesWholeTextDecoding) {
+  const QByteArray Cases[] = {
+      "a\nb\n",           "a\r\nb",          "a\rb\r\n\nc",     "",
+      "\n\n",             "\xEF\xBB\xBF",     "\xEF\xBB\xBFx\r\ny", "h\xC3\xA9\xF0\x9F\x98\x80\n",
+      "caf\xE9\r\n",       "\xEF\xBB\xBF\xE9",  "\xED\xA0\x80",       QByteArray("\xFF\xFE" "a\0\n\0", 6),
+      "tab\there\n",
+  };
+  for (const QByteArray& Bytes : Cases) {
+    SCOPED_TRACE(Bytes.toHex().toStdString());
+    iw::TDecodedText Want = iw::DecodeText(std::string_view(Bytes.constData(), size_t(Bytes.size())));
+    QStringList WantLines;
+    for (const std::u16string& L : iw::SplitLines(Want.Text))
+      WantLines << memo::ExpandTabs(QString::fromStdU16String(L), 4);
+    TMemoCore Memo;
+    QBuffer Buffer;
+    Buffer.setData(Bytes);
+    ASSERT_TRUE(Buffer.open(QIODevice::ReadOnly));
+    Memo.Lines().LoadFromStream(Buffer);
+    EXPECT_EQ(Memo.Lines().ToStringList(), WantLines);
+    EXPECT_TRUE(Memo.Lines().Encoding() == Want.Format);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// The editor control against the peer components of the shared editor bench:
+// the same generated file, the same steps in the same order, the same
+// key=value names, so both sides can be compared in one run.
+//   editor_bench gen LINES FILE   write the Pascal-like test file
+//   editor_bench run FILE [PNG]   one pass, printed as key=value
+// Run under QT_QPA_PLATFORM=offscreen, one pass per process (RSS is per run).
+// The control is set up as the program's panes use it: the Pascal styler,
+// URL detection off, keywords matched ignoring case.
+// find_* and replace_all_* are not printed yet: the search engine comes later.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QKeyEvent>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor/QorFMXMemo.h"
+#include "editor/StylerTables.h"
+
+namespace {
+
+long ProcStatusKb(const char* AKey) {
+  std::ifstream F("/proc/self/status");
+  std::string Line;
+  const size_t N = std::strlen(AKey);
+  while (std::getline(F, Line))
+    if (Line.compare(0, N, AKey) == 0) return std::stol(Line.substr(N + 1));
+  return -1;
+}
+
+double Ms(const QElapsedTimer& ATimer) { return ATimer.nsecsElapsed() / 1e6; }
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+void Out(const char* AKey, double AValue) { std::printf("%s=%.3f\n", AKey, AValue); }
+void OutL(const char* AKey, long AValue) { std::printf("%s=%ld\n", AKey, AValue); }
+
+// The same text as the peers' generator, line for line.
+int Generate(long ALines, const char* APath) {
+  FILE* F = std::fopen(APath, "w");
+  if (!F) return 1;
+  long N = 0;
+  auto Put = [&](const std::string& S) {
+    std::fputs(S.c_str(), F);
+    std::fputc('\n', F);
+    ++N;
+  };
+  Put("program Bench;");
+  Put("uses SysUtils, Classes;");
+  Put("");
+  long K = 0;
+  while (N < ALines - 24) {
+    const std::string Ks = std::to_string(K), Ms = std::to_string(K % 97);
+    Put("procedure TInventory.UpdateItem" + Ks + "(var Counter: Integer; const ItemName: string);");
+    Put("{ Updates inventory item " + Ks + " and keeps the running");
+    Put("  total of all processed entries in Counter. }");
+    Put("var");
+    Put("  RunningTotal, LoopIndex, Remainder: Integer;");
+    Put("begin");
+    Put("  RunningTotal := Counter * " + Ms + " + Length(ItemName) + FOffset;");
+    Put("  for LoopIndex := 0 to RunningTotal - 1 do");
+    Put("    if (LoopIndex mod 3 = 0) and not FReady then");
+    Put("      Counter := Counter + LoopIndex; // accumulate the value");
+    Put("  while RunningTotal > 0 do Dec(RunningTotal, 7);");
+    Put("  WriteLn('Item ', ItemName, ' = ', Counter, ' units');");
+    Put("  Result := Format('%d items in %s', [Counter, ItemName]);");
+    Put("end;");
+    Put("");
+    Put("// ---------------------------------------- item " + Ks);
+    ++K;
+  }
+  Put("procedure Finish;");
+  Put("begin");
+  Put("  // ZebraMarker: the only occurrence, near the end");
+  Put("  WriteLn('done');");
+  Put("end;");
+  Put("");
+  Put("begin");
+  while (N < ALines - 1) Put("  Finish;");
+  Put("end.");
+  std::fclose(F);
+  std::fprintf(stderr, "wrote %ld lines, %ld procedures\n", N, K);
+  return 0;
+}
+
+// One keystroke as the peers send it. Until the control handles key events
+// itself, the character goes in through the command the key runs.
+void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText) {
+  const int Before = AMemo.Lines().Count() > 0 ? static_cast<int>(AMemo.Lines()[AMemo.CurY()].size()) : 0;
+  const int Line = AMemo.CurY();
+  QKeyEvent Press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
+  QCoreApplication::sendEvent(&AMemo, &Press);
+  QKeyEvent Release(QEvent::KeyRelease, AKey, Qt::NoModifier, AText);
+  QCoreApplication::sendEvent(&AMemo, &Release);
+  if (AMemo.CurY() == Line && AMemo.Lines()[Line].size() == Before)
+    for (QChar C : AText) AMemo.InsertChar(C);
+}
+
+void ToEnd(TQorFMXMemo& AMemo) { AMemo.KeyEnd(false, true); }
+void ToStart(TQorFMXMemo& AMemo) { AMemo.KeyHome(false, true); }
+
+int Run(const QString& AFile, const char* APng) {
+  QObject Owner;
+  const QList<TQorFMXMemoCustomStyler*> Stylers = CreateConfiguredStylers(&Owner);
+  TQorFMXMemo Memo;
+  Memo.SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+  Memo.SetUrlAware(false);
+  Memo.SetCaseSensitive(false);
+  Memo.SetSyntaxStyles(Stylers[0]);
+  QWidget* View = Memo.viewport();
+  QElapsedTimer T;
+  Memo.resize(1000, 800);
+  Memo.show();
+  Flush();
+  OutL("rss_base_kb", ProcStatusKb("VmRSS"));
+
+  // load + first paint
+  T.start();
+  try {
+    Memo.Lines().LoadFromFile(AFile);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "read failed: %s\n", E.what());
+    return 1;
+  }
+  const double Load = Ms(T);
+  View->repaint();
+  Flush();
+  Out("load_ms", Load);
+  Out("load_paint_ms", Ms(T));
+  OutL("lines", Memo.Lines().Count());
+  OutL("rss_after_load_kb", ProcStatusKb("VmRSS"));
+  OutL("hwm_after_load_kb", ProcStatusKb("VmHWM"));
+
+  // first and second jump to the end
+  T.start();
+  ToEnd(Memo);
+  View->repaint();
+  Flush();
+  Out("end_paint_ms", Ms(T));
+  OutL("first_visible_at_end", Memo.TopLine());
+  if (APng) Memo.grab().save(QString::fromLocal8Bit(APng));
+  ToStart(Memo);
+  View->repaint();
+  Flush();
+  T.start();
+  ToEnd(Memo);
+  View->repaint();
+  Flush();
+  Out("end_paint_again_ms", Ms(T));
+  ToStart(Memo);
+  View->repaint();
+  Flush();
+
+  // typing at the top: 21 keystrokes, each followed by a repaint
+  std::vector<double> Times;
+  for (int I = 0; I < 21; ++I) {
+    T.start();
+    Key(Memo, Qt::Key_X, QStringLiteral("x"));
+    View->repaint();
+    Flush();
+    Times.push_back(Ms(T));
+  }
+  std::sort(Times.begin(), Times.end());
+  Out("type_median_ms", Times[Times.size() / 2]);
+  Out("type_max_ms", Times.back());
+  // typing at the end: 11 keystrokes
+  ToEnd(Memo);
+  View->repaint();
+  Flush();
+  Times.clear();
+  for (int I = 0; I < 11; ++I) {
+    T.start();
+    Key(Memo, Qt::Key_X, QStringLiteral("x"));
+    View->repaint();
+    Flush();
+    Times.push_back(Ms(T));
+  }
+  std::sort(Times.begin(), Times.end());
+  Out("type_end_median_ms", Times[Times.size() / 2]);
+  // "(*" at the top turns the rest of the file into a comment
+  ToStart(Memo);
+  View->repaint();
+  Flush();
+  Key(Memo, Qt::Key_ParenLeft, QStringLiteral("("));
+  View->repaint();
+  Flush();
+  T.start();
+  Key(Memo, Qt::Key_Asterisk, QStringLiteral("*"));
+  View->repaint();
+  Flush();
+  Out("type_open_comment_ms", Ms(T));
+  std::printf("line0=%s\n", Memo.Lines()[0].left(40).toUtf8().constData());
+  OutL("hwm_end_kb", ProcStatusKb("VmHWM"));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && !std::strcmp(argv[1], "gen")) return Generate(std::atol(argv[2]), argv[3]);
+  if (argc < 3 || std::strcmp(argv[1], "run")) {
+    std::fprintf(stderr, "usage: editor_bench gen LINES FILE | editor_bench run FILE [PNG]\n");
+    return 2;
+  }
+  QApplication App(argc, argv);
+  return Run(QString::fromLocal8Bit(argv[2]), argc > 3 ? argv[3] : nullptr);
+}
