@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,6 +42,17 @@ QByteArray FileBytes(const QString& AName) {
 
 void Type(TQorFMXMemo* AMemo, const QString& AText) {
   for (QChar c : AText) AMemo->InsertChar(c);
+}
+
+// Types through the editor's key handling, as a user would.
+void KeyType(QWidget* AEditor, const QString& AText) {
+  for (QChar c : AText) {
+    const int key = c.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(AEditor, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(AEditor, &release);
+  }
 }
 
 QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
@@ -106,7 +118,7 @@ TEST_F(DocumentsTest, OpenEditSaveReopenKeepsEncodingAndLineBreaks) {
       EXPECT_EQ(w->lbCRLF->text(), QString::fromLatin1(row.LineBreak));
       EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
       EXPECT_EQ(w->FActiveProjectDir, Dir.path() + QLatin1Char('/'));
-      Type(memo, QStringLiteral("X"));
+      KeyType(memo, QStringLiteral("X"));
       w->UpdateActions();
       EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
       EXPECT_TRUE(w->actSaveFile->isEnabled());
