@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/SettingsFile.h"
+#include "app/TagImage.h"
+#include "app/ThemeIcons.h"
 #include "app/UntitledNames.h"
 #include "app/UserDialogs.h"
 #include "app/WindowCaption.h"
@@ -61,6 +63,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
   FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
   FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
+  FWorkFiles->OnNewCloseImage = [this](QLabel* AImage) {
+    const TIconSet icons = FThemeIndex == 1 ? TIconSet::Gray : TIconSet::White;
+    AImage->setPixmap(ThemeIcon(TagOf(AImage), icons, 32, devicePixelRatioF()));
+  };
   // slot: the search-results controller on TreeView2.
   // slot: the hex-dump builder (its composing drives the busy bar).
   FileHistory.clear();

@@ -8,7 +8,9 @@
 #include "platform/QtPaths.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QEvent>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@ namespace iw {
 namespace {
 
 constexpr int CloseImageTag = 13;
+constexpr int CloseImageWidth = 24;
 constexpr int FileNameRole = Qt::UserRole;
 constexpr int PaneRole = Qt::UserRole + 1;
 
@@ -38,7 +41,7 @@ void TWorkItem::SetFileName(const QString& AValue) {
   FTreeViewItem->setText(0, QFileInfo(AValue).fileName());
   FTreeViewItem->setData(0, FileNameRole, AValue);
   FTreeViewItem->setToolTip(0, AValue);
-  if (FCloseImage) FCloseImage->setProperty("FileName", AValue);
+  if (FCloseImage) FCloseImage->parent()->setProperty("FileName", AValue);
 }
 
 void TWorkItem::SetModified(bool AValue) {
@@ -104,6 +107,12 @@ TWorkFilesTree::TWorkFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObje
   if (!FTreeView) return;
   FTreeView->setMouseTracking(true);
   FTreeView->viewport()->installEventFilter(this);
+  if (FTreeView->columnCount() < 2) FTreeView->setColumnCount(2);
+  QHeaderView* header = FTreeView->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setSectionResizeMode(1, QHeaderView::Fixed);
+  header->resizeSection(1, CloseImageWidth);
   if (QTreeWidgetItem* root = FTreeView->topLevelItem(0)) {
     QFont font = root->font(0);
     font.setBold(true);
@@ -190,26 +199,22 @@ void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
   AItem.FTreeViewItem->setData(0, PaneRole, AItem.Tag());
   AItem.SetFileName(AItem.FileName());
 
-  // The close image sits at the item's right end so the name stays readable.
-  auto* holder = new QWidget;
-  holder->setAttribute(Qt::WA_TranslucentBackground);
-  auto* button = new QToolButton(holder);
+  // The close image has a narrow column of its own at the right, so the name
+  // stays readable and the pointer over the name reaches the tree.
+  auto* button = new QToolButton;
   button->setObjectName(QStringLiteral("imgCloseWorkFile"));
   button->setAutoRaise(true);
-  button->setFixedSize(24, 20);
+  button->setFixedSize(CloseImageWidth, 20);
   button->setToolTip(QStringLiteral("Close"));
   auto* image = new TTagImage(button, QStringLiteral("imgCloseWorkFileImage"), CloseImageTag);
   auto* buttonLayout = new QHBoxLayout(button);
   buttonLayout->setContentsMargins(2, 0, 2, 0);
   buttonLayout->addWidget(image);
-  auto* layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addStretch(1);
-  layout->addWidget(button);
-  holder->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-  button->hide();
-  AItem.FCloseImage = button;
-  FTreeView->setItemWidget(AItem.FTreeViewItem, 0, holder);
+  // The view keeps its item widgets shown: the image inside shows and hides.
+  image->hide();
+  if (OnNewCloseImage) OnNewCloseImage(image);
+  AItem.FCloseImage = image;
+  FTreeView->setItemWidget(AItem.FTreeViewItem, 1, button);
   // Queued: the entry (and this button) may be freed by the handler.
   connect(button, &QToolButton::clicked, this, [this, button] {
     const QString fileName = button->property("FileName").toString();
@@ -233,7 +238,9 @@ bool TWorkFilesTree::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AEvent->type() == QEvent::MouseMove) {
       ShowCloseImage(FTreeView->itemAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint()));
     } else if (AEvent->type() == QEvent::Leave) {
-      ShowCloseImage(nullptr);
+      // Moving onto a close image leaves the viewport too: that one stays.
+      QWidget* viewport = FTreeView->viewport();
+      if (!viewport->rect().contains(viewport->mapFromGlobal(QCursor::pos()))) ShowCloseImage(nullptr);
     }
   }
   return QObject::eventFilter(AWatched, AEvent);

@@ -29,7 +29,8 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class QToolButton;
+class QLabel;
+class QWidget;
 class TFMXMemoStrings;
 
 namespace iw {
@@ -81,7 +82,7 @@ class TWorkItem {
  private:
   friend class TWorkFilesTree;
   QTreeWidgetItem* FTreeViewItem = nullptr;  // owned through the tree view
-  QToolButton* FCloseImage = nullptr;         // owned by the tree view
+  QWidget* FCloseImage = nullptr;             // owned by the tree view (in its button)
   QByteArray FStream;
   bool FModified = false;
   bool FFileChanged = false;
@@ -123,6 +124,8 @@ class TWorkFilesTree : public QObject {
   // A click on an entry's close image, with the entry's name. The handler runs
   // after the click has returned, so it may free the entry.
   std::function<void(const QString& AFileName)> OnCloseItemClick;
+  // A new close image, for its icon of the current theme.
+  std::function<void(QLabel* AImage)> OnNewCloseImage;
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

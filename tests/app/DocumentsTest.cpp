@@ -404,10 +404,11 @@ TEST_F(DocumentsTest, CloseImageClosesThePaneShowingTheFile) {
   QTreeWidgetItem* root = w->TreeView1->topLevelItem(0);
   for (int i = 0; i < root->childCount(); ++i) {
     if (root->child(i)->text(0) == QStringLiteral("a.pas")) {
-      close = w->TreeView1->itemWidget(root->child(i), 0)->findChild<QToolButton*>();
+      close = qobject_cast<QToolButton*>(w->TreeView1->itemWidget(root->child(i), 1));
     }
   }
   ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->findChild<QLabel*>()->pixmap().isNull()) << "the theme's icon";
   close->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(Dialogs->Questions, QStringList{QStringLiteral("WorkFile has been changed. Save changes?")});

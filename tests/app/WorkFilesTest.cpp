@@ -1,5 +1,6 @@
 // The working files: the list's rules, parking and restoring text, when the parked
 // text is preferred over the file, writing parked text, and the tree adapter.
+#include "app/TagImage.h"
 #include "app/WorkFiles.h"
 #include "editor/FMXMemoStrings.h"
 #include "platform/TextFile.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -168,9 +170,20 @@ TEST(WorkFiles, TreeItemsAndCloseImage) {
   EXPECT_TRUE(root->isExpanded());
   list->RenameWorkItem(QStringLiteral("/a/one.pas"), QStringLiteral("/b/three.pas"), 1);
   EXPECT_EQ(root->child(0)->text(0), QStringLiteral("three.pas"));
-  auto* button = qobject_cast<QToolButton*>(tree.itemWidget(root->child(0), 0)->findChild<QToolButton*>());
+  auto* button = qobject_cast<QToolButton*>(tree.itemWidget(root->child(0), 1));
   ASSERT_NE(button, nullptr);
-  EXPECT_TRUE(button->isHidden());
+  auto image = [&](int AIndex) { return tree.itemWidget(root->child(AIndex), 1)->findChild<TTagImage*>(); };
+  EXPECT_TRUE(image(0)->isHidden());
+  // The pointer over an entry shows its close image only.
+  tree.resize(300, 200);
+  tree.show();
+  QCoreApplication::processEvents();
+  const QPoint over = tree.visualItemRect(root->child(1)).center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(over), tree.viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree.viewport(), &move);
+  EXPECT_TRUE(image(0)->isHidden());
+  EXPECT_FALSE(image(1)->isHidden());
   button->click();
   EXPECT_TRUE(closed.isEmpty()) << "deferred";
   QCoreApplication::processEvents();
