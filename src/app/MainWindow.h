@@ -7,9 +7,9 @@
 // the close request writes the settings and asks every pane, and the destructor
 // frees what start-up created, in reverse dependence.
 //
-// Steps that belong to parts of the program that are not here yet (working files,
-// folder tree, search, hex viewer, watcher, plugins, code completion, options) are
-// marked "slot:" where they go in the order.
+// Steps that belong to parts of the program that are not here yet (folder tree,
+// search, hex and archive views, watcher, go-to lists, HTML export, plugins, code
+// completion, options) are marked "slot:" where they go in the order.
 #pragma once
 
 #include "app/CloseRequest.h"

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -416,6 +417,18 @@ TEST_F(DocumentsTest, CloseImageClosesThePaneShowingTheFile) {
   EXPECT_FALSE(w->MemoFrame2->isHidden());
   EXPECT_EQ(w->WorkFiles()->WorkItemByFileName(a), nullptr);
   EXPECT_EQ(FileBytes(a), QByteArray("a\n"));
+
+  // An unchanged entry goes without a question, with the pane that shows it.
+  const QString untitled = w->MemoFrame2->FPredFileName;
+  for (int i = 0; i < root->childCount(); ++i) {
+    if (root->child(i)->text(0) == QFileInfo(untitled).fileName()) {
+      qobject_cast<QToolButton*>(w->TreeView1->itemWidget(root->child(i), 1))->click();
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Dialogs->Questions.size(), 1);
+  EXPECT_EQ(w->WorkFiles()->Count(), 0);
+  EXPECT_EQ(w->MemoFrameVisibleCount(), 0);
 }
 
 TEST_F(DocumentsTest, OpenCommandsWaitWhileBusy) {
