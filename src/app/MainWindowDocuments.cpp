@@ -117,14 +117,17 @@ bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
 void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) {
   // slot: the watch moves from the pane's document (when it has no working file)
   // to this file.
+  const bool noPane = MemoFrameVisibleCount() == 0;
   int pane = FPaneLayout.TargetForLoad(AFrame ? AFrame->Tag() : TPaneLayout::MiddlePane);
   if (!FPaneLayout.PaneVisible(pane)) {
     // A hidden pane shows nothing; the focused (or first) visible one takes the file.
     pane = FPaneLayout.PaneVisible(FPaneLayout.Focused()) ? FPaneLayout.Focused() : 0;
     for (int i = 1; pane == 0 && i <= TPaneLayout::PaneCount; ++i) pane = FPaneLayout.PaneVisible(i) ? i : 0;
   }
-  SyncPaneVisibility();
-  ReArrangeMemoFrames();
+  if (noPane) {  // the middle pane shows again; widths set by the user stay otherwise
+    SyncPaneVisibility();
+    ReArrangeMemoFrames();
+  }
   TMemoFrame* frame = GetMemoFrameByTag(pane);
   if (!frame) return;
   frame->FFileChanged = false;
@@ -310,10 +313,13 @@ void TfrmMain::GoToLine(int ALine) {
 }
 
 void TfrmMain::NewFile(TMemoFrame* APane) {
+  const bool noPane = MemoFrameVisibleCount() == 0;
   const int requested = APane ? APane->Tag() : FPaneLayout.Focused();
   const int target = FPaneLayout.TargetForLoad(requested ? requested : TPaneLayout::MiddlePane);
-  SyncPaneVisibility();
-  ReArrangeMemoFrames();
+  if (noPane) {
+    SyncPaneVisibility();
+    ReArrangeMemoFrames();
+  }
   SetMemoFocus(GetMemoFrameByTag(target));
   if (!FSelectedFrame) return;
   TMemoFrame* frame = FSelectedFrame;

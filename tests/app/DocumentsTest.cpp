@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -253,9 +254,13 @@ TEST_F(DocumentsTest, SplitShowsTheFileNotAnEmptyStream) {
   w->MemoFrame1->FMemoChanged = true;
   w->SaveAll();
   EXPECT_EQ(FileBytes(a), QByteArray("line one\nline two\n"));
-  // The same file in pane 1 keeps its one entry, of pane 2.
+  // The same file in pane 1 keeps its one entry, of pane 2; the widths the user
+  // gave the panes stay.
+  w->Layout2->setSizes({150, 450, 0});
+  const QList<int> sizes = w->Layout2->sizes();
   w->FAddToWorkFiles = true;
   w->LoadFrameFromFile(a, w->MemoFrame1);
+  EXPECT_EQ(w->Layout2->sizes(), sizes);
   EXPECT_EQ(w->WorkFiles()->Count(), 1);
   EXPECT_EQ(w->WorkFiles()->Items(0)->Tag(), 2);
 }
