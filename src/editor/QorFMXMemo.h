@@ -20,6 +20,7 @@
 #include "editor/MemoCore.h"
 #include "editor/MemoKeyMap.h"
 
+class QIODevice;
 class QMenu;
 class QPainter;
 class TMemoGutterWidget;
@@ -78,6 +79,16 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   // ---- painting -------------------------------------------------------------------
   TMemoPainter& Painter() { return *FPainter; }
   QString FormatLineNumber(int ANumber) const;
+
+  // ---- export (QorFMXMemoExport.cpp) ------------------------------------------------
+  // The text in its syntax colours as an HTML page (UTF-8) or as RTF, written
+  // to a file through QSaveFile or into an open stream (HTML at its position,
+  // RTF from the start). False, with the reason in AError when given, when
+  // the text could not be written; never throws.
+  bool SaveToHTML(const QString& AFileName, bool AFixedfonts, QString* AError = nullptr);
+  bool SaveToHTMLStream(QIODevice& AStream, bool AFixedfonts, QString* AError = nullptr);
+  bool SaveToRTF(const QString& AFileName, bool AFixedfonts, QString* AError = nullptr);
+  bool SaveToRTFStream(QIODevice& AStream, bool AFixedfonts, QString* AError = nullptr);
 
   // ---- clipboard -------------------------------------------------------------------
   void CopyToClipboard();

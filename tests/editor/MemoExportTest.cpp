@@ -1,0 +1,286 @@
+// HTML and RTF export: a hand-written page for a small Pascal text, escaping,
+// font elements shared across runs and lines, ranges, and writing failures.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "editor/LanguageStylers.h"
+#include "editor/MemoExport.h"
+#include "editor/QorFMXMemo.h"
+#include "editor/RtfWriter.h"
+#include "MemoTestUtil.h"
+
+namespace {
+
+// Font tags of the Pascal class defaults on a black-on-white control.
+const QString Keyword = QStringLiteral("<FONT style=\"color:#008000;font-weight:bold;\">");
+const QString Symbol = QStringLiteral("<FONT style=\"color:#FF0000;\">");
+const QString Plain = QStringLiteral("<FONT style=\"background-color: #FFFFFF;color:#000000;\">");
+const QString Comment = QStringLiteral("<FONT style=\"background-color: #FFFFFF;color:#000080;font-style:italic;\">");
+const QString String = QStringLiteral("<FONT style=\"color:#0000FF;\">");
+const QString Number = QStringLiteral("<FONT style=\"background-color: #FFFFFF;color:#FF00FF;font-weight:bold;\">");
+const QString Url =
+    QStringLiteral("<FONT style=\"background-color: #FFFFFF;color:#0000FF;text-decoration:underline;\">");
+const QString End = QStringLiteral("</FONT>");
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Styler = new TQorFMXMemoPascalStyler(&Owner);
+    Memo.SetSyntaxStyles(Styler);
+    Memo.SetUrlAware(false);
+  }
+
+  QStringList Html(const QStringList& ALines, bool AFixedfonts = true) {
+    Memo.SetLines(ALines);
+    TMemoExport Export(Memo, Font);
+    Export.BuildHtml(AFixedfonts);
+    return Export.Html();
+  }
+
+  QObject Owner;
+  TQorFMXMemoPascalStyler* Styler = nullptr;
+  TMemoCore Memo;
+  TExportFont Font{QStringLiteral("Courier New"), 10, 0};
+};
+
+TEST_F(ExportTest, PascalPage) {
+  const QStringList Page = Html({"program Demo; // a<b & c", "{ note }", "begin", "  s := 'x>y' + 42;", "end."});
+  const QStringList Expected = {
+      "<HTML>",
+      "<BODY bgColor=#FFFFFF>",
+      "<PRE>",
+      "<FONT style=\"font-family:Courier New; font-size:10\">",
+      Keyword + "program" + End + Symbol + " " + End + Plain + "Demo" + End + Symbol + "; " + End + Comment +
+          "// a&lt;b &amp; c",
+      "{ note }",  // continues the comment's colours: no new font element
+      End + Keyword + "begin",
+      End + Symbol + "  " + End + Plain + "s" + End + Symbol + " := " + End + String + "'x&gt;y'" + End + Symbol +
+          " + " + End + Number + "42" + End + Symbol + ";",
+      End + Keyword + "end" + End + Symbol + ".",
+      "</FONT>",
+      "</FONT>",
+      "</PRE>",
+      "</BODY>",
+      "</HTML>",
+  };
+  EXPECT_EQ(Page, Expected);
+}
+
+TEST_F(ExportTest, EmptyDocumentsAndThePageFont) {
+  const QStringList Closing = {"</FONT>", "</PRE>", "</BODY>", "</HTML>"};
+  const QStringList Head = {"<HTML>", "<BODY bgColor=#FFFFFF>", "<PRE>",
+                            "<FONT style=\"font-family:Courier New; font-size:10\">"};
+  EXPECT_EQ(Html({}), Head + Closing);
+  EXPECT_EQ(Html({"", ""}), Head + QStringList({"", ""}) + Closing);
+
+  // Without fixed fonts only the family; the body takes the control's background.
+  TMemoStyleColors Colors = Memo.StyleColors();
+  Colors.MemoFill = 0xFF102030;
+  Memo.SetStyleColors(Colors);
+  Font.Family = QStringLiteral("Mono \"X\" & <Y>");
+  const QStringList Page = Html({}, false);
+  EXPECT_EQ(Page[1], "<BODY bgColor=#102030>");
+  EXPECT_EQ(Page[3], "<FONT style=\"font-family:Mono &quot;X&quot; &amp; &lt;Y&gt;;\">");
+}
+
+// Every text character that HTML would read as markup is an entity; nothing else changes.
+TEST_F(ExportTest, Escaping) {
+  Memo.SetUseStyler(false);
+  const struct {
+    const char* Line;
+    const char* Written;
+  } Cases[] = {
+      {"if a<b then", "if a&lt;b then"},
+      {"x->y >= z", "x-&gt;y &gt;= z"},
+      {"a & b && c", "a &amp; b &amp;&amp; c"},
+      {"&lt; stays text", "&amp;lt; stays text"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"\"quoted\" 'text'", "\"quoted\" 'text'"},
+      {"\xC3\xA4\xE2\x82\xAC", "\xC3\xA4\xE2\x82\xAC"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    EXPECT_EQ(Html({QString::fromUtf8(C.Line)})[4], Plain + QString::fromUtf8(C.Written));
+  }
+}
+
+TEST_F(ExportTest, UrlsBecomeLinksWithEscapedTargets) {
+  Memo.SetUrlAware(true);
+  const QStringList Page = Html({"see http://x.org/?a=1&b=<2> now"});
+  const QString Target = "http://x.org/?a=1&amp;b=&lt;2&gt;";
+  EXPECT_EQ(Page[4], Plain + "see" + End + Symbol + " " + End + Url + "<a href=\"" + Target + "\">" + Target +
+                         "</a>" + End + Symbol + " " + End + Plain + "now");
+}
+
+// Runs of the same colours share one font element, also across lines and
+// across runs of different kinds that happen to look the same.
+TEST_F(ExportTest, RunsOfTheSameColoursShareOneFontElement) {
+  TElementStyle* Symbols = Styler->AllStyles()[3];
+  Symbols->SetFontColor(0xFF008000);
+  Symbols->SetFont({QStringLiteral("Courier New"), 8, fsBold});
+  const QStringList Page = Html({"begin;", "end"});
+  EXPECT_EQ(Page[4], Keyword + "begin;");
+  EXPECT_EQ(Page[5], "end");
+  EXPECT_EQ(Page[6], "</FONT>");
+}
+
+// What only the screen shows stays out of the page, and no text is lost.
+TEST_F(ExportTest, ScreenOnlyStylingIsNotExported) {
+  const QStringList Lines = {"begin { x", "end }", "begin"};
+  const QStringList Reference = Html(Lines);
+  Memo.SetHighlightText(QStringLiteral("begin"));
+  Memo.SetShowBands(true);
+  Memo.SetActiveLine(0);
+  Memo.SetSelectionRange(0, 0, 3, 1);
+  EXPECT_EQ(Html(Lines), Reference);
+  Memo.SetHighlightText(QStringLiteral("{"));  // an occurrence of "{" still opens the comment
+  EXPECT_EQ(Html(Lines), Reference);
+
+  // A styler that leaves keywords to someone else to draw: the page still has them.
+  Memo.SetHighlightText(QString());
+  Styler->SetCustomDraw(true);
+  EXPECT_EQ(Html(Lines), Reference);
+  EXPECT_TRUE(Styler->CustomDraw());
+}
+
+TEST_F(ExportTest, ColoursWithoutAStylerAndWithOddIndexes) {
+  Memo.SetLines({"x"});
+  const TExportFont Bold{QStringLiteral("Courier New"), 10, fsBold | fsItalic};
+  TMemoExport Export(Memo, Bold);
+  TStyle State;
+  State.isBracket = true;
+  State.index = 99;  // names no element style
+  const TExportColors Control{TAlphaColors::Black, TAlphaColors::White, fsBold | fsItalic};
+  EXPECT_EQ(Export.RunColors(State), Control);
+  Memo.SetUseStyler(false);
+  TMemoExport Plain(Memo, Bold);
+  State.isComment = 1;
+  EXPECT_EQ(Plain.RunColors(State), Control);
+
+  EXPECT_EQ(TMemoExport::ColorText(0x80FA0B0C), "#FA0B0C");
+  EXPECT_EQ(TMemoExport::FontTag({0, 0, fsUnderline}), "<FONT style=\"text-decoration:underline;\">");
+  EXPECT_EQ(TMemoExport::FontTag({0, 0xFF00FF00, 0}), "<FONT style=\"background-color:#00FF00;\">");
+}
+
+TEST_F(ExportTest, LineRangeCarriesTheStateFromAbove) {
+  Memo.SetLines({"{ a", "b }", "c", "d"});
+  TMemoExport Export(Memo, Font);
+  Export.BuildHtml(true, 2, 1, false);
+  EXPECT_EQ(Export.Html(), (QStringList{Comment + "b }", End + Plain + "c", "</FONT>"}));
+  Export.BuildHtml(true, 3, 99, false);
+  EXPECT_EQ(Export.Html(), (QStringList{Plain + "d", "</FONT>"}));
+  Export.BuildHtml(true, 10, 20, false);
+  EXPECT_TRUE(Export.Html().isEmpty());
+  Export.BuildHtml(true, -5, -1, true);
+  EXPECT_EQ(Export.Html().size(), 8);
+}
+
+// ---- the control's entry points ---------------------------------------------
+
+class ControlExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Styler = new TQorFMXMemoPascalStyler(&Owner);
+    Memo.SetSyntaxStyles(Styler);
+    Memo.SetLines({"begin // \xC3\xA4", "end."});
+  }
+  QByteArray Expected() {
+    TMemoExport Export(Memo, TExportFont::FromFont(Memo.Font()));
+    Export.BuildHtml(true);
+    return Export.HtmlBytes();
+  }
+  QObject Owner;
+  TQorFMXMemoPascalStyler* Styler = nullptr;
+  TQorFMXMemo Memo;
+};
+
+TEST_F(ControlExportTest, SavesUtf8FilesAndStreams) {
+  QTemporaryDir Dir;
+  const QString Name = Dir.filePath(QStringLiteral("page.html"));
+  QString Error;
+  ASSERT_TRUE(Memo.SaveToHTML(Name, true, &Error)) << Error.toStdString();
+  QFile File(Name);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = File.readAll();
+  EXPECT_EQ(Bytes, Expected());
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<HTML>\n<BODY bgColor=#FFFFFF>\n"));
+  EXPECT_TRUE(Bytes.contains("// \xC3\xA4\n"));
+  EXPECT_TRUE(Bytes.endsWith("</FONT>\n</PRE>\n</BODY>\n</HTML>\n"));
+  const QString FontLine = QStringLiteral("<FONT style=\"font-family:%1; font-size:%2\">")
+                               .arg(Memo.Font().family())
+                               .arg(qRound(Memo.Font().pointSizeF()));
+  EXPECT_TRUE(Bytes.contains(FontLine.toUtf8()));
+
+  QBuffer Stream;
+  Stream.open(QIODevice::WriteOnly);
+  Stream.write("xy");
+  ASSERT_TRUE(Memo.SaveToHTMLStream(Stream, true));
+  EXPECT_EQ(Stream.data(), "xy" + Expected());
+}
+
+TEST_F(ControlExportTest, WritingFailuresAnswerFalse) {
+  QTemporaryDir Dir;
+  QString Error;
+  EXPECT_FALSE(Memo.SaveToHTML(Dir.filePath(QStringLiteral("missing/page.html")), true, &Error));
+  EXPECT_TRUE(Error.contains(QStringLiteral("missing/page.html"))) << Error.toStdString();
+  EXPECT_FALSE(Memo.SaveToHTML(Dir.path(), true));  // a folder
+  EXPECT_FALSE(Memo.SaveToRTF(Dir.filePath(QStringLiteral("missing/doc.rtf")), true));
+
+  QBuffer Closed;
+  EXPECT_FALSE(Memo.SaveToHTMLStream(Closed, true, &Error));
+  QBuffer ReadOnly;
+  ReadOnly.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(Memo.SaveToRTFStream(ReadOnly, true));
+
+  // An existing file is left as it was.
+  const QString Name = Dir.filePath(QStringLiteral("keep.html"));
+  QFile Keep(Name);
+  ASSERT_TRUE(Keep.open(QIODevice::WriteOnly));
+  Keep.write("old");
+  Keep.close();
+  ASSERT_TRUE(Keep.setPermissions(QFileDevice::ReadOwner));
+  QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const bool Written = Memo.SaveToHTML(Name, true);
+  QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (!Written) {  // (root may write anyway)
+    ASSERT_TRUE(Keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Keep.readAll(), "old");
+  }
+}
+
+// ---- RTF --------------------------------------------------------------------
+
+TEST_F(ControlExportTest, RtfDocument) {
+  Memo.SetFont(QFont(QStringLiteral("Courier New"), 10));
+  Memo.SetLines({"end {\\}", "\xC3\xA4"});
+  QBuffer Stream;
+  Stream.open(QIODevice::ReadWrite);
+  Stream.write("old text that is longer than nothing");
+  ASSERT_TRUE(Memo.SaveToRTFStream(Stream, true));
+  EXPECT_EQ(Stream.pos(), 0);
+  const QByteArray Expected =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fmodern " + Memo.Font().family().toUtf8() +
+      ";}}\n"
+      "{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green128\\blue0;\\red255\\green0\\blue0;"
+      "\\red255\\green255\\blue255;\\red0\\green0\\blue128;}\n"
+      "\\f0\\fs20\\cf1 \\cf2 \\b end\\cf3 \\b0  \\highlight4 \\cf5 \\i \\{\\\\\\}\\par\n"
+      "\\cf1 \\i0 \\u228?\\par\n"
+      "}\n";
+  EXPECT_EQ(Stream.data().left(Expected.size()), Expected);
+}
+
+TEST(RtfWriter, HighlightAndColoursFollowEveryRun) {
+  TRtfWriter W;
+  W.SetFont(QStringLiteral("F"), 9, TAlphaColors::Black);
+  W.SetHighlightColor(TAlphaColors::Yellow);
+  W.AddText(u"a");
+  W.SetHighlightColor(0);  // the next run has no background of its own
+  W.SetForeColor(0);       // and the font colour
+  W.AddText(u"b\x01\xD83D\xDE00");
+  EXPECT_TRUE(W.Document().endsWith("\\cf1 \\highlight2 a\\highlight0 b\\'01\\u-10179?\\u-8704?}\n"));
+}
+
+}  // namespace
