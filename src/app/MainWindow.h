@@ -148,6 +148,9 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   // filter's extension appended when the name has none; false on failure (reported).
   bool SaveFileAs(const QString& AFileName, TMemoFrame* AFrame = nullptr);
   void SaveAll();
+  // The focused text pane as an HTML page; the document itself stays as it is.
+  void actExportToHTMLExecute();
+  bool SaveAsHtml(const QString& AFileName, const QString& ADefaultExtension);
   void actAutoSaveExecute();
   void AutosaveTimerTimer();
   // True when the pane shows a text document that a save may write: a text file or
@@ -200,6 +203,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QLabel* lblCompile;
   QMenuBar* MainMenu1;
   QMenu* mnuFile;
+  QMenu* mnuExport;
   QMenu* mnuEdit;
   QMenu* mnuSearch;
   QMenu* mnuView;
@@ -255,6 +259,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QAction* actOpenFolder;
   QAction* actSaveFile;
   QAction* actSaveAs;
+  QAction* actExportToHTML;
   QAction* actSaveAll;
   QAction* actAutoSave;
   QAction* actQuit;

@@ -71,6 +71,7 @@ void TfrmMain::BuildActions() {
       AddAction(QStringLiteral("actOpenFolder"), QStringLiteral("Open Folder"), QStringLiteral("Open folder"));
   actSaveFile = AddAction(QStringLiteral("actSaveFile"), QStringLiteral("Save"), QStringLiteral("Save file"));
   actSaveAs = AddAction(QStringLiteral("actSaveAs"), QStringLiteral("Save As..."));
+  actExportToHTML = AddAction(QStringLiteral("actExportToHTML"), QStringLiteral("Export to HTML"));
   actSaveAll = AddAction(QStringLiteral("actSaveAll"), QStringLiteral("Save All"));
   actAutoSave = AddAction(QStringLiteral("actAutoSave"), QStringLiteral("Auto Save"), QStringLiteral("Auto save"));
   actAutoSave->setCheckable(true);
@@ -181,6 +182,7 @@ void TfrmMain::ConnectActions() {
   on(actOpenFolder, [this] { actOpenFolderExecute(); });
   on(actSaveFile, [this] { actSaveFileExecute(); });
   on(actSaveAs, [this] { actSaveAsExecute(); });
+  on(actExportToHTML, [this] { actExportToHTMLExecute(); });
   on(actSaveAll, [this] { SaveAll(); });
   on(actAutoSave, [this] { actAutoSaveExecute(); });
   on(actQuit, [this] { close(); });
@@ -215,7 +217,8 @@ void TfrmMain::BuildMenu() {
   mnuFile->addActions({actOpenFile, actOpenFolder});
   mnuFile->addSeparator();
   mnuFile->addActions({actSaveFile, actSaveAs});
-  // slot: "Export..." with Export to HTML.
+  mnuExport = mnuFile->addMenu(QStringLiteral("Export..."));
+  mnuExport->addAction(actExportToHTML);
   mnuFile->addAction(actSaveAll);
   mnuFile->addSeparator();
   mnuFile->addAction(actAutoSave);

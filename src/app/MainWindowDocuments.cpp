@@ -24,6 +24,7 @@
 #include "platform/TextFile.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
@@ -425,6 +426,33 @@ void TfrmMain::SaveAll() {
     if (frame->FPredFileName.isEmpty() || IsUntitledName(frame->FPredFileName)) continue;
     SaveFrame(frame, frame->FPredFileName);
   }
+}
+
+// The suggested name is the document's own with ".html" for its extension, in its
+// folder: accepting it must not write the page over the source.
+void TfrmMain::actExportToHTMLExecute() {
+  TMemoFrame* frame = FSelectedFrame;
+  if (!ShowsText(frame)) return;
+  const QFileInfo document(frame->FPredFileName);
+  QString name = document.dir().filePath(document.completeBaseName() + QStringLiteral(".html"));
+  int index = 1;
+  const QStringList filters{QStringLiteral("HTML file (*.html)")};
+  if (!FDialogs->AskSaveFileName(name, filters, index)) return;
+  SaveAsHtml(name, QStringLiteral(".html"));
+}
+
+bool TfrmMain::SaveAsHtml(const QString& AFileName, const QString& ADefaultExtension) {
+  QString name = AFileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += ADefaultExtension;
+  if (!FSelectedFrame || !FSelectedMemo) return false;
+  if (SameFileName(QFileInfo(name).absoluteFilePath(), QFileInfo(FSelectedFrame->FPredFileName).absoluteFilePath())) {
+    FDialogs->ShowMessage(QStringLiteral("Error: Save file: the page would overwrite the document \"%1\"").arg(name));
+    return false;
+  }
+  QString error;
+  if (FSelectedMemo->SaveToHTML(name, true, &error)) return true;
+  FDialogs->ShowMessage(QStringLiteral("Error: Save file: ") + error);
+  return false;
 }
 
 void TfrmMain::actAutoSaveExecute() {

@@ -501,7 +501,8 @@ TEST_F(DocumentsTest, ActionsMenusAndShortcuts) {
   QStringList file;
   for (QAction* action : w->mnuFile->actions()) file << (action->isSeparator() ? QStringLiteral("-") : action->text());
   EXPECT_EQ(file.join(QLatin1Char('|')),
-            QStringLiteral("New File|-|Open File|Open Folder|-|Save|Save As...|Save All|-|Auto Save|-|Quit"));
+            QStringLiteral("New File|-|Open File|Open Folder|-|Save|Save As...|Export...|Save All|-|Auto Save|-|Quit"));
+  EXPECT_EQ(w->mnuExport->actions(), QList<QAction*>{w->actExportToHTML});
   EXPECT_TRUE(w->mnuHelp->actions().contains(w->actHelp));
   EXPECT_EQ(w->SyntaxSelectPopup->actions().size(), 11);
 
@@ -529,6 +530,31 @@ TEST_F(DocumentsTest, ActionsMenusAndShortcuts) {
   w->UpdateActions();
   w->btnRedo->click();
   EXPECT_EQ(Text(w->FSelectedMemo), QStringLiteral("ab"));
+}
+
+// The export writes a page beside the document and leaves the document as it is:
+// still changed, same name, same working file; never written over the source.
+TEST_F(DocumentsTest, ExportToHtmlLeavesTheDocumentAlone) {
+  auto w = Start();
+  const QString a = File(QStringLiteral("unit1.pas"), "begin <x> end.\n");
+  w->FAddToWorkFiles = true;
+  w->LoadFrameFromFile(a, w->MemoFrame2);
+  Type(w->FSelectedMemo, QStringLiteral("Q"));
+  w->UpdateActions();
+  Dialogs->SaveNames = {Dir.filePath(QStringLiteral("page"))};
+  w->actExportToHTML->trigger();
+  EXPECT_EQ(Dialogs->SuggestedNames, QStringList{Dir.filePath(QStringLiteral("unit1.html"))});
+  const QByteArray page = FileBytes(Dir.filePath(QStringLiteral("page.html")));
+  EXPECT_TRUE(page.contains("Qbegin") && page.contains("&lt;")) << page.toStdString();
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+  EXPECT_TRUE(w->FSelectedMemo->CanUndo());
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, a);
+  EXPECT_NE(w->WorkFiles()->WorkItemByFileName(a), nullptr);
+  Dialogs->SaveNames = {a};
+  w->actExportToHTML->trigger();
+  EXPECT_EQ(FileBytes(a), QByteArray("begin <x> end.\n"));
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Save file: ")));
 }
 
 // Zoom out stays at its bound; the editors' font never reaches 0.
