@@ -292,7 +292,8 @@ void TfrmMain::UpdateActions() {
 // ---- editing commands ------------------------------------------------------------------------
 
 bool TfrmMain::EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand) {
-  if (!FSelectedMemo) return false;
+  // A hidden editor (an image or archive pane) takes no edits.
+  if (!FSelectedMemo || FSelectedMemo->isHidden()) return false;
   try {
     ACommand(FSelectedMemo);
     return true;
