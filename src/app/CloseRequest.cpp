@@ -37,8 +37,20 @@ bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
   }
   if (cancelled) return false;
   if (AHost.ModifiedWorkFilesCount() == 0) return true;
-  return ADialogs.AskYesNoCancel(QStringLiteral("There are some unsaved WorkFiles. Save changes?")) ==
-         TDialogAnswer::No;
+  switch (ADialogs.AskYesNoCancel(QStringLiteral("There are some unsaved WorkFiles. Save changes?"))) {
+    case TDialogAnswer::No:
+      return true;
+    case TDialogAnswer::Yes:
+      try {
+        return AHost.SaveModifiedWorkFiles();
+      } catch (...) {
+        ADialogs.ShowMessage(ErrorText("Error: Save file: "));
+        return false;
+      }
+    case TDialogAnswer::Cancel:
+      break;
+  }
+  return false;
 }
 
 }  // namespace iw

@@ -8,6 +8,7 @@
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
 #include "app/Themes.h"
+#include "app/WorkFiles.h"
 #include "app/UserDialogs.h"
 #include "editor/LanguageStylers.h"
 #include "editor/QorFMXMemo.h"
@@ -122,6 +123,7 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   central->setObjectName(QStringLiteral("centralWidget"));
   setCentralWidget(central);
   BuildToolStrip();
+  BindToolStrip();
   ZoomLayout = new QWidget(central);
   ZoomLayout->setObjectName(QStringLiteral("ZoomLayout"));
   BuildSideBar();
@@ -157,25 +159,6 @@ void TfrmMain::SetDialogs(std::unique_ptr<TUserDialogs> ADialogs) {
 
 // ---- layout ----------------------------------------------------------------------------
 
-void TfrmMain::BuildActions() {
-  auto action = [this](const QString& AName, const QString& AText) {
-    auto* result = new QAction(AText, this);
-    result->setObjectName(AName);
-    return result;
-  };
-  actDarkTheme = action(QStringLiteral("actDarkTheme"), QStringLiteral("Dark Theme"));
-  actLightTheme = action(QStringLiteral("actLightTheme"), QStringLiteral("Light Theme"));
-  actShowAbout = action(QStringLiteral("actShowAbout"), QStringLiteral("About"));
-  actClosePane = action(QStringLiteral("actClosePane"), QStringLiteral("X"));
-  actClosePane->setToolTip(QStringLiteral("Close pane"));
-  actSplitEditor = action(QStringLiteral("actSplitEditor"), QStringLiteral("Split Editor"));
-  connect(actDarkTheme, &QAction::triggered, this, [this] { DarkTheme(); });
-  connect(actLightTheme, &QAction::triggered, this, [this] { LightTheme(); });
-  connect(actShowAbout, &QAction::triggered, this, [this] { ShowAbout(); });
-  connect(actClosePane, &QAction::triggered, this, [this] { actClosePaneExecute(nullptr); });
-  connect(actSplitEditor, &QAction::triggered, this, [this] { actSplitEditorExecute(nullptr); });
-}
-
 void TfrmMain::BuildStatusBar() {
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -199,8 +182,8 @@ void TfrmMain::BuildStatusBar() {
   lbCaretPos = StatusLabel(bar, QStringLiteral("lbCaretPos"), QStringLiteral("Ln 1, Col 1"));
   lbStyleSetting = StatusLabel(bar, QStringLiteral("lbStyleSetting"), QStringLiteral("Plain Text"));
   btnStyleSetting = LabelButton(bar, QStringLiteral("btnStyleSetting"), lbStyleSetting);
-  // slot: a click on btnStyleSetting pops up the syntax menu; one on btnCCPlatform
-  // changes the completion platform.
+  connect(btnStyleSetting, &QToolButton::clicked, actSyntaxSelect, &QAction::trigger);
+  // slot: a click on btnCCPlatform changes the completion platform.
   lbEncoding = StatusLabel(bar, QStringLiteral("lbEncoding"), QStringLiteral("default"));
   lbCRLF = StatusLabel(bar, QStringLiteral("lbCRLF"), {});
   lblChangeCCPlatform = StatusLabel(bar, QStringLiteral("lblChangeCCPlatform"), QStringLiteral("none"));
@@ -223,23 +206,6 @@ void TfrmMain::BuildStatusBar() {
   FProgressAnimation->setLoopCount(-1);
   connect(FProgressAnimation, &QVariantAnimation::valueChanged, ProgressBar1,
           [this](const QVariant& AValue) { ProgressBar1->setValue(AValue.toInt()); });
-}
-
-void TfrmMain::BuildMenu() {
-  MainMenu1 = new QMenuBar(this);
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  setMenuBar(MainMenu1);
-  mnuFile = MainMenu1->addMenu(QStringLiteral("File"));
-  mnuEdit = MainMenu1->addMenu(QStringLiteral("Edit"));
-  mnuSearch = MainMenu1->addMenu(QStringLiteral("Search"));
-  mnuView = MainMenu1->addMenu(QStringLiteral("View"));
-  mnuTheme = mnuView->addMenu(QStringLiteral("Theme"));
-  mnuTheme->addAction(actDarkTheme);
-  mnuTheme->addAction(actLightTheme);
-  mnuGoto = MainMenu1->addMenu(QStringLiteral("Goto"));
-  mnuPreferences = MainMenu1->addMenu(QStringLiteral("Preferences"));
-  mnuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
-  mnuHelp->addAction(actShowAbout);
 }
 
 QToolButton* TfrmMain::ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag) {
@@ -283,6 +249,7 @@ void TfrmMain::BuildSideBar() {
   SideSplitter->setChildrenCollapsible(false);
   TabControl1 = new QTabWidget(SideSplitter);
   TabControl1->setObjectName(QStringLiteral("TabControl1"));
+  TabControl1->setMinimumWidth(100);
   TabItem1 = new QWidget;
   TabItem1->setObjectName(QStringLiteral("TabItem1"));
   TreeView1 = new QTreeWidget(TabItem1);

@@ -7,9 +7,9 @@
 // the close request writes the settings and asks every pane, and the destructor
 // frees what start-up created, in reverse dependence.
 //
-// Steps that belong to parts of the program that are not here yet (working files,
-// folder tree, search, hex viewer, watcher, plugins, code completion, options) are
-// marked "slot:" where they go in the order.
+// Steps that belong to parts of the program that are not here yet (folder tree,
+// search, hex and archive views, watcher, go-to lists, HTML export, plugins, code
+// completion, options) are marked "slot:" where they go in the order.
 #pragma once
 
 #include "app/CloseRequest.h"
@@ -18,11 +18,14 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QFont>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QPoint>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -34,6 +37,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QVariantAnimation;
@@ -44,6 +48,7 @@ namespace iw {
 
 class TMemoFrame;
 class TTagImage;
+class TWorkFilesTree;
 class TUserDialogs;
 struct TAppSettings;
 enum class TIconSet;
@@ -119,6 +124,70 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   bool FormCloseQuery();
   bool CheckSaveFrame(int APane) override;
   int ModifiedWorkFilesCount() override;
+  bool SaveModifiedWorkFiles() override;
+
+  // ---- documents (MainWindowDocuments.cpp) ------------------------------------------
+  // The file's folder becomes the active folder, then the file opens in the focused
+  // pane. Throws EFileError for an empty name.
+  void OpenFile(const QString& AFileName);
+  void actOpenFileExecute();
+  void actOpenFolderExecute();
+  bool SelectFolder(const QString& ATitle, QString& AFolder);
+  // Every open ends here: the view follows the file's type. ALine is 0-based (0:
+  // none); AReadOnly makes the pane's editor read-only afterwards.
+  void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine = 0, bool AReadOnly = false);
+  void OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int ALine);
+  void ShowImageFile(const QString& AFileName, TMemoFrame* AFrame);
+  void GoToLine(int ALine);
+  void actSaveFileExecute();
+  void actSaveAsExecute();
+  // Saves AFrame's text under a name from the save dialog; false when the dialog
+  // was cancelled or the write failed.
+  bool SaveFrameAs(TMemoFrame* AFrame);
+  // Writes AFrame (none: the focused pane) to AFileName, with the current save
+  // filter's extension appended when the name has none; false on failure (reported).
+  bool SaveFileAs(const QString& AFileName, TMemoFrame* AFrame = nullptr);
+  void SaveAll();
+  // The focused text pane as an HTML page; the document itself stays as it is.
+  void actExportToHTMLExecute();
+  bool SaveAsHtml(const QString& AFileName, const QString& ADefaultExtension);
+  void actAutoSaveExecute();
+  void AutosaveTimerTimer();
+  // True when the pane shows a text document that a save may write: a text file or
+  // a new buffer in the editor, not an image, archive or hex view.
+  static bool ShowsText(const TMemoFrame* AFrame);
+  // The close image of a working file.
+  void CloseItemClick(const QString& AFileName);
+  TWorkFilesTree* WorkFiles() const { return FWorkFiles.get(); }
+  // The visited files, kept to the first ten distinct names of the run.
+  void AddToHistoryList(const QString& AFileName);
+  void RemoveFromHistoryList(const QString& AFileName);
+
+  // ---- actions and editing commands (MainWindowActions.cpp) --------------------------
+  // The update rules of the actions; a short timer runs them, and so does every
+  // save question, so the changed flags are current when asked.
+  void UpdateActions();
+  void UndoEdit();
+  void RedoEdit();
+  void CutEdit();
+  void CopyEdit();
+  void PasteEdit();
+  TQorFMXMemoCustomStyler* GetSyntaxStyler(const QString& AExtension) const;
+  TQorFMXMemoCustomStyler* GetSyntaxStylerByName(const QString& AName) const;
+  // A syntax-menu choice: the focused editor's styler and the status label.
+  void SelectSyntax(TQorFMXMemoCustomStyler* AStyler, const QString& ALabel);
+  // Zoom of the pane area by steps of 0.2 (Qt widgets cannot scale a subtree: the
+  // fonts of the side bar and the panes are scaled).
+  void Zoom(int ASteps);
+  double ZoomScale() const { return FZoomScale; }
+  void actToggleSideBarExecute();
+  void ShowPluginsPanel(bool AShow);
+  void actExploreExecute();
+  void actSwitchToSearchExecute();
+  void actHelpExecute();
+  void HelpSearch(const QString& AWord);
+  static const QString HelpUrl;
+  static const QString HelpSearchUrl;
 
   // ---- controls -------------------------------------------------------------------------
   QWidget* StatusBar1Fill;
@@ -134,6 +203,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QLabel* lblCompile;
   QMenuBar* MainMenu1;
   QMenu* mnuFile;
+  QMenu* mnuExport;
   QMenu* mnuEdit;
   QMenu* mnuSearch;
   QMenu* mnuView;
@@ -181,11 +251,42 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QToolButton* btnRedo;
   QToolButton* btnSwitchToSearch;
   QToolButton* btnOpenFile;
+  // Every command of the window, in component order; each carries its category
+  // ("MainProgram", "Syntax") in the property "Category" and its hint in "Hint".
+  QList<QAction*> ActionList1;
+  QAction* actNewFile;
+  QAction* actOpenFile;
+  QAction* actOpenFolder;
+  QAction* actSaveFile;
+  QAction* actSaveAs;
+  QAction* actExportToHTML;
+  QAction* actSaveAll;
+  QAction* actAutoSave;
+  QAction* actQuit;
+  QAction* actShowAbout;
+  QAction* actHelp;
+  QAction* actUndo;
+  QAction* actRedo;
+  QAction* actCut;
+  QAction* actCopy;
+  QAction* actPaste;
+  QAction* actSelectAll;
+  QAction* actSwitchToSearch;
+  QAction* actToggleFullscreen;
+  QAction* actZoomIn;
+  QAction* actZoomOut;
+  QAction* actToggleSideBar;
+  QAction* actTogglePluginBar;
+  QAction* actExplore;
   QAction* actDarkTheme;
   QAction* actLightTheme;
-  QAction* actShowAbout;
+  QAction* actSyntaxSelect;
   QAction* actClosePane;
   QAction* actSplitEditor;
+  QAction* actPAS;
+  QAction* actCPP;
+  QMenu* SyntaxSelectPopup;
+  QTimer* AutosaveTimer;
   // The ten language stylers, in component order.
   QList<TQorFMXMemoCustomStyler*> Stylers;
 
@@ -216,6 +317,22 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void BuildAbout();
   void BuildToolStrip();
   void BuildActions();
+  QAction* AddAction(const QString& AName, const QString& AText, const QString& AHint = {},
+                     const QKeySequence& AShortcut = {}, const QString& ACategory = QStringLiteral("MainProgram"));
+  void BuildSyntaxActions();
+  void BuildSyntaxPopup();
+  void BindToolStrip();
+  void ConnectActions();
+  void ShowOpenError(const QString& AFileName);
+  bool SaveFrame(TMemoFrame* AFrame, const QString& AFileName);
+  bool SaveWorkFile(const QString& AFileName);
+  void DocumentSaved(TMemoFrame* AFrame);
+  bool ReplacePaneDocument(TMemoFrame* AFrame);
+  void ParkOrDrop(TMemoFrame* AFrame);
+  void ShowTextView(TMemoFrame* AFrame);
+  void ShowDocumentFormat(TMemoFrame* AFrame);
+  void ApplyZoom();
+  bool EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand);
   void ApplyFormEditorSettings(TMemoFrame* AFrame);
   QToolButton* ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag);
 
@@ -254,6 +371,12 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QPixmap FBGLogo;  // the logo the about overlay tiles
   bool FShown = false;
   QString FStartupFile;  // the command-line file, for the open command
+  std::unique_ptr<TWorkFilesTree> FWorkFiles;
+  QTimer* FActionUpdateTimer = nullptr;
+  int FSaveFilterIndex = 1;  // the save dialog's filter, kept between runs of it
+  double FZoomScale = 1.0;
+  QFont FZoomBaseFont;       // the pane area's font at scale 1
+  QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1
 };
 
 // The one main window of the program (null before it is built and after it is gone).

@@ -7,6 +7,7 @@
 #include "app/TagImage.h"
 #include "app/UntitledNames.h"
 #include "app/UserDialogs.h"
+#include "app/WorkFiles.h"
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
 
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
+
+#include <exception>
 
 namespace iw {
 
@@ -68,8 +71,7 @@ void TfrmMain::actSplitEditorExecute(QObject* ASender) {
   if (!source) return;
   TMemoFrame* target = GetFrameForSplit(source->Tag());
   if (!target) return;
-  // slot: the new pane loads the source pane's document (FPredFileName, line 0,
-  // not read-only) through the document loader.
+  LoadFrameFromFile(source->FPredFileName, target, 0, false);
   ReArrangeMemoFrames();
 }
 
@@ -79,13 +81,26 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
   if (!frame) return;
   if (!CheckSaveFrame(frame)) return;
   // slot: the parse timer stops.
-  // slot: the pane's text is parked in its working file; an unchanged one-line new
-  // buffer (told by IsUntitledName, not by a substring test) leaves the working files.
+  if (ShowsText(frame)) {
+    try {
+      FWorkFiles->MoveToMemoStream(frame);
+    } catch (const std::exception& e) {
+      // The text stays in the pane: closing it now would lose it.
+      FDialogs->ShowMessage(QString::fromUtf8(e.what()));
+      return;
+    }
+  }
+  // An unchanged one-line new buffer (told by IsUntitledName, not by a substring
+  // test) leaves the working files.
+  if (!frame->FMemoChanged && frame->QorFMXMemo1->Lines().Count() <= 1 && IsUntitledName(frame->FPredFileName)) {
+    FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
+  }
   const int next = FPaneLayout.Close(frame->Tag());
   SyncPaneVisibility();
   frame->pnlGoTo->hide();
   frame->QorFMXMemo1->Clear();
   frame->QorFMXMemo1->ClearUndoRedo();
+  frame->QorFMXMemo1->SetModified(false);
   frame->FMemoChanged = false;
   frame->FPredFileName.clear();
   ReArrangeMemoFrames();
@@ -134,47 +149,8 @@ void TfrmMain::MemoMouseUp(TMemoFrame* AFrame) {
 }
 
 void TfrmMain::MemoKeyUp(TMemoFrame* AFrame) {
-  // slot: F1 first searches the documentation for the word at the caret.
   SetMemoFocus(AFrame);
   ShowCaretPos();
-}
-
-void TfrmMain::NewFile(TMemoFrame* APane) {
-  const int requested = APane ? APane->Tag() : FPaneLayout.Focused();
-  const int target = FPaneLayout.TargetForLoad(requested ? requested : TPaneLayout::MiddlePane);
-  SyncPaneVisibility();
-  ReArrangeMemoFrames();
-  SetMemoFocus(GetMemoFrameByTag(target));
-  if (!FSelectedFrame) return;
-  // slot: the pane's text is parked in its working file.
-  TQorFMXMemo* memo = FSelectedFrame->QorFMXMemo1;
-  memo->Clear();
-  memo->ClearUndoRedo();
-  memo->SetModified(false);
-  FSelectedFrame->FMemoChanged = false;
-  FSelectedFrame->FFileChanged = false;
-  memo->SetCursor(0, 0);
-  const QString name = NextUntitledName(FActiveProjectDir, FNewFileCount);
-  // slot: the name joins the file history.
-  FSelectedFrame->FPredFileName = name;
-  FSelectedFrame->lbFileName->setText(QFileInfo(name).fileName());
-  // slot: the name joins the working files as an unknown file type of this pane.
-}
-
-bool TfrmMain::CheckSaveFrame(TMemoFrame* AFrame) {
-  if (!AFrame || !AFrame->QorFMXMemo1 || AFrame->QorFMXMemo1->isHidden() || !AFrame->FMemoChanged) return true;
-  switch (FDialogs->AskYesNoCancel(QStringLiteral("Text has been changed. Save changes?"))) {
-    case TDialogAnswer::Cancel:
-      return false;
-    case TDialogAnswer::Yes:
-      // slot: Save As for this pane (its dialog with this pane's name).
-      return true;
-    case TDialogAnswer::No:
-      AFrame->FMemoChanged = false;
-      // slot: the working file of the pane's name is no longer modified.
-      return true;
-  }
-  return true;
 }
 
 }  // namespace iw

@@ -1,14 +1,18 @@
 // The main window's start-up, first show, close request, shutdown and settings;
 // see MainWindow.h.
 #include "app/AppSettings.h"
+#include "app/Application.h"
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/SettingsFile.h"
+#include "app/TagImage.h"
+#include "app/ThemeIcons.h"
 #include "app/UntitledNames.h"
 #include "app/UserDialogs.h"
 #include "app/WindowCaption.h"
 #include "app/WindowPlacement.h"
+#include "app/WorkFiles.h"
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
@@ -17,6 +21,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,12 +48,25 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   FNewFileCount = 0;
   for (TMemoFrame* frame : Frames()) {
     frame->pnlGoTo->hide();
+    frame->OnDropFile = [this](TMemoFrame* ASender, const QString& AFileName) {
+      GuardedCall(
+          [&] {
+            LoadFrameFromFile(AFileName, ASender, 0, false);
+            return true;
+          },
+          [this](const QString& AText) { FDialogs->ShowMessage(AText); });
+    };
     // slot: the code-completion handlers of every editor (key down, enter and caret
     // change, completion list, entry, list and item customising, before completion)
     // and the pane's after-save handler that pauses the file watch.
   }
   // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
-  // slot: the working-files list on TreeView1.
+  FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+  FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
+  FWorkFiles->OnNewCloseImage = [this](QLabel* AImage) {
+    const TIconSet icons = FThemeIndex == 1 ? TIconSet::Gray : TIconSet::White;
+    AImage->setPixmap(ThemeIcon(TagOf(AImage), icons, 32, devicePixelRatioF()));
+  };
   // slot: the search-results controller on TreeView2.
   // slot: the hex-dump builder (its composing drives the busy bar).
   FileHistory.clear();
@@ -72,9 +91,21 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   // slot: the completion glue state, then the code-completion engine with the
   // Pascal constants and FRTLPath as its search path.
   // slot: the options overlay's own start-up.
-  // The command-line file opens once the open command exists; the name is kept,
-  // taken from the current folder when relative.
+  // The command-line file, taken from the current folder when relative. A missing
+  // one is reported once the window shows.
   if (!AArguments.isEmpty()) FStartupFile = CommandLineFileName(AArguments.first(), QDir::currentPath());
+  if (FStartupFile.isEmpty()) return;
+  if (QFileInfo(FStartupFile).isFile()) {
+    try {
+      OpenFile(FStartupFile);
+    } catch (const std::exception& e) {
+      const QString text = QStringLiteral("Error: Open file: ") + QString::fromUtf8(e.what());
+      QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
+    }
+  } else {
+    const QString text = QStringLiteral("Error: Open file: Cannot open file \"%1\": no such file").arg(FStartupFile);
+    QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
+  }
 }
 
 void TfrmMain::showEvent(QShowEvent* AEvent) {
@@ -110,8 +141,6 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 
 bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
 
-// slot: the working files count their modified entries.
-int TfrmMain::ModifiedWorkFilesCount() { return 0; }
 
 TfrmMain::~TfrmMain() {
   // slot: the parse timer stops.
@@ -121,6 +150,9 @@ TfrmMain::~TfrmMain() {
   // slot: the file-change watcher goes.
   // slot: the completion engine writes its unit cache (errors swallowed) and goes last.
   FProgressAnimation->stop();
+  FActionUpdateTimer->stop();
+  AutosaveTimer->stop();
+  FWorkFiles.reset();  // its tree items go before the tree view
   if (frmMain == this) frmMain = nullptr;
 }
 
@@ -135,6 +167,9 @@ bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
       if (AEvent->type() == QEvent::MouseButtonRelease) {
         MemoMouseUp(frame);
       } else {
+        if (static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_F1 && !static_cast<QKeyEvent*>(AEvent)->isAutoRepeat()) {
+          HelpSearch(frame->QorFMXMemo1->FullWordAtCursor());
+        }
         MemoKeyUp(frame);
       }
     }

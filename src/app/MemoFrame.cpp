@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -102,9 +103,15 @@ void TMemoFrame::BuildHeader() {
 }
 
 void TMemoFrame::BuildViews() {
-  ImageViewer1 = new QLabel(this);
+  ImageScrollBox = new QScrollArea(this);
+  ImageScrollBox->setObjectName(QStringLiteral("ImageScrollBox"));
+  ImageScrollBox->setAlignment(Qt::AlignCenter);
+  ImageScrollBox->setFrameShape(QFrame::NoFrame);
+  ImageViewer1 = new QLabel;
   ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
   ImageViewer1->setAlignment(Qt::AlignCenter);
+  ImageScrollBox->setWidget(ImageViewer1);
+  ImageScrollBox->hide();
   if (FTag == 2) SetTag(ImageViewer1, FTag);
   QorFMXMemo1 = new TQorFMXMemo(this);
   QorFMXMemo1->setObjectName(QStringLiteral("QorFMXMemo1"));
@@ -142,7 +149,7 @@ void TMemoFrame::BuildFindBar() {
   // Header on top, the three views stacked in one cell, the find bar at the bottom.
   auto* views = new QGridLayout;
   views->setContentsMargins(0, 0, 0, 0);
-  views->addWidget(ImageViewer1, 0, 0);
+  views->addWidget(ImageScrollBox, 0, 0);
   views->addWidget(QorFMXMemo1, 0, 0);
   views->addWidget(treeZipView, 0, 0);
   auto* layoutAll = new QVBoxLayout(this);

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 class TQorFMXMemo;
@@ -57,7 +58,9 @@ class TMemoFrame : public QWidget {
   // Applies the filter edit's text to the go-to list's items.
   void ApplyGoToFilter();
 
-  // Children, named as the controls they stand for.
+  // Children, named as the controls they stand for. The image viewer sits in a
+  // scroll box of its own, which shows and hides with the image view.
+  QScrollArea* ImageScrollBox;
   QLabel* ImageViewer1;
   QWidget* pnlMemoFind;
   QLineEdit* edFindText;
@@ -84,6 +87,9 @@ class TMemoFrame : public QWidget {
   QString FPredFileName;      // the document shown: a file or a new buffer's name
   QString FEncoding;          // status-bar texts
   QString FCRLF;
+  // The editor shows a text document (a text file or a new buffer) that saves may
+  // write; false for the image, archive and hex views.
+  bool FShowsText = false;
 
   // Hooks into the main window.
   std::function<void(TMemoFrame* Sender)> OnAfterSave;

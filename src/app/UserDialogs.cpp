@@ -2,7 +2,10 @@
 #include "app/UserDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace iw {
 
@@ -18,5 +21,40 @@ TDialogAnswer TWidgetDialogs::AskYesNoCancel(const QString& AText) {
 void TWidgetDialogs::ShowMessage(const QString& AText) {
   QMessageBox::information(FParent, QApplication::applicationName(), AText);
 }
+
+// The plain questions answer "cancelled": a dialog set without them opens and
+// saves nothing.
+bool TUserDialogs::AskSaveFileName(QString&, const QStringList&, int&) { return false; }
+bool TUserDialogs::AskOpenFileName(QString&, const QStringList&) { return false; }
+bool TUserDialogs::AskFolder(const QString&, QString& AFolder) {
+  AFolder.clear();
+  return false;
+}
+void TUserDialogs::OpenUrl(const QString&) {}
+
+bool TWidgetDialogs::AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex) {
+  QString selected = AFilters.value(AFilterIndex - 1);
+  const QString name = QFileDialog::getSaveFileName(FParent, QString(), AFileName, AFilters.join(QStringLiteral(";;")),
+                                                    &selected, QFileDialog::DontUseCustomDirectoryIcons);
+  if (name.isEmpty()) return false;
+  AFileName = name;
+  const qsizetype index = AFilters.indexOf(selected);
+  if (index >= 0) AFilterIndex = static_cast<int>(index) + 1;
+  return true;
+}
+
+bool TWidgetDialogs::AskOpenFileName(QString& AFileName, const QStringList& AFilters) {
+  const QString name = QFileDialog::getOpenFileName(FParent, QString(), AFileName, AFilters.join(QStringLiteral(";;")));
+  if (name.isEmpty()) return false;
+  AFileName = name;
+  return true;
+}
+
+bool TWidgetDialogs::AskFolder(const QString& ATitle, QString& AFolder) {
+  AFolder = QFileDialog::getExistingDirectory(FParent, ATitle);
+  return !AFolder.isEmpty();
+}
+
+void TWidgetDialogs::OpenUrl(const QString& AUrl) { QDesktopServices::openUrl(QUrl(AUrl)); }
 
 }  // namespace iw

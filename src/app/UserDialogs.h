@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QUrl;
 class QWidget;
 
 namespace iw {
@@ -17,6 +19,16 @@ class TUserDialogs {
   virtual TDialogAnswer AskYesNoCancel(const QString& AText) = 0;
   // A message with an OK button, such as "Error: Open file: " and the error text.
   virtual void ShowMessage(const QString& AText) = 0;
+  // The save dialog: AFileName comes in as the suggested name and goes out as the
+  // chosen one; AFilterIndex (1-based into AFilters) likewise. False when cancelled.
+  // It asks before overwriting a file.
+  virtual bool AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex);
+  // The open dialog; False when cancelled.
+  virtual bool AskOpenFileName(QString& AFileName, const QStringList& AFilters);
+  // A folder picker with a title; False (and an empty folder) when cancelled.
+  virtual bool AskFolder(const QString& ATitle, QString& AFolder);
+  // Opens an address in the browser.
+  virtual void OpenUrl(const QString& AUrl);
 };
 
 // Message boxes over a parent window.
@@ -25,6 +37,10 @@ class TWidgetDialogs : public TUserDialogs {
   explicit TWidgetDialogs(QWidget* AParent) : FParent(AParent) {}
   TDialogAnswer AskYesNoCancel(const QString& AText) override;
   void ShowMessage(const QString& AText) override;
+  bool AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex) override;
+  bool AskOpenFileName(QString& AFileName, const QStringList& AFilters) override;
+  bool AskFolder(const QString& ATitle, QString& AFolder) override;
+  void OpenUrl(const QString& AUrl) override;
 
  private:
   QWidget* FParent;

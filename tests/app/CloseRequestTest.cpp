@@ -24,12 +24,18 @@ class TFakeWindow : public TCloseRequestHost {
     return APane != CancelledPane;
   }
   int ModifiedWorkFilesCount() override { return ModifiedWorkFiles; }
+  bool SaveModifiedWorkFiles() override {
+    ++WorkFilesSaved;
+    return WorkFilesSaveResult;
+  }
 
   int SettingsWritten = 0;
   bool SettingsFail = false;
   int CancelledPane = 0;
   int FailingPane = 0;
   int ModifiedWorkFiles = 0;
+  int WorkFilesSaved = 0;
+  bool WorkFilesSaveResult = true;
   std::vector<int> Asked;
 };
 
@@ -48,14 +54,24 @@ TEST(CloseRequest, CancelOnOnePaneKeepsTheWindowAfterAskingEveryPane) {
   EXPECT_TRUE(dialogs.Questions.isEmpty()) << "no working-files question after a Cancel";
 }
 
+// Yes writes the working files and closes only when every one was written.
 TEST(CloseRequest, ModifiedWorkFilesQuestion) {
-  const std::pair<TDialogAnswer, bool> rows[] = {
-      {TDialogAnswer::Yes, false}, {TDialogAnswer::No, true}, {TDialogAnswer::Cancel, false}};
-  for (const auto& [answer, closes] : rows) {
+  const struct {
+    TDialogAnswer Answer;
+    bool SaveResult;
+    bool Closes;
+    int Saved;
+  } rows[] = {{TDialogAnswer::Yes, true, true, 1},
+              {TDialogAnswer::Yes, false, false, 1},
+              {TDialogAnswer::No, true, true, 0},
+              {TDialogAnswer::Cancel, true, false, 0}};
+  for (const auto& row : rows) {
     TFakeWindow window;
     window.ModifiedWorkFiles = 1;
-    TScriptedDialogs dialogs({answer});
-    EXPECT_EQ(CloseQuery(window, dialogs), closes);
+    window.WorkFilesSaveResult = row.SaveResult;
+    TScriptedDialogs dialogs({row.Answer});
+    EXPECT_EQ(CloseQuery(window, dialogs), row.Closes);
+    EXPECT_EQ(window.WorkFilesSaved, row.Saved);
     EXPECT_EQ(dialogs.Questions, QStringList{kWorkFilesQuestion});
   }
   TFakeWindow clean;

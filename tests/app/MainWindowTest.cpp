@@ -289,7 +289,8 @@ TEST_F(MainWindowTest, SplitAndCloseMirrorThePaneLayout) {
   EXPECT_TRUE(Shown(w->MemoFrame2));
   EXPECT_FALSE(Shown(w->MemoFrame3));
   EXPECT_EQ(w->FSelectedFrame, w->MemoFrame2);
-  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled2"));
+  // Each split of a new buffer opened a new buffer of its own (2 and 3).
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled4"));
 }
 
 TEST_F(MainWindowTest, CancelledCloseKeepsThePane) {

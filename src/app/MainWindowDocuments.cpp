@@ -1,0 +1,596 @@
+// The main window's documents: open commands, the dispatcher by file type, the text
+// and image loaders, new buffers, Save, Save As, Save All, autosave, the save
+// questions, the working files' close image and the file history; see MainWindow.h.
+//
+// Rules that keep text from being lost:
+// - only panes that show a text document are ever written (an image, archive or
+//   hex pane would overwrite its file with an empty text or a dump);
+// - a pane's document is replaced only after its text is parked in its working
+//   file, or, without one, after the save question;
+// - a load happens before any state of the pane changes, so a failed load leaves
+//   the pane with its previous document and name;
+// - a save that fails says so and leaves the file as it was (the line store
+//   writes through QSaveFile).
+#include "app/DocumentFilters.h"
+#include "app/FileTypeHelper.h"
+#include "app/MainWindow.h"
+#include "app/MemoFrame.h"
+#include "app/UntitledNames.h"
+#include "app/UserDialogs.h"
+#include "app/WorkFiles.h"
+#include "editor/CustomStyler.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace iw {
+
+namespace {
+
+constexpr int HistoryCapacity = 10;
+
+QString ErrorText(const char* APrefix) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(APrefix) + QString::fromUtf8(e.what());
+  } catch (...) {
+    return QString::fromUtf8(APrefix) + QStringLiteral("unknown error");
+  }
+}
+
+bool IsBlank(TQorFMXMemo* AMemo) {
+  const TFMXMemoStrings& lines = AMemo->Lines();
+  return lines.Count() == 0 || (lines.Count() == 1 && lines.Strings(0).isEmpty());
+}
+
+bool PaneChanged(const TMemoFrame* AFrame) { return AFrame->FMemoChanged || AFrame->QorFMXMemo1->Modified(); }
+
+QStringList QtFilters(const QList<TDialogFilter>& AFilters) {
+  QStringList result;
+  for (const TDialogFilter& filter : AFilters) result << QtFilterText(filter);
+  return result;
+}
+
+}  // namespace
+
+bool TfrmMain::ShowsText(const TMemoFrame* AFrame) {
+  return AFrame && AFrame->FShowsText && !AFrame->QorFMXMemo1->isHidden();
+}
+
+// ---- open commands ---------------------------------------------------------------------
+
+void TfrmMain::OpenFile(const QString& AFileName) {
+  if (AFileName.trimmed().isEmpty()) throw EFileError("No file name given");
+  FActiveProjectDir = QFileInfo(AFileName).absolutePath() + QLatin1Char('/');
+  ShowProjectName();
+  ShowCaption();
+  FAddToWorkFiles = false;
+  // slot: the folder tree lists the folder.
+  LoadFrameFromFile(AFileName, FSelectedFrame, 0, false);
+  // slot: the paired file of the name opens beside it.
+}
+
+void TfrmMain::actOpenFileExecute() {
+  if (IsBusy()) return;
+  actExploreExecute();
+  QString name;
+  if (!FDialogs->AskOpenFileName(name, QtFilters(OpenDialogFilters()))) return;
+  try {
+    OpenFile(name);
+  } catch (...) {
+    FDialogs->ShowMessage(ErrorText("Error: Open file: "));
+  }
+}
+
+void TfrmMain::actOpenFolderExecute() {
+  if (IsBusy()) return;
+  actExploreExecute();
+  QString folder;
+  if (!SelectFolder(QStringLiteral("Open Folder"), folder)) return;
+  FActiveProjectDir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  ShowProjectName();
+  ShowCaption();
+  // slot: the folder tree lists the folder.
+}
+
+bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
+  AFolder.clear();
+  if (FDialogs->AskFolder(ATitle, AFolder) && !AFolder.isEmpty()) return true;
+  AFolder.clear();
+  return false;
+}
+
+// ---- the dispatcher ----------------------------------------------------------------------
+
+void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) {
+  // slot: the watch moves from the pane's document (when it has no working file)
+  // to this file.
+  const bool noPane = MemoFrameVisibleCount() == 0;
+  int pane = FPaneLayout.TargetForLoad(AFrame ? AFrame->Tag() : TPaneLayout::MiddlePane);
+  if (!FPaneLayout.PaneVisible(pane)) {
+    // A hidden pane shows nothing; the focused (or first) visible one takes the file.
+    pane = FPaneLayout.PaneVisible(FPaneLayout.Focused()) ? FPaneLayout.Focused() : 0;
+    for (int i = 1; pane == 0 && i <= TPaneLayout::PaneCount; ++i) pane = FPaneLayout.PaneVisible(i) ? i : 0;
+  }
+  if (noPane) {  // the middle pane shows again; widths set by the user stay otherwise
+    SyncPaneVisibility();
+    ReArrangeMemoFrames();
+  }
+  TMemoFrame* frame = GetMemoFrameByTag(pane);
+  if (!frame) return;
+  frame->FFileChanged = false;
+
+  const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
+  if (!QFileInfo(AFileName).isFile() && !(item && item->Parked())) {
+    if (frame->FPredFileName.isEmpty()) NewFile(frame);
+    return;
+  }
+  // A new buffer has no extension, yet it is text.
+  const TFileType type = IsUntitledName(AFileName) ? ftScript : GetFileType(AFileName);
+  switch (type) {
+    case ftImage:
+      ShowImageFile(AFileName, frame);
+      if (SameFileName(frame->FPredFileName, AFileName)) {
+        frame->FEncoding = QLatin1Char('.') + QFileInfo(AFileName).suffix();
+        frame->FCRLF.clear();
+        lbEncoding->setText(frame->FEncoding);
+        lbCRLF->clear();
+      }
+      break;
+    case ftArchive:
+      // slot: the archive tree view.
+      FAddToWorkFiles = false;
+      FDialogs->ShowMessage(QStringLiteral("Error: Open file: \"%1\" is an archive; archives cannot be shown yet.")
+                                .arg(AFileName));
+      return;
+    case ftBinary:
+    case ftUnknown:
+      // slot: the hex view.
+      FAddToWorkFiles = false;
+      FDialogs->ShowMessage(
+          QStringLiteral("Error: Open file: \"%1\" is not a text file; binary files cannot be shown yet.")
+              .arg(AFileName));
+      return;
+    case ftScript:
+      OpenTextFile(AFileName, frame, ALine);
+      break;
+  }
+  if (AReadOnly) frame->QorFMXMemo1->SetReadOnly(true);
+}
+
+// Asks before the pane's changed text, which no working file would keep, is
+// replaced. False when the user cancelled (or the save failed).
+bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
+  if (!ShowsText(AFrame) || FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) return true;
+  return CheckSaveFrame(AFrame);
+}
+
+void TfrmMain::ShowTextView(TMemoFrame* AFrame) {
+  AFrame->ImageScrollBox->hide();
+  AFrame->ImageViewer1->setPixmap(QPixmap());
+  AFrame->treeZipView->hide();
+  AFrame->QorFMXMemo1->show();
+  AFrame->FShowsText = true;
+}
+
+void TfrmMain::ShowDocumentFormat(TMemoFrame* AFrame) {
+  const TTextFormat& format = AFrame->QorFMXMemo1->Lines().Encoding();
+  AFrame->FEncoding = QString::fromStdString(EncodingName(format.Encoding));
+  AFrame->FCRLF = QString::fromStdString(LineBreakName(format.LineBreak));
+  if (AFrame == FSelectedFrame) {
+    lbEncoding->setText(AFrame->FEncoding);
+    lbCRLF->setText(AFrame->FCRLF);
+  }
+}
+
+// Parks the pane's text in its working file before another document replaces it.
+// A blank, unchanged pane is not parked. Errors reach the caller, which then keeps
+// the document.
+void TfrmMain::ParkOrDrop(TMemoFrame* AFrame) {
+  if (!ShowsText(AFrame)) return;
+  if (PaneChanged(AFrame) || !IsBlank(AFrame->QorFMXMemo1)) FWorkFiles->MoveToMemoStream(AFrame);
+}
+
+// ---- loaders ---------------------------------------------------------------------------------
+
+void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int ALine) {
+  SetMemoFocus(AFrame);
+  if (SameFileName(AFrame->FPredFileName, AFileName) && ShowsText(AFrame)) {
+    if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftScript, AFrame->Tag());
+    FAddToWorkFiles = false;
+    if (ALine != 0) GoToLine(ALine);
+    return;
+  }
+  const bool addToWorkFiles = FAddToWorkFiles;
+  FAddToWorkFiles = false;
+  if (!ReplacePaneDocument(AFrame)) return;
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  const QString oldName = AFrame->FPredFileName;
+  const bool dropOld = ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(memo) && IsUntitledName(oldName);
+  try {
+    ParkOrDrop(AFrame);
+  } catch (...) {
+    FDialogs->ShowMessage(ErrorText(""));
+    return;
+  }
+  try {
+    TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
+    TQorFMXMemoCustomStyler* styler = nullptr;
+    bool modified = false;
+    bool fileChanged = false;
+    if (item && item->StreamIsCurrent()) {
+      item->Restore(memo->Lines());
+      styler = item->Styler();
+      modified = item->Modified();
+      fileChanged = item->FileChanged();
+    } else {
+      memo->Lines().LoadFromFile(AFileName);
+      styler = GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
+    }
+    // The load went through: from here on the pane shows the new document.
+    if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
+    ShowTextView(AFrame);
+    memo->SetReadOnly(false);  // an archive or hex view may have set it
+    memo->SetSyntaxStyles(styler);
+    memo->SetModified(modified);
+    AFrame->FMemoChanged = modified;
+    AFrame->FFileChanged = fileChanged;
+    ShowFileName(AFileName);
+    ShowDocumentFormat(AFrame);
+    if (ALine != 0) {
+      GoToLine(ALine);
+    } else {
+      memo->SetCursor(0, 0);
+    }
+    AFrame->pnlMemoFind->hide();
+    lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+    if (addToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftScript, AFrame->Tag());
+    AFrame->FPredFileName = AFileName;
+    AddToHistoryList(AFileName);
+    memo->viewport()->update();
+  } catch (...) {
+    RemoveFromHistoryList(AFileName);
+    FDialogs->ShowMessage(ErrorText("Error: Open file: "));
+  }
+}
+
+void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
+  SetMemoFocus(AFrame);
+  if (SameFileName(AFrame->FPredFileName, AFileName) && !AFrame->ImageScrollBox->isHidden()) {
+    if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftImage, AFrame->Tag());
+    FAddToWorkFiles = false;
+    return;
+  }
+  if (!ReplacePaneDocument(AFrame)) return;
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  const QString oldName = AFrame->FPredFileName;
+  const bool dropOld = ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(memo) && IsUntitledName(oldName);
+  try {
+    const QPixmap pixmap(AFileName);
+    if (pixmap.isNull()) throw EFileError("Cannot read the image \"" + AFileName.toStdString() + "\"");
+    ParkOrDrop(AFrame);
+    if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
+    AFrame->ImageViewer1->setPixmap(pixmap);
+    AFrame->ImageViewer1->adjustSize();
+    ShowFileName(AFileName);
+    memo->hide();
+    memo->Lines().Clear();
+    memo->ClearUndoRedo();
+    memo->SetModified(false);
+    AFrame->FMemoChanged = false;
+    AFrame->FShowsText = false;
+    AFrame->pnlMemoFind->hide();
+    AFrame->treeZipView->hide();
+    AFrame->ImageViewer1->show();
+    AFrame->ImageScrollBox->show();
+    AFrame->FPredFileName = AFileName;
+    AddToHistoryList(AFileName);
+    if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftImage, AFrame->Tag());
+    FAddToWorkFiles = false;
+  } catch (...) {
+    FDialogs->ShowMessage(ErrorText("Error: Show image: "));
+  }
+}
+
+void TfrmMain::GoToLine(int ALine) {
+  if (!FSelectedMemo) return;
+  FSelectedMemo->ClearSelection();
+  FSelectedMemo->SetCursor(0, ALine);
+  FSelectedMemo->SetActiveLine(FSelectedMemo->CurY());
+  FSelectedMemo->ScrollCaretIntoView();
+}
+
+void TfrmMain::NewFile(TMemoFrame* APane) {
+  const bool noPane = MemoFrameVisibleCount() == 0;
+  const int requested = APane ? APane->Tag() : FPaneLayout.Focused();
+  const int target = FPaneLayout.TargetForLoad(requested ? requested : TPaneLayout::MiddlePane);
+  if (noPane) {
+    SyncPaneVisibility();
+    ReArrangeMemoFrames();
+  }
+  SetMemoFocus(GetMemoFrameByTag(target));
+  if (!FSelectedFrame) return;
+  TMemoFrame* frame = FSelectedFrame;
+  if (!ReplacePaneDocument(frame)) return;
+  try {
+    ParkOrDrop(frame);
+  } catch (...) {
+    FDialogs->ShowMessage(ErrorText(""));
+    return;
+  }
+  TQorFMXMemo* memo = frame->QorFMXMemo1;
+  ShowTextView(frame);
+  memo->SetReadOnly(false);
+  memo->Clear();
+  memo->ClearUndoRedo();
+  memo->Lines().SetEncoding(TTextFormat());  // a new document is UTF-8 with LF
+  memo->SetModified(false);
+  frame->FMemoChanged = false;
+  frame->FFileChanged = false;
+  memo->SetCursor(0, 0);
+  ShowDocumentFormat(frame);
+  const QString name = NextUntitledName(FActiveProjectDir, FNewFileCount);
+  AddToHistoryList(name);
+  frame->FPredFileName = name;
+  frame->lbFileName->setText(QFileInfo(name).fileName());
+  FWorkFiles->AddToWorkList(name, ftUnknown, frame->Tag());
+}
+
+// ---- saving ----------------------------------------------------------------------------------
+
+void TfrmMain::DocumentSaved(TMemoFrame* AFrame) {
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  memo->ClearUndoRedo();
+  memo->SetModified(false);
+  AFrame->FMemoChanged = false;
+  if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
+}
+
+bool TfrmMain::SaveFrame(TMemoFrame* AFrame, const QString& AFileName) {
+  try {
+    AFrame->SaveMemoLines(AFileName);
+  } catch (...) {
+    AFrame->FMemoChanged = true;
+    FDialogs->ShowMessage(ErrorText("Error: Save file: "));
+    return false;
+  }
+  DocumentSaved(AFrame);
+  return true;
+}
+
+void TfrmMain::actSaveFileExecute() {
+  TMemoFrame* frame = FSelectedFrame;
+  if (!frame || frame->FPredFileName.isEmpty() || !ShowsText(frame)) return;
+  if (!QFileInfo(frame->FPredFileName).isFile()) return;  // a new buffer: Save As gives it a file
+  SaveFrame(frame, frame->FPredFileName);
+}
+
+void TfrmMain::actSaveAsExecute() { SaveFrameAs(FSelectedFrame); }
+
+bool TfrmMain::SaveFrameAs(TMemoFrame* AFrame) {
+  if (!ShowsText(AFrame)) return false;
+  // The full name, so the dialog opens in the document's folder.
+  QString name = AFrame->FPredFileName;
+  int index = FSaveFilterIndex;
+  if (!FDialogs->AskSaveFileName(name, QtFilters(SaveDialogFilters()), index)) return false;
+  FSaveFilterIndex = index;
+  return SaveFileAs(name, AFrame);
+}
+
+bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
+  const QString name = WithSaveAsExtension(AFileName, FSaveFilterIndex);
+  TMemoFrame* frame = AFrame ? AFrame : FSelectedFrame;
+  if (!ShowsText(frame)) return false;
+  const QString oldName = frame->FPredFileName;
+  try {
+    frame->SaveMemoLines(name);
+  } catch (...) {
+    frame->FMemoChanged = true;
+    FDialogs->ShowMessage(ErrorText("Error: Save file: "));
+    return false;
+  }
+  DocumentSaved(frame);
+  if (!SameFileName(oldName, name)) {
+    // The file written over is now this document; an entry it had goes.
+    if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name)) {
+      FWorkFiles->DeleteFromWorkList(name, other->Tag());
+    }
+    if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(oldName)) {
+      FWorkFiles->RenameWorkItem(oldName, name, item->Tag());
+    }
+  }
+  const QFileInfo info(name);
+  frame->lbFileName->setText(info.fileName());
+  frame->lbFilePath->setText(info.absolutePath() + QLatin1Char('/'));
+  frame->FPredFileName = name;
+  return true;
+}
+
+void TfrmMain::SaveAll() {
+  UpdateActions();
+  for (TMemoFrame* frame : Frames()) {
+    if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame) || !PaneChanged(frame)) continue;
+    if (frame->FPredFileName.isEmpty() || IsUntitledName(frame->FPredFileName)) continue;
+    SaveFrame(frame, frame->FPredFileName);
+  }
+}
+
+// The suggested name is the document's own with ".html" for its extension, in its
+// folder: accepting it must not write the page over the source.
+void TfrmMain::actExportToHTMLExecute() {
+  TMemoFrame* frame = FSelectedFrame;
+  if (!ShowsText(frame)) return;
+  const QFileInfo document(frame->FPredFileName);
+  QString name = document.dir().filePath(document.completeBaseName() + QStringLiteral(".html"));
+  int index = 1;
+  const QStringList filters{QStringLiteral("HTML file (*.html)")};
+  if (!FDialogs->AskSaveFileName(name, filters, index)) return;
+  SaveAsHtml(name, QStringLiteral(".html"));
+}
+
+bool TfrmMain::SaveAsHtml(const QString& AFileName, const QString& ADefaultExtension) {
+  QString name = AFileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += ADefaultExtension;
+  if (!FSelectedFrame || !FSelectedMemo) return false;
+  if (SameFileName(QFileInfo(name).absoluteFilePath(), QFileInfo(FSelectedFrame->FPredFileName).absoluteFilePath())) {
+    FDialogs->ShowMessage(QStringLiteral("Error: Save file: the page would overwrite the document \"%1\"").arg(name));
+    return false;
+  }
+  QString error;
+  if (FSelectedMemo->SaveToHTML(name, true, &error)) return true;
+  FDialogs->ShowMessage(QStringLiteral("Error: Save file: ") + error);
+  return false;
+}
+
+void TfrmMain::actAutoSaveExecute() {
+  FAutoSave = !FAutoSave;
+  actAutoSave->setChecked(FAutoSave);
+  if (FAutoSave) {
+    AutosaveTimer->start();
+  } else {
+    AutosaveTimer->stop();
+  }
+}
+
+// Autosave writes the focused pane when it has changes and a file.
+void TfrmMain::AutosaveTimerTimer() {
+  UpdateActions();
+  if (FSelectedFrame && PaneChanged(FSelectedFrame)) actSaveFileExecute();
+}
+
+// ---- save questions ------------------------------------------------------------------------
+
+bool TfrmMain::CheckSaveFrame(TMemoFrame* AFrame) {
+  UpdateActions();
+  if (!AFrame || !ShowsText(AFrame) || !AFrame->FMemoChanged) return true;
+  switch (FDialogs->AskYesNoCancel(QStringLiteral("Text has been changed. Save changes?"))) {
+    case TDialogAnswer::Cancel:
+      return false;
+    case TDialogAnswer::Yes:
+      return SaveFrameAs(AFrame);
+    case TDialogAnswer::No:
+      AFrame->FMemoChanged = false;
+      AFrame->QorFMXMemo1->SetModified(false);
+      if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
+      return true;
+  }
+  return true;
+}
+
+int TfrmMain::ModifiedWorkFilesCount() { return FWorkFiles ? FWorkFiles->ModifiedCount() : 0; }
+
+// Writes one working file: from the pane that shows it, else its parked text. A new
+// buffer is given a name by the save dialog. False when not written.
+bool TfrmMain::SaveWorkFile(const QString& AFileName) {
+  for (TMemoFrame* frame : Frames()) {
+    if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame)) continue;
+    if (!SameFileName(frame->FPredFileName, AFileName)) continue;
+    if (IsUntitledName(AFileName) || !QFileInfo(AFileName).isFile()) return SaveFrameAs(frame);
+    return SaveFrame(frame, AFileName);
+  }
+  TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
+  if (!item || !item->Parked()) return true;
+  try {
+    if (IsUntitledName(AFileName)) {
+      QString name = AFileName;
+      int index = FSaveFilterIndex;
+      if (!FDialogs->AskSaveFileName(name, QtFilters(SaveDialogFilters()), index)) return false;
+      FSaveFilterIndex = index;
+      name = WithSaveAsExtension(name, index);
+      TFMXMemoStrings lines;
+      item->Restore(lines);
+      lines.SaveToFile(name);
+      FWorkFiles->RenameWorkItem(AFileName, name, item->Tag());
+      item->SetModified(false);
+    } else {
+      item->SaveToFile();
+    }
+  } catch (...) {
+    FDialogs->ShowMessage(ErrorText("Error: Save file: "));
+    return false;
+  }
+  return true;
+}
+
+bool TfrmMain::SaveModifiedWorkFiles() {
+  UpdateActions();
+  for (int i = 0; i < FWorkFiles->Count(); ++i) {
+    TWorkItem* item = FWorkFiles->Items(i);
+    if (item->Modified() && !SaveWorkFile(item->FileName())) return false;
+  }
+  return true;
+}
+
+// ---- the working files' close image ---------------------------------------------------------
+
+void TfrmMain::CloseItemClick(const QString& AFileName) {
+  if (!FWorkFiles->WorkItemByFileName(AFileName)) return;
+  UpdateActions();
+  QList<TMemoFrame*> showing;
+  for (TMemoFrame* frame : Frames()) {
+    if (FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AFileName)) showing << frame;
+  }
+  bool changed = FWorkFiles->WorkItemByFileName(AFileName)->Modified();
+  for (TMemoFrame* frame : showing) changed = changed || (ShowsText(frame) && PaneChanged(frame));
+  if (changed) {
+    switch (FDialogs->AskYesNoCancel(QStringLiteral("WorkFile has been changed. Save changes?"))) {
+      case TDialogAnswer::Cancel:
+        return;
+      case TDialogAnswer::Yes:
+        if (!SaveWorkFile(AFileName)) return;
+        break;
+      case TDialogAnswer::No:
+        for (TMemoFrame* frame : showing) {
+          frame->FMemoChanged = false;
+          frame->QorFMXMemo1->SetModified(false);
+          frame->QorFMXMemo1->ClearUndoRedo();
+        }
+        if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName)) item->SetModified(false);
+        break;
+    }
+  }
+  // A Save As above may have renamed the document: its entry goes by either name.
+  QStringList names{AFileName};
+  for (TMemoFrame* frame : showing) names << frame->FPredFileName;
+  for (TMemoFrame* frame : showing) {
+    if (FPaneLayout.PaneVisible(frame->Tag())) actClosePaneExecute(frame->btnCloseFrame);
+  }
+  for (const QString& name : names) {
+    if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(name)) FWorkFiles->DeleteFromWorkList(name, item->Tag());
+  }
+}
+
+// ---- file history ------------------------------------------------------------------------------
+
+void TfrmMain::AddToHistoryList(const QString& AFileName) {
+  if (FileHistory.size() >= HistoryCapacity) return;
+  for (const QString& name : FileHistory) {
+    if (SameFileName(name, AFileName)) return;
+  }
+  FileHistory << AFileName;
+  FCurrHistPos = static_cast<int32_t>(FileHistory.size()) - 1;
+}
+
+void TfrmMain::RemoveFromHistoryList(const QString& AFileName) {
+  for (qsizetype i = 0; i < FileHistory.size(); ++i) {
+    if (SameFileName(FileHistory[i], AFileName)) {
+      FileHistory.removeAt(i);
+      return;
+    }
+  }
+}
+
+}  // namespace iw
