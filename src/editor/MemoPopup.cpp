@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -93,11 +94,7 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
   if (AEvent->type() != QEvent::KeyPress && AEvent->type() != QEvent::ShortcutOverride)
     return QListWidget::event(AEvent);
   auto* Key = static_cast<QKeyEvent*>(AEvent);
-  if (AEvent->type() == QEvent::ShortcutOverride) {
-    // No shortcut fires while the list has the keys.
-    Key->accept();
-    return true;
-  }
+  if (AEvent->type() == QEvent::ShortcutOverride) return FMemo->event(AEvent);  // the editor's keys win
   Guarded("key", [&] {
     if (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
       FMemo->PopupKeyDown(vkTab, ShiftStateFromQt(Key->modifiers()));
@@ -110,6 +107,14 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
 
 void TMemoComboListBox::inputMethodEvent(QInputMethodEvent* AEvent) {
   FMemo->inputMethodEvent(AEvent);
+}
+
+// The input method places its window at the editor's caret, not in the list.
+QVariant TMemoComboListBox::inputMethodQuery(Qt::InputMethodQuery AQuery) const {
+  if (AQuery != Qt::ImCursorRectangle) return QListWidget::inputMethodQuery(AQuery);
+  QRect R = FMemo->inputMethodQuery(AQuery).toRect();
+  R.moveTopLeft(mapFromGlobal(FMemo->mapToGlobal(R.topLeft())));
+  return R;
 }
 
 // ---- popup window ------------------------------------------------------------------------
@@ -292,7 +297,8 @@ void TQorFMXMemo::ShowCompletionList() {
   FListBox->setUpdatesEnabled(true);
 
   const TRectD Cell = CellRect(FCurX - FLeftCol, FCurY - FTopLine);
-  const QPoint At = mapToGlobal(QPoint(qRound(Cell.Left + 1), qRound(Cell.Top + 1 + FCellSize.H)));
+  const QPoint CaretTop = mapToGlobal(QPoint(qRound(Cell.Left + 1), qRound(Cell.Top + 1)));
+  const QPoint At = CaretTop + QPoint(0, qRound(FCellSize.H));
   int H = FAutoCompletion.Height();
   if (FAutoCompletion.AutoCompletionCount() != -1) {
     const int N = qMin(qMax(FAutoCompletion.AutoCompletionCount(), 0), FListBox->count());
@@ -305,9 +311,23 @@ void TQorFMXMemo::ShowCompletionList() {
     W = qCeil(FListBox->AutoAdaptWidth());
     if (FAutoCompletion.MaxWidth() > 0) W = qMin(W, FAutoCompletion.MaxWidth());
   }
-  FPopup->PopupAt(QRect(At, QSize(W, H)));
+  FPopup->PopupAt(KeepOnScreen(QRect(At, QSize(W, H)), CaretTop.y()));
   if (!WasOpen) FListBox->setFocus(Qt::PopupFocusReason);
   if (FListBox->currentItem()) FListBox->scrollToItem(FListBox->currentItem());
+  UpdateCaret(true);  // the caret stays in sight while the list has the keys
+}
+
+// A list that would leave the screen at the right moves left; one that would
+// leave it at the bottom opens above the caret line when it fits there.
+QRect TQorFMXMemo::KeepOnScreen(const QRect& AWanted, int ACaretTop) const {
+  const QScreen* Screen = QGuiApplication::screenAt(AWanted.topLeft());
+  if (!Screen) Screen = screen();
+  if (!Screen) return AWanted;
+  const QRect Avail = Screen->availableGeometry();
+  QRect R = AWanted;
+  if (R.right() > Avail.right()) R.moveLeft(qMax(Avail.left(), Avail.right() - R.width() + 1));
+  if (R.bottom() > Avail.bottom() && ACaretTop - R.height() >= Avail.top()) R.moveBottom(ACaretTop - 1);
+  return R;
 }
 
 void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState) {

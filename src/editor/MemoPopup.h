@@ -29,6 +29,7 @@ class TMemoComboListBox : public QListWidget {
  protected:
   bool event(QEvent* AEvent) override;
   void inputMethodEvent(QInputMethodEvent* AEvent) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery AQuery) const override;
 
  private:
   TQorFMXMemo* FMemo;

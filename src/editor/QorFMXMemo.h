@@ -213,7 +213,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
 
   void ViewScrollBarsChanged(const TScrollBarInfo& AInfo) override;
   void ViewVertScrollValue(int AValue) override;
-  bool ViewIsFocused() const override { return hasFocus(); }
+  bool ViewIsFocused() const override { return hasFocus() || PopupOpen(); }
   void ViewSetFocus() override { setFocus(); }
   void ViewShowCaret(const TRectD& ARect) override;
   void ViewHideCaret() override;
@@ -231,6 +231,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void ClosePopup();
   void ShowCompletionList();
   void DestroyPopup();
+  QRect KeepOnScreen(const QRect& AWanted, int ACaretTop) const;
   QFont FFont;
   QMenu* FMemoContext = nullptr;
   TMemoGutterWidget* FGutterWidget = nullptr;

@@ -397,3 +397,29 @@ TEST(MemoPopup, AControlDestroyedWithItsPopupOpenLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TPopup, TheCaretStaysVisibleWhileTheListHasTheKeys) {
+  Load("obj");
+  Type(".f");
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(Memo.CaretVisible());
+  EXPECT_EQ(Memo.CurX(), 5);
+}
+
+TEST_F(TPopup, TheListStaysOnTheScreen) {
+  const QRect Avail = Memo.screen()->availableGeometry();
+  Memo.move(Avail.right() - 60, Avail.bottom() - 40);
+  QApplication::processEvents();
+  Load("obj");
+  Type(".");
+  ASSERT_TRUE(Open());
+  const QRect R = Memo.Popup()->geometry();
+  EXPECT_LE(R.right(), Avail.right());
+  EXPECT_LE(R.bottom(), Avail.bottom());
+  // Above the caret line.
+  EXPECT_LT(R.bottom(), Memo.mapToGlobal(QPoint(0, qRound(Memo.CellRect(0, 0).Top + 1))).y());
+}
+
+}  // namespace
