@@ -2,6 +2,8 @@
 // and range a chosen entry replaces.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "editor/CompletionList.h"
 
 namespace {
@@ -120,6 +122,26 @@ TEST(CompletionList, KeysMoveTheSelectionWithinTheList) {
   TCompletionList Empty;
   Empty.Move(TCompletionMove::cmDown, 7);
   EXPECT_EQ(Empty.ItemIndex(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every keystroke filters the whole candidate list; a large unit's members
+// must not make typing wait.
+TEST(CompletionList, FilteringALargeListStaysFast) {
+  QStringList Candidates;
+  for (int I = 0; I < 20000; ++I) Candidates << QString("Member%1^function~Member%1:~Integer^method").arg(I);
+  Candidates << Candidates;  // every entry twice
+  QElapsedTimer Timer;
+  Timer.start();
+  TCompletionList L;
+  L.Filter("", Candidates, true);
+  EXPECT_EQ(L.Count(), 20000);
+  L.Filter("MEMBER1999", Candidates, true);
+  EXPECT_EQ(L.Count(), 11);
+  EXPECT_LT(Timer.elapsed(), 2000);
 }
 
 }  // namespace
