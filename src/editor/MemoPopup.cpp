@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -218,7 +219,14 @@ void TQorFMXMemo::DestroyPopup() {
   FListBox = nullptr;
 }
 
-void TQorFMXMemo::PopupClosed() { FDroppedDown = false; }
+void TQorFMXMemo::PopupClosed() {
+  FDroppedDown = false;
+  // The caret was kept on for the list; once the platform has handed the
+  // focus on, it goes out unless the control got the focus back.
+  QTimer::singleShot(0, this, [this] {
+    if (!hasFocus() && !PopupOpen()) UpdateCaret(false);
+  });
+}
 
 void TQorFMXMemo::ClosePopup() {
   const bool WasOpen = PopupOpen();

@@ -406,6 +406,14 @@ TEST_F(TPopup, TheCaretStaysVisibleWhileTheListHasTheKeys) {
   ASSERT_TRUE(Open());
   EXPECT_TRUE(Memo.CaretVisible());
   EXPECT_EQ(Memo.CurX(), 5);
+  QWidget Other;
+  Other.show();
+  Other.activateWindow();
+  Other.setFocus();
+  Memo.Popup()->HidePopup();
+  QApplication::processEvents();
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Memo.CaretVisible(), Memo.hasFocus());
 }
 
 TEST_F(TPopup, TheListStaysOnTheScreen) {
