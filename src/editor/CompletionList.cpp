@@ -22,7 +22,9 @@ QString DropThrough(const QString& AEntry, QChar AChar) {
   return AEntry.mid(P + 1);
 }
 
-char16_t FoldAscii(char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C; }
+char16_t FoldAscii(char16_t C) {
+  return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
+}
 
 bool IsRangeStop(QChar C) {
   return C == u' ' || C == u'(' || C == u')' || C == u'[' || C == u']';
@@ -75,12 +77,24 @@ void TCompletionList::Move(TCompletionMove AMove, int APageRows) {
   const int Page = qMax(APageRows, 1);
   const int From = qMax(FItemIndex, 0);
   switch (AMove) {
-    case TCompletionMove::cmUp: SetItemIndex(FItemIndex < 0 ? 0 : From - 1); break;
-    case TCompletionMove::cmDown: SetItemIndex(FItemIndex < 0 ? 0 : From + 1); break;
-    case TCompletionMove::cmPageUp: SetItemIndex(From - Page); break;
-    case TCompletionMove::cmPageDown: SetItemIndex(From + Page); break;
-    case TCompletionMove::cmHome: SetItemIndex(0); break;
-    case TCompletionMove::cmEnd: SetItemIndex(Count() - 1); break;
+    case TCompletionMove::cmUp:
+      SetItemIndex(FItemIndex < 0 ? 0 : From - 1);
+      break;
+    case TCompletionMove::cmDown:
+      SetItemIndex(FItemIndex < 0 ? 0 : From + 1);
+      break;
+    case TCompletionMove::cmPageUp:
+      SetItemIndex(From - Page);
+      break;
+    case TCompletionMove::cmPageDown:
+      SetItemIndex(From + Page);
+      break;
+    case TCompletionMove::cmHome:
+      SetItemIndex(0);
+      break;
+    case TCompletionMove::cmEnd:
+      SetItemIndex(Count() - 1);
+      break;
   }
 }
 

@@ -180,13 +180,17 @@ const TMemoLabelPart* TQorFMXMemo::GetAutoCompletionFont() const {
   return FAutoCompletionFont ? &*FAutoCompletionFont : nullptr;
 }
 
-bool TQorFMXMemo::PopupOpen() const { return FPopup && FPopup->IsOpen(); }
+bool TQorFMXMemo::PopupOpen() const {
+  return FPopup && FPopup->IsOpen();
+}
 
 bool TQorFMXMemo::IsStartToken(QChar AKey) const {
   return !AKey.isNull() && FAutoCompletion.StartToken().contains(AKey);
 }
 
-TMemoComboListBox* TQorFMXMemo::CreateListBox() { return new TMemoComboListBox(this); }
+TMemoComboListBox* TQorFMXMemo::CreateListBox() {
+  return new TMemoComboListBox(this);
+}
 
 void TQorFMXMemo::CreatePopup() {
   if (FPopup) return;
@@ -269,8 +273,10 @@ void TQorFMXMemo::DoPopup(bool AUpdate) {
     GetAutoCompletionList(Word, FAutoCompleteList);
     FCompletion.Assign(FAutoCompleteList);
   }
-  if (FCompletion.Count() > 0 && !FAutoCompleteList.isEmpty()) ShowCompletionList();
-  else ClosePopup();
+  if (FCompletion.Count() > 0 && !FAutoCompleteList.isEmpty())
+    ShowCompletionList();
+  else
+    ClosePopup();
 }
 
 void TQorFMXMemo::GetAutoCompletionList(const QString& AToken, QStringList& AList) {
@@ -342,14 +348,29 @@ void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState) {
   if (!PopupOpen()) return;
   TCompletionMove Move;
   switch (AKey) {
-    case vkUp: Move = TCompletionMove::cmUp; break;
-    case vkDown: Move = TCompletionMove::cmDown; break;
-    case vkPrior: Move = TCompletionMove::cmPageUp; break;
-    case vkNext: Move = TCompletionMove::cmPageDown; break;
-    case vkHome: Move = TCompletionMove::cmHome; break;
-    case vkEnd: Move = TCompletionMove::cmEnd; break;
-    case vkTab: SelectPopupValue(true); return;
-    default: return;  // Insert and Delete do nothing in the list
+    case vkUp:
+      Move = TCompletionMove::cmUp;
+      break;
+    case vkDown:
+      Move = TCompletionMove::cmDown;
+      break;
+    case vkPrior:
+      Move = TCompletionMove::cmPageUp;
+      break;
+    case vkNext:
+      Move = TCompletionMove::cmPageDown;
+      break;
+    case vkHome:
+      Move = TCompletionMove::cmHome;
+      break;
+    case vkEnd:
+      Move = TCompletionMove::cmEnd;
+      break;
+    case vkTab:
+      SelectPopupValue(true);
+      return;
+    default:
+      return;  // Insert and Delete do nothing in the list
   }
   FCompletion.Move(Move, FListBox->PageRows());
   FListBox->setCurrentRow(FCompletion.ItemIndex());

@@ -55,8 +55,12 @@ TEST(CompletionList, WordRangeStopsAtBlanksAndBrackets) {
     const char* Line;
     int X, From, To;
   } Rows[] = {
-      {"x := obj.fo", 11, 5, 11},   {"x := obj.fo", 7, 5, 11},  {"Foo(ab, cd)", 6, 4, 7},
-      {"a[idx]", 4, 2, 5},          {"", 0, 0, 0},              {"word", 9, 0, 4},  // caret beyond the end
+      {"x := obj.fo", 11, 5, 11},
+      {"x := obj.fo", 7, 5, 11},
+      {"Foo(ab, cd)", 6, 4, 7},
+      {"a[idx]", 4, 2, 5},
+      {"", 0, 0, 0},
+      {"word", 9, 0, 4},  // caret beyond the end
       {"(x)", 0, 0, 0},
   };
   for (const auto& R : Rows) {
@@ -68,17 +72,19 @@ TEST(CompletionList, WordRangeStopsAtBlanksAndBrackets) {
 }
 
 TEST(CompletionList, FilterKeepsMatchesOnceInCandidateOrder) {
-  const QStringList Candidates{"Integer foo", "TList.Format", "Bar", "FOO", "Integer Foo", "Format(const S: string)",
-                               "xfoy", "Ärger", "ärger"};
+  const QStringList Candidates{"Integer foo", "TList.Format", "Bar",
+                               "FOO",         "Integer Foo",  "Format(const S: string)",
+                               "xfoy",        "Ärger",        "ärger"};
   TCompletionList L;
   L.Filter("FO", Candidates, true);
   EXPECT_EQ(L.Items(), (QStringList{"Integer foo", "TList.Format", "FOO", "Format(const S: string)"}));
   EXPECT_EQ(L.ItemIndex(), 0);
   L.Filter("FO", Candidates, false);  // contains
-  EXPECT_EQ(L.Items(), (QStringList{"Integer foo", "TList.Format", "FOO", "Format(const S: string)", "xfoy"}));
-  L.Filter("", Candidates, true);  // every text once; only a to z fold
   EXPECT_EQ(L.Items(),
-            (QStringList{"Integer foo", "TList.Format", "Bar", "FOO", "Format(const S: string)", "xfoy", "Ärger", "ärger"}));
+            (QStringList{"Integer foo", "TList.Format", "FOO", "Format(const S: string)", "xfoy"}));
+  L.Filter("", Candidates, true);  // every text once; only a to z fold
+  EXPECT_EQ(L.Items(), (QStringList{"Integer foo", "TList.Format", "Bar", "FOO", "Format(const S: string)",
+                                    "xfoy", "Ärger", "ärger"}));
   L.Filter("ZZ", Candidates, true);
   EXPECT_EQ(L.Count(), 0);
   EXPECT_EQ(L.ItemIndex(), -1);
@@ -111,9 +117,9 @@ TEST(CompletionList, KeysMoveTheSelectionWithinTheList) {
     TCompletionMove Move;
     int Index;
   } Steps[] = {
-      {TCompletionMove::cmUp, 0},      {TCompletionMove::cmDown, 1},     {TCompletionMove::cmPageDown, 8},
+      {TCompletionMove::cmUp, 0},        {TCompletionMove::cmDown, 1},      {TCompletionMove::cmPageDown, 8},
       {TCompletionMove::cmPageDown, 15}, {TCompletionMove::cmPageDown, 19}, {TCompletionMove::cmDown, 19},
-      {TCompletionMove::cmPageUp, 12}, {TCompletionMove::cmHome, 0},     {TCompletionMove::cmEnd, 19},
+      {TCompletionMove::cmPageUp, 12},   {TCompletionMove::cmHome, 0},      {TCompletionMove::cmEnd, 19},
   };
   for (const auto& S : Steps) {
     L.Move(S.Move, 7);

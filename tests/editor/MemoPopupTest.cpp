@@ -139,8 +139,8 @@ TEST_F(TPopup, ListKeysMoveTheSelectionAndLeaveTheText) {
   const struct {
     int Key;
     int Row;
-  } Steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},     {Qt::Key_PageDown, 9},
-               {Qt::Key_End, 29}, {Qt::Key_PageUp, 21}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0},
+  } Steps[] = {{Qt::Key_Down, 1},   {Qt::Key_Down, 2},    {Qt::Key_Up, 1},   {Qt::Key_PageDown, 9},
+               {Qt::Key_End, 29},   {Qt::Key_PageUp, 21}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0},
                {Qt::Key_Insert, 0}, {Qt::Key_Delete, 0}};
   for (const auto& S : Steps) {
     Key(S.Key);
