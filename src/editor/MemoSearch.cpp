@@ -169,33 +169,74 @@ QString ReadOperand(const QString& S, qsizetype AFrom) {
   return R;
 }
 
-int CompareValues(const QString& AWord, const QString& AOperand, const TSearchLocale& ALocale) {
-  double A = 0, B = 0;
-  if ((TryReadSearchNumber(AWord, A, ALocale) && TryReadSearchNumber(AOperand, B, ALocale)) ||
-      (TryReadDateTime(AWord, A, ALocale) && TryReadDateTime(AOperand, B, ALocale)))
-    return A < B ? -1 : A > B ? 1 : 0;
-  return QStringView(AWord).left(255).compare(QStringView(AOperand).left(255));
-}
-
 }  // namespace
 
-bool MatchWildcard(QStringView APattern, QStringView AWord) {
-  bool Negate = false;
-  QString P;
-  P.reserve(APattern.size());
-  for (QChar C : APattern) {
+// ---- TSearchExpression ----------------------------------------------------------------------
+
+TSearchExpression::TSearchExpression(const QString& AExpr, const TSearchLocale& ALocale)
+    : FLocale(ALocale) {
+  const qsizetype Gt = FindOutsideQuotes(AExpr, u'>'), Lt = FindOutsideQuotes(AExpr, u'<');
+  ReadTest(AExpr, Gt, FGreater);
+  ReadTest(AExpr, Lt, FLess);
+  FNegated = FindOutsideQuotes(AExpr, u'!') >= 0;
+  FEither = FindOutsideQuotes(AExpr, u'^') >= 0;
+  FBoth = FindOutsideQuotes(AExpr, u'&') >= 0;
+  FPattern.reserve(AExpr.size());
+  for (QChar C : AExpr) {
     if (C == u'"') continue;
     if (C == u'!') {
-      Negate = true;
+      FPatternNegate = true;
       continue;
     }
-    if (C == u'*' && P.endsWith(u'*')) continue;
-    P += C;
+    if (C == u'*' && FPattern.endsWith(u'*')) continue;
+    FPattern += C;
   }
-  // Greedy scan with one backtrack point: the last "*" seen takes one more
-  // character whenever the rest fails. Same answer as trying every run.
+}
+
+void TSearchExpression::ReadTest(const QString& AExpr, qsizetype AAt, TTest& ATest) {
+  if (AAt < 0) return;
+  ATest.Present = true;
+  ATest.OrEqual = AAt + 1 < AExpr.size() && AExpr[AAt + 1] == u'=';
+  ATest.Operand = ReadOperand(AExpr, AAt + (ATest.OrEqual ? 2 : 1));
+  ATest.IsNumber = TryReadSearchNumber(ATest.Operand, ATest.Number, FLocale);
+  ATest.IsDate = TryReadDateTime(ATest.Operand, ATest.Date, FLocale);
+}
+
+// Word against operand: as numbers, else as dates, else as texts over at most
+// 255 characters.
+int TSearchExpression::Compare(QStringView AWord, const TTest& ATest) const {
+  double V = 0;
+  const QString Word = AWord.toString();
+  if (ATest.IsNumber && TryReadSearchNumber(Word, V, FLocale))
+    return V < ATest.Number ? -1 : V > ATest.Number ? 1 : 0;
+  if (ATest.IsDate && TryReadDateTime(Word, V, FLocale)) return V < ATest.Date ? -1 : V > ATest.Date ? 1 : 0;
+  return AWord.left(255).compare(QStringView(ATest.Operand).left(255));
+}
+
+bool TSearchExpression::Match(QStringView AWord) const {
+  bool Greater = true, Less = true;
+  if (FGreater.Present) {
+    const int C = Compare(AWord, FGreater);
+    Greater = FGreater.OrEqual ? C >= 0 : C > 0;
+  }
+  if (FLess.Present) {
+    const int C = Compare(AWord, FLess);
+    Less = FLess.OrEqual ? C <= 0 : C < 0;
+  }
+  // With "!", a missing comparison counts as made (its default is true).
+  const bool GreaterMade = FGreater.Present || FNegated, LessMade = FLess.Present || FNegated;
+  if (FEither && (GreaterMade || LessMade)) return Greater || Less;
+  if (FBoth && GreaterMade && LessMade) return Greater && Less;
+  if ((FGreater.Present && Greater) || (FLess.Present && Less)) return true;
+  const bool Result = MatchStars(FPattern, AWord);
+  return FPatternNegate ? !Result : Result;
+}
+
+// Greedy scan with one backtrack point: the last "*" seen takes one more
+// character whenever the rest fails. Same answer as trying every run, without
+// the exponential cost of trying them one by one.
+bool TSearchExpression::MatchStars(QStringView P, QStringView AWord) {
   qsizetype I = 0, J = 0, Star = -1, Mark = 0;
-  bool Result = true;
   while (I < AWord.size()) {
     if (J < P.size() && P[J] == u'*') {
       Star = J++;
@@ -206,34 +247,31 @@ bool MatchWildcard(QStringView APattern, QStringView AWord) {
       J = Star + 1;
       I = ++Mark;
     } else {
-      Result = false;
-      break;
+      return false;
     }
   }
-  if (Result) {
-    while (J < P.size() && P[J] == u'*') ++J;
-    Result = J == P.size();
+  while (J < P.size() && P[J] == u'*') ++J;
+  return J == P.size();
+}
+
+bool MatchWildcard(QStringView APattern, QStringView AWord) {
+  // No ">" or "<" reaches the wildcard rule as a comparison here.
+  QString P;
+  bool Negate = false;
+  for (QChar C : APattern) {
+    if (C == u'"') continue;
+    if (C == u'!') {
+      Negate = true;
+      continue;
+    }
+    P += C;
   }
+  const bool Result = TSearchExpression::MatchStars(P, AWord);
   return Negate ? !Result : Result;
 }
 
 bool MatchExpression(const QString& AExpr, const QString& AWord, const TSearchLocale& ALocale) {
-  const qsizetype Gt = FindOutsideQuotes(AExpr, u'>'), Lt = FindOutsideQuotes(AExpr, u'<');
-  const bool Negated = FindOutsideQuotes(AExpr, u'!') >= 0;
-  bool Greater = true, Less = true;
-  auto Test = [&](qsizetype AAt, bool& AResult, int ASign) {
-    const bool OrEqual = AAt + 1 < AExpr.size() && AExpr[AAt + 1] == u'=';
-    const int C = CompareValues(AWord, ReadOperand(AExpr, AAt + (OrEqual ? 2 : 1)), ALocale) * ASign;
-    AResult = OrEqual ? C >= 0 : C > 0;
-  };
-  if (Gt >= 0) Test(Gt, Greater, 1);
-  if (Lt >= 0) Test(Lt, Less, -1);
-  // With "!", a missing comparison counts as made (its default is true).
-  const bool GreaterMade = Gt >= 0 || Negated, LessMade = Lt >= 0 || Negated;
-  if (FindOutsideQuotes(AExpr, u'^') >= 0 && (GreaterMade || LessMade)) return Greater || Less;
-  if (FindOutsideQuotes(AExpr, u'&') >= 0 && GreaterMade && LessMade) return Greater && Less;
-  if ((Gt >= 0 && Greater) || (Lt >= 0 && Less)) return true;
-  return MatchWildcard(AExpr, AWord);
+  return TSearchExpression(AExpr, ALocale).Match(AWord);
 }
 
 // ---- per-line matching --------------------------------------------------------------------
@@ -266,6 +304,7 @@ TSearchPattern::TSearchPattern(const QString& ASearchStr, TQorFMXFindDialogOptio
                 QLatin1String("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   if (FExpression) {
     FText = FCaseSensitive ? ASearchStr : Upper(ASearchStr);
+    FExpr = std::make_shared<TSearchExpression>(FText, FLocale);
   } else {
     FText = ASearchStr;
     if (!FCaseSensitive)
@@ -330,6 +369,15 @@ TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, b
 }
 
 TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int ATo) const {
+  // An ASCII part is upper-cased once; other words one by one (the locale's
+  // mapping may change their length).
+  QString UpperPart;
+  bool PartUpper = false;
+  if (!FCaseSensitive && FAsciiUpper) {
+    const QStringView Part = QStringView(ALine).sliced(AFrom, ATo - AFrom);
+    PartUpper = std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.unicode() < 128; });
+    if (PartUpper) UpperPart = Upper(Part);
+  }
   int I = AFrom;
   while (I < ATo) {
     while (I < ATo && IsBoundary(ALine[I])) ++I;
@@ -337,8 +385,11 @@ TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int A
     while (I < ATo && !IsBoundary(ALine[I])) ++I;
     if (I == Start) break;
     const QStringView Word = QStringView(ALine).sliced(Start, I - Start);
-    if (MatchExpression(FText, FCaseSensitive ? Word.toString() : Upper(Word), FLocale))
-      return {Start, I - Start};
+    bool Hit;
+    if (FCaseSensitive) Hit = FExpr->Match(Word);
+    else if (PartUpper) Hit = FExpr->Match(QStringView(UpperPart).sliced(Start - AFrom, I - Start));
+    else Hit = FExpr->Match(Upper(Word));
+    if (Hit) return {Start, I - Start};
   }
   return {};
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 
 #include "editor/FindOptions.h"
 
@@ -40,6 +41,31 @@ struct TSearchLocale {
 bool TryReadSearchNumber(const QString& S, double& AValue, const TSearchLocale& ALocale);
 // A date (and optional time) in the locale's day/month/year order, as days.
 bool TryReadDateTime(const QString& S, double& AValue, const TSearchLocale& ALocale);
+// An expression read once and matched against many words.
+class TSearchExpression {
+ public:
+  TSearchExpression(const QString& AExpr, const TSearchLocale& ALocale);
+  bool Match(QStringView AWord) const;
+  // "*" any run, "?" one character, others literally; the pattern is clean.
+  static bool MatchStars(QStringView APattern, QStringView AWord);
+
+ private:
+  struct TTest {
+    bool Present = false, OrEqual = false;
+    QString Operand;
+    bool IsNumber = false, IsDate = false;
+    double Number = 0, Date = 0;
+  };
+  const TSearchLocale& FLocale;
+  TTest FGreater, FLess;
+  bool FNegated = false, FEither = false, FBoth = false;
+  QString FPattern;  // quotes and "!" dropped, runs of "*" as one
+  bool FPatternNegate = false;
+
+  void ReadTest(const QString& AExpr, qsizetype AAt, TTest& ATest);
+  int Compare(QStringView AWord, const TTest& ATest) const;
+};
+
 // One word against an expression (both already upper-cased when the search
 // ignores case).
 bool MatchExpression(const QString& AExpr, const QString& AWord,
@@ -72,6 +98,7 @@ class TSearchPattern {
   const TSearchLocale& FLocale;
   bool FAsciiUpper;  // the locale upper-cases ASCII letters as ASCII
   const TMemoCore* FMemo;
+  std::shared_ptr<TSearchExpression> FExpr;
 
   int IndexIn(const QString& ALine, int AFrom, int ATo) const;
   bool IsBoundary(QChar C) const;
