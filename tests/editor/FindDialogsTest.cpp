@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -78,6 +81,27 @@ TEST(FindDialog, FormSetupCaptionsAndButtons) {
   EXPECT_TRUE(Dialog.Options.Has(Fdo::fdoExpression));
   EXPECT_TRUE(Dialog.Options.Has(Fdo::fdoDown));
   EXPECT_EQ(Dialog.Frm, nullptr);  // freed after the run
+}
+
+TEST(FindDialog, EnterFindsAndEscapeCloses) {
+  TQorFMXFindDialog Dialog;
+  int Finds = 0;
+  bool Open = true;
+  Dialog.OnFind = [&](QObject*) { ++Finds; };
+  TScriptedUi Ui([&](QDialog& F) {
+    QComboBox* Box = Child<QComboBox>(F, "ComboBox1");
+    Box->setFocus();
+    Type(F, "ComboBox1", QStringLiteral("abc"));
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(Box->lineEdit(), &Enter);
+    QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(Box->lineEdit(), &Escape);
+    Open = F.isVisible();
+  });
+  Dialog.Execute();
+  EXPECT_EQ(Finds, 1);
+  EXPECT_FALSE(Open);
+  EXPECT_EQ(Dialog.FindList, QStringList{QStringLiteral("abc")});  // no history entry from Enter
 }
 
 TEST(FindDialog, HistoryGetsANewTextOnce) {

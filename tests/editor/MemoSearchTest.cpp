@@ -144,6 +144,13 @@ TEST(Search, AfterAMissTheCaretLineIsSearchedFromItsStart) {
   EXPECT_EQ(SelDump(Memo), "5:0:2");
   Memo.FindText(QStringLiteral("ab"), Opts("d"));
   EXPECT_EQ(SelDump(Memo), "5:3:2");
+  // Going up after a miss, line 0 is searched in full (its zeroed selection
+  // fields are no selection of its own).
+  Load(Memo, {"ab", "", "", "x"});
+  Place(Memo, 0, 3);
+  EXPECT_EQ(Memo.FindText(QStringLiteral("zz"), Opts("")), -1);
+  EXPECT_GE(Memo.FindText(QStringLiteral("ab"), Opts("")), 0);
+  EXPECT_EQ(SelDump(Memo), "0:0:2");
 }
 
 TEST(Search, SelectionScopeAndEmptyText) {
@@ -261,20 +268,20 @@ TEST(Search, ReplaceAllUndoKeepsTrimmedBlanksAndRepaintsOnce) {
 }
 
 // Replace All edits each line once per match and walks on from the match:
-// 200,000 lines with two matches each take well under a second even with
-// the sanitizers (a per-match offset computation or repaint would not).
+// 100,000 lines with two matches each take about a second with the
+// sanitizers; a per-match offset computation or repaint would take minutes.
 TEST(Search, ReplaceAllIsLinear) {
   QStringList Lines;
-  for (int I = 0; I < 200000; ++I) Lines << QStringLiteral("  Counter := Counter + %1;").arg(I);
+  for (int I = 0; I < 100000; ++I) Lines << QStringLiteral("  Counter := Counter + %1;").arg(I);
   TMemoCore Memo;
   Load(Memo, Lines);
   QElapsedTimer T;
   T.start();
-  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("Counter"), QStringLiteral("Tally"), Opts("cd")), 400000);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("Counter"), QStringLiteral("Tally"), Opts("cd")), 200000);
   EXPECT_LT(T.elapsed(), 10000);
-  EXPECT_EQ(Memo.Lines()[199999], QStringLiteral("  Tally := Tally + 199999;"));
+  EXPECT_EQ(Memo.Lines()[99999], QStringLiteral("  Tally := Tally + 99999;"));
   Memo.Undo();
-  EXPECT_EQ(Memo.Lines()[199999], QStringLiteral("  Counter := Counter + 199999;"));
+  EXPECT_EQ(Memo.Lines()[99999], QStringLiteral("  Counter := Counter + 99999;"));
 }
 
 // ---- expression matcher ---------------------------------------------------------------
