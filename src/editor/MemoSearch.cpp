@@ -601,7 +601,19 @@ void TMemoSearch::ClearSelectionFields() {
 int TMemoSearch::FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) {
   if (ASearchStr.isEmpty()) return -1;
   const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), &FMemo);
-  const TWalkMatch Found = Scan(Pattern, StartRange(AOptions), nullptr);
+  const TWalkRange Range = StartRange(AOptions);
+  TWalkMatch Found = Scan(Pattern, Range, nullptr);
+  const int N = FMemo.Lines().Count();
+  if (Found.Line < 0 && AOptions.Has(Fdo::fdoWrapAtEndOfFile) && !AOptions.Has(Fdo::fdoSelection) && N > 0) {
+    // Wrapping: on from the other end of the text, up to the start line (in full).
+    TWalkRange Wrap;
+    Wrap.Down = Range.Down;
+    const int Start = qBound(0, Range.Start, N - 1);
+    Wrap.Start = Range.Down ? 0 : N - 1;
+    Wrap.Lo = Range.Down ? 0 : Start;
+    Wrap.Hi = Range.Down ? Start : N - 1;
+    Found = Scan(Pattern, Wrap, nullptr);
+  }
   if (Found.Line < 0) {
     ClearSelectionFields();
     return -1;

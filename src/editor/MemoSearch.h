@@ -114,6 +114,9 @@ class TMemoSearch {
 
   // Selects the next (or previous) match from the caret and answers its
   // SelStart; -1 when nothing is found (the selection is then cleared).
+  // With fdoWrapAtEndOfFile (and no fdoSelection) a search that reaches the
+  // end (start) of the text goes on from the other end. Counting and Replace
+  // All never wrap.
   int FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
   // The number of lines of the searched range holding a match.
   int FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);

@@ -134,6 +134,24 @@ TEST(Search, RepeatedFindsWalkOnAndStopAtTheEnd) {
   EXPECT_EQ(Up, (std::vector<std::string>{"2:0:1", "0:4:1", "0:2:1"}));
 }
 
+TEST(Search, WrapGoesOnFromTheOtherEnd) {
+  TMemoCore Memo;
+  Load(Memo, {"ab", "x", "ab x"});
+  Place(Memo, 0, 1);
+  const auto Wrap = Opts("d") + Fdo::fdoWrapAtEndOfFile;
+  std::vector<std::string> Down;
+  for (int I = 0; I < 3; ++I) {
+    Memo.FindText(QStringLiteral("ab"), Wrap);
+    Down.push_back(SelDump(Memo));
+  }
+  EXPECT_EQ(Down, (std::vector<std::string>{"2:0:2", "0:0:2", "2:0:2"}));
+  Place(Memo, 1, 0);
+  Memo.FindText(QStringLiteral("x"), Opts("") + Fdo::fdoWrapAtEndOfFile);
+  EXPECT_EQ(SelDump(Memo), "2:3:1");
+  EXPECT_EQ(Memo.FindText(QStringLiteral("zz"), Wrap), -1);
+  EXPECT_EQ(Memo.FindTextCount(QStringLiteral("ab"), Wrap), 1);  // from line 2: counting does not wrap
+}
+
 TEST(Search, AfterAMissTheCaretLineIsSearchedFromItsStart) {
   TMemoCore Memo;
   Load(Memo, {"", "", "", "", "", "ab ab"});
