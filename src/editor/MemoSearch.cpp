@@ -582,7 +582,8 @@ TMemoSearch::TWalkMatch TMemoSearch::Scan(const TSearchPattern& APattern, const 
     const QString& Line = Lines[Y];
     const bool First = Y == ARange.Start;
     const int From = First ? ARange.From : 0;
-    const int To = First && ARange.To >= 0 ? ARange.To : static_cast<int>(Line.size());
+    int To = First && ARange.To >= 0 ? ARange.To : static_cast<int>(Line.size());
+    if (Y == ARange.Hi && ARange.HiTo >= 0) To = qMin(To, ARange.HiTo);
     const TLineMatch Match = APattern.Find(Line, From, To, ARange.Down);
     if (!Match.Found()) continue;
     if (!ACount) return {Y, Match};
@@ -658,14 +659,25 @@ void Track(TPoint& P, int ALine, int ACol, int AOldLen, int ABreaks, int AEndCol
 // The first match is found as FindText finds it; after each replacement the
 // search goes on after the inserted text (going up: before the replaced
 // match), so replaced text is never searched again and every match of the
-// original text in the range is replaced once. The selection keeps covering
-// the text it covered. One undo step holds every replacement.
+// original text in the range is replaced once. With fdoSelection the range is
+// the selected text itself. The selection keeps covering the text it covered.
+// One undo step holds every replacement.
 int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewStr,
                                 TQorFMXFindDialogOptions AOptions) {
   if (ASearchStr.isEmpty()) return 0;
   TMemoCore& M = FMemo;
   const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), &M);
   TWalkRange Range = StartRange(AOptions);
+  const bool InSelection = AOptions.Has(Fdo::fdoSelection);
+  TPoint Last;  // the end of the selection, for Replace All in a selection
+  if (InSelection) {
+    // Every match inside the selected text, and only those.
+    int SX, SY, EX, EY;
+    M.OrderedSelection(SX, SY, EX, EY);
+    if (M.SelectionEmpty() || SY < 0 || EY >= M.Lines().Count()) return 0;
+    Range = TWalkRange{SY, qMax(SX, 0), -1, SY, EY, qMax(EX, 0), true};
+    Last = {Range.HiTo, EY};
+  }
   TWalkMatch Found = Scan(Pattern, Range, nullptr);
   if (Found.Line < 0) return 0;
 
@@ -685,8 +697,13 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
       M.FCurY = Y + Breaks;
       M.FCurX = EndCol;
       if (Range.Down) {
-        if (AOptions.Has(Fdo::fdoSelection)) Range.Hi += Breaks;
-        else Range.Hi = M.Lines().Count() - 1;
+        if (InSelection) {
+          Track(Last, Y, X, Len, Breaks, EndCol);
+          Range.Hi = Last.Y;
+          Range.HiTo = Last.X;
+        } else {
+          Range.Hi = M.Lines().Count() - 1;
+        }
         Range.Start = Y + Breaks;
         Range.From = EndCol;
         Range.To = -1;

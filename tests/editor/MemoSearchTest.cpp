@@ -256,6 +256,17 @@ TEST(Search, ReplaceAllInASelectionKeepsItOverTheSameText) {
   EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("foo"), QStringLiteral("x"), Opts("sd")), 2);
   EXPECT_EQ(Dump(Memo), "x|x bar|foo");
   EXPECT_EQ(Memo.Selection(), QStringLiteral("x\r\nx bar"));
+  // Inside a selection on one line, and only there.
+  Load(Memo, {"x foo foo foo"});
+  Memo.SetSelectionRange(2, 0, 9, 0);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("foo"), QStringLiteral("b"), Opts("s")), 2);
+  EXPECT_EQ(Dump(Memo), "x b b foo");
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("b b"));
+  Memo.SetSelectionRange(8, 0, 0, 0);  // made backwards, ending inside the last "foo"
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("b"), QStringLiteral("cc"), Opts("s")), 2);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("foo"), QStringLiteral("y"), Opts("s")), 0);
+  EXPECT_EQ(Dump(Memo), "x cc cc foo");
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("x cc cc fo"));
   // A selection after the replaced text on its line moves with it.
   Load(Memo, {"foo bar foo"});
   Place(Memo, 0, 0);
