@@ -129,6 +129,12 @@ void SetBoxText(QComboBox& ABox, const QString& AText) {
   ABox.setEditText(AText);
 }
 
+// Labels and radio buttons have no fixed size: they fit their caption.
+void FitCaptions(QDialog& AForm) {
+  for (QLabel* L : AForm.findChildren<QLabel*>()) L->adjustSize();
+  for (QRadioButton* R : AForm.findChildren<QRadioButton*>()) R->adjustSize();
+}
+
 void MoveUp(QWidget* AWidget, int ABy) { AWidget->move(AWidget->x(), AWidget->y() - ABy); }
 
 void AddToHistory(QStringList& AList, const QString& AText) {
@@ -279,6 +285,7 @@ void TQorFMXFindDialog::SetupForm(TQorFMXFindDialogForm& F) {
     MoveUp(F.Memo1, 54);
     MoveUp(F.Label2, 54);
   }
+  FitCaptions(F);
   F.setWindowTitle(L.FindCaption);
   if (F.Expanded() != Options.Has(Fdo::fdoMoreExpanded)) F.ToggleMore();
 }
@@ -524,6 +531,7 @@ void TQorFMXReplaceDialog::SetupForm(TQorFMXReplaceDialogForm& F) {
     for (QWidget* W : std::initializer_list<QWidget*>{F.MoreBtn, F.CloseBtn, F.RangeGroup, F.Memo1, F.Memo2,
                                                       F.Label2, F.Label4})
       MoveUp(W, 50);
+  FitCaptions(F);
   F.setWindowTitle(L.ReplaceCaption);
   if (F.Expanded() != FOptions.Has(Rdo::fdoMoreExpanded)) F.ToggleMore();
 }
@@ -572,6 +580,9 @@ void TQorFMXReplaceDialog::Close() {
 
 TQorFMXMemoFindDialog::TQorFMXMemoFindDialog(QObject* AOwner) : QObject(AOwner) {}
 
+TQorFMXMemo* TQorFMXMemoFindDialog::Memo() const { return FMemo; }
+void TQorFMXMemoFindDialog::SetMemo(TQorFMXMemo* AValue) { FMemo = AValue; }
+
 int TQorFMXMemoFindDialog::Execute() {
   if (!FMemo) throw EMemoError("No memo assigned");
   const std::unique_ptr<TQorFMXFindDialog> Dialog = std::make_unique<TQorFMXFindDialog>(this);
@@ -607,6 +618,9 @@ int TQorFMXMemoFindDialog::Execute() {
 }
 
 TQorFMXMemoFindAndReplaceDialog::TQorFMXMemoFindAndReplaceDialog(QObject* AOwner) : QObject(AOwner) {}
+
+TQorFMXMemo* TQorFMXMemoFindAndReplaceDialog::Memo() const { return FMemo; }
+void TQorFMXMemoFindAndReplaceDialog::SetMemo(TQorFMXMemo* AValue) { FMemo = AValue; }
 
 TQorFMXFindDialogOptions TQorFMXMemoFindAndReplaceDialog::SearchOptions(TQorFMXReplaceDialogOptions AOptions) {
   const std::pair<Rdo, Fdo> Map[] = {{Rdo::fdoCaseSensitive, Fdo::fdoCaseSensitive},

@@ -210,8 +210,8 @@ class TQorFMXMemoFindDialog : public QObject {
  public:
   explicit TQorFMXMemoFindDialog(QObject* AOwner = nullptr);
 
-  TQorFMXMemo* Memo() const { return FMemo; }
-  void SetMemo(TQorFMXMemo* AValue) { FMemo = AValue; }
+  TQorFMXMemo* Memo() const;
+  void SetMemo(TQorFMXMemo* AValue);
   TFindUILanguage UILanguage;
   TQorFMXFindDialogOptions Options = TQorFMXFindDialog().Options;
   TQorFMXFindDialogVisibleOptions VisibleOptions = TQorFMXFindDialog().VisibleOptions;
@@ -238,8 +238,8 @@ class TQorFMXMemoFindAndReplaceDialog : public QObject {
  public:
   explicit TQorFMXMemoFindAndReplaceDialog(QObject* AOwner = nullptr);
 
-  TQorFMXMemo* Memo() const { return FMemo; }
-  void SetMemo(TQorFMXMemo* AValue) { FMemo = AValue; }
+  TQorFMXMemo* Memo() const;
+  void SetMemo(TQorFMXMemo* AValue);
   TReplaceUILanguage UILanguage;
   TQorFMXReplaceDialogOptions Options = TQorFMXReplaceDialog().Options();
   TQorFMXReplaceDialogVisibleOptions VisibleOptions = TQorFMXReplaceDialog().VisibleOptions;
