@@ -239,7 +239,9 @@ TEST(DirWatcher, OverflowGivesOneLostRecord) {
   TInfoBatchCallback collect = got.Callback();
   std::atomic<bool> first{true};
   TWFS watch(dir.Path(), wfLastWrite, false, [&](TInfoBatch&& ABatch) {
-    if (first.exchange(false)) std::lock_guard wait(gate);  // holds the reader while the queue fills
+    if (first.exchange(false)) {
+      std::lock_guard wait(gate);  // holds the reader while the queue fills
+    }
     collect(std::move(ABatch));
   });
   std::unique_lock hold(gate);  // released before the watch is destroyed
