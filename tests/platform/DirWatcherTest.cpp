@@ -214,7 +214,9 @@ TEST(DirWatcher, StopWhileBusyJoinsAndCallsBackNoMore) {
         std::this_thread::sleep_for(1ms);
         ++*counter;
       });
-      if (round % 2 == 0) ASSERT_TRUE(WaitUntil([&] { return inCallback.load(); }));
+      if (round % 2 == 0) {
+        ASSERT_TRUE(WaitUntil([&] { return inCallback.load(); }));
+      }
       const auto started = std::chrono::steady_clock::now();
       watch.Stop();
       EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
