@@ -53,7 +53,7 @@ void SaveFile(const QString& AFileName, const QByteArray& ABytes) {
   ASSERT_TRUE(file.commit());
 }
 
-constexpr int kTick = 60;  // the coalescing period in these tests
+constexpr int kTick = 100;  // the coalescing period in these tests
 
 class MonitoringTest : public ::testing::Test {
  protected:
@@ -256,4 +256,22 @@ TEST(Monitoring, DestroyedWhileBusy) {
   writing = false;
   writer.join();
   EXPECT_GE(reports, 1);
+}
+
+// A caller's own callback gets every record, on the UI thread, with the filter asked for.
+TEST_F(MonitoringTest, OwnCallbackRunsOnTheUiThread) {
+  const QString dir = Folder("src");
+  QStringList records;
+  bool onUiThread = true;
+  FMonitor.StartWatch(dir + "/x.pas", wfFileName, false, [&](const TInfoCallback& AInfo) {
+    onUiThread = onUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    records << QString::number(AInfo.FAction) + " " + QString::fromStdString(AInfo.FNewFileName);
+  });
+  WriteFile(dir + "/new.pas", "x");
+  QFile::rename(dir + "/new.pas", dir + "/x.pas");
+  ASSERT_TRUE(WaitFor([&] { return records.size() >= 3; }));
+  EXPECT_EQ(records, QStringList({"1 new.pas", "4 new.pas", "5 x.pas"}));
+  EXPECT_TRUE(onUiThread);
+  Spin(kTick);
+  EXPECT_TRUE(FReports.isEmpty()) << "the monitor's own marking is not wired to a caller's callback";
 }
