@@ -73,19 +73,29 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
   ForgetChange(frame);
   // A file that has gone cannot be reloaded; the pane's text is all that is left.
   if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+  TQorFMXMemo* memo = frame->QorFMXMemo1;
+  const bool memoChanged = frame->FMemoChanged;
+  const bool modified = memo->Modified();
   try {
     FHost.WorkFilesReloadStream(name);
-    const TQorFMXMemo* memo = frame->QorFMXMemo1;
     const int line = memo->CurY();
     const bool readOnly = memo->ReadOnly();
     frame->FPredFileName.clear();  // so the loader does not take the file for the one shown
+    // The text is to be replaced (asked before when it had changes): the loader must
+    // not offer to save it over the file.
+    frame->FMemoChanged = false;
+    memo->SetModified(false);
     FHost.LoadFrameFromFile(name, frame, line, readOnly);
     if (frame->FPredFileName != name) throw std::runtime_error("not reloaded");
     FHost.OpenPairedFile(name);
   } catch (...) {
-    // The pane keeps its document and the question comes again; the loader has
-    // said what went wrong.
-    if (frame->FPredFileName.isEmpty()) frame->FPredFileName = name;
+    // The pane keeps its document, its changes and the question; the loader has said
+    // what went wrong.
+    if (frame->FPredFileName.isEmpty()) {
+      frame->FPredFileName = name;
+      frame->FMemoChanged = memoChanged;
+      memo->SetModified(modified);
+    }
     MarkChanged(frame, name);
   }
 }

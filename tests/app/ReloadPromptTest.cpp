@@ -41,6 +41,7 @@ class TFakeWindow : public TReloadHost {
                  .arg(AFrame->Tag())
                  .arg(ALine)
                  .arg(AReadOnly ? " read-only" : "");
+    if (AFrame->FMemoChanged || AFrame->QorFMXMemo1->Modified()) Loads << QStringLiteral("with unsaved text");
     if (LoadThrows) throw std::runtime_error("cannot read");
     if (!LoadFails) AFrame->FPredFileName = AFileName;
   }
@@ -185,13 +186,16 @@ TEST_F(ReloadPromptTest, FailedReloadKeepsTheDocumentAndTheQuestion) {
     TMemoFrame& frame = window.Frame(2);
     frame.FPredFileName = FName;
     frame.FFileChanged = true;
+    frame.FMemoChanged = true;
+    frame.QorFMXMemo1->SetModified(true);
     window.LoadFails = !throws;
     window.LoadThrows = throws;
-    TScriptedDialogs dialogs({TDialogAnswer::Yes});
+    TScriptedDialogs dialogs({TDialogAnswer::Yes, TDialogAnswer::Yes});
     TReloadPrompt prompt(window, dialogs);
     prompt.CheckFileChanged(&frame);
-    EXPECT_EQ(window.Loads.size(), 1);
+    EXPECT_EQ(window.Loads.size(), 1) << "the loader is not offered text to save";
     EXPECT_EQ(frame.FPredFileName, FName) << "the pane still knows its document";
+    EXPECT_TRUE(frame.FMemoChanged && frame.QorFMXMemo1->Modified()) << "and that it has unsaved changes";
     EXPECT_TRUE(frame.FFileChanged);
     EXPECT_EQ(window.WorkFileChanges, (std::vector<std::pair<QString, bool>>{{FName, false}, {FName, true}}));
     EXPECT_TRUE(window.Paired.isEmpty());
