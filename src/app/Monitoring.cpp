@@ -25,7 +25,9 @@ TMonitoring::TMonitoring(QObject* AParent) : QObject(AParent), FTimer(new QTimer
   connect(FTimer, &QTimer::timeout, this, &TMonitoring::TimerTick);
 }
 
-TMonitoring::~TMonitoring() { StopWatch(); }
+TMonitoring::~TMonitoring() {
+  StopWatch();
+}
 
 void TMonitoring::StartWatch(const QString& AFileName) {
   StartWatch(AFileName, wfLastWrite, false, [this](const TInfoCallback& AInfo) { InfoCallback(AInfo); });
@@ -52,12 +54,12 @@ void TMonitoring::StartThread(uint32_t AFilter, bool ASubTree, TWatchFileSystemC
   if (FDir.isEmpty()) return;
   try {
     // The worker only posts; the join in StopWatch keeps `this` alive for it.
-    FWFS = std::make_unique<TWFS>(QFile::encodeName(FDir).toStdString(), AFilter, ASubTree,
-                                  [this, watchId](TInfoBatch&& ABatch) {
-                                    QMetaObject::invokeMethod(
-                                        this, [this, watchId, batch = std::move(ABatch)] { HandleChanges(watchId, batch); },
-                                        Qt::QueuedConnection);
-                                  });
+    FWFS = std::make_unique<TWFS>(
+        QFile::encodeName(FDir).toStdString(), AFilter, ASubTree, [this, watchId](TInfoBatch&& ABatch) {
+          QMetaObject::invokeMethod(
+              this, [this, watchId, batch = std::move(ABatch)] { HandleChanges(watchId, batch); },
+              Qt::QueuedConnection);
+        });
   } catch (const WFSError&) {
     // Not shown: the folder's files are just not reported; opening one of them again
     // tries again.
@@ -78,7 +80,9 @@ void TMonitoring::StopWatch() {
   FFiles.clear();
 }
 
-bool TMonitoring::Watching() const { return FWFS && FWFS->Running(); }
+bool TMonitoring::Watching() const {
+  return FWFS && FWFS->Running();
+}
 
 QStringList TMonitoring::WatchedFiles() const {
   QStringList result;

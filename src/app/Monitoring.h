@@ -42,7 +42,8 @@ class TMonitoring : public QObject {
   // and the callback given; a watch of Dir() that has ended (the folder was removed,
   // or could not be watched) is started again. Then the name is watched, unchanged.
   // A folder that cannot be watched is not reported.
-  void StartWatch(const QString& AFileName, uint32_t AFilter, bool ASubTree, TWatchFileSystemCallback ACallback);
+  void StartWatch(const QString& AFileName, uint32_t AFilter, bool ASubTree,
+                  TWatchFileSystemCallback ACallback);
   // Forgets the name; the folder stays watched.
   void StopWatch(const QString& AFileName);
   // Ends the watch and forgets every name.

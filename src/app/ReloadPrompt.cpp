@@ -42,7 +42,8 @@ void TReloadPrompt::CheckFileChanged(TMemoFrame* AFrame) {
   FAsking = true;
   const QPointer<TMemoFrame> frame(AFrame);
   const QString name = AFrame->FPredFileName;
-  TDialogAnswer answer = FDialogs.AskYesNo(QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(name));
+  TDialogAnswer answer =
+      FDialogs.AskYesNo(QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(name));
   if (answer == TDialogAnswer::Yes && frame && HasUnsavedText(frame)) {
     answer = FDialogs.AskYesNo(
         QStringLiteral("Module \"%1\" has unsaved changes. Reload and lose them?").arg(name));

@@ -35,12 +35,12 @@ enum : uint32_t {
 
 // Record actions.
 enum : int32_t {
-  waLost = 0,         // the system dropped changes (queue overflow); no name
+  waLost = 0,  // the system dropped changes (queue overflow); no name
   waAdded = 1,
   waRemoved = 2,
   waModified = 3,
-  waRenamedOld = 4,   // renamed: the old name
-  waRenamedNew = 5,   // renamed: the new name; FOldFileName holds the old one
+  waRenamedOld = 4,  // renamed: the old name
+  waRenamedNew = 5,  // renamed: the new name; FOldFileName holds the old one
 };
 
 // One change record. Names are the file system's bytes (UTF-8 in practice), exactly

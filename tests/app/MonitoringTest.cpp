@@ -37,7 +37,9 @@ bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds = 3000) 
 }
 
 // Runs the event loop for AMilliseconds: long enough for a report that should not come.
-void Spin(int AMilliseconds) { WaitFor([] { return false; }, AMilliseconds); }
+void Spin(int AMilliseconds) {
+  WaitFor([] { return false; }, AMilliseconds);
+}
 
 void WriteFile(const QString& AFileName, const QByteArray& ABytes) {
   QFile file(AFileName);

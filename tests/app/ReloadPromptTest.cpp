@@ -56,7 +56,9 @@ class TFakeWindow : public TReloadHost {
   bool LoadThrows = false;
 };
 
-QString Question(const QString& AName) { return QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(AName); }
+QString Question(const QString& AName) {
+  return QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(AName);
+}
 QString LoseQuestion(const QString& AName) {
   return QStringLiteral("Module \"%1\" has unsaved changes. Reload and lose them?").arg(AName);
 }

@@ -113,7 +113,8 @@ TEST(DirWatcher, CreateModifyRenameDeleteInOrder) {
   ASSERT_TRUE(got.WaitFor("3 b.txt"));
   fs::remove(dir.Path("b.txt"));
   ASSERT_TRUE(got.WaitFor("2 b.txt"));
-  const std::vector<std::string> expected = {"1 a.txt", "3 a.txt", "4 a.txt", "5 b.txt<-a.txt", "3 b.txt", "2 b.txt"};
+  const std::vector<std::string> expected = {"1 a.txt",        "3 a.txt", "4 a.txt",
+                                             "5 b.txt<-a.txt", "3 b.txt", "2 b.txt"};
   EXPECT_EQ(got.Lines(), expected);
   for (const std::string& drive : got.Drives) EXPECT_EQ(drive, dir.Path() + "/");
 }
