@@ -2,7 +2,6 @@
 // and range a chosen entry replaces.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include "editor/CompletionList.h"
 
@@ -135,19 +134,17 @@ TEST(CompletionList, KeysMoveTheSelectionWithinTheList) {
 namespace {
 
 // Every keystroke filters the whole candidate list; a large unit's members
-// must not make typing wait.
+// must not make typing wait. A quadratic duplicate check runs past the test's
+// deadline at this size; the linear one takes a fraction of a second.
 TEST(CompletionList, FilteringALargeListStaysFast) {
   QStringList Candidates;
-  for (int I = 0; I < 20000; ++I) Candidates << QString("Member%1^function~Member%1:~Integer^method").arg(I);
+  for (int I = 0; I < 40000; ++I) Candidates << QString("Member%1^function~Member%1:~Integer^method").arg(I);
   Candidates << Candidates;  // every entry twice
-  QElapsedTimer Timer;
-  Timer.start();
   TCompletionList L;
   L.Filter("", Candidates, true);
-  EXPECT_EQ(L.Count(), 20000);
+  EXPECT_EQ(L.Count(), 40000);
   L.Filter("MEMBER1999", Candidates, true);
   EXPECT_EQ(L.Count(), 11);
-  EXPECT_LT(Timer.elapsed(), 2000);
 }
 
 }  // namespace
