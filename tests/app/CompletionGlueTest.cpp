@@ -10,6 +10,7 @@
 #include "editor/CustomStyler.h"
 #include "editor/MemoPopup.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidgetItem>
@@ -101,6 +104,14 @@ class CompletionGlueTest : public ::testing::Test {
     QCoreApplication::processEvents();
     Glue = Window->Completion();
     ASSERT_NE(Glue, nullptr);
+  }
+
+  // The window writes the unit cache as it goes; this test's units leave it again.
+  void TearDown() override {
+    Window.reset();
+    QDirIterator files(ProductFolder() + QStringLiteral("Cache"), {QStringLiteral("Glue*")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) QFile::remove(files.next());
   }
 
   QString WriteFile(const QString& AName, const char* AText) {
