@@ -5,6 +5,7 @@
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
+#include "app/OptionsFrame.h"
 #include "app/SettingsFile.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
@@ -60,6 +61,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     // change, completion list, entry, list and item customising, before completion)
     // and the pane's after-save handler that pauses the file watch.
   }
+  WireGoToPanels();
   // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
   FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
   FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
@@ -90,7 +92,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   // slot: the file-change watcher.
   // slot: the completion glue state, then the code-completion engine with the
   // Pascal constants and FRTLPath as its search path.
-  // slot: the options overlay's own start-up.
+  FrameOptions->FormCreate(Stylers);
   // The command-line file, taken from the current folder when relative. A missing
   // one is reported once the window shows.
   if (!AArguments.isEmpty()) FStartupFile = CommandLineFileName(AArguments.first(), QDir::currentPath());
