@@ -28,7 +28,9 @@ bool RemoveFromHistoryAt(QStringList& AHistory, qsizetype AIndex) {
   return true;
 }
 
-bool HistoryCanGoBack(const QStringList&, int32_t APosition) { return APosition > 0; }
+bool HistoryCanGoBack(const QStringList&, int32_t APosition) {
+  return APosition > 0;
+}
 
 bool HistoryCanGoForward(const QStringList& AHistory, int32_t APosition) {
   return AHistory.size() >= 2 && APosition < AHistory.size() - 1;

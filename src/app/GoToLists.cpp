@@ -11,7 +11,9 @@
 
 namespace iw {
 
-int GoToRowHeight(int AKind) { return AKind == 1 || AKind == 2 ? 44 : 32; }
+int GoToRowHeight(int AKind) {
+  return AKind == 1 || AKind == 2 ? 44 : 32;
+}
 
 QString GoToHint(int AKind, int ALineCount) {
   switch (AKind) {

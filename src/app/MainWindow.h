@@ -377,7 +377,6 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void WireGoToPanels();
   TMemoFrame* GoToPane(TMemoFrame* APane) const;
   QStringList GoToFilesList() const;
-  static void FindInEditor(TQorFMXMemo* AMemo, const QString& AText);
   void UpdateHistoryActions();
   void BuildOptionsFrame();
 

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/UserDialogs.h"
+#include "editor/FindOptions.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QAction>
@@ -34,7 +35,8 @@ class TGoToItemDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
-  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+             const QModelIndex& AIndex) const override {
     QStyleOptionViewItem option = AOption;
     initStyleOption(&option, AIndex);
     const QString text = option.text;
@@ -73,7 +75,8 @@ class TGoToItemDelegate : public QStyledItemDelegate {
 };
 
 void FillGoToList(QListWidget* AList, const QList<TGoToRow>& ARows, int ARowHeight) {
-  if (!dynamic_cast<TGoToItemDelegate*>(AList->itemDelegate())) AList->setItemDelegate(new TGoToItemDelegate(AList));
+  if (!dynamic_cast<TGoToItemDelegate*>(AList->itemDelegate()))
+    AList->setItemDelegate(new TGoToItemDelegate(AList));
   for (const TGoToRow& row : ARows) {
     auto* item = new QListWidgetItem(row.FText, AList);
     item->setData(DetailRole, row.FDetail);
@@ -106,8 +109,8 @@ int NextShownRow(const QListWidget* AList, int AFrom, int ADirection) {
 void TfrmMain::BuildGoToActions() {
   actGoBack = AddAction(QStringLiteral("actGoBack"), QStringLiteral("Back"));
   actGoForward = AddAction(QStringLiteral("actGoForward"), QStringLiteral("Forward"));
-  actGotoLine = AddAction(QStringLiteral("actGotoLine"), QStringLiteral("Go to line..."), QStringLiteral("Go to line.."),
-                          QKeySequence(QStringLiteral("Ctrl+L")));
+  actGotoLine = AddAction(QStringLiteral("actGotoLine"), QStringLiteral("Go to line..."),
+                          QStringLiteral("Go to line.."), QKeySequence(QStringLiteral("Ctrl+L")));
   actGotoFile = AddAction(QStringLiteral("actGotoFile"), QStringLiteral("Go to file..."), {},
                           QKeySequence(QStringLiteral("Ctrl+Alt+F")));
   actGotoCommand = AddAction(QStringLiteral("actGotoCommand"), QStringLiteral("Goto command"), {},
@@ -143,7 +146,9 @@ void TfrmMain::WireGoToPanels() {
 
 // ---- the go-to panel ------------------------------------------------------------------------
 
-TMemoFrame* TfrmMain::GoToPane(TMemoFrame* APane) const { return APane ? APane : FSelectedFrame; }
+TMemoFrame* TfrmMain::GoToPane(TMemoFrame* APane) const {
+  return APane ? APane : FSelectedFrame;
+}
 
 QStringList TfrmMain::GoToFilesList() const {
   // slot: the folder tree's GetFilesList (every file listed so far, in tree order).
@@ -168,7 +173,8 @@ void TfrmMain::GoToListShow(int AKind, TMemoFrame* APane) {
       rows = GoToCommandRows(ActionList1);
       break;
     case TMemoFrame::gkCode:
-      for (const QString& line : ListImplementationRoutines(pane->FPredFileName)) rows.append({line, {}, nullptr});
+      for (const QString& line : ListImplementationRoutines(pane->FPredFileName))
+        rows.append({line, {}, nullptr});
       break;
     default:
       break;
@@ -204,7 +210,8 @@ void TfrmMain::GoToListExec(QObject* ASender, TMemoFrame* APane) {
         // The row's own name: on a file system that tells case apart, the typed
         // name may not be the file's.
         const int row = FindGoToFileRow(RowsOf(list), filter);
-        if (row >= 0) GoToListFileName(list->item(row)->data(DetailRole).toString() + list->item(row)->text(), pane);
+        if (row >= 0)
+          GoToListFileName(list->item(row)->data(DetailRole).toString() + list->item(row)->text(), pane);
       }
       break;
     case TMemoFrame::gkLine: {
@@ -276,40 +283,13 @@ void TfrmMain::GoToListCommand(TMemoFrame* APane) {
 void TfrmMain::GoToCode(const QString& ARoutine) {
   if (!FSelectedFrame || !FSelectedMemo) return;
   try {
-    FindInEditor(FSelectedMemo, ARoutine);
+    FSelectedMemo->FindText(ARoutine,
+                            {TQorFMXFindDialogOption::fdoWrapAtEndOfFile, TQorFMXFindDialogOption::fdoDown});
     FSelectedMemo->setFocus();
   } catch (const std::exception& e) {
-    FDialogs->ShowMessage(QString::fromUtf8(typeid(e).name()) + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
+    FDialogs->ShowMessage(QString::fromUtf8(typeid(e).name()) + QStringLiteral(" : ") +
+                          QString::fromUtf8(e.what()));
   }
-}
-
-// Searches AText from the caret downwards, on from the top at the end of the text,
-// ignoring case: the match is selected, else the selection is cleared.
-void TfrmMain::FindInEditor(TQorFMXMemo* AMemo, const QString& AText) {
-  const TFMXMemoStrings& lines = AMemo->Lines();
-  const int count = lines.Count();
-  if (AText.isEmpty() || count == 0) {
-    AMemo->ClearSelection();
-    return;
-  }
-  const int startLine = AMemo->CurY();
-  for (int step = 0; step <= count; ++step) {
-    const int line = (startLine + step) % count;
-    const QString text = lines.Strings(line);
-    const qsizetype caret = qMin<qsizetype>(AMemo->CurX(), text.size());
-    // The caret's line is searched after the caret first and, once wrapped, before it.
-    const qsizetype from = step == 0 ? caret : 0;
-    const qsizetype limit = step == count ? qMin(caret + AText.size() - 1, text.size()) : text.size();
-    const qsizetype found = text.left(limit).indexOf(AText, from, Qt::CaseInsensitive);
-    if (found < 0) continue;
-    const int column = static_cast<int>(found);
-    const int end = column + static_cast<int>(AText.size());
-    AMemo->SetCursor(end, line);
-    AMemo->SetSelectionRange(column, line, end, line);
-    AMemo->ScrollCaretIntoView();
-    return;
-  }
-  AMemo->ClearSelection();
 }
 
 // ---- file history -----------------------------------------------------------------------------

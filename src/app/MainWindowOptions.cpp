@@ -49,6 +49,8 @@ void TfrmMain::SaveOptionsFrame() {
   FrameOptions->hide();
 }
 
-void TfrmMain::CloseOptionsFrame() { FrameOptions->hide(); }
+void TfrmMain::CloseOptionsFrame() {
+  FrameOptions->hide();
+}
 
 }  // namespace iw

@@ -58,7 +58,9 @@ QSpinBox* Spin(QWidget* AParent, const QString& AName, int AMin, int AMax) {
   return spin;
 }
 
-QColor ToQColor(uint32_t AColor) { return QColor::fromRgba(AColor); }
+QColor ToQColor(uint32_t AColor) {
+  return QColor::fromRgba(AColor);
+}
 
 // Plugin rows are 100 high, their pictures 80 x 80.
 class TPluginItemDelegate : public QStyledItemDelegate {
@@ -84,7 +86,8 @@ TStylerElementColors StylerElementColors(const QList<TQorFMXMemoCustomStyler*>& 
   return result;
 }
 
-void ApplyStylerElementColors(const QList<TQorFMXMemoCustomStyler*>& AStylers, const TStylerElementColors& AColors) {
+void ApplyStylerElementColors(const QList<TQorFMXMemoCustomStyler*>& AStylers,
+                              const TStylerElementColors& AColors) {
   for (qsizetype s = 0; s < AStylers.size() && s < static_cast<qsizetype>(AColors.size()); ++s) {
     const TElementStyles& styles = AStylers[s]->AllStyles();
     const std::vector<uint32_t>& colors = AColors[static_cast<size_t>(s)];
@@ -110,7 +113,9 @@ void TColorComboBox::AddColor(const QString& AName, uint32_t AColor) {
   addItem(QIcon(swatch), AName, QVariant::fromValue(AColor));
 }
 
-uint32_t TColorComboBox::Color() const { return currentIndex() < 0 ? 0 : currentData().value<uint32_t>(); }
+uint32_t TColorComboBox::Color() const {
+  return currentIndex() < 0 ? 0 : currentData().value<uint32_t>();
+}
 
 void TColorComboBox::SetColor(uint32_t AColor) {
   int index = findData(QVariant::fromValue(AColor));
@@ -160,9 +165,11 @@ void TOptionsFrame::BuildGeneralTab() {
   auto* gutter = new QGroupBox(QStringLiteral(" Gutter and Margin "), tbiGeneral);
   chkGutterVisible = Check(gutter, QStringLiteral("chkGutterVisible"), QStringLiteral("Visible Gutter"));
   spinGutterWidth = Spin(gutter, QStringLiteral("spinGutterWidth"), 10, 100);
-  chkGutterLineNumbers = Check(gutter, QStringLiteral("chkGutterLineNumbers"), QStringLiteral("Show Line Numbers"));
+  chkGutterLineNumbers =
+      Check(gutter, QStringLiteral("chkGutterLineNumbers"), QStringLiteral("Show Line Numbers"));
   chkGutterZeroes = Check(gutter, QStringLiteral("chkGutterZeroes"), QStringLiteral("Show Leading Zeros"));
-  chkMemoRightMargin = Check(gutter, QStringLiteral("chkMemoRightMargin"), QStringLiteral("Visible Right Margin"));
+  chkMemoRightMargin =
+      Check(gutter, QStringLiteral("chkMemoRightMargin"), QStringLiteral("Visible Right Margin"));
   spinMemoRightColumn = Spin(gutter, QStringLiteral("spinMemoRightColumn"), 10, 200);
   auto* gutterLayout = new QFormLayout(gutter);
   gutterLayout->addRow(chkGutterVisible);
@@ -235,7 +242,7 @@ void TOptionsFrame::BuildHighlightingTab() {
   QorFMXMemo1->Gutter().SetFont(TQorFMXMemo::DefaultFont());
   QorFMXMemo1->SetUseStyler(true);
   QorFMXMemo1->Lines().SetText(QString::fromLatin1(PreviewText));
-  QorFMXMemo1->SetFontColor(0xFFF5F5F5);      // white smoke
+  QorFMXMemo1->SetFontColor(0xFFF5F5F5);           // white smoke
   QorFMXMemo1->Gutter().SetFontColor(0xFFA9A9A9);  // dark grey
   QorFMXMemo1->SetReadOnly(true);
   auto* exampleLayout = new QVBoxLayout(example);
@@ -406,7 +413,9 @@ TOptionsValues TOptionsFrame::Values() const {
 
 // ---- colour editors ------------------------------------------------------------------------------
 
-void TOptionsFrame::RebuildStyleEditors() { BuildStyleEditors(cbStylesList->currentText()); }
+void TOptionsFrame::RebuildStyleEditors() {
+  BuildStyleEditors(cbStylesList->currentText());
+}
 
 void TOptionsFrame::BuildStyleEditors(const QString& AStylerName) {
   QWidget* content = ScrollBox1->widget();
@@ -479,7 +488,8 @@ void TOptionsFrame::lvPluginsChange(QObject* ASender) {
 }
 
 void TOptionsFrame::SetPluginActions(QAction* AAdd, QAction* AEdit, QAction* ARemove) {
-  const std::pair<QPushButton*, QAction*> bindings[] = {{btnAdd, AAdd}, {btnEdit, AEdit}, {btnRemove, ARemove}};
+  const std::pair<QPushButton*, QAction*> bindings[] = {
+      {btnAdd, AAdd}, {btnEdit, AEdit}, {btnRemove, ARemove}};
   for (const auto& [button, action] : bindings) {
     if (action) connect(button, &QPushButton::clicked, action, &QAction::trigger);
   }

@@ -39,7 +39,8 @@ using TStylerElementColors = std::vector<std::vector<uint32_t>>;
 TStylerElementColors StylerElementColors(const QList<TQorFMXMemoCustomStyler*>& AStylers);
 // Writes the colours back by index: colour i of a styler to its element style i,
 // as far as both reach. Stylers whose colours change are told so.
-void ApplyStylerElementColors(const QList<TQorFMXMemoCustomStyler*>& AStylers, const TStylerElementColors& AColors);
+void ApplyStylerElementColors(const QList<TQorFMXMemoCustomStyler*>& AStylers,
+                              const TStylerElementColors& AColors);
 
 // What the overlay edits.
 struct TOptionsValues {

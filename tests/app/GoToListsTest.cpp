@@ -12,7 +12,9 @@ using namespace iw;
 
 namespace {
 
-QString Name(int AIndex) { return QStringLiteral("/p/f%1.pas").arg(AIndex); }
+QString Name(int AIndex) {
+  return QStringLiteral("/p/f%1.pas").arg(AIndex);
+}
 
 QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const std::string& ABytes) {
   const QString name = ADir.filePath(AName);
@@ -81,7 +83,8 @@ TEST(FileHistory, RemoveByNameOrIndexKeepsThePosition) {
 }
 
 TEST(GoToLists, FileRowsSplitNameAndFolder) {
-  const QList<TGoToRow> rows = GoToFileRows({QStringLiteral("/a/b/Unit1.pas"), QStringLiteral("/a/.gitignore")});
+  const QList<TGoToRow> rows =
+      GoToFileRows({QStringLiteral("/a/b/Unit1.pas"), QStringLiteral("/a/.gitignore")});
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0].FText, QStringLiteral("Unit1.pas"));
   EXPECT_EQ(rows[0].FDetail, QStringLiteral("/a/b/"));
@@ -113,24 +116,28 @@ TEST(GoToLists, ImplementationRoutines) {
   } rows[] = {
       {"none.pas", "unit a;\ninterface\nprocedure P;\nfunction F: Integer;\n", {}},
       {"unit.pas",
-       "unit a;\r\ninterface\r\nprocedure P;\r\nIMPLEMENTATION\r\n  Procedure P;\r\n// a function here\r\nbegin\r\n"
+       "unit a;\r\ninterface\r\nprocedure P;\r\nIMPLEMENTATION\r\n  Procedure P;\r\n// a function "
+       "here\r\nbegin\r\n"
        "function F: Integer;\r\n",
-       {QStringLiteral("  Procedure P;"), QStringLiteral("// a function here"), QStringLiteral("function F: Integer;")}},
+       {QStringLiteral("  Procedure P;"), QStringLiteral("// a function here"),
+        QStringLiteral("function F: Integer;")}},
       // Only the first "implementation" line starts the list; text that is not UTF-8 reads as Windows-1252.
-      {"ansi.pas", "implementation\nprocedure \xFC;\n{ implementation }\n",
+      {"ansi.pas",
+       "implementation\nprocedure \xFC;\n{ implementation }\n",
        {QStringLiteral("procedure \u00FC;")}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(ListImplementationRoutines(WriteFile(dir, QString::fromLatin1(row.Name), row.Bytes)), row.Expected);
+    EXPECT_EQ(ListImplementationRoutines(WriteFile(dir, QString::fromLatin1(row.Name), row.Bytes)),
+              row.Expected);
   }
   EXPECT_TRUE(ListImplementationRoutines(dir.filePath(QStringLiteral("missing.pas"))).isEmpty());
   EXPECT_TRUE(ListImplementationRoutines(dir.path()).isEmpty());  // a folder
 }
 
 TEST(GoToLists, TypedFileNameAndLineNumber) {
-  const QList<TGoToRow> rows =
-      GoToFileRows({QStringLiteral("/x/Main.pas"), QStringLiteral("/y/Unit1.pas"), QStringLiteral("/z/unit1.PAS")});
+  const QList<TGoToRow> rows = GoToFileRows(
+      {QStringLiteral("/x/Main.pas"), QStringLiteral("/y/Unit1.pas"), QStringLiteral("/z/unit1.PAS")});
   EXPECT_EQ(FindGoToFileRow(rows, QStringLiteral("unit1.pas")), 1);  // the first equal one, any case
   EXPECT_EQ(FindGoToFileRow(rows, QStringLiteral("  Main.pas ")), 0);
   EXPECT_EQ(FindGoToFileRow(rows, QStringLiteral("Unit")), -1);  // equal, not a part
@@ -140,7 +147,8 @@ TEST(GoToLists, TypedFileNameAndLineNumber) {
     const char* Text;
     bool Ok;
     int Line;
-  } lines[] = {{"12", true, 12}, {" 3 ", true, 3}, {"-1", true, -1}, {"", false, 0}, {"1a", false, 0}, {"x", false, 0}};
+  } lines[] = {{"12", true, 12}, {" 3 ", true, 3}, {"-1", true, -1},
+               {"", false, 0},   {"1a", false, 0}, {"x", false, 0}};
   for (const auto& row : lines) {
     SCOPED_TRACE(row.Text);
     int line = 0;

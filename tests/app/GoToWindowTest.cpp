@@ -148,9 +148,10 @@ TEST_F(GoToWindowTest, UpDownSkipsFilteredRows) {
 
 // The routine list is read from disk; choosing a row finds it in the editor.
 TEST_F(GoToWindowTest, CodeListReadsTheFileAndFindsTheRoutine) {
-  const QString name = File(QStringLiteral("u.pas"),
-                            "unit u;\ninterface\nprocedure A;\nprocedure B;\nimplementation\n\nprocedure A;\nbegin\nend;"
-                            "\n\nprocedure B;\nbegin\nend;\n\nend.\n");
+  const QString name =
+      File(QStringLiteral("u.pas"),
+           "unit u;\ninterface\nprocedure A;\nprocedure B;\nimplementation\n\nprocedure A;\nbegin\nend;"
+           "\n\nprocedure B;\nbegin\nend;\n\nend.\n");
   auto w = Start();
   w->OpenFile(name);
   TMemoFrame* pane = w->MemoFrame2;
@@ -159,7 +160,8 @@ TEST_F(GoToWindowTest, CodeListReadsTheFileAndFindsTheRoutine) {
   memo->InsertChar(QLatin1Char(' '));  // an unsaved change: the list still shows the disk's routines
   w->actGoToCode->trigger();
   EXPECT_EQ(pane->lbGoToHint->text(), QStringLiteral("Goto Code"));
-  ASSERT_EQ(Rows(pane->ListView1), (QStringList{QStringLiteral("procedure A;"), QStringLiteral("procedure B;")}));
+  ASSERT_EQ(Rows(pane->ListView1),
+            (QStringList{QStringLiteral("procedure A;"), QStringLiteral("procedure B;")}));
 
   memo->SetCursor(0, 4);  // after the interface's declarations
   pane->ListView1->setCurrentRow(1);

@@ -63,7 +63,8 @@ class OptionsFrameTest : public ::testing::Test {
 
   static std::vector<uint32_t> Colors(const TQorFMXMemoCustomStyler* AStyler) {
     std::vector<uint32_t> colors;
-    for (int i = 0; i < AStyler->AllStyles().Count(); ++i) colors.push_back(AStyler->AllStyles()[i]->FontColor());
+    for (int i = 0; i < AStyler->AllStyles().Count(); ++i)
+      colors.push_back(AStyler->AllStyles()[i]->FontColor());
     return colors;
   }
 
@@ -104,7 +105,8 @@ TEST_F(OptionsFrameTest, OpensWithTheWindowsValuesAndTheFirstStyler) {
     const TQorFMXMemoCustomStyler* pascal = Styler(w.get(), "Pascal");
     ASSERT_EQ(ColorLabels(frame).size(), pascal->AllStyles().Count());
     for (int i = 0; i < pascal->AllStyles().Count(); ++i) {
-      EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("MyText%1").arg(i))->text(), pascal->AllStyles()[i]->Info());
+      EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("MyText%1").arg(i))->text(),
+                pascal->AllStyles()[i]->Info());
       EXPECT_EQ(Box(frame, i)->Color(), pascal->AllStyles()[i]->FontColor());
     }
     // Leave it on another styler and tab; the next opening starts over.
@@ -131,7 +133,8 @@ TEST_F(OptionsFrameTest, StylerChoiceRebuildsTheColourEditors) {
   EXPECT_EQ(Box(frame, 0)->Color(), Styler(w.get(), "SQL")->AllStyles()[0]->FontColor());
   EXPECT_EQ(frame->QorFMXMemo1->SyntaxStyles()->StylerName(), QStringLiteral("SQL"));
   bool searchPathLabel = false;
-  for (QLabel* label : frame->findChildren<QLabel*>()) searchPathLabel |= label->text() == QStringLiteral("Search Path:");
+  for (QLabel* label : frame->findChildren<QLabel*>())
+    searchPathLabel |= label->text() == QStringLiteral("Search Path:");
   EXPECT_TRUE(searchPathLabel);
 }
 
@@ -143,7 +146,9 @@ TEST_F(OptionsFrameTest, SpinLimitsAndDependentControls) {
     QSpinBox* Spin;
     int Low;
     int High;
-  } rows[] = {{frame->spinGutterWidth, 10, 100}, {frame->SpinMemoTabSize, 1, 16}, {frame->spinMemoRightColumn, 10, 200}};
+  } rows[] = {{frame->spinGutterWidth, 10, 100},
+              {frame->SpinMemoTabSize, 1, 16},
+              {frame->spinMemoRightColumn, 10, 200}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Spin->objectName().toStdString());
     row.Spin->setValue(row.Low - 1);
@@ -153,8 +158,9 @@ TEST_F(OptionsFrameTest, SpinLimitsAndDependentControls) {
   }
   frame->chkGutterVisible->setChecked(true);
   frame->chkGutterVisible->click();
-  for (QWidget* control : {static_cast<QWidget*>(frame->chkGutterLineNumbers), static_cast<QWidget*>(frame->chkGutterZeroes),
-                           static_cast<QWidget*>(frame->spinGutterWidth)}) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(frame->chkGutterLineNumbers), static_cast<QWidget*>(frame->chkGutterZeroes),
+        static_cast<QWidget*>(frame->spinGutterWidth)}) {
     EXPECT_FALSE(control->isEnabled());
   }
   frame->chkGutterVisible->click();
@@ -207,7 +213,8 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
   EXPECT_EQ(ini.ReadInteger("General", "TabSize", 0), 7);
   EXPECT_EQ(ini.ReadInteger("General", "MarginColumn", 0), 120);
   EXPECT_EQ(ini.ReadString("SearchInFiles", "RTL", ""), "/elsewhere/rtl");
-  const std::string key = pascal->objectName().toStdString() + "." + pascal->AllStyles()[0]->DisplayName().toStdString();
+  const std::string key =
+      pascal->objectName().toStdString() + "." + pascal->AllStyles()[0]->DisplayName().toStdString();
   EXPECT_EQ(static_cast<uint32_t>(ini.ReadInteger("Stylers", key, 0)), 0xFFFF0000u);
 }
 
