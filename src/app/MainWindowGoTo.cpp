@@ -20,7 +20,11 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <typeinfo>
 
 namespace iw {
@@ -92,6 +96,15 @@ QList<TGoToRow> RowsOf(const QListWidget* AList) {
     rows.append({item->text(), item->data(DetailRole).toString(), nullptr});
   }
   return rows;
+}
+
+// The readable name of an error's class, as the go-to messages show it.
+QString ErrorClassName(const std::exception& AError) {
+  const char* raw = typeid(AError).name();
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status),
+                                                         &std::free);
+  return QString::fromUtf8(status == 0 && name ? name.get() : raw);
 }
 
 // The next row in ADirection that the filter shows, or -1.
@@ -287,8 +300,7 @@ void TfrmMain::GoToCode(const QString& ARoutine) {
                             {TQorFMXFindDialogOption::fdoWrapAtEndOfFile, TQorFMXFindDialogOption::fdoDown});
     FSelectedMemo->setFocus();
   } catch (const std::exception& e) {
-    FDialogs->ShowMessage(QString::fromUtf8(typeid(e).name()) + QStringLiteral(" : ") +
-                          QString::fromUtf8(e.what()));
+    FDialogs->ShowMessage(ErrorClassName(e) + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
   }
 }
 
