@@ -18,6 +18,16 @@ TDialogAnswer TWidgetDialogs::AskYesNoCancel(const QString& AText) {
   return TDialogAnswer::Cancel;
 }
 
+TDialogAnswer TUserDialogs::AskYesNo(const QString& AText) {
+  return AskYesNoCancel(AText) == TDialogAnswer::Yes ? TDialogAnswer::Yes : TDialogAnswer::No;
+}
+
+TDialogAnswer TWidgetDialogs::AskYesNo(const QString& AText) {
+  const auto button = QMessageBox::warning(FParent, QApplication::applicationName(), AText,
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return button == QMessageBox::Yes ? TDialogAnswer::Yes : TDialogAnswer::No;
+}
+
 void TWidgetDialogs::ShowMessage(const QString& AText) {
   QMessageBox::information(FParent, QApplication::applicationName(), AText);
 }

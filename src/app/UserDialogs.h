@@ -17,6 +17,9 @@ class TUserDialogs {
   virtual ~TUserDialogs() = default;
   // A warning with the buttons Yes, No and Cancel; closing the box answers Cancel.
   virtual TDialogAnswer AskYesNoCancel(const QString& AText) = 0;
+  // A warning with the buttons Yes and No; closing the box answers No. By default
+  // it asks AskYesNoCancel and takes Cancel for No.
+  virtual TDialogAnswer AskYesNo(const QString& AText);
   // A message with an OK button, such as "Error: Open file: " and the error text.
   virtual void ShowMessage(const QString& AText) = 0;
   // The save dialog: AFileName comes in as the suggested name and goes out as the
@@ -36,6 +39,7 @@ class TWidgetDialogs : public TUserDialogs {
  public:
   explicit TWidgetDialogs(QWidget* AParent) : FParent(AParent) {}
   TDialogAnswer AskYesNoCancel(const QString& AText) override;
+  TDialogAnswer AskYesNo(const QString& AText) override;
   void ShowMessage(const QString& AText) override;
   bool AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex) override;
   bool AskOpenFileName(QString& AFileName, const QStringList& AFilters) override;
