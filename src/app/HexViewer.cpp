@@ -5,8 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
-#include <climits>
 
 namespace iw {
 
@@ -111,12 +111,9 @@ int64_t THexViewer::GetMapFileSize(const QString& AFileName) {
 }
 
 QString THexViewer::DumpSizeError(int64_t ASize) const {
-  const int64_t lines = ASize / HexDumpBytesPerLine + 1;
-  if (lines > INT_MAX)
-    return QStringLiteral("** File is too large for the hex view: %1 lines would be needed, %2 at most")
-        .arg(lines)
-        .arg(INT_MAX);
-  const int64_t need = lines * BytesPerDumpLine;
+  if (ASize > MaxDumpFileSize)
+    return QStringLiteral("** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits");
+  const int64_t need = (ASize / HexDumpBytesPerLine + 1) * BytesPerDumpLine;
   const int64_t available = FMemoryLimit > 0 ? FMemoryLimit : AvailableMemory();
   if (available >= 0 && need > available)
     return QStringLiteral("** File is too large for the hex view: the dump needs about %1 MB of memory, %2 MB are available")
@@ -128,19 +125,18 @@ QString THexViewer::DumpSizeError(int64_t ASize) const {
 bool THexViewer::OpenMapping() {
   CloseMapping();
   try {
-    FFileSize = GetMapFileSize(FFileName);
-    if (FFileSize == 0) return false;
+    if (FFileName.isEmpty()) throw EFileError("Filename is not assigned!");
     auto file = std::make_unique<QFile>(FFileName);
     if (!file->open(QIODevice::ReadOnly))
       throw EFileError(("** Could not open file " + FFileName + "\r\n" + file->errorString()).toStdString());
-    FFileSize = file->size();  // of the handle that is read from here on
-    if (FFileSize == 0) return false;
-    const QString tooLarge = DumpSizeError(FFileSize);
+    const int64_t size = file->size();
+    if (size == 0) return false;
+    const QString tooLarge = DumpSizeError(size);
     if (!tooLarge.isEmpty()) throw EFileError((tooLarge + "\r\n" + FFileName).toStdString());
     FFileHandle = std::move(file);
+    FFileSize = size;
     return true;
   } catch (const std::exception& e) {
-    FFileSize = 0;
     ShowError(QString::fromStdString(e.what()));
     return false;
   }

@@ -8,6 +8,10 @@
 // UTF-16 string per line, shared with the editor once handed over) plus one
 // block; a file whose dump would not fit the memory available is refused before
 // anything is read.
+//
+// Measured (bench hex_dump, 100 MB file, release build): compose 1.0 s, 1.4 GB
+// resident for the builder's lines; handed over to the editor 0.8 s, 1.6 GB
+// (248 bytes a line: 76 UTF-16 characters, the string header and the list entry).
 #pragma once
 
 #include <QString>
@@ -44,8 +48,10 @@ class THexViewer {
 
   static constexpr int64_t BlockSize = 1 << 20;
   // Memory one dump line takes, text and list entries of the builder and the
-  // editor together (measured with bench hex_dump: 244 bytes a line, rounded up).
+  // editor together (bench hex_dump measured 248 bytes a line).
   static constexpr int64_t BytesPerDumpLine = 256;
+  // The last line's offset must fit the dump's 8 hexadecimal digits.
+  static constexpr int64_t MaxDumpFileSize = 0xFFFFFFFF;
 
   THexViewer();
   explicit THexViewer(const QString& AFileName);
@@ -73,8 +79,8 @@ class THexViewer {
   // name, "** Could not open file " + name + CR LF + the reason.
   static int64_t GetMapFileSize(const QString& AFileName);
 
-  // Empty when the dump of a file of ASize bytes fits, else the reason (the dump's
-  // lines would pass the editor's line count, or the memory available).
+  // Empty when the dump of a file of ASize bytes fits, else the reason (offsets
+  // past 8 hexadecimal digits, or more memory than is available).
   QString DumpSizeError(int64_t ASize) const;
   // Bytes a dump may take; 0 (the default) means what the system has available.
   void SetMemoryLimit(int64_t ABytes) { FMemoryLimit = ABytes; }

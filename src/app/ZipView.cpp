@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTreeWidget>
 
@@ -91,10 +92,21 @@ class TPaneMouseUpWatch : public QObject {
 
 }  // namespace
 
+namespace {
+
+// The locale's long time format without its time-zone field: an entry's time is
+// a local time without a zone.
+QString LongTimeFormat(const QLocale& ALocale) {
+  static const QRegularExpression zone(QStringLiteral("\\s*(?<!')\\bt+\\b(?!')\\s*"));
+  return ALocale.timeFormat(QLocale::LongFormat).replace(zone, QStringLiteral(" ")).trimmed();
+}
+
+}  // namespace
+
 QStringList ZipEntryDetails(const TZipEntryHeader& AHeader) {
   const QLocale locale;
   const QString modified = locale.toString(AHeader.Modified.date(), QLocale::ShortFormat) + u' ' +
-                           locale.toString(AHeader.Modified.time(), QLocale::LongFormat);
+                           locale.toString(AHeader.Modified.time(), LongTimeFormat(locale));
   return {QStringLiteral("%1 %2").arg(QStringLiteral("Modified:"), modified),
           QStringLiteral("%1 %2").arg(QStringLiteral("Compressed size:")).arg(AHeader.CompressedSize),
           QStringLiteral("%1 %2").arg(QStringLiteral("Uncompressed size:")).arg(AHeader.UncompressedSize),
@@ -164,6 +176,7 @@ void actOpenZipFileExecute(QTreeWidget* ASender, TPaneViewHost& AHost) {
 void WatchPaneViewMouseUp(TMemoFrame* AFrame, TPaneViewHost& AHost) {
   auto* watch = new TPaneMouseUpWatch(AFrame, AHost);
   AFrame->ImageViewer1->installEventFilter(watch);
+  AFrame->ImageScrollBox->viewport()->installEventFilter(watch);
   AFrame->treeZipView->viewport()->installEventFilter(watch);
 }
 

@@ -134,7 +134,10 @@ TEST(HexViewer, FailuresAreShownAndLeaveNoLines) {
   EXPECT_FALSE(viewer.ComposeHexData());
   EXPECT_TRUE(messages.value(2).startsWith(QStringLiteral("** File is too large for the hex view")));
   EXPECT_TRUE(viewer.LinesList().isEmpty());
-  EXPECT_FALSE(viewer.DumpSizeError(int64_t(INT_MAX) * 16).isEmpty());  // beyond the editor's line count
+  // Offsets from 4 GB on would not fit the dump's 8 digits, whatever the memory.
+  viewer.SetMemoryLimit(int64_t(1) << 50);
+  EXPECT_TRUE(viewer.DumpSizeError(THexViewer::MaxDumpFileSize).isEmpty());
+  EXPECT_FALSE(viewer.DumpSizeError(THexViewer::MaxDumpFileSize + 1).isEmpty());
 }
 
 // Another program cuts the file while the dump runs (here: while the progress

@@ -136,11 +136,15 @@ TEST(ZipView, DetailLinesFormat) {
   header.CompressedSize = 3000000000LL;
   header.UncompressedSize = 0;
   header.Crc32 = 0xAB;
-  const QStringList lines = ZipEntryDetails(header);
-  const QLocale locale;
-  EXPECT_EQ(lines, (QStringList{"Modified: " + locale.toString(header.Modified.date(), QLocale::ShortFormat) + " " +
-                                    locale.toString(header.Modified.time(), QLocale::LongFormat),
-                                "Compressed size: 3000000000", "Uncompressed size: 0", "CRC32: 000000AB"}));
+  // The locale's short date and long time, without a time zone (an entry's time has none).
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const QStringList us = ZipEntryDetails(header);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QStringList de = ZipEntryDetails(header);
+  QLocale::setDefault(QLocale::system());
+  EXPECT_EQ(us, (QStringList{"Modified: 3/5/24 2:07:09 PM", "Compressed size: 3000000000", "Uncompressed size: 0",
+                             "CRC32: 000000AB"}));
+  EXPECT_EQ(de.value(0), QStringLiteral("Modified: 05.03.24 14:07:09"));
 }
 
 TEST(ZipView, EmptyDamagedAndMissingArchives) {
