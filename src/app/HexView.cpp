@@ -24,7 +24,8 @@ namespace iw {
 namespace {
 
 bool ShowsName(const TMemoFrame* AFrame, const QString& AFileName) {
-  return SameFileName(AFrame->FPredFileName, AFileName) && !AFrame->QorFMXMemo1->isHidden() && !AFrame->FShowsText;
+  return SameFileName(AFrame->FPredFileName, AFileName) && !AFrame->QorFMXMemo1->isHidden() &&
+         !AFrame->FShowsText;
 }
 
 // The editor's state once it holds a dump, a parked one or a new one.
@@ -66,7 +67,8 @@ QString ErrorText() {
 
 QString HexViewSizeQuestion(int64_t ASize) {
   return QStringLiteral(
-             "File size is over 20 MB. (%1MB)\r\nOpening the file takes a few seconds and depends file size.\r\n"
+             "File size is over 20 MB. (%1MB)\r\nOpening the file takes a few seconds and depends file "
+             "size.\r\n"
              "Continue opening?")
       .arg(QLocale().toString(static_cast<qlonglong>(ASize / 1048576)));
 }
@@ -90,7 +92,8 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
     return;
   }
   AHost.SetMemoFocus(AFrame);
-  if (TWorkItem* item = workFiles ? workFiles->WorkItemByFileName(AFileName) : nullptr; item && item->Parked()) {
+  if (TWorkItem* item = workFiles ? workFiles->WorkItemByFileName(AFileName) : nullptr;
+      item && item->Parked()) {
     RestoreParkedDump(AFileName, AFrame, *item, AHost);
     return;
   }
@@ -101,7 +104,8 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
     AHost.Dialogs().ShowMessage(tooLarge + "\r\n" + AFileName);
     return;
   }
-  if (size > HexViewAskSize && AHost.Dialogs().AskYesNo(HexViewSizeQuestion(size)) != TDialogAnswer::Yes) return;
+  if (size > HexViewAskSize && AHost.Dialogs().AskYesNo(HexViewSizeQuestion(size)) != TDialogAnswer::Yes)
+    return;
 
   builder.SetFileName(AFileName);
   TStatusProgress& progress = AHost.StatusProgress();

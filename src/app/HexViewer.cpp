@@ -68,11 +68,14 @@ int64_t AvailableMemory() {
 
 }  // namespace
 
-QChar HexDumpChar(uint8_t AByte) { return QChar(CharTable()[AByte]); }
+QChar HexDumpChar(uint8_t AByte) {
+  return QChar(CharTable()[AByte]);
+}
 
 QString HexDumpLine(uint64_t AOffset, const uint8_t* ABytes, int ACount) {
   QString line(HexDumpLineLength, u' ');
-  WriteLine(reinterpret_cast<char16_t*>(line.data()), AOffset, ABytes, qBound(0, ACount, HexDumpBytesPerLine));
+  WriteLine(reinterpret_cast<char16_t*>(line.data()), AOffset, ABytes,
+            qBound(0, ACount, HexDumpBytesPerLine));
   return line;
 }
 
@@ -112,11 +115,14 @@ int64_t THexViewer::GetMapFileSize(const QString& AFileName) {
 
 QString THexViewer::DumpSizeError(int64_t ASize) const {
   if (ASize > MaxDumpFileSize)
-    return QStringLiteral("** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits");
+    return QStringLiteral(
+        "** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits");
   const int64_t need = (ASize / HexDumpBytesPerLine + 1) * BytesPerDumpLine;
   const int64_t available = FMemoryLimit > 0 ? FMemoryLimit : AvailableMemory();
   if (available >= 0 && need > available)
-    return QStringLiteral("** File is too large for the hex view: the dump needs about %1 MB of memory, %2 MB are available")
+    return QStringLiteral(
+               "** File is too large for the hex view: the dump needs about %1 MB of memory, %2 MB are "
+               "available")
         .arg(need / MiB)
         .arg(available / MiB);
   return {};
@@ -191,7 +197,8 @@ bool THexViewer::ComposeLines() {
     const qint64 got = FFileHandle->read(reinterpret_cast<char*>(FBlock.data()), want);
     if (got != want) {
       ShowError("** Could not read file " + FFileName + "\r\n" +
-                (got < 0 ? FFileHandle->errorString() : QStringLiteral("The file became shorter while it was read.")));
+                (got < 0 ? FFileHandle->errorString()
+                         : QStringLiteral("The file became shorter while it was read.")));
       return false;
     }
     for (int64_t at = 0; at < want; at += HexDumpBytesPerLine) {

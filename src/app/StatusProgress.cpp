@@ -11,7 +11,8 @@
 
 namespace iw {
 
-TStatusProgress::TStatusProgress(QProgressBar* ABar, QLabel* AText, QVariantAnimation* AAnimation, QObject* AParent)
+TStatusProgress::TStatusProgress(QProgressBar* ABar, QLabel* AText, QVariantAnimation* AAnimation,
+                                 QObject* AParent)
     : QObject(AParent), FBar(ABar), FText(AText), FAnimation(AAnimation) {
   FBar->installEventFilter(this);
 }
@@ -47,7 +48,9 @@ void TStatusProgress::ProgressAnimenteBegin() {
   ProgressWorkBegin(QStringLiteral("Prepearing files data..."), true);
 }
 
-void TStatusProgress::HexVWorkBegin() { ProgressWorkBegin(QStringLiteral("Prepearing hex data..."), false); }
+void TStatusProgress::HexVWorkBegin() {
+  ProgressWorkBegin(QStringLiteral("Prepearing hex data..."), false);
+}
 
 void TStatusProgress::HexVProgress(int APercent) {
   FBar->setValue(APercent);

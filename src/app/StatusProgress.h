@@ -19,7 +19,8 @@ class TStatusProgress : public QObject {
 
  public:
   // AAnimation (may be null) runs while the bar shows, when the work asked for it.
-  TStatusProgress(QProgressBar* ABar, QLabel* AText, QVariantAnimation* AAnimation, QObject* AParent = nullptr);
+  TStatusProgress(QProgressBar* ABar, QLabel* AText, QVariantAnimation* AAnimation,
+                  QObject* AParent = nullptr);
 
   // Value 0, the animation on or off, the bar shown with AText; pending events run.
   void ProgressWorkBegin(const QString& AText, bool AAnimated);

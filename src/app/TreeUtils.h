@@ -28,9 +28,11 @@ class TTreeUtils {
   using TDirFunc = std::function<TNode(const QString& APart, const QString& APrefix, TNode AParent)>;
   // Makes the node of one file: (its name, the path as given, the path's index in
   // the list, the parent node).
-  using TFileProc = std::function<void(const QString& AName, const QString& AFullPath, int AIndex, TNode AParent)>;
+  using TFileProc =
+      std::function<void(const QString& AName, const QString& AFullPath, int AIndex, TNode AParent)>;
 
-  static std::unique_ptr<TTreeUtils> GetTreeUtils(const QStringList& AFiles, TDirFunc ADirFunc, TFileProc AFileProc) {
+  static std::unique_ptr<TTreeUtils> GetTreeUtils(const QStringList& AFiles, TDirFunc ADirFunc,
+                                                  TFileProc AFileProc) {
     auto result = std::make_unique<TTreeUtils>();
     result->FFiles = AFiles;
     result->FDirFunc = std::move(ADirFunc);

@@ -78,7 +78,9 @@ void TZipArchive::Fail(const QString& AWhat) const {
                       .toStdString());
 }
 
-int64_t TZipArchive::Count() const { return zip_get_num_entries(FZip, 0); }
+int64_t TZipArchive::Count() const {
+  return zip_get_num_entries(FZip, 0);
+}
 
 QString TZipArchive::Name(int64_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) throw EZipError("Entry index out of range: " + std::to_string(AIndex));
@@ -117,13 +119,15 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) con
     throw EZipError(QStringLiteral("The entry \"%1\" names no file").arg(header.Name).toStdString());
   const QString target = QDir(AFolder).filePath(fileName);
   const QStorageInfo storage(AFolder);
-  if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < header.UncompressedSize)
+  if (storage.isValid() && storage.bytesAvailable() >= 0 &&
+      storage.bytesAvailable() < header.UncompressedSize)
     throw EZipError(QStringLiteral("Not enough space in \"%1\" for \"%2\" (%3 bytes)")
                         .arg(AFolder, fileName)
                         .arg(header.UncompressedSize)
                         .toStdString());
 
-  std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0));
+  std::unique_ptr<zip_file_t, TZipFileCloser> entry(
+      zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0));
   if (!entry) Fail(QStringLiteral("Cannot read \"%1\"").arg(header.Name));
   QTemporaryFile copy(QDir(AFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(fileName)));
   if (!copy.open())
@@ -137,7 +141,8 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) con
                           .toStdString());
     if (got == 0) break;
     if (copy.write(block.data(), got) != got)
-      throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
+      throw EZipError(
+          QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
   }
   if (!copy.flush())
     throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
@@ -152,14 +157,15 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) con
   return target;
 }
 
-bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder, QString& AOutFileName,
-                     QString* AError) {
+bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder,
+                     QString& AOutFileName, QString* AError) {
   try {
     if (!QFileInfo(AArchiveName).isFile())
       throw EZipError(QStringLiteral("File does not exist: %1").arg(AArchiveName).toStdString());
     const TZipArchive archive(AArchiveName);
     if (AIndex < 0 || AIndex >= archive.Count())
-      throw EZipError(QStringLiteral("No entry %1 in the archive \"%2\"").arg(AIndex).arg(AArchiveName).toStdString());
+      throw EZipError(
+          QStringLiteral("No entry %1 in the archive \"%2\"").arg(AIndex).arg(AArchiveName).toStdString());
     AOutFileName = archive.ExtractToFolder(AIndex, AFolder);
     return true;
   } catch (const std::exception& e) {
@@ -168,7 +174,8 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
   }
 }
 
-bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName, QString* AError) {
+bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,
+                           QString* AError) {
   return ExtractZipEntry(AArchiveName, AIndex, QDir::tempPath(), AOutFileName, AError);
 }
 

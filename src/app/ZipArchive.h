@@ -72,8 +72,8 @@ class TZipArchive {
 // Extracts entry AIndex of AArchiveName into AFolder; False (AError says why)
 // when the file is gone, is not an archive, the index is out of range or the
 // entry cannot be written.
-bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder, QString& AOutFileName,
-                     QString* AError = nullptr);
+bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder,
+                     QString& AOutFileName, QString* AError = nullptr);
 // The same into the system's temporary folder. The copy stays there.
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,
                            QString* AError = nullptr);

@@ -73,7 +73,8 @@ void ShowTreeView(TMemoFrame* AFrame) {
 
 class TPaneMouseUpWatch : public QObject {
  public:
-  TPaneMouseUpWatch(TMemoFrame* AFrame, TPaneViewHost& AHost) : QObject(AFrame), FFrame(AFrame), FHost(AHost) {}
+  TPaneMouseUpWatch(TMemoFrame* AFrame, TPaneViewHost& AHost)
+      : QObject(AFrame), FFrame(AFrame), FHost(AHost) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* AEvent) override {
@@ -110,8 +111,9 @@ QStringList ZipEntryDetails(const TZipEntryHeader& AHeader) {
   return {QStringLiteral("%1 %2").arg(QStringLiteral("Modified:"), modified),
           QStringLiteral("%1 %2").arg(QStringLiteral("Compressed size:")).arg(AHeader.CompressedSize),
           QStringLiteral("%1 %2").arg(QStringLiteral("Uncompressed size:")).arg(AHeader.UncompressedSize),
-          QStringLiteral("%1 %2").arg(QStringLiteral("CRC32:"),
-                                      QStringLiteral("%1").arg(AHeader.Crc32, 8, 16, QLatin1Char('0')).toUpper())};
+          QStringLiteral("%1 %2").arg(
+              QStringLiteral("CRC32:"),
+              QStringLiteral("%1").arg(AHeader.Crc32, 8, 16, QLatin1Char('0')).toUpper())};
 }
 
 void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive) {
@@ -119,7 +121,8 @@ void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive) {
 }
 
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
-  if (!QFileInfo(AFileName).isFile()) throw EFileError(("File does not exists: \r\n" + AFileName).toStdString());
+  if (!QFileInfo(AFileName).isFile())
+    throw EFileError(("File does not exists: \r\n" + AFileName).toStdString());
   if (!AFrame) return;
   std::unique_ptr<QTreeWidgetItem> items;
   {
@@ -131,7 +134,8 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   AHost.ShowFileName(AFileName);
   AFrame->FPredFileName = AFileName;
   AHost.AddToHistoryList(AFileName);
-  if (TWorkFilesTree* workFiles = AHost.WorkFiles()) workFiles->AddToWorkList(AFileName, ftArchive, AFrame->Tag());
+  if (TWorkFilesTree* workFiles = AHost.WorkFiles())
+    workFiles->AddToWorkList(AFileName, ftArchive, AFrame->Tag());
   InstallItems(AFrame->treeZipView, std::move(items));
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }

@@ -20,7 +20,7 @@ struct TZipEntryHeader;
 
 // Data roles of an entry node: its index in the archive (the tag) and its full
 // name as stored (the tag string). Folder nodes and detail lines carry neither.
-inline constexpr int ZipEntryIndexRole = 0x0100;   // Qt::UserRole
+inline constexpr int ZipEntryIndexRole = 0x0100;  // Qt::UserRole
 inline constexpr int ZipEntryNameRole = 0x0101;
 
 // The four detail lines of an entry: "Modified: ", "Compressed size: ",

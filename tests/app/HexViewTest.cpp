@@ -132,8 +132,9 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
   host.Scripted = TScriptedDialogs({TDialogAnswer::Cancel});
   OpenBinaryFile(SparseFile(dir, QStringLiteral("21.bin"), HexViewAskSize + 1), &pane, host);
   EXPECT_EQ(host.Scripted.Questions,
-            QStringList{QStringLiteral("File size is over 20 MB. (20MB)\r\nOpening the file takes a few seconds and "
-                                       "depends file size.\r\nContinue opening?")});
+            QStringList{
+                QStringLiteral("File size is over 20 MB. (20MB)\r\nOpening the file takes a few seconds and "
+                               "depends file size.\r\nContinue opening?")});
   unchanged();
 
   EXPECT_THROW(OpenBinaryFile(dir.filePath(QStringLiteral("gone.bin")), &pane, host), EFileError);
@@ -142,7 +143,8 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
 
 TEST(HexView, SizeQuestionGroupsThousands) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  EXPECT_TRUE(HexViewSizeQuestion(int64_t(2000) * 1048576 + 5).startsWith(QStringLiteral("File size is over 20 MB. (2,000MB)\r\n")));
+  EXPECT_TRUE(HexViewSizeQuestion(int64_t(2000) * 1048576 + 5)
+                  .startsWith(QStringLiteral("File size is over 20 MB. (2,000MB)\r\n")));
   QLocale::setDefault(QLocale::system());
 }
 

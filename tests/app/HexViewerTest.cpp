@@ -25,8 +25,8 @@ QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteAr
 
 // Offset, the byte groups padded to 48, the characters padded to 16, two blanks.
 QString Line(const char* AOffset, const char* AGroups, const QString& AChars) {
-  return QString::fromLatin1(AOffset) + QStringLiteral(": ") + QString::fromLatin1(AGroups).leftJustified(48) +
-         AChars.leftJustified(16) + QStringLiteral("  ");
+  return QString::fromLatin1(AOffset) + QStringLiteral(": ") +
+         QString::fromLatin1(AGroups).leftJustified(48) + AChars.leftJustified(16) + QStringLiteral("  ");
 }
 
 QByteArray Pattern(int64_t ASize) {
@@ -68,8 +68,9 @@ TEST(HexViewer, CharacterColumnShowsLettersAndDigitsOnly) {
   // digit), D7 (multiplication sign), 00: ".".
   const uint8_t bytes[] = {0x41, 0x61, 0x30, 0x20, 0x2E, 0xFF, 0xAA, 0xB5, 0x80, 0xB2, 0xD7, 0x00};
   const QString line = HexDumpLine(0x1234ABCD, bytes, 12);
-  EXPECT_EQ(line, Line("1234ABCD", "41 61 30 20 2E FF AA B5 80 B2 D7 00 ",
-                       QStringLiteral("Aa0..") + QChar(0xFF) + QChar(0xAA) + QChar(0xB5) + QStringLiteral("....")));
+  EXPECT_EQ(line,
+            Line("1234ABCD", "41 61 30 20 2E FF AA B5 80 B2 D7 00 ",
+                 QStringLiteral("Aa0..") + QChar(0xFF) + QChar(0xAA) + QChar(0xB5) + QStringLiteral("....")));
 }
 
 TEST(HexViewer, LargerFileAcrossBlocksWithProgress) {
@@ -92,9 +93,11 @@ TEST(HexViewer, LargerFileAcrossBlocksWithProgress) {
 
   const QStringList& lines = viewer.LinesList();
   ASSERT_EQ(lines.size(), size / 16 + 1);
-  for (const int64_t at : {int64_t(0), THexViewer::BlockSize - 16, THexViewer::BlockSize, 3 * THexViewer::BlockSize}) {
+  for (const int64_t at :
+       {int64_t(0), THexViewer::BlockSize - 16, THexViewer::BlockSize, 3 * THexViewer::BlockSize}) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
-    EXPECT_EQ(lines[static_cast<qsizetype>(at / 16)], HexDumpLine(static_cast<uint64_t>(at), data, at == size - 5 ? 5 : 16));
+    EXPECT_EQ(lines[static_cast<qsizetype>(at / 16)],
+              HexDumpLine(static_cast<uint64_t>(at), data, at == size - 5 ? 5 : 16));
   }
   EXPECT_TRUE(lines.last().startsWith(QStringLiteral("00300000: ")));
 
@@ -118,7 +121,8 @@ TEST(HexViewer, FailuresAreShownAndLeaveNoLines) {
   const QString missing = dir.filePath(QStringLiteral("missing.bin"));
   viewer.SetFileName(missing);
   EXPECT_FALSE(viewer.ComposeHexData());
-  EXPECT_TRUE(messages.value(1).startsWith(QStringLiteral("** Could not open file ") + missing + QStringLiteral("\r\n")));
+  EXPECT_TRUE(messages.value(1).startsWith(QStringLiteral("** Could not open file ") + missing +
+                                           QStringLiteral("\r\n")));
   EXPECT_THROW(THexViewer::GetMapFileSize(missing), EFileError);
   EXPECT_THROW(THexViewer::GetMapFileSize(QString()), EFileError);
 

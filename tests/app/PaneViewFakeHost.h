@@ -12,13 +12,15 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTreeWidget>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
+inline void PrintTo(const QString& AText, std::ostream* AOut) {
+  *AOut << '"' << AText.toStdString() << '"';
+}
 
 namespace iw {
 

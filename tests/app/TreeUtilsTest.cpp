@@ -36,9 +36,14 @@ TEST(TreeUtils, SplitsPaths) {
     const char* Folder;
   };
   const TCase cases[] = {
-      {"readme.txt", "readme.txt", ""}, {"src/b/c.pas", "c.pas", "src\\b"}, {"src\\b/c.pas", "c.pas", "src\\b"},
-      {"src/", "", "src"},              {"/abs.txt", "abs.txt", ""},        {"C:\\x.pas", "x.pas", "C:\\"},
-      {"C:x.pas", "x.pas", ""},         {"a//b", "b", "a\\"},
+      {"readme.txt", "readme.txt", ""},
+      {"src/b/c.pas", "c.pas", "src\\b"},
+      {"src\\b/c.pas", "c.pas", "src\\b"},
+      {"src/", "", "src"},
+      {"/abs.txt", "abs.txt", ""},
+      {"C:\\x.pas", "x.pas", "C:\\"},
+      {"C:x.pas", "x.pas", ""},
+      {"a//b", "b", "a\\"},
   };
   for (const TCase& c : cases) {
     QString name;

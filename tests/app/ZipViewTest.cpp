@@ -26,7 +26,8 @@ using namespace iw;
 
 namespace {
 
-using TEntries = std::vector<std::pair<QByteArray, QByteArray>>;  // name, data; a name ending in "/" is a folder
+using TEntries =
+    std::vector<std::pair<QByteArray, QByteArray>>;  // name, data; a name ending in "/" is a folder
 
 QString MakeZip(const QTemporaryDir& ADir, const QString& AName, const TEntries& AEntries) {
   const QString name = ADir.filePath(AName);
@@ -38,7 +39,8 @@ QString MakeZip(const QTemporaryDir& ADir, const QString& AName, const TEntries&
       EXPECT_GE(zip_dir_add(archive, entry.constData(), ZIP_FL_ENC_UTF_8), 0);
       continue;
     }
-    zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+    zip_source_t* source =
+        zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
     EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
   }
   EXPECT_EQ(zip_close(archive), 0);
@@ -62,7 +64,8 @@ QByteArray ReadFile(const QString& AName) {
 void Dump(const QTreeWidgetItem* AItem, int ADepth, QStringList& AOut) {
   QString line = QString(ADepth * 2, u' ') + AItem->text(0);
   const QString full = AItem->data(0, ZipEntryNameRole).toString();
-  if (!full.isEmpty()) line += QStringLiteral(" [%1 %2]").arg(AItem->data(0, ZipEntryIndexRole).toLongLong()).arg(full);
+  if (!full.isEmpty())
+    line += QStringLiteral(" [%1 %2]").arg(AItem->data(0, ZipEntryIndexRole).toLongLong()).arg(full);
   AOut << line;
   if (!full.isEmpty()) return;  // details checked apart
   for (int i = 0; i < AItem->childCount(); ++i) Dump(AItem->child(i), ADepth + 1, AOut);
@@ -80,8 +83,8 @@ QTreeWidgetItem* FindNode(QTreeWidget* ATree, const QString& AText) {
 }
 
 const TEntries Sample = {
-    {"src/a.pas", "unit a;"}, {"src/b/c.pas", "unit c;"}, {"readme.txt", "hello"}, {"src/empty/", ""},
-    {"../../evil.txt", "escaped?"}, {"/abs/root.txt", "absolute?"},
+    {"src/a.pas", "unit a;"}, {"src/b/c.pas", "unit c;"},     {"readme.txt", "hello"},
+    {"src/empty/", ""},       {"../../evil.txt", "escaped?"}, {"/abs/root.txt", "absolute?"},
 };
 
 TEST(ZipView, ShowsTheArchiveAsAPathTree) {
@@ -142,8 +145,8 @@ TEST(ZipView, DetailLinesFormat) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const QStringList de = ZipEntryDetails(header);
   QLocale::setDefault(QLocale::system());
-  EXPECT_EQ(us, (QStringList{"Modified: 3/5/24 2:07:09 PM", "Compressed size: 3000000000", "Uncompressed size: 0",
-                             "CRC32: 000000AB"}));
+  EXPECT_EQ(us, (QStringList{"Modified: 3/5/24 2:07:09 PM", "Compressed size: 3000000000",
+                             "Uncompressed size: 0", "CRC32: 000000AB"}));
   EXPECT_EQ(de.value(0), QStringLiteral("Modified: 05.03.24 14:07:09"));
 }
 
@@ -171,7 +174,8 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
       ShowZipFile(bad, &pane, host);
       ADD_FAILURE() << "no error for " << bad.toStdString();
     } catch (const EZipError& e) {
-      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot open the archive \"" + bad + "\": ")) << e.what();
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot open the archive \"" + bad + "\": "))
+          << e.what();
     }
     EXPECT_EQ(pane.FPredFileName, text);
     EXPECT_TRUE(pane.treeZipView->isHidden());
@@ -206,8 +210,12 @@ TEST(ZipArchive, ExtractsUnderBareNamesInsideTheFolder) {
     const char* File;  // expected in out/; empty: refused
     QByteArray Data;
   };
-  const TCase cases[] = {{0, "c.pas", "unit c;"},      {1, "evil.txt", "escaped?"}, {2, "root.txt", "absolute?"},
-                         {3, "", ""},                  {4, "", ""},                 {5, "win.txt", "backslashes"},
+  const TCase cases[] = {{0, "c.pas", "unit c;"},
+                         {1, "evil.txt", "escaped?"},
+                         {2, "root.txt", "absolute?"},
+                         {3, "", ""},
+                         {4, "", ""},
+                         {5, "win.txt", "backslashes"},
                          {6, "", ""} /* no such entry */};
   for (const TCase& c : cases) {
     QString copy;
