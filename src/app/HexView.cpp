@@ -127,21 +127,21 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
     return;
   }
   TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  ShowHexView(AFrame);
+  memo->BlockUpdate();
   try {
-    ShowHexView(AFrame);
-    memo->BlockUpdate();
     // The lines' text is shared, not copied; emptying the list leaves the editor
     // the only holder, so the dump is in memory once.
     memo->Lines().Assign(builder.LinesList());
-    builder.LinesList().clear();
-    memo->EndBlockUpdate();
   } catch (...) {
-    memo->EndBlockUpdate();
-    memo->Lines().Clear();
     builder.LinesList().clear();
+    memo->Lines().Clear();
+    memo->EndBlockUpdate();
     AHost.Dialogs().ShowMessage(ErrorText());
     return;
   }
+  builder.LinesList().clear();
+  memo->EndBlockUpdate();
   FinishHexLoad(AFileName, AFrame, AHost);
   AHost.AddToHistoryList(AFileName);
   if (addToWorkFiles && workFiles) workFiles->AddToWorkList(AFileName, ftBinary, AFrame->Tag());
