@@ -5,6 +5,8 @@
 
 #include "app/AppVersion.h"
 #include "app/CompletionGlue.h"
+#include "app/HexViewer.h"
+#include "app/Monitoring.h"
 #include "app/MemoFrame.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
@@ -156,6 +158,8 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
 
 void TfrmMain::SetDialogs(std::unique_ptr<TUserDialogs> ADialogs) {
   FDialogs = ADialogs ? std::move(ADialogs) : std::make_unique<TWidgetDialogs>(this);
+  // The reload question asks through the dialogs it was given.
+  if (FReloadPrompt) FReloadPrompt = std::make_unique<TReloadPrompt>(*this, *FDialogs);
 }
 
 // ---- layout ----------------------------------------------------------------------------
@@ -174,10 +178,9 @@ void TfrmMain::BuildStatusBar() {
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setTextVisible(false);
-  ProgressBar1->setFixedWidth(120);
+  ProgressBar1->setFixedWidth(265);
   ProgressBar1->setMaximumHeight(12);
   ProgressBar1->hide();
-  ProgressBar1->installEventFilter(this);
   txtHexViewProgress = StatusLabel(bar, QStringLiteral("txtHexViewProgress"), {});
   lblCompile = StatusLabel(bar, QStringLiteral("lblCompile"), {});
   lbCaretPos = StatusLabel(bar, QStringLiteral("lbCaretPos"), QStringLiteral("Ln 1, Col 1"));

@@ -15,6 +15,8 @@
 #include "app/CloseRequest.h"
 #include "app/MemoSettings.h"
 #include "app/PaneLayout.h"
+#include "app/PaneViewHost.h"
+#include "app/ReloadPrompt.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -47,6 +49,9 @@ class TQorFMXMemoCustomStyler;
 namespace iw {
 
 class TCompletionGlue;
+class THexViewer;
+class TMonitoring;
+class TStatusProgress;
 class TMemoFrame;
 class TOptionsFrame;
 class TTagImage;
@@ -55,7 +60,10 @@ class TUserDialogs;
 struct TAppSettings;
 enum class TIconSet;
 
-class TfrmMain : public QMainWindow, public TCloseRequestHost {
+class TfrmMain : public QMainWindow,
+                 public TCloseRequestHost,
+                 public TPaneViewHost,
+                 public TReloadHost {
   Q_OBJECT
 
  public:
@@ -70,7 +78,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
 
   // Every question and message goes through these; tests put scripted ones in.
   void SetDialogs(std::unique_ptr<TUserDialogs> ADialogs);
-  TUserDialogs& Dialogs() { return *FDialogs; }
+  TUserDialogs& Dialogs() override { return *FDialogs; }
 
   // ---- themes and captions ------------------------------------------------------
   // 1 light, 2 dark; any other index changes nothing.
@@ -78,7 +86,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void UpdateImages(TIconSet ASet);
   void ShowCaption();
   void ShowProjectName();
-  void ShowCaretPos();
+  void ShowCaretPos() override;
   void ShowAbout();
   void btnCloseAboutClick();
   // Busy while the status-bar progress bar shows; the open commands wait for it.
@@ -105,12 +113,12 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void SetSplitter1Visible(bool AValue);
 
   // ---- panes --------------------------------------------------------------------------
-  TMemoFrame* GetMemoFrameByTag(int ATag) const;
+  TMemoFrame* GetMemoFrameByTag(int ATag) const override;
   int MemoFrameVisibleCount() const;
-  void ReArrangeMemoFrames();
-  TMemoFrame* GetFrameForSplit(int ASourcePane);
-  void SetMemoFocus(TMemoFrame* AFrame);
-  void ShowFileName(const QString& AFileName);
+  void ReArrangeMemoFrames() override;
+  TMemoFrame* GetFrameForSplit(int ASourcePane) override;
+  void SetMemoFocus(TMemoFrame* AFrame) override;
+  void ShowFileName(const QString& AFileName) override;
   // ASender: the pane button that triggered the command (its tag is the pane), or
   // none for the focused pane.
   void actSplitEditorExecute(QObject* ASender);
@@ -137,7 +145,8 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   bool SelectFolder(const QString& ATitle, QString& AFolder);
   // Every open ends here: the view follows the file's type. ALine is 0-based (0:
   // none); AReadOnly makes the pane's editor read-only afterwards.
-  void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine = 0, bool AReadOnly = false);
+  void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine = 0,
+                         bool AReadOnly = false) override;
   void OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int ALine);
   void ShowImageFile(const QString& AFileName, TMemoFrame* AFrame);
   void GoToLine(int ALine);
@@ -160,7 +169,23 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   static bool ShowsText(const TMemoFrame* AFrame);
   // The close image of a working file.
   void CloseItemClick(const QString& AFileName);
-  TWorkFilesTree* WorkFiles() const { return FWorkFiles.get(); }
+  TWorkFilesTree* WorkFiles() const override { return FWorkFiles.get(); }
+
+  // ---- hex and archive views (TPaneViewHost) ------------------------------------------
+  bool ParkPaneDocument(TMemoFrame* AFrame) override;
+  bool& AddToWorkFilesFlag() override { return FAddToWorkFiles; }
+  void ShowLanguageLabel(const QString& AText) override;
+  THexViewer& HexViewer() override { return *FHexViewer; }
+  TStatusProgress& StatusProgress() override { return *FStatusProgress; }
+
+  // ---- file-change watch and reload (TReloadHost) -------------------------------------
+  void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) override;
+  void WorkFilesReloadStream(const QString& AFileName) override;
+  // The paired unit/form file comes with the folder tree; until then nothing opens.
+  void OpenPairedFile(const QString& AFileName) override;
+  // Reloads the pane (ASender) from its file; the reload question's Yes runs it.
+  void actReloadFrameExecute(QObject* ASender);
+  TMonitoring* Monitoring() const { return FMonitoring.get(); }
   // Code completion (CompletionGlue.h): parse timer, engine and editor handlers.
   TCompletionGlue* Completion() const { return FCompletion.get(); }
 
@@ -179,7 +204,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   // Finds the routine's text in the focused editor from the caret.
   void GoToCode(const QString& ARoutine);
   // The visited files, kept to the first ten distinct names of the run.
-  void AddToHistoryList(const QString& AFileName);
+  void AddToHistoryList(const QString& AFileName) override;
   void RemoveFromHistoryList(const QString& AFileName);
   void RemoveFromHistoryList(int AIndex);
   void MoveHistoryBackward();
@@ -323,6 +348,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QAction* actOptions = nullptr;
   TOptionsFrame* FrameOptions = nullptr;  // the options overlay, hidden until Options
   QAction* actCPP;
+  QAction* actReloadFrame = nullptr;  // hidden: never listed as a command
   QMenu* SyntaxSelectPopup;
   QTimer* AutosaveTimer;
   // The ten language stylers, in component order.
@@ -368,6 +394,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   bool ReplacePaneDocument(TMemoFrame* AFrame);
   void ParkOrDrop(TMemoFrame* AFrame);
   void ShowTextView(TMemoFrame* AFrame);
+  void MoveWatch(TMemoFrame* AFrame, const QString& AOldName);
   void ShowDocumentFormat(TMemoFrame* AFrame);
   void ApplyZoom();
   bool EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand);
@@ -424,6 +451,10 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   double FZoomScale = 1.0;
   QFont FZoomBaseFont;       // the pane area's font at scale 1
   QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1
+  std::unique_ptr<THexViewer> FHexViewer;  // the one dump builder, shared by the panes
+  TStatusProgress* FStatusProgress = nullptr;  // owned by the window
+  std::unique_ptr<TReloadPrompt> FReloadPrompt;
+  std::unique_ptr<TMonitoring> FMonitoring;
   std::unique_ptr<TCompletionGlue> FCompletion;  // freed last: its engine writes the unit cache
 };
 

@@ -107,6 +107,9 @@ void TfrmMain::BuildActions() {
   actSplitEditor = AddAction(QStringLiteral("actSplitEditor"), QStringLiteral("Split Editor"));
   // slot: the find bar, Replace, go-to, options, search-in-files, plugin and
   // completion-platform actions, and the hidden ones, join with their commands.
+  actReloadFrame = AddAction(QStringLiteral("actReloadFrame"), QStringLiteral("Reload Frame"));
+  actReloadFrame->setVisible(false);
+  connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });
   BuildGoToActions();
   BuildSyntaxActions();
   BuildSyntaxPopup();

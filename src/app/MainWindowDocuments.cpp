@@ -13,11 +13,14 @@
 //   writes through QSaveFile).
 #include "app/DocumentFilters.h"
 #include "app/FileTypeHelper.h"
+#include "app/HexView.h"
+#include "app/Monitoring.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/UntitledNames.h"
 #include "app/UserDialogs.h"
 #include "app/WorkFiles.h"
+#include "app/ZipView.h"
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
@@ -114,8 +117,6 @@ bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
 // ---- the dispatcher ----------------------------------------------------------------------
 
 void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) {
-  // slot: the watch moves from the pane's document (when it has no working file)
-  // to this file.
   const bool noPane = MemoFrameVisibleCount() == 0;
   int pane = FPaneLayout.TargetForLoad(AFrame ? AFrame->Tag() : TPaneLayout::MiddlePane);
   if (!FPaneLayout.PaneVisible(pane)) {
@@ -136,37 +137,65 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
     if (frame->FPredFileName.isEmpty()) NewFile(frame);
     return;
   }
+  const QString oldName = frame->FPredFileName;
   // A new buffer has no extension, yet it is text.
   const TFileType type = IsUntitledName(AFileName) ? ftScript : GetFileType(AFileName);
-  switch (type) {
-    case ftImage:
-      ShowImageFile(AFileName, frame);
-      if (SameFileName(frame->FPredFileName, AFileName)) {
-        frame->FEncoding = QLatin1Char('.') + QFileInfo(AFileName).suffix();
-        frame->FCRLF.clear();
-        lbEncoding->setText(frame->FEncoding);
-        lbCRLF->clear();
-      }
-      break;
-    case ftArchive:
-      // slot: the archive tree view.
-      FAddToWorkFiles = false;
-      FDialogs->ShowMessage(QStringLiteral("Error: Open file: \"%1\" is an archive; archives cannot be shown yet.")
-                                .arg(AFileName));
-      return;
-    case ftBinary:
-    case ftUnknown:
-      // slot: the hex view.
-      FAddToWorkFiles = false;
-      FDialogs->ShowMessage(
-          QStringLiteral("Error: Open file: \"%1\" is not a text file; binary files cannot be shown yet.")
-              .arg(AFileName));
-      return;
-    case ftScript:
-      OpenTextFile(AFileName, frame, ALine);
-      break;
+  QString viewLabel;
+  try {
+    switch (type) {
+      case ftImage:
+        ShowImageFile(AFileName, frame);
+        viewLabel = QLatin1Char('.') + QFileInfo(AFileName).suffix();
+        break;
+      case ftArchive:
+        SetMemoFocus(frame);  // the headers show the focused pane's name
+        ShowZipFile(AFileName, frame, *this);
+        viewLabel = QStringLiteral("ZIP");
+        break;
+      case ftBinary:
+      case ftUnknown:
+        OpenBinaryFile(AFileName, frame, *this);
+        viewLabel = QStringLiteral("Hex");
+        break;
+      case ftScript:
+        OpenTextFile(AFileName, frame, ALine);
+        break;
+    }
+  } catch (...) {
+    // A file the archive or hex view cannot read leaves the pane as it was.
+    FAddToWorkFiles = false;
+    FDialogs->ShowMessage(ErrorText("Error: Open file: "));
+    return;
   }
+  const bool loaded = SameFileName(frame->FPredFileName, AFileName);
+  if (loaded && !viewLabel.isEmpty()) {
+    frame->FEncoding = viewLabel;
+    frame->FCRLF.clear();
+    if (frame == FSelectedFrame) {
+      lbEncoding->setText(frame->FEncoding);
+      lbCRLF->clear();
+    }
+  }
+  MoveWatch(frame, oldName);
   if (AReadOnly) frame->QorFMXMemo1->SetReadOnly(true);
+}
+
+// The watch follows the pane from the document it left to the one it shows. The
+// name left stays watched while a working file or another pane still holds it.
+void TfrmMain::MoveWatch(TMemoFrame* AFrame, const QString& AOldName) {
+  if (!FMonitoring) return;
+  const QString& name = AFrame->FPredFileName;
+  if (SameFileName(name, AOldName)) {
+    if (!IsUntitledName(name)) FMonitoring->StartWatch(name);
+    return;
+  }
+  bool keepOld = AOldName.isEmpty() || FWorkFiles->WorkItemByFileName(AOldName) != nullptr;
+  for (TMemoFrame* frame : Frames()) {
+    if (frame != AFrame && FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AOldName))
+      keepOld = true;
+  }
+  if (!keepOld) FMonitoring->StopWatch(AOldName);
+  if (!name.isEmpty() && !IsUntitledName(name)) FMonitoring->StartWatch(name);
 }
 
 // Asks before the pane's changed text, which no working file would keep, is
@@ -200,6 +229,47 @@ void TfrmMain::ShowDocumentFormat(TMemoFrame* AFrame) {
 void TfrmMain::ParkOrDrop(TMemoFrame* AFrame) {
   if (!ShowsText(AFrame)) return;
   if (PaneChanged(AFrame) || !IsBlank(AFrame->QorFMXMemo1)) FWorkFiles->MoveToMemoStream(AFrame);
+}
+
+// The archive and hex views replace a pane's document through this: the save
+// question for changed text nobody keeps, then parking, then a blank new buffer's
+// entry goes.
+bool TfrmMain::ParkPaneDocument(TMemoFrame* AFrame) {
+  if (!AFrame || !ReplacePaneDocument(AFrame)) return false;
+  const QString oldName = AFrame->FPredFileName;
+  const bool dropOld =
+      ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(AFrame->QorFMXMemo1) && IsUntitledName(oldName);
+  try {
+    ParkOrDrop(AFrame);
+  } catch (...) {
+    FDialogs->ShowMessage(ErrorText(""));
+    return false;
+  }
+  if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
+  return true;
+}
+
+void TfrmMain::ShowLanguageLabel(const QString& AText) { lbStyleSetting->setText(AText); }
+
+// ---- file-change watch -----------------------------------------------------------------------
+
+void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
+  if (FWorkFiles) FWorkFiles->SetFileChanges(AFileName, AValue);
+}
+
+// Only a file the text editor shows is parked from its file: a hex, archive or
+// image view reads the file itself, and a binary file read as text must never
+// come back as a document.
+void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
+  if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+}
+
+void TfrmMain::OpenPairedFile(const QString& AFileName) {
+  Q_UNUSED(AFileName);  // the folder tree opens the paired unit or form
+}
+
+void TfrmMain::actReloadFrameExecute(QObject* ASender) {
+  if (FReloadPrompt) FReloadPrompt->actReloadFrameExecute(ASender);
 }
 
 // ---- loaders ---------------------------------------------------------------------------------
@@ -514,6 +584,7 @@ bool TfrmMain::SaveWorkFile(const QString& AFileName) {
       FWorkFiles->RenameWorkItem(AFileName, name, item->Tag());
       item->SetModified(false);
     } else {
+      if (FMonitoring) FMonitoring->PauseWatch(item->FileName());
       item->SaveToFile();
     }
   } catch (...) {

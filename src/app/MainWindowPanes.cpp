@@ -113,7 +113,8 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
 
 void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   if (!AFrame) return;
-  // slot: the file-change check of the pane (it may ask to reload).
+  // A pane whose file changed on disk asks first whether to reload it.
+  if (FReloadPrompt) FReloadPrompt->CheckFileChanged(AFrame);
   FPaneLayout.SetFocused(AFrame->Tag());
   if (AFrame == FSelectedFrame) return;
   FSelectedFrame = AFrame;

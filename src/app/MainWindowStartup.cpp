@@ -2,6 +2,10 @@
 // see MainWindow.h.
 #include "app/AppSettings.h"
 #include "app/CompletionGlue.h"
+#include "app/HexViewer.h"
+#include "app/Monitoring.h"
+#include "app/StatusProgress.h"
+#include "app/ZipView.h"
 #include "app/Application.h"
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
@@ -59,7 +63,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
           [this](const QString& AText) { FDialogs->ShowMessage(AText); });
     };
     // The code-completion handlers of every editor are given with the engine below.
-    // slot: the pane's after-save handler that pauses the file watch.
+    // An own save must not come back as a change on disk.
+    frame->OnAfterSave = [this](TMemoFrame* ASender) {
+      if (FMonitoring) FMonitoring->PauseWatch(ASender->SaveFileName());
+    };
   }
   WireGoToPanels();
   // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
@@ -70,7 +77,12 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     AImage->setPixmap(ThemeIcon(TagOf(AImage), icons, 32, devicePixelRatioF()));
   };
   // slot: the search-results controller on TreeView2.
-  // slot: the hex-dump builder (its composing drives the busy bar).
+  // The hex-dump builder; its composing drives the busy bar.
+  FHexViewer = std::make_unique<THexViewer>();
+  FStatusProgress = new TStatusProgress(ProgressBar1, txtHexViewProgress, FProgressAnimation, this);
+  FStatusProgress->Attach(*FHexViewer);
+  FHexViewer->OnShowMessage = [this](const QString& AText) { FDialogs->ShowMessage(AText); };
+  for (TMemoFrame* frame : Frames()) WatchPaneViewMouseUp(frame, *this);
   FileHistory.clear();
   FileHistory.reserve(10);
   FCurrHistPos = 0;
@@ -89,7 +101,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   rectAbout->hide();
   pnlSearchOption->hide();
   // slot: the plugin list on ProductFolder() + "filePlugins.plugins" and its lists.
-  // slot: the file-change watcher.
+  // The file-change watcher: a changed file marks its panes, which ask on focus.
+  FReloadPrompt = std::make_unique<TReloadPrompt>(*this, *FDialogs);
+  FMonitoring = std::make_unique<TMonitoring>();
+  FMonitoring->OnFileChanges = [this](const QString& AFileName) { FReloadPrompt->SetFileChanged(AFileName); };
   // The completion glue state, the code-completion engine with the Pascal
   // constants and FRTLPath as its search path, then every editor's handlers.
   FCompletion = std::make_unique<TCompletionGlue>(this);
@@ -148,10 +163,14 @@ bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByT
 
 TfrmMain::~TfrmMain() {
   if (FCompletion) FCompletion->ParseTimer->stop();
-  // slot: free the hex-dump builder, then (FileHistory is a value), the search-results
+  FHexViewer.reset();
+  delete FStatusProgress;
+  FStatusProgress = nullptr;
+  // slot: then (FileHistory is a value), the search-results
   // controller, the folder-tree controller and the working-files list.
   // slot: the plugin list drops its notify handler, writes its file and goes.
-  // slot: the file-change watcher goes.
+  // The watch's worker is joined here; no batch arrives after this.
+  FMonitoring.reset();
   FProgressAnimation->stop();
   FActionUpdateTimer->stop();
   AutosaveTimer->stop();
@@ -163,11 +182,6 @@ TfrmMain::~TfrmMain() {
 }
 
 bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
-  if (AWatched == ProgressBar1) {
-    if (AEvent->type() == QEvent::Show) FProgressAnimation->start();
-    if (AEvent->type() == QEvent::Hide) FProgressAnimation->stop();
-    return false;
-  }
   if (AEvent->type() == QEvent::MouseButtonRelease || AEvent->type() == QEvent::KeyRelease) {
     if (TMemoFrame* frame = FrameOf(AWatched)) {
       if (AEvent->type() == QEvent::MouseButtonRelease) {

@@ -157,7 +157,7 @@ TEST_F(DocumentsTest, SaveAllWritesOnlyChangedTextPanes) {
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral(".png"));
   w->actSplitEditorExecute(w->MemoFrame1->btnSplitEditor);  // pane 3
   w->LoadFrameFromFile(clean, w->MemoFrame3);
-  w->LoadFrameFromFile(zip, w->MemoFrame3);  // no archive view yet: a message, nothing else
+  w->LoadFrameFromFile(zip, w->MemoFrame3);  // a damaged archive: a message, nothing else
   ASSERT_EQ(Dialogs->Messages.size(), 1);
   EXPECT_TRUE(Dialogs->Messages.first().startsWith(QStringLiteral("Error: Open file: ")));
   EXPECT_EQ(w->MemoFrame3->FPredFileName, clean);
@@ -386,11 +386,15 @@ TEST_F(DocumentsTest, TextFileResetsReadOnly) {
   EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
   w->LoadFrameFromFile(b, w->MemoFrame2);
   EXPECT_FALSE(w->FSelectedMemo->ReadOnly());
-  // A name without extension is of the binary kind: no view yet, the pane stays.
+  // A name without extension is of the binary kind: a read-only dump, until the
+  // next text file.
   const QString plain = File(QStringLiteral("README"), "text\n");
   w->LoadFrameFromFile(plain, w->MemoFrame2);
-  EXPECT_EQ(w->MemoFrame2->FPredFileName, b);
-  EXPECT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
+  EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
+  w->LoadFrameFromFile(a, w->MemoFrame2);
+  EXPECT_FALSE(w->FSelectedMemo->ReadOnly());
+  EXPECT_EQ(Dialogs->Messages.size(), 0);
 }
 
 // The close image of a working file shown in a pane that is not focused closes
