@@ -130,7 +130,6 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   }
   TMemoFrame* frame = GetMemoFrameByTag(pane);
   if (!frame) return;
-  frame->FFileChanged = false;
 
   const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
   if (!QFileInfo(AFileName).isFile() && !(item && item->Parked())) {
@@ -168,6 +167,9 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
     return;
   }
   const bool loaded = SameFileName(frame->FPredFileName, AFileName);
+  // A change on disk is asked about until answered or until the pane shows another
+  // document (the text loader takes the flag a parked document kept).
+  if (type != ftScript && !SameFileName(frame->FPredFileName, oldName)) frame->FFileChanged = false;
   if (loaded && !viewLabel.isEmpty()) {
     frame->FEncoding = viewLabel;
     frame->FCRLF.clear();

@@ -197,7 +197,7 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
 }
 
 TEST_F(WindowViewsTest, OutsideChangeAsksOnFocusAndReloads) {
-  auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::Yes});
+  auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::Yes, TDialogAnswer::No});
   const QString name = File(QStringLiteral("a.pas"), "one\ntwo\nthree\n");
   Open(*w, name);
   TMemoFrame* pane = w->MemoFrame2;
@@ -218,6 +218,14 @@ TEST_F(WindowViewsTest, OutsideChangeAsksOnFocusAndReloads) {
   EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("ONE\nTWO\nTHREE"));
   EXPECT_EQ(pane->QorFMXMemo1->CurY(), 2);
   EXPECT_TRUE(w->Monitoring()->IsWatched(name));
+
+  // Opening the file the pane shows asks too; No keeps the text and forgets the change.
+  File(QStringLiteral("a.pas"), "four\n");
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+  w->LoadFrameFromFile(name, pane);
+  EXPECT_EQ(Dialogs->Questions.size(), 3);
+  EXPECT_FALSE(pane->FFileChanged);
+  EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("ONE\nTWO\nTHREE"));
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
