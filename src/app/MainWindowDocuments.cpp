@@ -78,9 +78,9 @@ void TfrmMain::OpenFile(const QString& AFileName) {
   ShowProjectName();
   ShowCaption();
   FAddToWorkFiles = false;
-  // slot: the folder tree lists the folder.
+  FFoldersTree->EnumDir(FActiveProjectDir);
   LoadFrameFromFile(AFileName, FSelectedFrame, 0, false);
-  // slot: the paired file of the name opens beside it.
+  OpenPairedFile(AFileName);
 }
 
 void TfrmMain::actOpenFileExecute() {
@@ -103,7 +103,7 @@ void TfrmMain::actOpenFolderExecute() {
   FActiveProjectDir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
   ShowProjectName();
   ShowCaption();
-  // slot: the folder tree lists the folder.
+  FFoldersTree->EnumDir(FActiveProjectDir);
 }
 
 bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
