@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AppVersion.h"
+#include "app/CompletionGlue.h"
 #include "app/MemoFrame.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
@@ -183,7 +184,7 @@ void TfrmMain::BuildStatusBar() {
   lbStyleSetting = StatusLabel(bar, QStringLiteral("lbStyleSetting"), QStringLiteral("Plain Text"));
   btnStyleSetting = LabelButton(bar, QStringLiteral("btnStyleSetting"), lbStyleSetting);
   connect(btnStyleSetting, &QToolButton::clicked, actSyntaxSelect, &QAction::trigger);
-  // slot: a click on btnCCPlatform changes the completion platform.
+  // A click on btnCCPlatform changes the completion platform (wired by the completion glue).
   lbEncoding = StatusLabel(bar, QStringLiteral("lbEncoding"), QStringLiteral("default"));
   lbCRLF = StatusLabel(bar, QStringLiteral("lbCRLF"), {});
   lblChangeCCPlatform = StatusLabel(bar, QStringLiteral("lblChangeCCPlatform"), QStringLiteral("none"));

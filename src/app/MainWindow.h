@@ -48,6 +48,7 @@ class TQorFMXMemoCustomStyler;
 
 namespace iw {
 
+class TCompletionGlue;
 class TMemoFrame;
 class TTagImage;
 class TWorkFilesTree;
@@ -161,6 +162,8 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   // The close image of a working file.
   void CloseItemClick(const QString& AFileName);
   TWorkFilesTree* WorkFiles() const { return FWorkFiles.get(); }
+  // Code completion (CompletionGlue.h): parse timer, engine and editor handlers.
+  TCompletionGlue* Completion() const { return FCompletion.get(); }
   // The visited files, kept to the first ten distinct names of the run.
   void AddToHistoryList(const QString& AFileName);
   void RemoveFromHistoryList(const QString& AFileName);
@@ -412,6 +415,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   double FZoomScale = 1.0;
   QFont FZoomBaseFont;       // the pane area's font at scale 1
   QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1
+  std::unique_ptr<TCompletionGlue> FCompletion;  // freed last: its engine writes the unit cache
 };
 
 // The one main window of the program (null before it is built and after it is gone).

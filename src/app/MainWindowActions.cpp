@@ -2,6 +2,7 @@
 // editing commands, zoom, side-bar toggles and help; see MainWindow.h.
 #include "app/DocumentFilters.h"
 #include "app/MainWindow.h"
+#include "app/CompletionGlue.h"
 #include "app/MemoFrame.h"
 #include "app/UserDialogs.h"
 #include "editor/CustomStyler.h"
@@ -338,7 +339,10 @@ void TfrmMain::SelectSyntax(TQorFMXMemoCustomStyler* AStyler, const QString& ALa
   FSelectedMemo->SetSyntaxStyles(AStyler);
   lbStyleSetting->setText(ALabel);
   FSelectedMemo->viewport()->update();
-  // slot: "Pascal" switches code completion on for the pane.
+  // "Pascal" switches code completion on for the pane (the glue reads the label).
+  if (FCompletion && FSelectedFrame && ALabel == QStringLiteral("Pascal")) {
+    FCompletion->SetSourcePath(FSelectedFrame->lbFilePath->text());
+  }
 }
 
 // ---- view ---------------------------------------------------------------------------------------
