@@ -98,8 +98,8 @@ void SearchBody(TJob& AJob) {
   }
   QStringList files;
   std::vector<TFileScan> scans;
-  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
+  // Regular files only: a FIFO under a text name would block the read for good.
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     if (AJob.Cancel) return;
     const QString name = it.next();

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using namespace iw;
 using namespace iw::test;
 
@@ -214,6 +216,8 @@ TEST_F(SearchTreeTest, MasksAndExcludedFolders) {
   Files.File(QStringLiteral("b.inc"), "key\n");
   Files.File(QStringLiteral("f.dfm"), "key\n");
   Files.File(QStringLiteral("__history/c.pas"), "key\n");
+  // A FIFO under a text name: reading it would block the search for good.
+  ASSERT_EQ(mkfifo(Files.Path("pipe.pas").toLocal8Bit().constData(), 0600), 0);
   Controller->SetFilesPattern(QStringLiteral("*.pas;*.inc"));
   Controller->SetExcludeFolders(QStringLiteral("__history;__recovery"));
   Search(QStringLiteral("key"));
