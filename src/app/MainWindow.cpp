@@ -143,7 +143,7 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   layout->addWidget(ZoomLayout, 1);
   layout->addWidget(PluginsPanel);
   BuildAbout();
-  // slot: the options overlay FrameOptions (hidden, over the whole window).
+  BuildOptionsFrame();
 
   // The form's initial look is the dark style book; the editors keep the form's
   // colours until a theme action runs.

@@ -50,6 +50,7 @@ namespace iw {
 
 class TCompletionGlue;
 class TMemoFrame;
+class TOptionsFrame;
 class TTagImage;
 class TWorkFilesTree;
 class TUserDialogs;
@@ -164,9 +165,35 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   TWorkFilesTree* WorkFiles() const { return FWorkFiles.get(); }
   // Code completion (CompletionGlue.h): parse timer, engine and editor handlers.
   TCompletionGlue* Completion() const { return FCompletion.get(); }
+
+  // ---- go-to lists and file history (MainWindowGoTo.cpp) -----------------------------
+  // APane none: the focused pane; without one these do nothing. AKind is one of
+  // TMemoFrame's go-to kinds.
+  void GoToListShow(int AKind, TMemoFrame* APane = nullptr);
+  // ASender: the filter edit or the list, whichever took Enter or the double click.
+  void GoToListExec(QObject* ASender, TMemoFrame* APane = nullptr);
+  void GoToListUpDown(int AKey, TMemoFrame* APane = nullptr);
+  void GoToListHide(TMemoFrame* APane = nullptr);
+  void GoToListFileName(const QString& AFileName, TMemoFrame* APane = nullptr);
+  // ALine is 1-based; a number outside the pane's lines changes nothing.
+  void GoToListLineNumber(int ALine, TMemoFrame* APane = nullptr);
+  void GoToListCommand(TMemoFrame* APane = nullptr);
+  // Finds the routine's text in the focused editor from the caret.
+  void GoToCode(const QString& ARoutine);
   // The visited files, kept to the first ten distinct names of the run.
   void AddToHistoryList(const QString& AFileName);
   void RemoveFromHistoryList(const QString& AFileName);
+  void RemoveFromHistoryList(int AIndex);
+  void MoveHistoryBackward();
+  void MoveHistoryForward();
+  void ShowHistoryFile();
+
+  // ---- options overlay (MainWindowOptions.cpp) ---------------------------------------
+  void actOptionsExecute();
+  // OK: the overlay's values become the window's and reach the three editors.
+  void SaveOptionsFrame();
+  // Cancel: the overlay goes, nothing is taken over.
+  void CloseOptionsFrame();
 
   // ---- folder tree and search in files (MainWindowFolders.cpp) -----------------------
   // Clicks on TreeView1 open the selected file node (not while IsBusy); a double
@@ -315,6 +342,14 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QAction* actClosePane;
   QAction* actSplitEditor;
   QAction* actPAS;
+  QAction* actGoBack = nullptr;
+  QAction* actGoForward = nullptr;
+  QAction* actGotoLine = nullptr;
+  QAction* actGotoFile = nullptr;
+  QAction* actGotoCommand = nullptr;
+  QAction* actGoToCode = nullptr;
+  QAction* actOptions = nullptr;
+  TOptionsFrame* FrameOptions = nullptr;  // the options overlay, hidden until Options
   QAction* actCPP;
   QMenu* SyntaxSelectPopup;
   QTimer* AutosaveTimer;
@@ -366,6 +401,15 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   bool EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand);
   void ApplyFormEditorSettings(TMemoFrame* AFrame);
   QToolButton* ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag);
+
+  // Go-to lists and the options overlay.
+  void BuildGoToActions();
+  void AddGoToMenus();
+  void WireGoToPanels();
+  TMemoFrame* GoToPane(TMemoFrame* APane) const;
+  QStringList GoToFilesList() const;
+  void UpdateHistoryActions();
+  void BuildOptionsFrame();
 
   // Start-up and first show.
   void OnCreateEvent(const QStringList& AArguments);

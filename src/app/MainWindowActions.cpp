@@ -107,6 +107,7 @@ void TfrmMain::BuildActions() {
   actSplitEditor = AddAction(QStringLiteral("actSplitEditor"), QStringLiteral("Split Editor"));
   // slot: the find bar, Replace, go-to, options, search-in-files, plugin and
   // completion-platform actions, and the hidden ones, join with their commands.
+  BuildGoToActions();
   BuildSyntaxActions();
   BuildSyntaxPopup();
   ConnectActions();
@@ -243,10 +244,10 @@ void TfrmMain::BuildMenu() {
   mnuTheme->addAction(actDarkTheme);
   mnuTheme->addAction(actLightTheme);
   mnuGoto = MainMenu1->addMenu(QStringLiteral("Goto"));
-  // slot: Back, Forward, Go to line..., Go to file..., Goto command, Goto Code.
+  AddGoToMenus();
   mnuPreferences = MainMenu1->addMenu(QStringLiteral("Preferences"));
   mnuPreferences->addAction(actSyntaxSelect);
-  // slot: Options.
+  mnuPreferences->addAction(actOptions);
   mnuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
   mnuHelp->addActions({actHelp, actShowAbout});
 }

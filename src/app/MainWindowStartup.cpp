@@ -6,6 +6,7 @@
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
+#include "app/OptionsFrame.h"
 #include "app/SettingsFile.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
@@ -60,6 +61,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     // The code-completion handlers of every editor are given with the engine below.
     // slot: the pane's after-save handler that pauses the file watch.
   }
+  WireGoToPanels();
   CreateFolderTree();  // its listing drives the busy bar
   FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
   FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
@@ -92,7 +94,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   // constants and FRTLPath as its search path, then every editor's handlers.
   FCompletion = std::make_unique<TCompletionGlue>(this);
   for (TMemoFrame* frame : Frames()) FCompletion->WireMemo(frame->QorFMXMemo1);
-  // slot: the options overlay's own start-up.
+  FrameOptions->FormCreate(Stylers);
   // The command-line file, taken from the current folder when relative. A missing
   // one is reported once the window shows.
   if (!AArguments.isEmpty()) FStartupFile = CommandLineFileName(AArguments.first(), QDir::currentPath());
