@@ -95,6 +95,14 @@ struct TProtoFilesTree::TListingJob {
 };
 
 TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObject(AParent), FTreeView(ATreeView) {
+  FTreeUtils = TTreeUtils<QTreeWidgetItem*>::GetTreeUtils(
+      {},
+      [this](const QString& APart, const QString& APrefix, QTreeWidgetItem* AParent) {
+        return AddFolderNode(APart, APrefix, AParent);
+      },
+      [this](const QString& AName, const QString& AFullPath, int AIndex, QTreeWidgetItem* AParent) {
+        AddFileNode(AName, AFullPath, FBuildOffset + AIndex, AParent);
+      });
   if (!FTreeView) return;
   // The expander of a folder not listed yet shows because of its placeholder; its
   // first opening lists the folder.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/SearchScan.h"
+#include "app/TreeUtils.h"
 
 #include <QFuture>
 #include <QHash>
@@ -192,8 +193,11 @@ class TProtoFilesTree : public QObject {
   int FProgress = 0;
   bool FSearchRunning = false;
   bool FSearchCancel = false;
-  // The result-tree build: the next file to place and the folder node of each prefix.
-  int FBuildIndex = 0;
+  // The result tree is built a slice of files at a time; the folder callback keeps
+  // the node of each folder prefix, so a folder met again in a later slice is reused.
+  std::unique_ptr<TTreeUtils<QTreeWidgetItem*>> FTreeUtils;
+  int FBuildIndex = 0;   // the next file to place
+  int FBuildOffset = 0;  // index of the slice's first file in FSearchFiles
   QHash<QString, QTreeWidgetItem*> FBuildFolders;
 };
 

@@ -33,6 +33,7 @@ namespace {
 
 constexpr double FileNodeTag = 123;  // the float tag that tells result file nodes
 constexpr int BuildSliceMs = 15;
+constexpr int BuildSliceFiles = 32;
 const QString DetailStyle = QStringLiteral("TreeViewItemDetailStyle");
 
 // Paints a result file node's badge (its count of matching lines) at the right.
@@ -198,8 +199,7 @@ void TProtoFilesTree::SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob) {
   BuildStep();
 }
 
-// Places the next files under the tree, as the path tree builder does: one folder
-// node per distinct folder prefix, made when first met, then the file node.
+// Places the next slices of files under the tree through the path tree builder.
 void TProtoFilesTree::BuildStep() {
   if (!FSearchRunning || !FSearchJob) return;
   QElapsedTimer slice;
@@ -209,23 +209,10 @@ void TProtoFilesTree::BuildStep() {
       EndSearch();
       return;
     }
-    const int index = FBuildIndex++;
-    const QString& path = FSearchFiles[index];
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    const QString folder = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
-    QTreeWidgetItem* parent = FTreeView->invisibleRootItem();
-    if (!folder.isEmpty()) {
-      QString prefix;
-      const QStringList parts = folder.split(QLatin1Char('/'));
-      for (qsizetype k = 0; k < parts.size(); ++k) {
-        prefix = k == 0 ? parts[0] : prefix + QLatin1Char('/') + parts[k];
-        auto found = FBuildFolders.find(prefix);
-        if (found == FBuildFolders.end()) found = FBuildFolders.insert(prefix, AddFolderNode(parts[k], prefix, parent));
-        parent = found.value();
-      }
-    }
-    if (!name.isEmpty()) AddFileNode(name, path, index, parent);
+    const int count = std::min(BuildSliceFiles, static_cast<int>(FSearchFiles.size()) - FBuildIndex);
+    FBuildOffset = FBuildIndex;
+    FTreeUtils->BuildTreeFromFiles(FTreeView->invisibleRootItem(), FSearchFiles.mid(FBuildIndex, count));
+    FBuildIndex += count;
     if (slice.elapsed() >= BuildSliceMs) {
       QTimer::singleShot(0, this, [this] { BuildStep(); });
       return;
@@ -236,11 +223,16 @@ void TProtoFilesTree::BuildStep() {
 
 QTreeWidgetItem* TProtoFilesTree::AddFolderNode(const QString& AComponent, const QString& APrefix,
                                                 QTreeWidgetItem* AParent) {
+  // The builder joins prefixes with "\"; our paths use "/".
+  QString prefix = APrefix;
+  prefix.replace(QLatin1Char('\\'), QLatin1Char('/'));
   // The levels down to the searched folder fold into the tree view itself.
-  if (!APrefix.startsWith(FDirName)) {
-    return FTreeView->invisibleRootItem();
-  }
-  return TreeViewItemPath::CreateDir(AParent, AComponent);
+  if (!prefix.startsWith(FDirName)) return FTreeView->invisibleRootItem();
+  const auto found = FBuildFolders.constFind(prefix);
+  if (found != FBuildFolders.constEnd()) return found.value();
+  TreeViewItemPath* node = TreeViewItemPath::CreateDir(AParent, AComponent);
+  FBuildFolders.insert(prefix, node);
+  return node;
 }
 
 void TProtoFilesTree::AddFileNode(const QString& AName, const QString& AFullName, int AIndex,
@@ -313,6 +305,7 @@ void TProtoFilesTree::EmptyResults() {
 
 void TProtoFilesTree::Clear() {
   FSearchCancel = true;
+  FTreeUtils->SetCancel(true);
   if (!FSearchJob) return;
   FSearchJob->Cancel = true;
   // A short wait lets the task stop, so the search ends before this returns.
