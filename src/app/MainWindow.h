@@ -16,6 +16,7 @@
 #include "app/MemoSettings.h"
 #include "app/PaneLayout.h"
 #include "app/PaneViewHost.h"
+#include "app/ProtoFilesTree.h"
 #include "app/ReloadPrompt.h"
 
 #include <QList>
@@ -42,6 +43,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QVariantAnimation;
 class TQorFMXMemo;
 class TQorFMXMemoCustomStyler;
@@ -181,8 +183,6 @@ class TfrmMain : public QMainWindow,
   // ---- file-change watch and reload (TReloadHost) -------------------------------------
   void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) override;
   void WorkFilesReloadStream(const QString& AFileName) override;
-  // The paired unit/form file comes with the folder tree; until then nothing opens.
-  void OpenPairedFile(const QString& AFileName) override;
   // Reloads the pane (ASender) from its file; the reload question's Yes runs it.
   void actReloadFrameExecute(QObject* ASender);
   TMonitoring* Monitoring() const { return FMonitoring.get(); }
@@ -217,6 +217,32 @@ class TfrmMain : public QMainWindow,
   void SaveOptionsFrame();
   // Cancel: the overlay goes, nothing is taken over.
   void CloseOptionsFrame();
+
+  // ---- folder tree and search in files (MainWindowFolders.cpp) -----------------------
+  // Clicks on TreeView1 open the selected file node (not while IsBusy); a double
+  // click also adds it to the working files.
+  void TreeView1Click();
+  void TreeView1DblClick();
+  void OpenTreeItem(QTreeWidgetItem* AItem);
+  // With "AutoOpenForm" on, the unit's form (or the form's unit) opens in a
+  // neighbouring pane; the focus stays where it was.
+  void OpenPairedFile(const QString& AFileName) override;
+  QString GetPairedFile(const QString& AFileName);
+  QString GetUnitForForm(const QString& AFileName);
+  void actSearchInFilesExecute();
+  void actSearchRefreshExecute();
+  void actClearSearchExecute();
+  void actExpandAllSearchExecute();
+  void ShowSearchOptions(bool AShow);
+  // Opens a result's file (at a matching line's line) and seeks the search text.
+  void TreeView2Click();
+  TProtoFilesTree* FoldersTree() const { return FFoldersTree.get(); }
+  TProtoFilesTree* SearchTree() const { return FSearchTree.get(); }
+  QAction* actSearchInFiles = nullptr;
+  QAction* actSearchRefresh = nullptr;
+  QAction* actClearSearch = nullptr;
+  QAction* actExpandAllSearch = nullptr;
+  QToolButton* lblSearchOptions = nullptr;  // the "..." that shows the search options
 
   // ---- actions and editing commands (MainWindowActions.cpp) --------------------------
   // The update rules of the actions; a short timer runs them, and so does every
@@ -425,6 +451,13 @@ class TfrmMain : public QMainWindow,
   void ApplySettings(const TAppSettings& ASettings);
   void ApplyPosition(const TAppSettings& ASettings);
   TQorFMXMemo* SettingsSourceMemo() const;
+
+  // Folder tree and search in files.
+  void CreateFolderTree();
+  void CreateSearchTree();
+  void PrepareSearchBox();
+  std::unique_ptr<TProtoFilesTree> FFoldersTree;
+  std::unique_ptr<TProtoFilesTree> FSearchTree;
 
   // Panes.
   QList<TMemoFrame*> Frames() const;

@@ -79,9 +79,9 @@ void TfrmMain::OpenFile(const QString& AFileName) {
   ShowProjectName();
   ShowCaption();
   FAddToWorkFiles = false;
-  // slot: the folder tree lists the folder.
+  FFoldersTree->EnumDir(FActiveProjectDir);
   LoadFrameFromFile(AFileName, FSelectedFrame, 0, false);
-  // slot: the paired file of the name opens beside it.
+  OpenPairedFile(AFileName);
 }
 
 void TfrmMain::actOpenFileExecute() {
@@ -104,7 +104,7 @@ void TfrmMain::actOpenFolderExecute() {
   FActiveProjectDir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
   ShowProjectName();
   ShowCaption();
-  // slot: the folder tree lists the folder.
+  FFoldersTree->EnumDir(FActiveProjectDir);
 }
 
 bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
@@ -264,10 +264,6 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
   if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
-}
-
-void TfrmMain::OpenPairedFile(const QString& AFileName) {
-  Q_UNUSED(AFileName);  // the folder tree opens the paired unit or form
 }
 
 void TfrmMain::actReloadFrameExecute(QObject* ASender) {

@@ -69,14 +69,14 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     };
   }
   WireGoToPanels();
-  // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
+  CreateFolderTree();  // its listing drives the busy bar
   FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
   FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
   FWorkFiles->OnNewCloseImage = [this](QLabel* AImage) {
     const TIconSet icons = FThemeIndex == 1 ? TIconSet::Gray : TIconSet::White;
     AImage->setPixmap(ThemeIcon(TagOf(AImage), icons, 32, devicePixelRatioF()));
   };
-  // slot: the search-results controller on TreeView2.
+  CreateSearchTree();
   // The hex-dump builder; its composing drives the busy bar.
   FHexViewer = std::make_unique<THexViewer>();
   FStatusProgress = new TStatusProgress(ProgressBar1, txtHexViewProgress, FProgressAnimation, this);
@@ -166,14 +166,16 @@ TfrmMain::~TfrmMain() {
   FHexViewer.reset();
   delete FStatusProgress;
   FStatusProgress = nullptr;
-  // slot: then (FileHistory is a value), the search-results
-  // controller, the folder-tree controller and the working-files list.
+  // Then (FileHistory is a value) the search-results controller, the folder-tree
+  // controller and the working-files list, below once nothing can call them.
   // slot: the plugin list drops its notify handler, writes its file and goes.
   // The watch's worker is joined here; no batch arrives after this.
   FMonitoring.reset();
   FProgressAnimation->stop();
   FActionUpdateTimer->stop();
   AutosaveTimer->stop();
+  FSearchTree.reset();   // waits for a running search task
+  FFoldersTree.reset();  // waits for running listings
   FWorkFiles.reset();  // its tree items go before the tree view
   // The completion engine goes last: it waits for a running parse, then writes
   // its unit cache (errors swallowed).

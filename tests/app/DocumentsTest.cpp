@@ -3,6 +3,7 @@
 // the questions before text could be lost, failed loads and saves, and the
 // working files' close image.
 #include "ScriptedDialogs.h"
+#include "TreeTestSupport.h"
 
 #include "app/DocumentFilters.h"
 #include "app/MainWindow.h"
@@ -451,6 +452,8 @@ TEST_F(DocumentsTest, OpenCommandsWaitWhileBusy) {
   Dialogs->OpenNames = {a};
   w->actOpenFileExecute();
   EXPECT_EQ(w->MemoFrame2->FPredFileName, a);
+  // The open lists the file's folder in the folder tree: busy until that ends.
+  ASSERT_TRUE(test::WaitFor([&] { return !w->IsBusy(); }));
   Dialogs->Folder = Dir.path();
   w->actOpenFolderExecute();
   EXPECT_EQ(Dialogs->FolderTitles, QStringList{QStringLiteral("Open Folder")});

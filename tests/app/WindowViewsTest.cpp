@@ -91,7 +91,9 @@ class WindowViewsTest : public ::testing::Test {
     return name;
   }
 
+  // The open command, once the folder listing of the one before is done.
   void Open(TfrmMain& AWindow, const QString& AName) {
+    EXPECT_TRUE(WaitFor([&] { return !AWindow.IsBusy(); }, 10000));
     Dialogs->OpenNames.push_back(AName);
     AWindow.actOpenFileExecute();
   }
@@ -152,7 +154,8 @@ TEST_F(WindowViewsTest, UnreadableFilesReachTheOpenError) {
         << Dialogs->Messages.first().toStdString();
     EXPECT_EQ(w->MemoFrame2->FPredFileName, text);
     EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("a"));
-    EXPECT_FALSE(w->IsBusy());
+    // A failed open leaves no progress display behind to block the next one.
+    EXPECT_TRUE(WaitFor([&] { return !w->IsBusy(); }, 10000));
   }
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
