@@ -75,7 +75,7 @@ bool TfrmMain::ShowsText(const TMemoFrame* AFrame) {
 
 void TfrmMain::OpenFile(const QString& AFileName) {
   if (AFileName.trimmed().isEmpty()) throw EFileError("No file name given");
-  FActiveProjectDir = QFileInfo(AFileName).absolutePath() + QLatin1Char('/');
+  FActiveProjectDir = QFileInfo(AFileName).absolutePath();
   ShowProjectName();
   ShowCaption();
   FAddToWorkFiles = false;
@@ -101,7 +101,8 @@ void TfrmMain::actOpenFolderExecute() {
   actExploreExecute();
   QString folder;
   if (!SelectFolder(QStringLiteral("Open Folder"), folder)) return;
-  FActiveProjectDir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  // Without a trailing delimiter, so that the caption and the folder root show its name.
+  FActiveProjectDir = QDir::cleanPath(folder);
   ShowProjectName();
   ShowCaption();
   FFoldersTree->EnumDir(FActiveProjectDir);

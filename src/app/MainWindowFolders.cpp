@@ -216,7 +216,7 @@ void TfrmMain::PrepareSearchBox() {
   QStringList filters;
   for (const TDialogFilter& filter : OpenDialogFilters()) filters << QtFilterText(filter);
   if (!FDialogs->AskOpenFileName(name, filters) || name.isEmpty()) return;
-  FActiveProjectDir = QFileInfo(name).absolutePath() + QLatin1Char('/');
+  FActiveProjectDir = QFileInfo(name).absolutePath();
   ShowProjectName();
   ShowCaption();
   FFoldersTree->EnumDir(FActiveProjectDir);

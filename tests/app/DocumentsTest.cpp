@@ -120,7 +120,7 @@ TEST_F(DocumentsTest, OpenEditSaveReopenKeepsEncodingAndLineBreaks) {
       EXPECT_EQ(w->lbEncoding->text(), QString::fromLatin1(row.Encoding));
       EXPECT_EQ(w->lbCRLF->text(), QString::fromLatin1(row.LineBreak));
       EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
-      EXPECT_EQ(w->FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+      EXPECT_EQ(w->FActiveProjectDir, Dir.path());
       KeyType(memo, QStringLiteral("X"));
       w->UpdateActions();
       EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
@@ -457,7 +457,7 @@ TEST_F(DocumentsTest, OpenCommandsWaitWhileBusy) {
   Dialogs->Folder = Dir.path();
   w->actOpenFolderExecute();
   EXPECT_EQ(Dialogs->FolderTitles, QStringList{QStringLiteral("Open Folder")});
-  EXPECT_EQ(w->FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+  EXPECT_EQ(w->FActiveProjectDir, Dir.path());
   // A file dropped on a pane opens there.
   const QString b = File(QStringLiteral("b.pas"), "b\n");
   w->MemoFrame2->OnDropFile(w->MemoFrame2, b);
@@ -472,7 +472,7 @@ TEST_F(DocumentsTest, CommandLineFile) {
     TfrmMain w({a});
     EXPECT_EQ(w.MemoFrame2->FPredFileName, a);
     EXPECT_EQ(Text(w.MemoFrame2->QorFMXMemo1), QStringLiteral("from the command line"));
-    EXPECT_EQ(w.FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(w.FActiveProjectDir, Dir.path());  // the folder, named in the caption
   }
   TfrmMain w({Dir.filePath(QStringLiteral("missing.pas"))});
   auto* dialogs = new TScriptedDialogs;

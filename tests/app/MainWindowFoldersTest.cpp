@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TreeTestSupport.h"
 
+#include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/SettingsFile.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -70,6 +73,10 @@ TEST_F(MainWindowFoldersTest, OpenFolderListsItAndClicksOpenFiles) {
   Files.File(QStringLiteral("sub/c.txt"), "c\n");
   OpenFolder();
   EXPECT_EQ(Dialogs->FolderTitles, QStringList{"Open Folder"});
+  // The caption and the folder root name the opened folder.
+  const QString name = QFileInfo(QDir::cleanPath(Files.Root())).fileName();
+  EXPECT_EQ(Window->windowTitle(), name + QStringLiteral(" - Inkweaver v") + GetAppVersion());
+  EXPECT_EQ(Window->TreeView1->topLevelItem(1)->text(0), name);
   ASSERT_NE(Node("a.pas"), nullptr);
   EXPECT_TRUE(Window->ProgressBar1->isHidden());
 
