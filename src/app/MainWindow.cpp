@@ -5,6 +5,7 @@
 
 #include "app/AppVersion.h"
 #include "app/MemoFrame.h"
+#include "app/Plugins.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
 #include "app/Themes.h"
@@ -132,6 +133,7 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   PluginsPanel->setObjectName(QStringLiteral("PluginsPanel"));
   PluginsPanel->setFixedWidth(SideBarWidth);
   PluginsPanel->hide();
+  BuildPluginsPanel();
   auto* zoom = new QHBoxLayout(ZoomLayout);
   zoom->setContentsMargins(0, 0, 0, 0);
   zoom->addWidget(SideSplitter);

@@ -31,6 +31,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -47,6 +49,7 @@ class TQorFMXMemoCustomStyler;
 namespace iw {
 
 class TMemoFrame;
+class TPlugins;
 class TTagImage;
 class TWorkFilesTree;
 class TUserDialogs;
@@ -189,6 +192,25 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   static const QString HelpUrl;
   static const QString HelpSearchUrl;
 
+  // ---- plugins (MainWindowPlugins.cpp) -----------------------------------------------------
+  // ASender: the plugin list view whose selection changed.
+  void lvPluginsChange(QObject* ASender);
+  void lvPluginsItemClick(QObject* ASender, QListWidgetItem* AItem);
+  void lvPluginsDblClick();
+  void AddPlugin();
+  void EditPlugin();
+  void ChoosePluginsFile();
+  void RemovePlugin();
+  // False when the list has no file; a write error is reported and gives false.
+  bool SavePlugins();
+  void PluginsNotify();
+  void RefreshPluginLists();
+  void FillPluginList(QListWidget* AList);
+  void RunPlugin();
+  // Another plugin list view (the options overlay's) kept in step with lvPlugins.
+  void AddPluginListView(QListWidget* AList);
+  TPlugins* Plugins() const { return FPlugins.get(); }
+
   // ---- controls -------------------------------------------------------------------------
   QWidget* StatusBar1Fill;
   QLabel* lbCaretPos;
@@ -236,6 +258,8 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   TMemoFrame* MemoFrame2;
   TMemoFrame* MemoFrame3;
   QWidget* PluginsPanel;
+  QListWidget* lvPlugins;
+  QMenuBar* MenuBar1;  // the plugin panel's menu
   QWidget* rectAbout;
   QLabel* AboutLogo;
   QLabel* txtNameVer;
@@ -283,6 +307,11 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QAction* actSyntaxSelect;
   QAction* actClosePane;
   QAction* actSplitEditor;
+  QAction* actAddPlugin;
+  QAction* actEditPlugin;
+  QAction* actLoadPlugin;
+  QAction* actSavePlugin;
+  QAction* actRemovePlugin;
   QAction* actPAS;
   QAction* actCPP;
   QMenu* SyntaxSelectPopup;
@@ -336,6 +365,12 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void ApplyFormEditorSettings(TMemoFrame* AFrame);
   QToolButton* ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag);
 
+  // Plugins.
+  void BuildPluginsPanel();
+  void BuildPluginActions();
+  void StartPlugins();
+  void FinishPlugins();
+
   // Start-up and first show.
   void OnCreateEvent(const QStringList& AArguments);
   void FormShow();
@@ -377,6 +412,8 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   double FZoomScale = 1.0;
   QFont FZoomBaseFont;       // the pane area's font at scale 1
   QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1
+  std::unique_ptr<TPlugins> FPlugins;
+  QList<QListWidget*> FPluginLists;  // lvPlugins first
 };
 
 // The one main window of the program (null before it is built and after it is gone).

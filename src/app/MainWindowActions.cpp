@@ -106,6 +106,7 @@ void TfrmMain::BuildActions() {
   actSplitEditor = AddAction(QStringLiteral("actSplitEditor"), QStringLiteral("Split Editor"));
   // slot: the find bar, Replace, go-to, options, search-in-files, plugin and
   // completion-platform actions, and the hidden ones, join with their commands.
+  BuildPluginActions();
   BuildSyntaxActions();
   BuildSyntaxPopup();
   ConnectActions();

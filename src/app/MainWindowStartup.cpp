@@ -5,6 +5,7 @@
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
+#include "app/Plugins.h"
 #include "app/SettingsFile.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
@@ -86,7 +87,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   LoadSettings();
   rectAbout->hide();
   pnlSearchOption->hide();
-  // slot: the plugin list on ProductFolder() + "filePlugins.plugins" and its lists.
+  StartPlugins();
   // slot: the file-change watcher.
   // slot: the completion glue state, then the code-completion engine with the
   // Pascal constants and FRTLPath as its search path.
@@ -146,7 +147,7 @@ TfrmMain::~TfrmMain() {
   // slot: the parse timer stops.
   // slot: free the hex-dump builder, then (FileHistory is a value), the search-results
   // controller, the folder-tree controller and the working-files list.
-  // slot: the plugin list drops its notify handler, writes its file and goes.
+  FinishPlugins();
   // slot: the file-change watcher goes.
   // slot: the completion engine writes its unit cache (errors swallowed) and goes last.
   FProgressAnimation->stop();
