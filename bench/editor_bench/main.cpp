@@ -6,7 +6,8 @@
 // Run under QT_QPA_PLATFORM=offscreen, one pass per process (RSS is per run).
 // The control is set up as the program's panes use it: the Pascal styler,
 // URL detection off, keywords matched ignoring case.
-// find_* and replace_all_* are not printed yet: the search engine comes later.
+// find_re_* runs the control's "expression" option (a wildcard over words,
+// "Zebra*"), the nearest thing it has to the peers' regular expression.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,6 +157,34 @@ int Run(const QString& AFile, const char* APng) {
   ToStart(Memo);
   View->repaint();
   Flush();
+
+  // find near the end (plain, then expression), then replace all
+  using Fdo = TQorFMXFindDialogOption;
+  T.start();
+  bool Ok = Memo.FindText(QStringLiteral("ZebraMarker"), {Fdo::fdoCaseSensitive, Fdo::fdoDown}) >= 0;
+  Out("find_ms", Ms(T));
+  View->repaint();
+  Flush();
+  Out("find_paint_ms", Ms(T));
+  OutL("find_ok", Ok);
+  ToStart(Memo);
+  View->repaint();
+  Flush();
+  T.start();
+  Ok = Memo.FindText(QStringLiteral("Zebra*"), {Fdo::fdoCaseSensitive, Fdo::fdoExpression, Fdo::fdoDown}) >= 0;
+  Out("find_re_ms", Ms(T));
+  OutL("find_re_ok", Ok);
+  ToStart(Memo);
+  View->repaint();
+  Flush();
+  T.start();
+  const long Replaced =
+      Memo.FindAndReplace(QStringLiteral("Counter"), QStringLiteral("Tally"), {Fdo::fdoCaseSensitive, Fdo::fdoDown});
+  Out("replace_all_ms", Ms(T));
+  View->repaint();
+  Flush();
+  Out("replace_all_paint_ms", Ms(T));
+  OutL("replacements", Replaced);
 
   // typing at the top: 21 keystrokes, each followed by a repaint
   std::vector<double> Times;

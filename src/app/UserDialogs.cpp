@@ -20,6 +20,15 @@ TDialogAnswer TWidgetDialogs::AskYesNoCancel(const QString& AText) {
   return TDialogAnswer::Cancel;
 }
 
+TDialogAnswer TWidgetDialogs::AskYesNo(const QString& AText) {
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), AText,
+                  QMessageBox::Yes | QMessageBox::No, FParent);
+  box.exec();
+  if (box.clickedButton() == box.button(QMessageBox::Yes)) return TDialogAnswer::Yes;
+  if (box.clickedButton() == box.button(QMessageBox::No)) return TDialogAnswer::No;
+  return TDialogAnswer::Cancel;
+}
+
 void TWidgetDialogs::ShowMessage(const QString& AText) {
   QMessageBox::information(FParent, QApplication::applicationName(), AText);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "editor/FMXMemoStrings.h"
+#include "editor/FindOptions.h"
 #include "editor/MemoSettings.h"
 #include "editor/MemoTypes.h"
 #include "editor/MemoUndo.h"
@@ -213,6 +214,11 @@ class TMemoCore {
   QString TokenAtXY(int AX, int AY) const;
   QString NextToken(const QString& AText, int AStart, int& AConsumed) const;
 
+  // ---- search (MemoSearch.cpp) ------------------------------------------------
+  int FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
+  int FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
+  int FindAndReplace(const QString& ASearchStr, const QString& ANewStr, TQorFMXFindDialogOptions AOptions);
+
   // Internal commands used by the keys and by undo.
   void MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl = false);
   void WordLeft();
@@ -302,6 +308,8 @@ class TMemoCore {
   friend class TOverwriteCharUndo;
   friend class TVellUndoList;
   friend class TIndentUndo;
+  friend class TMemoSearch;
+  friend class TReplaceAllUndo;
 
   // Store interplay.
   void ResetCaretAndSelection();

@@ -94,6 +94,7 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
 }
 
 TQorFMXMemo::~TQorFMXMemo() {
+  DestroyPopup();
   disconnect(FStylerGone);
   FBlinkTimer.stop();
   verticalScrollBar()->disconnect(this);

@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "editor/AutoCompletion.h"
+#include "editor/CompletionList.h"
 #include "editor/MemoCore.h"
 #include "editor/MemoKeyMap.h"
 
@@ -24,8 +27,10 @@ class QIODevice;
 class QMenu;
 class QPainter;
 class TMemoGutterWidget;
+class QListWidgetItem;
 class TMemoComboListBox;
 class TMemoPainter;
+class TMemoPopup;
 
 class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   Q_OBJECT
@@ -129,7 +134,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   std::function<void(TQorFMXMemo* Sender, const QString& AToken, QStringList& AList)> OnGetAutoCompletionList;
   std::function<void(TQorFMXMemo* Sender, QString& AEntry)> OnInsertAutoCompletionEntry;
   std::function<void(TQorFMXMemo* Sender, TMemoComboListBox* AList)> OnAutoCompletionCustomizeList;
-  std::function<void(TQorFMXMemo* Sender, QWidget* AItem)> OnAutoCompletionCustomizeItem;
+  std::function<void(TQorFMXMemo* Sender, QListWidgetItem* AItem)> OnAutoCompletionCustomizeItem;
 
   // ---- keyboard and mouse (QorFMXMemoInput.cpp) ---------------------------------
   // The key handler. Key and KeyChar may be changed by OnKeyDown; returns
@@ -151,14 +156,31 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   // Prepares the context menu and pops it up at a screen point.
   void ShowContextMenu(const QPoint& AGlobalPos);
 
-  // Completion popup hooks; the popup overrides them.
-  virtual bool PopupOpen() const { return false; }
-  virtual void DoPopup(bool) {}
-  virtual void SelectPopupValue(bool) {}
-  virtual void StartTokenPopup() {}
-  virtual bool IsStartToken(QChar) const { return false; }
+  // ---- completion popup (MemoPopup.cpp) ------------------------------------------
+  TAutoCompletion& AutoCompletion() { return FAutoCompletion; }
+  void SetAutoCompletion(const TAutoCompletion& AValue) { FAutoCompletion.Assign(AValue); }
+  // The popup and its list, made on first use.
+  TMemoPopup* Popup();
+  TMemoComboListBox* PopupList();
+  // What the list shows and which entry is selected.
+  const TCompletionList& CompletionList() const { return FCompletion; }
+  // The style's "autocompletionfont" label, or null when the style has none.
+  const TMemoLabelPart* GetAutoCompletionFont() const;
+  void SetAutoCompletionFont(const std::optional<TMemoLabelPart>& AValue) { FAutoCompletionFont = AValue; }
+  virtual bool PopupOpen() const;
+  virtual void DoPopup(bool AUpdate);
+  virtual void SelectPopupValue(bool AAutoParenthesis);
+  virtual void StartTokenPopup();
+  virtual bool IsStartToken(QChar AKey) const;
   // The completion list's own handling of Tab, Page Up/Down, End, Home, Insert, Delete, Up, Down.
-  virtual void PopupKeyDown(int, TShiftState) {}
+  virtual void PopupKeyDown(int AKey, TShiftState AShift);
+  virtual TMemoComboListBox* CreateListBox();
+  virtual void GetAutoCompletionList(const QString& AToken, QStringList& AList);
+  virtual void UpdateCompletionList(const QString& AToken);
+  // The popup's close handler.
+  void PopupClosed();
+  // Gives an item the completion font and colour, then asks OnAutoCompletionCustomizeItem.
+  void CustomizeCompletionItem(QListWidgetItem* AItem);
   void CheckStartToken(QChar AKeyChar) {
     if (IsStartToken(AKeyChar)) StartTokenPopup();
   }
@@ -202,7 +224,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
 
   void ViewScrollBarsChanged(const TScrollBarInfo& AInfo) override;
   void ViewVertScrollValue(int AValue) override;
-  bool ViewIsFocused() const override { return hasFocus(); }
+  bool ViewIsFocused() const override { return hasFocus() || PopupOpen(); }
   void ViewSetFocus() override { setFocus(); }
   void ViewShowCaret(const TRectD& ARect) override;
   void ViewHideCaret() override;
@@ -210,6 +232,17 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
 
  private:
   friend class TMemoGutterWidget;
+  friend class TMemoComboListBox;  // hands the keys typed into the open list over
+  TAutoCompletion FAutoCompletion{this};
+  TCompletionList FCompletion;
+  std::optional<TMemoLabelPart> FAutoCompletionFont = TMemoLabelPart{};
+  TMemoPopup* FPopup = nullptr;
+  TMemoComboListBox* FListBox = nullptr;
+  void CreatePopup();
+  void ClosePopup();
+  void ShowCompletionList();
+  void DestroyPopup();
+  QRect KeepOnScreen(const QRect& AWanted, int ACaretTop) const;
   QFont FFont;
   QMenu* FMemoContext = nullptr;
   TMemoGutterWidget* FGutterWidget = nullptr;

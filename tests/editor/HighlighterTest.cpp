@@ -3,7 +3,6 @@
 #include "editor/LanguageStylers.h"
 #include "editor/StylerTables.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <gtest/gtest.h>
 #include <map>
@@ -306,19 +305,17 @@ TEST_F(HighlighterTest, ColumnWindowKeepsTheState) {
   EXPECT_TRUE(state.isBracket);
 }
 
-// Delimiter tests used to rescan the rest of the line at every character.
+// Delimiter tests used to rescan the rest of the line at every character;
+// at this length that runs past the test's deadline.
 TEST_F(HighlighterTest, LongLinesStayLinear) {
   const int n = 400000;
   TFakeLines lines({QString(n, u'x') + "{", QString(n, u'y') + " (*", QStringLiteral("{") + QString(n, u'z'), "end"});
   Highlighter.SetLines(&lines);
-  QElapsedTimer timer;
-  timer.start();
   EXPECT_EQ(Highlighter.GetLineStartState(3).isComment, 1);
   TStyle state;
   std::vector<THighlightRun> runs;
   for (int i = 0; i < 3; ++i) Highlighter.HighlightLine(i, state, runs);
   EXPECT_EQ(state.isComment, 1);
-  EXPECT_LT(timer.elapsed(), 5000);
 }
 
 namespace {

@@ -1,0 +1,60 @@
+// The reload question of a pane whose file changed on disk, and the reload itself.
+//
+// The file watch (TMonitoring) reports a changed name; SetFileChanged marks the panes
+// showing it and its working file. When such a pane gets the focus CheckFileChanged
+// asks "Module "..." time/date changed. Reload?": Yes reloads the file into the pane
+// at the same caret line and with the same read-only state, No forgets the change,
+// closing the box leaves it for the next focus. A pane with unsaved changes asks once
+// more before they are thrown away.
+#pragma once
+
+#include <QString>
+
+class QObject;
+
+namespace iw {
+
+class TMemoFrame;
+class TUserDialogs;
+
+// What the reload needs of the main window.
+class TReloadHost {
+ public:
+  virtual ~TReloadHost() = default;
+  // The pane numbered ATag (1 to 3), or none.
+  virtual TMemoFrame* GetMemoFrameByTag(int ATag) const = 0;
+  // The working files: the changed flag of the entry of a name, and its parked text
+  // read again from the file.
+  virtual void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) = 0;
+  virtual void WorkFilesReloadStream(const QString& AFileName) = 0;
+  // The text loader. It reports its own errors (or throws); when the load went
+  // through, the pane's FPredFileName is AFileName.
+  virtual void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) = 0;
+  // Opens the file paired with AFileName beside it, when there is one.
+  virtual void OpenPairedFile(const QString& AFileName) = 0;
+};
+
+class TReloadPrompt {
+ public:
+  TReloadPrompt(TReloadHost& AHost, TUserDialogs& ADialogs) : FHost(AHost), FDialogs(ADialogs) {}
+
+  // The watch's OnFileChanges handler: every pane whose document, trimmed, is the
+  // trimmed name exactly is marked changed, and so is the name's working file.
+  void SetFileChanged(const QString& AFileName);
+  // Asks about a pane marked changed; nothing for none or an unmarked pane, nor while
+  // the question is already open (the box moves the focus about).
+  void CheckFileChanged(TMemoFrame* AFrame);
+  // Reloads the pane's file (the sender). A file that has gone leaves the pane as it
+  // is; a load that fails leaves the pane showing its document, still marked changed.
+  void actReloadFrameExecute(QObject* ASender);
+
+ private:
+  void ForgetChange(TMemoFrame* AFrame);
+  void MarkChanged(TMemoFrame* AFrame, const QString& AFileName);
+
+  TReloadHost& FHost;
+  TUserDialogs& FDialogs;
+  bool FAsking = false;
+};
+
+}  // namespace iw

@@ -1,0 +1,15 @@
+// The editor control's completion settings.
+#include "editor/AutoCompletion.h"
+
+void TAutoCompletion::Assign(const TAutoCompletion& ASource) {
+  if (&ASource == this) return;
+  FStartToken = ASource.FStartToken;
+  FSizeDropDown = ASource.FSizeDropDown;
+  FWidth = ASource.FWidth;
+  FMaxWidth = ASource.FMaxWidth;
+  FFromFirstChar = ASource.FFromFirstChar;
+  FAutoWidth = ASource.FAutoWidth;
+  FActive = ASource.FActive;
+  FHeight = ASource.FHeight;
+  FAutoCompletionCount = ASource.FAutoCompletionCount;
+}

@@ -1,0 +1,413 @@
+// The completion popup: when it opens, refreshes and closes, what it lists
+// and what the chosen entry inserts.
+#include "editor/MemoPopup.h"
+
+#include <QApplication>
+#include <QHideEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include "editor/CustomStyler.h"
+#include "editor/QorFMXMemo.h"
+
+namespace {
+
+template <class TFunc>
+void Guarded(const char* AWhat, TFunc&& AFunc) {
+  try {
+    AFunc();
+  } catch (const std::exception& E) {
+    qWarning("Completion %s failed: %s", AWhat, E.what());
+  } catch (...) {
+    qWarning("Completion %s failed", AWhat);
+  }
+}
+
+class TUpdateBlock {
+ public:
+  explicit TUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
+  ~TUpdateBlock() { FMemo.EndBlockUpdate(); }
+  TUpdateBlock(const TUpdateBlock&) = delete;
+  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
+
+ private:
+  TMemoCore& FMemo;
+};
+
+// The list's frame: 2 pixels a side, so a popup as high as its rows plus 4
+// shows them without a scroll bar.
+constexpr int ListFrame = 2;
+
+// Selected and hovered items keep their own text colour.
+class TCompletionItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override {
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    const QVariant Fore = AIndex.data(Qt::ForegroundRole);
+    if (Fore.canConvert<QBrush>()) AOption->palette.setBrush(QPalette::HighlightedText, Fore.value<QBrush>());
+  }
+};
+
+}  // namespace
+
+// ---- list ----------------------------------------------------------------------------------
+
+TMemoComboListBox::TMemoComboListBox(TQorFMXMemo* AMemo, QWidget* AParent)
+    : QListWidget(AParent), FMemo(AMemo) {
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  setViewportMargins(ListFrame - 1, ListFrame - 1, ListFrame - 1, ListFrame - 1);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(false);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setMinimumSize(1, 1);  // the popup decides the size, however few the rows
+  setItemDelegate(new TCompletionItemDelegate(this));
+}
+
+double TMemoComboListBox::AutoAdaptWidth() const {
+  const int Widest = count() > 0 ? qMax(sizeHintForColumn(0), 0) : 0;
+  int Rows = 0;
+  for (int I = 0; I < count(); ++I) Rows += sizeHintForRow(I);
+  const int Inner = height() - 2 * ListFrame;
+  const int Bar = count() > 0 && Rows > Inner ? verticalScrollBar()->sizeHint().width() : 0;
+  return 2 * ListFrame + Bar + Widest;
+}
+
+int TMemoComboListBox::PageRows() const {
+  const int Row = count() > 0 ? sizeHintForRow(0) : 0;
+  return Row > 0 ? qMax(viewport()->height() / Row, 1) : 1;
+}
+
+// Keys typed into the open list go to the editor's key handling; Tab belongs
+// to the list whatever the editor's WantTab says.
+bool TMemoComboListBox::event(QEvent* AEvent) {
+  if (AEvent->type() != QEvent::KeyPress && AEvent->type() != QEvent::ShortcutOverride)
+    return QListWidget::event(AEvent);
+  auto* Key = static_cast<QKeyEvent*>(AEvent);
+  if (AEvent->type() == QEvent::ShortcutOverride) return FMemo->event(AEvent);  // the editor's keys win
+  Guarded("key", [&] {
+    if (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
+      FMemo->PopupKeyDown(vkTab, ShiftStateFromQt(Key->modifiers()));
+    else
+      FMemo->keyPressEvent(Key);
+  });
+  Key->accept();
+  return true;
+}
+
+void TMemoComboListBox::inputMethodEvent(QInputMethodEvent* AEvent) {
+  FMemo->inputMethodEvent(AEvent);
+}
+
+// The input method places its window at the editor's caret, not in the list.
+QVariant TMemoComboListBox::inputMethodQuery(Qt::InputMethodQuery AQuery) const {
+  if (AQuery != Qt::ImCursorRectangle) return QListWidget::inputMethodQuery(AQuery);
+  QRect R = FMemo->inputMethodQuery(AQuery).toRect();
+  R.moveTopLeft(mapFromGlobal(FMemo->mapToGlobal(R.topLeft())));
+  return R;
+}
+
+// ---- popup window ------------------------------------------------------------------------
+
+TMemoPopup::TMemoPopup(QWidget* AParent) : QFrame(AParent, Qt::Popup | Qt::FramelessWindowHint) {
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+}
+
+TMemoPopup::~TMemoPopup() {
+  if (FFiltering) qApp->removeEventFilter(this);
+}
+
+void TMemoPopup::PopupAt(const QRect& AGlobal) {
+  setGeometry(AGlobal);
+  if (!FFiltering) {
+    qApp->installEventFilter(this);
+    FFiltering = true;
+  }
+  show();
+}
+
+void TMemoPopup::HidePopup() {
+  if (isVisible()) hide();
+}
+
+void TMemoPopup::hideEvent(QHideEvent* AEvent) {
+  QFrame::hideEvent(AEvent);
+  if (FFiltering) {
+    qApp->removeEventFilter(this);
+    FFiltering = false;
+  }
+  if (OnClosePopup) OnClosePopup();
+}
+
+// A press on any other window closes the popup; the press goes on to its target.
+bool TMemoPopup::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  const QEvent::Type Type = AEvent->type();
+  if (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick) {
+    auto* W = qobject_cast<QWidget*>(AWatched);
+    if (W && W->window() != this) HidePopup();
+  } else if (Type == QEvent::ApplicationDeactivate) {
+    HidePopup();
+  }
+  return false;
+}
+
+// ---- the control's completion -------------------------------------------------------------
+
+TMemoPopup* TQorFMXMemo::Popup() {
+  CreatePopup();
+  return FPopup;
+}
+
+TMemoComboListBox* TQorFMXMemo::PopupList() {
+  CreatePopup();
+  return FListBox;
+}
+
+const TMemoLabelPart* TQorFMXMemo::GetAutoCompletionFont() const {
+  return FAutoCompletionFont ? &*FAutoCompletionFont : nullptr;
+}
+
+bool TQorFMXMemo::PopupOpen() const {
+  return FPopup && FPopup->IsOpen();
+}
+
+bool TQorFMXMemo::IsStartToken(QChar AKey) const {
+  return !AKey.isNull() && FAutoCompletion.StartToken().contains(AKey);
+}
+
+TMemoComboListBox* TQorFMXMemo::CreateListBox() {
+  return new TMemoComboListBox(this);
+}
+
+void TQorFMXMemo::CreatePopup() {
+  if (FPopup) return;
+  FPopup = new TMemoPopup(this);
+  FPopup->setObjectName(QStringLiteral("Popup"));
+  FListBox = CreateListBox();
+  FListBox->setParent(FPopup);
+  FListBox->setObjectName(QStringLiteral("PopupList"));
+  FPopup->layout()->addWidget(FListBox);
+  FPopup->setFocusProxy(FListBox);
+  connect(FListBox, &QListWidget::currentRowChanged, this, [this](int ARow) {
+    if (ARow >= 0) FCompletion.SetItemIndex(ARow);
+  });
+  connect(FListBox, &QListWidget::clicked, this, [this](const QModelIndex& AIndex) {
+    Guarded("click", [&] {
+      FCompletion.SetItemIndex(AIndex.row());
+      SelectPopupValue(false);
+    });
+  });
+  FPopup->OnClosePopup = [this] { PopupClosed(); };
+  if (OnAutoCompletionCustomizeList) OnAutoCompletionCustomizeList(this, FListBox);
+}
+
+void TQorFMXMemo::DestroyPopup() {
+  if (!FPopup) return;
+  FPopup->OnClosePopup = nullptr;
+  FListBox->disconnect(this);
+  delete FPopup;
+  FPopup = nullptr;
+  FListBox = nullptr;
+}
+
+void TQorFMXMemo::PopupClosed() {
+  FDroppedDown = false;
+  // The caret was kept on for the list; once the platform has handed the
+  // focus on, it goes out unless the control got the focus back.
+  QTimer::singleShot(0, this, [this] {
+    if (!hasFocus() && !PopupOpen()) UpdateCaret(false);
+  });
+}
+
+void TQorFMXMemo::ClosePopup() {
+  const bool WasOpen = PopupOpen();
+  if (WasOpen) FPopup->HidePopup();
+  FDroppedDown = false;
+  if (WasOpen && isVisible()) setFocus(Qt::PopupFocusReason);
+}
+
+void TQorFMXMemo::StartTokenPopup() {
+  if (!FAutoCompletion.Active() || PopupOpen()) return;
+  FAutoCompleteDot = !FullWordAtCursor().isEmpty();
+  if (FAutoCompleteDot) FDotPoint = QPoint(FCurX, FCurY);
+  DoPopup(false);
+}
+
+void TQorFMXMemo::DoPopup(bool AUpdate) {
+  if (!FAutoCompletion.Active()) return;
+  if (PopupOpen() && !AUpdate) {
+    ClosePopup();
+    return;
+  }
+  CreatePopup();
+  FDroppedDown = true;
+  FCompletion.Clear();
+  if (AUpdate) {
+    FDotPoint = QPoint(FCurX, FCurY);
+    const QString Token = TokenAtXY(FCurX, FCurY).toUpper();
+    if (!BeforeAutoCompletion(Token)) {
+      ClosePopup();
+      return;
+    }
+    UpdateCompletionList(Token);
+  } else {
+    const QString Word = FullWordAtCursor().toUpper();
+    FAutoCompleteList.clear();
+    if (!BeforeAutoCompletion(Word)) {
+      ClosePopup();
+      return;
+    }
+    GetAutoCompletionList(Word, FAutoCompleteList);
+    FCompletion.Assign(FAutoCompleteList);
+  }
+  if (FCompletion.Count() > 0 && !FAutoCompleteList.isEmpty())
+    ShowCompletionList();
+  else
+    ClosePopup();
+}
+
+void TQorFMXMemo::GetAutoCompletionList(const QString& AToken, QStringList& AList) {
+  if (SyntaxStyles() && UseStyler()) {
+    for (const QString& W : SyntaxStyles()->AutoCompletion())
+      if (TCompletionList::WordMatches(W, AToken)) AList << W;
+  }
+  if (OnGetAutoCompletionList) OnGetAutoCompletionList(this, AToken, AList);
+}
+
+void TQorFMXMemo::UpdateCompletionList(const QString& AToken) {
+  GetAutoCompletionList(AToken, FAutoCompleteList);
+  FCompletion.Filter(AToken, FAutoCompleteList, FAutoCompletion.FromFirstChar());
+}
+
+void TQorFMXMemo::CustomizeCompletionItem(QListWidgetItem* AItem) {
+  const TMemoLabelPart* Part = GetAutoCompletionFont();
+  if (!Part) return;
+  AItem->setFont(Part->Font);
+  if (Part->Color != 0) AItem->setForeground(QColor::fromRgba(Part->Color));
+  if (OnAutoCompletionCustomizeItem) OnAutoCompletionCustomizeItem(this, AItem);
+}
+
+// Placement under the caret line, height from the rows, width from the items.
+void TQorFMXMemo::ShowCompletionList() {
+  const bool WasOpen = PopupOpen();
+  FListBox->setUpdatesEnabled(false);
+  FListBox->clear();
+  FListBox->addItems(FCompletion.Items());
+  for (int I = 0; I < FListBox->count(); ++I) CustomizeCompletionItem(FListBox->item(I));
+  FListBox->setCurrentRow(FCompletion.ItemIndex());
+  FListBox->setUpdatesEnabled(true);
+
+  const TRectD Cell = CellRect(FCurX - FLeftCol, FCurY - FTopLine);
+  const QPoint CaretTop = mapToGlobal(QPoint(qRound(Cell.Left + 1), qRound(Cell.Top + 1)));
+  const QPoint At = CaretTop + QPoint(0, qRound(FCellSize.H));
+  int H = FAutoCompletion.Height();
+  if (FAutoCompletion.AutoCompletionCount() != -1) {
+    const int N = qMin(qMax(FAutoCompletion.AutoCompletionCount(), 0), FListBox->count());
+    H = 2 * ListFrame;
+    for (int I = 0; I < N; ++I) H += FListBox->sizeHintForRow(I);
+  }
+  FListBox->resize(FListBox->width(), H);
+  int W = FAutoCompletion.Width();
+  if (FAutoCompletion.AutoWidth()) {
+    W = qCeil(FListBox->AutoAdaptWidth());
+    if (FAutoCompletion.MaxWidth() > 0) W = qMin(W, FAutoCompletion.MaxWidth());
+  }
+  FPopup->PopupAt(KeepOnScreen(QRect(At, QSize(W, H)), CaretTop.y()));
+  if (!WasOpen) FListBox->setFocus(Qt::PopupFocusReason);
+  if (FListBox->currentItem()) FListBox->scrollToItem(FListBox->currentItem());
+  UpdateCaret(true);  // the caret stays in sight while the list has the keys
+}
+
+// A list that would leave the screen at the right moves left; one that would
+// leave it at the bottom opens above the caret line when it fits there.
+QRect TQorFMXMemo::KeepOnScreen(const QRect& AWanted, int ACaretTop) const {
+  const QScreen* Screen = QGuiApplication::screenAt(AWanted.topLeft());
+  if (!Screen) Screen = screen();
+  if (!Screen) return AWanted;
+  const QRect Avail = Screen->availableGeometry();
+  QRect R = AWanted;
+  if (R.right() > Avail.right()) R.moveLeft(qMax(Avail.left(), Avail.right() - R.width() + 1));
+  if (R.bottom() > Avail.bottom() && ACaretTop - R.height() >= Avail.top()) R.moveBottom(ACaretTop - 1);
+  return R;
+}
+
+void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState) {
+  if (!PopupOpen()) return;
+  TCompletionMove Move;
+  switch (AKey) {
+    case vkUp:
+      Move = TCompletionMove::cmUp;
+      break;
+    case vkDown:
+      Move = TCompletionMove::cmDown;
+      break;
+    case vkPrior:
+      Move = TCompletionMove::cmPageUp;
+      break;
+    case vkNext:
+      Move = TCompletionMove::cmPageDown;
+      break;
+    case vkHome:
+      Move = TCompletionMove::cmHome;
+      break;
+    case vkEnd:
+      Move = TCompletionMove::cmEnd;
+      break;
+    case vkTab:
+      SelectPopupValue(true);
+      return;
+    default:
+      return;  // Insert and Delete do nothing in the list
+  }
+  FCompletion.Move(Move, FListBox->PageRows());
+  FListBox->setCurrentRow(FCompletion.ItemIndex());
+}
+
+void TQorFMXMemo::SelectPopupValue(bool AAutoParenthesis) {
+  if (FCompletion.ItemIndex() < 0) return;
+  // The item's own text: the application's item handler may have changed it.
+  const QListWidgetItem* Item = FListBox ? FListBox->item(FCompletion.ItemIndex()) : nullptr;
+  const QString ItemText = Item ? Item->text() : FCompletion.Selected();
+  QString Entry = ItemText;
+  DoInsertAutoCompletionEntry(Entry);
+  bool StepBack = false;
+  if (Entry == ItemText) Entry = TCompletionList::InsertText(Entry, AAutoParenthesis, StepBack);
+  // An entry emptied by the handler inserts nothing and removes nothing.
+  if (!Entry.isEmpty() && FCurY >= 0 && FCurY < FLines->Count()) {
+    const QString Line = (*FLines)[FCurY];
+    int From = 0, To = 0;
+    if (!FAutoCompleteDot || Entry.contains(u'.')) {
+      TCompletionList::WordRange(Line, FCurX, From, To);
+    } else {
+      // The token typed since the popup opened: the part of the token left of the caret.
+      To = qMin(FCurX, static_cast<int>(Line.size()));
+      From = To;
+      while (From > 0 && !IsTokenBoundary(Line[From - 1])) --From;
+      if (FCurX > To) From = To = FCurX;  // the caret beyond the line's end
+    }
+    TUpdateBlock Block(*this);
+    const TSelectionMode Mode = FSelectionMode;
+    FSelectionMode = TSelectionMode::smText;
+    SetCurX(From);
+    SetSelectionRange(From, FCurY, To, FCurY);
+    SetSelection(Entry);
+    FSelectionMode = Mode;
+    if (StepBack) SetCurX(FCurX - 1);
+  }
+  if (PopupOpen()) DoPopup(false);
+  ShowCaretProc();
+  if (OnAutoCompletion) OnAutoCompletion(this);
+}

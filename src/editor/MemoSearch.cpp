@@ -1,0 +1,747 @@
+// The editor control's search engine: line walk, plain and expression
+// matching, counting and Replace All with its single undo step.
+#include "editor/MemoSearch.h"
+
+#include <QDate>
+#include <QTime>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "editor/MemoCore.h"
+#include "editor/MemoUtils.h"
+
+using Fdo = TQorFMXFindDialogOption;
+
+// ---- locale -------------------------------------------------------------------------------
+
+namespace {
+
+QChar FirstNonLetter(const QString& AFormat, QChar ADefault) {
+  for (QChar C : AFormat)
+    if (!C.isLetter() && C != u'\'') return C;
+  return ADefault;
+}
+
+std::optional<TSearchLocale>& CurrentLocale() {
+  static std::optional<TSearchLocale> Value;
+  return Value;
+}
+
+}  // namespace
+
+TSearchLocale TSearchLocale::FromLocale(const QLocale& ALocale) {
+  TSearchLocale R;
+  const QString Dec = ALocale.decimalPoint(), Group = ALocale.groupSeparator();
+  R.DecimalSeparator = Dec.isEmpty() ? QChar(u'.') : Dec[0];
+  R.ThousandSeparator = Group.isEmpty() ? QChar() : Group[0];
+  R.ShortDateFormat = ALocale.dateFormat(QLocale::ShortFormat);
+  R.DateSeparator = FirstNonLetter(R.ShortDateFormat, u'/');
+  R.TimeSeparator = FirstNonLetter(ALocale.timeFormat(QLocale::ShortFormat), u':');
+  R.Locale = ALocale;
+  return R;
+}
+
+const TSearchLocale& TSearchLocale::Current() {
+  std::optional<TSearchLocale>& V = CurrentLocale();
+  if (!V) V = FromLocale(QLocale::system());
+  return *V;
+}
+
+void TSearchLocale::SetCurrent(const TSearchLocale& AValue) { CurrentLocale() = AValue; }
+
+// ---- numbers and dates --------------------------------------------------------------------
+
+bool TryReadSearchNumber(const QString& S, double& AValue, const TSearchLocale& ALocale) {
+  QString T;
+  T.reserve(S.size());
+  // One pass, so that "10,5" with a decimal comma and a thousands point stays 10.5.
+  for (QChar C : S) {
+    if (C == ALocale.DecimalSeparator) T += u'.';
+    else if (ALocale.ThousandSeparator.isNull() || C != ALocale.ThousandSeparator) T += C;
+  }
+  qsizetype I = 0;
+  const qsizetype N = T.size();
+  auto Digits = [&] {
+    const qsizetype From = I;
+    while (I < N && T[I] >= u'0' && T[I] <= u'9') ++I;
+    return I - From;
+  };
+  if (I < N && (T[I] == u'+' || T[I] == u'-')) ++I;
+  qsizetype Mantissa = Digits();
+  if (I < N && T[I] == u'.') {
+    ++I;
+    Mantissa += Digits();
+  }
+  if (Mantissa == 0) return false;
+  if (I < N && (T[I] == u'e' || T[I] == u'E')) {
+    ++I;
+    if (I < N && (T[I] == u'+' || T[I] == u'-')) ++I;
+    if (Digits() == 0) return false;
+  }
+  if (I != N) return false;
+  bool Ok = false;
+  AValue = T.toDouble(&Ok);
+  return Ok;
+}
+
+namespace {
+
+bool ReadInt(const QString& S, int& AValue) {
+  bool Ok = false;
+  AValue = S.trimmed().toInt(&Ok);
+  return Ok;
+}
+
+}  // namespace
+
+bool TryReadDateTime(const QString& S, double& AValue, const TSearchLocale& ALocale) {
+  const QString Format = ALocale.ShortDateFormat.toUpper();
+  struct TField {
+    qsizetype At;
+    char Kind;
+  };
+  TField Order[3] = {{Format.indexOf(u'D'), 'D'}, {Format.indexOf(u'M'), 'M'}, {Format.indexOf(u'Y'), 'Y'}};
+  for (const TField& F : Order)
+    if (F.At < 0) return false;
+  std::sort(std::begin(Order), std::end(Order), [](const TField& A, const TField& B) { return A.At < B.At; });
+  const QChar Sep = ALocale.DateSeparator;
+  const qsizetype P1 = S.indexOf(Sep);
+  const qsizetype P2 = P1 < 0 ? -1 : S.indexOf(Sep, P1 + 1);
+  if (P2 < 0) return false;
+  int Values[3];
+  if (!ReadInt(S.left(P1), Values[0]) || !ReadInt(S.mid(P1 + 1, P2 - P1 - 1), Values[1])) return false;
+  QString Rest = S.mid(P2 + 1).trimmed(), TimeText;
+  const qsizetype Blank = Rest.indexOf(u' ');
+  if (Blank >= 0) {
+    TimeText = Rest.mid(Blank + 1).trimmed();
+    Rest = Rest.left(Blank);
+  }
+  if (!ReadInt(Rest, Values[2])) return false;
+  int Day = 0, Month = 0, Year = 0;
+  for (int I = 0; I < 3; ++I) (Order[I].Kind == 'D' ? Day : Order[I].Kind == 'M' ? Month : Year) = Values[I];
+  if (Day >= 32 || Month > 12) return false;
+  int H = 0, M = 0, Sec = 0;
+  if (!TimeText.isEmpty()) {
+    const QChar TSep = ALocale.TimeSeparator;
+    const qsizetype T1 = TimeText.indexOf(TSep);
+    if (T1 < 0 || !ReadInt(TimeText.left(T1), H) || H > 23) return false;
+    const qsizetype T2 = TimeText.indexOf(TSep, T1 + 1);
+    if (!ReadInt(T2 < 0 ? TimeText.mid(T1 + 1) : TimeText.mid(T1 + 1, T2 - T1 - 1), M) || M >= 60) return false;
+    if (T2 >= 0 && (!ReadInt(TimeText.mid(T2 + 1), Sec) || Sec > 60)) return false;
+  }
+  const QDate Date(Year, Month, Day);
+  if (Year < 1 || !Date.isValid() || !QTime::isValid(H, M, Sec)) return false;
+  AValue = static_cast<double>(Date.toJulianDay()) + (H * 3600 + M * 60 + Sec) / 86400.0;
+  return true;
+}
+
+// ---- expression matcher -------------------------------------------------------------------
+
+namespace {
+
+qsizetype FindOutsideQuotes(const QString& S, QChar C) {
+  bool Quoted = false;
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    if (S[I] == u'"') Quoted = !Quoted;
+    else if (!Quoted && S[I] == C) return I;
+  }
+  return -1;
+}
+
+// The operand after an operator: blanks skipped, then up to a blank, "&",
+// "^" or "|" outside double quotes; outer double quotes dropped.
+QString ReadOperand(const QString& S, qsizetype AFrom) {
+  qsizetype I = AFrom;
+  while (I < S.size() && S[I] == u' ') ++I;
+  const qsizetype Start = I;
+  bool Quoted = false;
+  for (; I < S.size(); ++I) {
+    const QChar C = S[I];
+    if (C == u'"') Quoted = !Quoted;
+    else if (!Quoted && (C == u' ' || C == u'&' || C == u'|' || C == u'^')) break;
+  }
+  QString R = S.mid(Start, I - Start);
+  if (R.startsWith(u'"')) R.remove(0, 1);
+  if (R.endsWith(u'"')) R.chop(1);
+  return R;
+}
+
+}  // namespace
+
+// ---- TSearchExpression ----------------------------------------------------------------------
+
+TSearchExpression::TSearchExpression(const QString& AExpr, const TSearchLocale& ALocale)
+    : FLocale(ALocale) {
+  const qsizetype Gt = FindOutsideQuotes(AExpr, u'>'), Lt = FindOutsideQuotes(AExpr, u'<');
+  ReadTest(AExpr, Gt, FGreater);
+  ReadTest(AExpr, Lt, FLess);
+  FNegated = FindOutsideQuotes(AExpr, u'!') >= 0;
+  FEither = FindOutsideQuotes(AExpr, u'^') >= 0;
+  FBoth = FindOutsideQuotes(AExpr, u'&') >= 0;
+  FPattern.reserve(AExpr.size());
+  for (QChar C : AExpr) {
+    if (C == u'"') continue;
+    if (C == u'!') {
+      FPatternNegate = true;
+      continue;
+    }
+    if (C == u'*' && FPattern.endsWith(u'*')) continue;
+    FPattern += C;
+  }
+}
+
+void TSearchExpression::ReadTest(const QString& AExpr, qsizetype AAt, TTest& ATest) {
+  if (AAt < 0) return;
+  ATest.Present = true;
+  ATest.OrEqual = AAt + 1 < AExpr.size() && AExpr[AAt + 1] == u'=';
+  ATest.Operand = ReadOperand(AExpr, AAt + (ATest.OrEqual ? 2 : 1));
+  ATest.IsNumber = TryReadSearchNumber(ATest.Operand, ATest.Number, FLocale);
+  ATest.IsDate = TryReadDateTime(ATest.Operand, ATest.Date, FLocale);
+}
+
+// Word against operand: as numbers, else as dates, else as texts over at most
+// 255 characters.
+int TSearchExpression::Compare(QStringView AWord, const TTest& ATest) const {
+  double V = 0;
+  const QString Word = AWord.toString();
+  if (ATest.IsNumber && TryReadSearchNumber(Word, V, FLocale))
+    return V < ATest.Number ? -1 : V > ATest.Number ? 1 : 0;
+  if (ATest.IsDate && TryReadDateTime(Word, V, FLocale)) return V < ATest.Date ? -1 : V > ATest.Date ? 1 : 0;
+  return AWord.left(255).compare(QStringView(ATest.Operand).left(255));
+}
+
+bool TSearchExpression::Match(QStringView AWord) const {
+  bool Greater = true, Less = true;
+  if (FGreater.Present) {
+    const int C = Compare(AWord, FGreater);
+    Greater = FGreater.OrEqual ? C >= 0 : C > 0;
+  }
+  if (FLess.Present) {
+    const int C = Compare(AWord, FLess);
+    Less = FLess.OrEqual ? C <= 0 : C < 0;
+  }
+  // With "!", a missing comparison counts as made (its default is true).
+  const bool GreaterMade = FGreater.Present || FNegated, LessMade = FLess.Present || FNegated;
+  if (FEither && (GreaterMade || LessMade)) return Greater || Less;
+  if (FBoth && GreaterMade && LessMade) return Greater && Less;
+  if ((FGreater.Present && Greater) || (FLess.Present && Less)) return true;
+  const bool Result = MatchStars(FPattern, AWord);
+  return FPatternNegate ? !Result : Result;
+}
+
+// Greedy scan with one backtrack point: the last "*" seen takes one more
+// character whenever the rest fails. Same answer as trying every run, without
+// the exponential cost of trying them one by one.
+bool TSearchExpression::MatchStars(QStringView P, QStringView AWord) {
+  qsizetype I = 0, J = 0, Star = -1, Mark = 0;
+  while (I < AWord.size()) {
+    if (J < P.size() && P[J] == u'*') {
+      Star = J++;
+      Mark = I;
+    } else if (J < P.size() && (P[J] == u'?' || P[J] == AWord[I])) {
+      ++I, ++J;
+    } else if (Star >= 0) {
+      J = Star + 1;
+      I = ++Mark;
+    } else {
+      return false;
+    }
+  }
+  while (J < P.size() && P[J] == u'*') ++J;
+  return J == P.size();
+}
+
+bool MatchWildcard(QStringView APattern, QStringView AWord) {
+  // No ">" or "<" reaches the wildcard rule as a comparison here.
+  QString P;
+  bool Negate = false;
+  for (QChar C : APattern) {
+    if (C == u'"') continue;
+    if (C == u'!') {
+      Negate = true;
+      continue;
+    }
+    P += C;
+  }
+  const bool Result = TSearchExpression::MatchStars(P, AWord);
+  return Negate ? !Result : Result;
+}
+
+bool MatchExpression(const QString& AExpr, const QString& AWord, const TSearchLocale& ALocale) {
+  return TSearchExpression(AExpr, ALocale).Match(AWord);
+}
+
+// ---- per-line matching --------------------------------------------------------------------
+
+namespace {
+
+inline ushort AsciiLower(ushort C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+inline bool IsWordChar(QChar C) {
+  const ushort U = C.unicode();
+  return (U >= '0' && U <= '9') || (U >= 'A' && U <= 'Z') || (U >= 'a' && U <= 'z');
+}
+
+bool IsFixedTokenBoundary(QChar C) {
+  switch (C.unicode()) {
+    case u' ': case u'"': case u'\'': case u'(': case u')': case u',': case u'.':
+    case u':': case u';': case u'=': case u'[': case u']':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TSearchPattern::TSearchPattern(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions,
+                               const TSearchLocale& ALocale, const TMemoCore* AMemo)
+    : FCaseSensitive(AOptions.Has(Fdo::fdoCaseSensitive)), FExpression(AOptions.Has(Fdo::fdoExpression)),
+      FWholeWord(AOptions.Has(Fdo::fdoWholeWordOnly)), FLocale(ALocale), FMemo(AMemo) {
+  FAsciiUpper = ALocale.Locale.toUpper(QStringLiteral("abcdefghijklmnopqrstuvwxyz")) ==
+                QLatin1String("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  if (FExpression) {
+    FText = FCaseSensitive ? ASearchStr : Upper(ASearchStr);
+    FExpr = std::make_shared<TSearchExpression>(FText, FLocale);
+  } else {
+    FText = ASearchStr;
+    if (!FCaseSensitive)
+      for (QChar& C : FText) C = QChar(AsciiLower(C.unicode()));
+  }
+}
+
+QString TSearchPattern::Upper(QStringView AWord) const {
+  if (FAsciiUpper) {
+    bool Ascii = true;
+    for (QChar C : AWord) Ascii = Ascii && C.unicode() < 128;
+    if (Ascii) {
+      QString R = AWord.toString();
+      for (QChar& C : R)
+        if (C >= u'a' && C <= u'z') C = QChar(C.unicode() - 32);
+      return R;
+    }
+  }
+  return FLocale.Locale.toUpper(AWord.toString());
+}
+
+bool TSearchPattern::IsBoundary(QChar C) const {
+  return FMemo ? FMemo->IsTokenBoundary(C) : IsFixedTokenBoundary(C);
+}
+
+int TSearchPattern::IndexIn(const QString& ALine, int AFrom, int ATo) const {
+  const int M = static_cast<int>(FText.size());
+  if (M == 0 || ATo - AFrom < M) return -1;
+  if (FCaseSensitive) {
+    const qsizetype I = QStringView(ALine).first(ATo).indexOf(FText, AFrom);
+    return static_cast<int>(I);
+  }
+  const QChar* D = ALine.constData();
+  const QChar* P = FText.constData();
+  const ushort First = P[0].unicode();
+  for (int I = AFrom; I <= ATo - M; ++I) {
+    if (AsciiLower(D[I].unicode()) != First) continue;
+    int K = 1;
+    while (K < M && AsciiLower(D[I + K].unicode()) == P[K].unicode()) ++K;
+    if (K == M) return I;
+  }
+  return -1;
+}
+
+// Whole words look at the line's own neighbours, also where the searched part
+// was cut at the caret.
+bool TSearchPattern::AcceptWhole(const QString& ALine, int ACol) const {
+  if (!FWholeWord) return true;
+  const int End = ACol + static_cast<int>(FText.size());
+  return !(ACol > 0 && IsWordChar(ALine[ACol - 1])) && !(End < ALine.size() && IsWordChar(ALine[End]));
+}
+
+TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, bool ADown) const {
+  const int Len = static_cast<int>(FText.size());
+  int Last = -1;
+  for (int I = IndexIn(ALine, AFrom, ATo); I >= 0; I = IndexIn(ALine, I + 1, ATo)) {
+    if (!AcceptWhole(ALine, I)) continue;
+    if (ADown) return {I, Len};
+    Last = I;
+  }
+  return Last >= 0 ? TLineMatch{Last, Len} : TLineMatch{};
+}
+
+TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int ATo) const {
+  // An ASCII part is upper-cased once; other words one by one (the locale's
+  // mapping may change their length).
+  QString UpperPart;
+  bool PartUpper = false;
+  if (!FCaseSensitive && FAsciiUpper) {
+    const QStringView Part = QStringView(ALine).sliced(AFrom, ATo - AFrom);
+    PartUpper = std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.unicode() < 128; });
+    if (PartUpper) UpperPart = Upper(Part);
+  }
+  int I = AFrom;
+  while (I < ATo) {
+    while (I < ATo && IsBoundary(ALine[I])) ++I;
+    const int Start = I;
+    while (I < ATo && !IsBoundary(ALine[I])) ++I;
+    if (I == Start) break;
+    const QStringView Word = QStringView(ALine).sliced(Start, I - Start);
+    bool Hit;
+    if (FCaseSensitive) Hit = FExpr->Match(Word);
+    else if (PartUpper) Hit = FExpr->Match(QStringView(UpperPart).sliced(Start - AFrom, I - Start));
+    else Hit = FExpr->Match(Upper(Word));
+    if (Hit) return {Start, I - Start};
+  }
+  return {};
+}
+
+TLineMatch TSearchPattern::Find(const QString& ALine, int AFrom, int ATo, bool ADown) const {
+  AFrom = qMax(AFrom, 0);
+  ATo = qMin(ATo, static_cast<int>(ALine.size()));
+  if (FText.isEmpty() || AFrom >= ATo) return {};
+  return FExpression ? FindExpression(ALine, AFrom, ATo) : FindPlain(ALine, AFrom, ATo, ADown);
+}
+
+// ---- Replace All's undo step -----------------------------------------------------------------
+
+namespace {
+
+// Splits at CR LF, CR or LF, as inserting a selection does.
+QStringList SplitPieces(const QString& S) {
+  QStringList R;
+  qsizetype Start = 0;
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    const QChar C = S[I];
+    if (C != u'\r' && C != u'\n') continue;
+    R.append(S.mid(Start, I - Start));
+    if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  R.append(S.mid(Start));
+  return R;
+}
+
+struct TPoint {
+  int X = 0, Y = 0;
+};
+
+// Opens the control's update bracket, the store's change batch and holds the
+// scroll-bar refresh for a bulk edit; closes all three on every path.
+class TBulkEdit {
+ public:
+  explicit TBulkEdit(TMemoCore& AMemo) : FMemo(AMemo) {
+    AMemo.BlockUpdate();
+    AMemo.Lines().BeginUpdate();
+  }
+  ~TBulkEdit() {
+    FMemo.Lines().EndUpdate();
+    FMemo.EndBlockUpdate();
+  }
+
+ private:
+  TMemoCore& FMemo;
+};
+
+}  // namespace
+
+// Every replacement of one Replace All, undone and redone as one step. A
+// replacement keeps its place, the replaced text (only where it differs from
+// the search text) and the blanks that trimming took from the line's end.
+class TReplaceAllUndo : public TUndo {
+ public:
+  TReplaceAllUndo(const TMemoCore& AMemo, const QString& ASearch, const QString& ANew)
+      : TUndo(AMemo.CurX(), AMemo.CurY(), AMemo.CurX(), AMemo.CurY(), ANew), FSearch(ASearch),
+        FPieces(SplitPieces(ANew)), FTrim(AMemo.TrimTrailingSpaces()),
+        FSelBefore{AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()} {}
+
+  // Replaces ALen characters at (ACol, ALine) and records it.
+  void Replace(TMemoCore& AMemo, int ALine, int ACol, int ALen) {
+    const QStringView Old = QStringView(AMemo.Lines()[ALine]).sliced(ACol, ALen);
+    TRec Rec{ALine, ACol, -1, ALen, 0};
+    if (Old != FSearch) {
+      Rec.OldAt = static_cast<int>(FOld.size());
+      FOld += Old;
+    }
+    Rec.Tail = Apply(AMemo, Rec);
+    FRecs.push_back(Rec);
+  }
+  int Count() const { return static_cast<int>(FRecs.size()); }
+  int NewBreaks() const { return static_cast<int>(FPieces.size()) - 1; }
+  // The column after the inserted text.
+  int EndColumn(int ACol) const {
+    return FPieces.size() > 1 ? static_cast<int>(FPieces.last().size()) : ACol + static_cast<int>(FPieces[0].size());
+  }
+  void Finish(const TMemoCore& AMemo) {
+    FUndoCurX = AMemo.CurX();
+    FUndoCurY = AMemo.CurY();
+    FSelAfter = {AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()};
+  }
+
+ protected:
+  void PerformUndo() override {
+    TBulkEdit Bulk(*Memo);
+    for (auto It = FRecs.rbegin(); It != FRecs.rend(); ++It) Revert(*Memo, *It);
+    Done(FSelBefore);
+  }
+  void PerformRedo() override {
+    TBulkEdit Bulk(*Memo);
+    for (const TRec& Rec : FRecs) Apply(*Memo, Rec);
+    Done(FSelAfter);
+  }
+
+ private:
+  struct TRec {
+    int Line, Col, OldAt, OldLen, Tail;
+  };
+  QString FSearch;
+  QStringList FPieces;
+  bool FTrim;
+  std::array<int, 4> FSelBefore, FSelAfter{};
+  std::vector<TRec> FRecs;
+  QString FOld;  // replaced texts that differ from the search text, one after another
+
+  QString OldText(const TRec& ARec) const {
+    return ARec.OldAt < 0 ? FSearch : FOld.mid(ARec.OldAt, ARec.OldLen);
+  }
+
+  // As removing the match and inserting the new text would: with trimming on,
+  // blanks at the end of the rest of the line go. Answers how many went.
+  int Apply(TMemoCore& AMemo, const TRec& ARec) const {
+    TFMXMemoStrings& Lines = AMemo.Lines();
+    const QString& Line = Lines[ARec.Line];
+    QString Rest = Line.mid(ARec.Col + ARec.OldLen);
+    int Tail = 0;
+    if (FTrim) {
+      const QString Trimmed = memo::TrimRightBlanks(Rest);
+      Tail = static_cast<int>(Rest.size() - Trimmed.size());
+      Rest = Trimmed;
+    }
+    if (FPieces.size() == 1) {
+      AMemo.PutLine(ARec.Line, Line.left(ARec.Col) + FPieces[0] + Rest);
+    } else {
+      QStringList Below = FPieces.mid(1);
+      Below.last() += Rest;
+      AMemo.PutLine(ARec.Line, Line.left(ARec.Col) + FPieces[0]);
+      Lines.InsertRange(ARec.Line + 1, Below);
+    }
+    return Tail;
+  }
+
+  void Revert(TMemoCore& AMemo, const TRec& ARec) const {
+    TFMXMemoStrings& Lines = AMemo.Lines();
+    const int Breaks = NewBreaks();
+    const QString After = Lines[ARec.Line + Breaks].mid(EndColumn(ARec.Col));
+    AMemo.PutLine(ARec.Line, Lines[ARec.Line].left(ARec.Col) + OldText(ARec) + After + memo::Blanks(ARec.Tail));
+    if (Breaks > 0) Lines.DeleteRange(ARec.Line + 1, Breaks);
+  }
+
+  void Done(const std::array<int, 4>& ASel) {
+    Memo->SetSelectionRange(ASel[0], ASel[1], ASel[2], ASel[3]);
+    Memo->SetModified(true);
+    Memo->UpdateMaxLength();
+    Memo->UpdateScrollBars();
+  }
+};
+
+// ---- the line walk ---------------------------------------------------------------------------
+
+TMemoSearch::TWalkRange TMemoSearch::StartRange(TQorFMXFindDialogOptions AOptions) const {
+  const TMemoCore& M = FMemo;
+  TWalkRange R;
+  R.Hi = M.Lines().Count() - 1;
+  if (AOptions.Has(Fdo::fdoSelection)) {
+    R.Lo = R.Start = qMin(M.FSelStartY, M.FSelEndY);
+    R.Hi = qMin(R.Hi, qMax(M.FSelStartY, M.FSelEndY));
+  } else {
+    R.Start = M.FCurY;
+    R.Down = AOptions.Has(Fdo::fdoDown);
+    if (R.Down) R.Lo = M.FCurY;
+  }
+  R.Lo = qMax(R.Lo, 0);
+  if (R.Start < R.Lo || R.Start > R.Hi) return R;
+  const int Len = M.Lines().LineLength(R.Start);
+  if (M.FSelStartY == R.Start && M.FSelEndY == R.Start) {
+    // The line of a single-line selection (or of the caret): after it going
+    // down, before it going up.
+    if (R.Down) {
+      R.From = M.FSelEndX >= Len ? Len : M.FSelEndX;
+    } else {
+      const bool Empty = M.FSelStartX == M.FSelEndX || (M.FSelStartX < 1 && M.FSelEndX < 1);
+      R.To = qBound(0, Empty ? M.FCurX : M.FSelStartX, Len);
+    }
+  } else if (R.Down && M.FSelStartX > 0) {
+    R.From = qMin(M.FSelStartX, Len);
+  }
+  return R;
+}
+
+TMemoSearch::TWalkMatch TMemoSearch::Scan(const TSearchPattern& APattern, const TWalkRange& ARange,
+                                          int* ACount) const {
+  const TFMXMemoStrings& Lines = FMemo.Lines();
+  const int Step = ARange.Down ? 1 : -1;
+  for (int Y = ARange.Start; Y >= ARange.Lo && Y <= ARange.Hi; Y += Step) {
+    const QString& Line = Lines[Y];
+    const bool First = Y == ARange.Start;
+    const int From = First ? ARange.From : 0;
+    int To = First && ARange.To >= 0 ? ARange.To : static_cast<int>(Line.size());
+    if (Y == ARange.Hi && ARange.HiTo >= 0) To = qMin(To, ARange.HiTo);
+    const TLineMatch Match = APattern.Find(Line, From, To, ARange.Down);
+    if (!Match.Found()) continue;
+    if (!ACount) return {Y, Match};
+    ++*ACount;
+  }
+  return {};
+}
+
+void TMemoSearch::ClearSelectionFields() {
+  FMemo.FSelStartX = FMemo.FSelStartY = FMemo.FSelEndX = FMemo.FSelEndY = 0;
+  FMemo.Invalidate();
+}
+
+// ---- find and count --------------------------------------------------------------------------
+
+int TMemoSearch::FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) {
+  if (ASearchStr.isEmpty()) return -1;
+  const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), &FMemo);
+  const TWalkRange Range = StartRange(AOptions);
+  TWalkMatch Found = Scan(Pattern, Range, nullptr);
+  const int N = FMemo.Lines().Count();
+  if (Found.Line < 0 && AOptions.Has(Fdo::fdoWrapAtEndOfFile) && !AOptions.Has(Fdo::fdoSelection) && N > 0) {
+    // Wrapping: on from the other end of the text, up to the start line (in full).
+    TWalkRange Wrap;
+    Wrap.Down = Range.Down;
+    const int Start = qBound(0, Range.Start, N - 1);
+    Wrap.Start = Range.Down ? 0 : N - 1;
+    Wrap.Lo = Range.Down ? 0 : Start;
+    Wrap.Hi = Range.Down ? Start : N - 1;
+    Found = Scan(Pattern, Wrap, nullptr);
+  }
+  if (Found.Line < 0) {
+    ClearSelectionFields();
+    return -1;
+  }
+  TMemoCore& M = FMemo;
+  M.BlockUpdate();
+  M.SetCurY(Found.Line);
+  M.SetCurX(Found.Match.Col);
+  M.SetSelectionRange(Found.Match.Col, Found.Line, Found.Match.Col + Found.Match.Len, Found.Line);
+  M.DoSelectionChange();
+  M.EndBlockUpdate();
+  return M.SelStart();
+}
+
+int TMemoSearch::FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) {
+  if (ASearchStr.isEmpty()) return -1;
+  const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), &FMemo);
+  int Count = 0;
+  Scan(Pattern, StartRange(AOptions), &Count);
+  ClearSelectionFields();
+  return Count;
+}
+
+// ---- replace all -----------------------------------------------------------------------------
+
+namespace {
+
+// Moves a position that lies after a replaced range to where that text went.
+void Track(TPoint& P, int ALine, int ACol, int AOldLen, int ABreaks, int AEndCol) {
+  if (P.Y > ALine) {
+    P.Y += ABreaks;
+  } else if (P.Y == ALine && P.X >= ACol + AOldLen) {
+    P.X = AEndCol + P.X - (ACol + AOldLen);
+    P.Y += ABreaks;
+  } else if (P.Y == ALine && P.X > ACol) {
+    P.X = ACol;
+  }
+}
+
+}  // namespace
+
+// The first match is found as FindText finds it; after each replacement the
+// search goes on after the inserted text (going up: before the replaced
+// match), so replaced text is never searched again and every match of the
+// original text in the range is replaced once. With fdoSelection the range is
+// the selected text itself. The selection keeps covering the text it covered.
+// One undo step holds every replacement.
+int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewStr,
+                                TQorFMXFindDialogOptions AOptions) {
+  if (ASearchStr.isEmpty()) return 0;
+  TMemoCore& M = FMemo;
+  const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), &M);
+  TWalkRange Range = StartRange(AOptions);
+  const bool InSelection = AOptions.Has(Fdo::fdoSelection);
+  TPoint Last;  // the end of the selection, for Replace All in a selection
+  if (InSelection) {
+    // Every match inside the selected text, and only those.
+    int SX, SY, EX, EY;
+    M.OrderedSelection(SX, SY, EX, EY);
+    if (M.SelectionEmpty() || SY < 0 || EY >= M.Lines().Count()) return 0;
+    Range = TWalkRange{SY, qMax(SX, 0), -1, SY, EY, qMax(EX, 0), true};
+    Last = {Range.HiTo, EY};
+  }
+  TWalkMatch Found = Scan(Pattern, Range, nullptr);
+  if (Found.Line < 0) return 0;
+
+  TPoint Anchor{M.FSelStartX, M.FSelStartY}, End{M.FSelEndX, M.FSelEndY};
+  auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, memo::ExpandTabs(ANewStr, M.TabSize()));
+  const int Breaks = Step->NewBreaks();
+  {
+    TBulkEdit Bulk(M);
+    bool Saved;
+    M.BeginRefreshSuppressed(Saved);
+    while (Found.Line >= 0) {
+      const int Y = Found.Line, X = Found.Match.Col, Len = Found.Match.Len;
+      Step->Replace(M, Y, X, Len);
+      const int EndCol = Step->EndColumn(X);
+      Track(Anchor, Y, X, Len, Breaks, EndCol);
+      Track(End, Y, X, Len, Breaks, EndCol);
+      M.FCurY = Y + Breaks;
+      M.FCurX = EndCol;
+      if (Range.Down) {
+        if (InSelection) {
+          Track(Last, Y, X, Len, Breaks, EndCol);
+          Range.Hi = Last.Y;
+          Range.HiTo = Last.X;
+        } else {
+          Range.Hi = M.Lines().Count() - 1;
+        }
+        Range.Start = Y + Breaks;
+        Range.From = EndCol;
+        Range.To = -1;
+      } else {
+        Range.Start = Y;
+        Range.From = 0;
+        Range.To = X;
+      }
+      Found = Scan(Pattern, Range, nullptr);
+    }
+    M.SetSelectionRange(Anchor.X, Anchor.Y, End.X, End.Y);
+    M.FModified = true;
+    M.EndRefreshSuppressed(Saved);
+    M.UpdateMaxLength();
+    M.UpdateScrollBars();
+    M.ScrollCaretIntoView();
+    if (M.FCaretVisible) M.UpdateCaret(true);
+    M.DoCursorChange();
+    M.DoSelectionChange();
+    M.Invalidate();
+  }
+  const int Count = Step->Count();
+  Step->Finish(M);
+  M.FUndoList->Add(std::move(Step));
+  return Count;
+}
+
+// ---- the control's entry points --------------------------------------------------------------
+
+int TMemoCore::FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) {
+  return TMemoSearch(*this).FindText(ASearchStr, AOptions);
+}
+
+int TMemoCore::FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) {
+  return TMemoSearch(*this).FindTextCount(ASearchStr, AOptions);
+}
+
+int TMemoCore::FindAndReplace(const QString& ASearchStr, const QString& ANewStr,
+                              TQorFMXFindDialogOptions AOptions) {
+  return TMemoSearch(*this).FindAndReplace(ASearchStr, ANewStr, AOptions);
+}

@@ -1,0 +1,388 @@
+// The search engine: line walk, plain and expression matching, counting,
+// Replace All and its undo step.
+#include <gtest/gtest.h>
+
+
+#include "editor/MemoSearch.h"
+#include "editor/MemoTestUtil.h"
+
+using namespace memotest;
+using Fdo = TQorFMXFindDialogOption;
+
+namespace {
+
+// Options from letters: c case, e expression, w whole word, d down, s selection.
+TQorFMXFindDialogOptions Opts(const char* ALetters) {
+  TQorFMXFindDialogOptions R;
+  for (const char* P = ALetters; *P; ++P) {
+    switch (*P) {
+      case 'c': R.Include(Fdo::fdoCaseSensitive); break;
+      case 'e': R.Include(Fdo::fdoExpression); break;
+      case 'w': R.Include(Fdo::fdoWholeWordOnly); break;
+      case 'd': R.Include(Fdo::fdoDown); break;
+      case 's': R.Include(Fdo::fdoSelection); break;
+      default: break;
+    }
+  }
+  return R;
+}
+
+QStringList Split(const char* AText) { return QString::fromUtf8(AText).split(u'|'); }
+
+// The selection as "line:column:length", or "-" when empty.
+std::string SelDump(const TMemoCore& AMemo) {
+  if (AMemo.SelectionEmpty()) return "-";
+  return std::to_string(AMemo.SelStartY()) + ":" + std::to_string(AMemo.SelStartX()) + ":" +
+         std::to_string(AMemo.SelEndX() - AMemo.SelStartX());
+}
+
+// Restores the process-wide search locale after a test.
+class TLocaleGuard {
+ public:
+  explicit TLocaleGuard(const TSearchLocale& AValue) : FSaved(TSearchLocale::Current()) {
+    TSearchLocale::SetCurrent(AValue);
+  }
+  ~TLocaleGuard() { TSearchLocale::SetCurrent(FSaved); }
+
+ private:
+  TSearchLocale FSaved;
+};
+
+// The caret at a place with an empty selection there, as a click leaves it.
+void Place(TMemoCore& AMemo, int AX, int AY) {
+  AMemo.SetCursor(AX, AY);
+  AMemo.ClearSelection();
+}
+
+TSearchLocale PlainLocale() {
+  TSearchLocale L;
+  L.Locale = QLocale::c();
+  return L;
+}
+
+struct TFindRow {
+  const char* Text;
+  int X, Y;
+  const char* Search;
+  const char* Options;
+  const char* Expected;  // line:column:length of the selected match, or "-"
+};
+
+TEST(Search, FindTextTable) {
+  TLocaleGuard Locale(PlainLocale());
+  const TFindRow Rows[] = {
+      {"abc Abc|xabc", 0, 0, "abc", "d", "0:0:3"},
+      {"xyz|abc Abc", 0, 0, "ABC", "d", "1:0:3"},
+      {"abc Abc", 0, 0, "Abc", "cd", "0:4:3"},
+      {"Ärger|ärger", 0, 0, "ärger", "d", "1:0:5"},  // only A to Z fold
+      {"abc abc", 1, 0, "abc", "d", "0:4:3"},        // from the caret on
+      {"abc|abc", 3, 0, "abc", "d", "1:0:3"},        // caret at the end: next line
+      {"Counter := Count + 1", 0, 0, "Count", "wd", "0:11:5"},
+      {"my_count", 0, 0, "count", "wd", "0:3:5"},
+      {"count2|x count.", 0, 0, "count", "wd", "1:2:5"},
+      {"xcount", 1, 0, "count", "wd", "-"},  // a cut part keeps its line's neighbours
+      {"aaa", 3, 0, "aa", "", "0:1:2"},      // up: the last occurrence, overlaps count
+      {"aa", 2, 0, "aa", "", "0:0:2"},
+      {"abc abc|xyz", 0, 1, "abc", "", "0:4:3"},
+      {"abc abc|xyz", 5, 0, "abc", "", "0:0:3"},
+      {"abc|x", 0, 1, "abc", "d", "-"},
+      {"  foo bar", 0, 0, "*", "ed", "0:2:3"},
+      {"foo bar", 0, 0, "b?r", "ed", "0:4:3"},
+      {"foo br", 0, 0, "b?r", "ed", "-"},
+      {"foo bar", 0, 0, "!foo", "ed", "0:4:3"},
+      {"foo(bar)", 0, 0, "BAR", "ed", "0:4:3"},
+      {"foo(bar)", 0, 0, "BAR", "ced", "-"},
+      {"9 12", 0, 0, ">10", "ed", "0:2:2"},
+      {"8 6", 0, 0, ">=5&<=7", "ed", "0:2:1"},
+      {"3 1", 0, 0, ">5^<2", "ed", "0:2:1"},
+      {"3 10", 0, 0, ">5^<2", "ed", "0:2:2"},
+      {"a a|c", 0, 1, "a", "e", "0:0:1"},  // up too, the first matching word of the line
+      {"a a|c", 0, 1, "a", "", "0:2:1"},
+  };
+  for (const TFindRow& R : Rows) {
+    TMemoCore Memo;
+    Load(Memo, Split(R.Text));
+    Place(Memo, R.X, R.Y);
+    const int Result = Memo.FindText(QString::fromUtf8(R.Search), Opts(R.Options));
+    SCOPED_TRACE(std::string(R.Text) + " / " + R.Search + " / " + R.Options);
+    EXPECT_EQ(SelDump(Memo), R.Expected);
+    if (std::string(R.Expected) == "-") {
+      EXPECT_EQ(Result, -1);
+      EXPECT_EQ(Memo.CurX(), R.X);
+      EXPECT_EQ(Memo.CurY(), R.Y);
+    } else {
+      EXPECT_EQ(Result, Memo.SelStart());
+      EXPECT_EQ(Memo.CurX(), Memo.SelStartX());
+      EXPECT_EQ(Memo.CurY(), Memo.SelStartY());
+    }
+  }
+}
+
+TEST(Search, RepeatedFindsWalkOnAndStopAtTheEnd) {
+  TMemoCore Memo;
+  Load(Memo, {"x a a", "", "a", "b"});
+  std::vector<std::string> Down;
+  while (Memo.FindText(QStringLiteral("a"), Opts("d")) >= 0) Down.push_back(SelDump(Memo));
+  EXPECT_EQ(Down, (std::vector<std::string>{"0:2:1", "0:4:1", "2:0:1"}));
+  // Nothing more: the four selection fields are 0, the caret stays.
+  EXPECT_EQ(Memo.SelStartX() + Memo.SelStartY() + Memo.SelEndX() + Memo.SelEndY(), 0);
+  EXPECT_EQ(Memo.CurY(), 2);
+  std::vector<std::string> Up;
+  Place(Memo, 0, 3);
+  while (Memo.FindText(QStringLiteral("a"), Opts("")) >= 0) Up.push_back(SelDump(Memo));
+  EXPECT_EQ(Up, (std::vector<std::string>{"2:0:1", "0:4:1", "0:2:1"}));
+}
+
+TEST(Search, WrapGoesOnFromTheOtherEnd) {
+  TMemoCore Memo;
+  Load(Memo, {"ab", "x", "ab x"});
+  Place(Memo, 0, 1);
+  const auto Wrap = Opts("d") + Fdo::fdoWrapAtEndOfFile;
+  std::vector<std::string> Down;
+  for (int I = 0; I < 3; ++I) {
+    Memo.FindText(QStringLiteral("ab"), Wrap);
+    Down.push_back(SelDump(Memo));
+  }
+  EXPECT_EQ(Down, (std::vector<std::string>{"2:0:2", "0:0:2", "2:0:2"}));
+  Place(Memo, 1, 0);
+  Memo.FindText(QStringLiteral("x"), Opts("") + Fdo::fdoWrapAtEndOfFile);
+  EXPECT_EQ(SelDump(Memo), "2:3:1");
+  EXPECT_EQ(Memo.FindText(QStringLiteral("zz"), Wrap), -1);
+  EXPECT_EQ(Memo.FindTextCount(QStringLiteral("ab"), Wrap), 1);  // from line 2: counting does not wrap
+}
+
+TEST(Search, AfterAMissTheCaretLineIsSearchedFromItsStart) {
+  TMemoCore Memo;
+  Load(Memo, {"", "", "", "", "", "ab ab"});
+  Place(Memo, 4, 5);
+  EXPECT_EQ(Memo.FindText(QStringLiteral("zz"), Opts("d")), -1);
+  const int Found = Memo.FindText(QStringLiteral("ab"), Opts("d"));
+  EXPECT_EQ(Found, Memo.SelStart());
+  EXPECT_EQ(SelDump(Memo), "5:0:2");
+  Memo.FindText(QStringLiteral("ab"), Opts("d"));
+  EXPECT_EQ(SelDump(Memo), "5:3:2");
+  // Going up after a miss, line 0 is searched in full (its zeroed selection
+  // fields are no selection of its own).
+  Load(Memo, {"ab", "", "", "x"});
+  Place(Memo, 0, 3);
+  EXPECT_EQ(Memo.FindText(QStringLiteral("zz"), Opts("")), -1);
+  EXPECT_GE(Memo.FindText(QStringLiteral("ab"), Opts("")), 0);
+  EXPECT_EQ(SelDump(Memo), "0:0:2");
+}
+
+TEST(Search, SelectionScopeAndEmptyText) {
+  TMemoCore Memo;
+  Load(Memo, {"a", "b", "b", "a"});
+  Memo.SetSelectionRange(0, 2, 0, 1);
+  EXPECT_EQ(Memo.FindText(QStringLiteral("a"), Opts("s")), -1);
+  Memo.SetSelectionRange(0, 1, 1, 2);
+  EXPECT_EQ(Memo.FindTextCount(QStringLiteral("b"), Opts("s")), 2);
+  Memo.SetSelectionRange(0, 1, 1, 1);
+  const int Repaints = Memo.RepaintCount;
+  EXPECT_EQ(Memo.FindText(QString(), Opts("d")), -1);
+  EXPECT_EQ(Memo.FindTextCount(QString(), Opts("d")), -1);
+  EXPECT_EQ(Memo.FindAndReplace(QString(), QStringLiteral("x"), Opts("d")), 0);
+  EXPECT_EQ(SelDump(Memo), "1:0:1");  // nothing changed
+  EXPECT_EQ(Memo.RepaintCount, Repaints);
+}
+
+TEST(Search, CountCountsLinesFromTheCaret) {
+  TMemoCore Memo;
+  Load(Memo, {"a a a", "b", "xa", "a"});
+  EXPECT_EQ(Memo.FindTextCount(QStringLiteral("a"), Opts("d")), 3);
+  Place(Memo, 0, 2);
+  EXPECT_EQ(Memo.FindTextCount(QStringLiteral("a"), Opts("d")), 2);
+  EXPECT_EQ(Memo.CurY(), 2);
+  EXPECT_TRUE(Memo.SelectionEmpty());
+  Place(Memo, 1, 0);
+  EXPECT_EQ(Memo.FindTextCount(QStringLiteral("a"), Opts("")), 1);  // up: before the caret
+}
+
+struct TReplaceRow {
+  const char* Text;
+  int X, Y;
+  const char* Search;
+  const char* New;
+  const char* Options;
+  const char* Expected;
+  int Count;
+};
+
+TEST(Search, FindAndReplaceTable) {
+  TLocaleGuard Locale(PlainLocale());
+  const TReplaceRow Rows[] = {
+      {"aaa", 0, 0, "a", "b", "d", "bbb", 3},
+      {"aaa", 0, 0, "a", "", "d", "", 3},           // adjacent matches after an empty text
+      {"aaa", 0, 0, "a", "ba", "d", "bababa", 3},   // replaced text is not searched again
+      {"aaa|aa", 0, 0, "a", "ab", "d", "ababab|abab", 5},
+      {"x aaa", 2, 0, "a", "", "d", "x ", 3},
+      {"Foo foo FOO|foo", 0, 0, "foo", "x", "d", "x x x|x", 4},
+      {"Foo foo FOO", 0, 0, "foo", "x", "cd", "Foo x FOO", 1},
+      {"count counter count", 0, 0, "count", "n", "wd", "n counter n", 2},
+      {"a;b", 0, 0, "a", "1\r\n2", "d", "1|2;b", 1},
+      {"ab ab|ab", 0, 0, "b", "\n", "d", "a| a||a|", 3},
+      {"a\tb", 0, 0, "b", "\tc", "d", "a        c", 1},  // tabs are blanks
+      {"12 9 15", 0, 0, ">10", "N", "ed", "N 9 N", 2},
+      {"ab|ab|ab", 0, 2, "a", "x", "", "xb|xb|ab", 2},  // up: before the caret, then above
+      {"ab|ab|ab", 1, 2, "a", "x", "", "xb|xb|xb", 3},
+      {"ab|ab", 0, 1, "zz", "x", "d", "ab|ab", 0},
+  };
+  for (const TReplaceRow& R : Rows) {
+    TMemoCore Memo;
+    Load(Memo, Split(R.Text));
+    Place(Memo, R.X, R.Y);
+    SCOPED_TRACE(std::string(R.Text) + " / " + R.Search + " / " + R.Options);
+    const QString Before = Memo.Lines().Text();
+    EXPECT_EQ(Memo.FindAndReplace(QString::fromUtf8(R.Search), QString::fromUtf8(R.New), Opts(R.Options)),
+              R.Count);
+    EXPECT_EQ(Dump(Memo), R.Expected);
+    EXPECT_EQ(Memo.Modified(), R.Count > 0);
+    if (R.Count == 0) continue;
+    // One step undoes and redoes all of it.
+    EXPECT_EQ(Memo.UndoList().Count(), 1);
+    const std::string After = Dump(Memo);
+    Memo.Undo();
+    EXPECT_EQ(Memo.Lines().Text(), Before);
+    Memo.Redo();
+    EXPECT_EQ(Dump(Memo), After);
+  }
+}
+
+TEST(Search, ReplaceAllInASelectionKeepsItOverTheSameText) {
+  TMemoCore Memo;
+  Load(Memo, {"foo", "foo bar", "foo"});
+  Memo.SetSelectionRange(0, 0, 7, 1);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("foo"), QStringLiteral("x"), Opts("sd")), 2);
+  EXPECT_EQ(Dump(Memo), "x|x bar|foo");
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("x\r\nx bar"));
+  // Inside a selection on one line, and only there.
+  Load(Memo, {"x foo foo foo"});
+  Memo.SetSelectionRange(2, 0, 9, 0);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("foo"), QStringLiteral("b"), Opts("s")), 2);
+  EXPECT_EQ(Dump(Memo), "x b b foo");
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("b b"));
+  Memo.SetSelectionRange(8, 0, 0, 0);  // made backwards, ending inside the last "foo"
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("b"), QStringLiteral("cc"), Opts("s")), 2);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("foo"), QStringLiteral("y"), Opts("s")), 0);
+  EXPECT_EQ(Dump(Memo), "x cc cc foo");
+  EXPECT_EQ(Memo.Selection(), QStringLiteral("x cc cc fo"));
+  // A selection after the replaced text on its line moves with it.
+  Load(Memo, {"foo bar foo"});
+  Place(Memo, 0, 0);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("bar"), QStringLiteral("b\r\nr"), Opts("d")), 1);
+  EXPECT_EQ(Dump(Memo), "foo b|r foo");
+  EXPECT_TRUE(Memo.SelectionEmpty());
+  EXPECT_EQ(Memo.CurY(), 1);
+  EXPECT_EQ(Memo.CurX(), 1);
+}
+
+TEST(Search, ReplaceAllUndoKeepsTrimmedBlanksAndRepaintsOnce) {
+  TMemoCore Memo;
+  Load(Memo, {"a b  ", "b"});
+  Memo.SetTrimTrailingSpaces(true);
+  const int Repaints = Memo.RepaintCount;
+  int Cursor = 0, Selection = 0;
+  Memo.OnCursorChange = [&](TMemoCore*) { ++Cursor; };
+  Memo.OnSelectionChange = [&](TMemoCore*) { ++Selection; };
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("b"), QStringLiteral("c"), Opts("d")), 2);
+  EXPECT_EQ(Dump(Memo), "a c|c");
+  EXPECT_EQ(Memo.RepaintCount, Repaints + 1);
+  EXPECT_EQ(Cursor, 1);
+  EXPECT_EQ(Selection, 1);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "a b  |b");
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Memo.CurY(), 0);
+}
+
+// Replace All edits each line once per match and walks on from the match:
+// 100,000 lines with two matches each take about a second with the
+// sanitizers; a per-match offset computation or repaint would take minutes.
+// A replace all that repaints, re-highlights or re-searches from the top per
+// match runs past the test's deadline at this size.
+TEST(Search, ReplaceAllIsLinear) {
+  QStringList Lines;
+  for (int I = 0; I < 50000; ++I) Lines << QStringLiteral("  Counter := Counter + %1;").arg(I);
+  TMemoCore Memo;
+  Load(Memo, Lines);
+  EXPECT_EQ(Memo.FindAndReplace(QStringLiteral("Counter"), QStringLiteral("Tally"), Opts("cd")), 100000);
+  EXPECT_EQ(Memo.Lines()[49999], QStringLiteral("  Tally := Tally + 49999;"));
+  Memo.Undo();
+  EXPECT_EQ(Memo.Lines()[49999], QStringLiteral("  Counter := Counter + 49999;"));
+}
+
+// ---- expression matcher ---------------------------------------------------------------
+
+struct TExprRow {
+  const char* Expr;
+  const char* Word;
+  bool Match;
+};
+
+TEST(SearchExpression, MatchTable) {
+  const TSearchLocale L = PlainLocale();
+  const TExprRow Rows[] = {
+      {"*", "ANY", true},        {"*", "", true},           {"B?R", "BAR", true},
+      {"B?R", "BR", false},      {"B?R", "BARS", false},    {"A*C", "ABBC", true},
+      {"A**C", "AC", true},      {"A*B*C", "AXBYC", true},  {"A*B*C", "AXBY", false},
+      {"!FOO", "FOO", false},    {"!FOO", "BAR", true},     {"!F*", "FAR", false},
+      {"\"FOO\"", "FOO", true},  {">10", "12", true},       {">10", "9", false},
+      {">10", "10", false},      {">=10", "10", true},      {"<10", "9", true},
+      {"<=10", "10", true},      {"> 10", "12", true},      {">=5&<=7", "6", true},
+      {">=5&<=7", "8", false},   {">=5&<=7", "4", false},   {">5^<2", "1", true},
+      {">5^<2", "9", true},      {">5^<2", "3", false},     {">5 ^ <2", "10", true},
+      {">M", "N", true},         {">M", "A", false},        {">1e2", "150", true},
+      {">-3", "-2", true},       {">10", "9X", true},  // "9X" is no number: text order
+  };
+  for (const TExprRow& R : Rows) {
+    SCOPED_TRACE(std::string(R.Expr) + " ~ " + R.Word);
+    EXPECT_EQ(MatchExpression(QString::fromUtf8(R.Expr), QString::fromUtf8(R.Word), L), R.Match);
+  }
+  // Text comparison looks at 255 characters at most.
+  const QString Long = QString(255, u'A');
+  EXPECT_FALSE(MatchExpression(QStringLiteral(">") + Long, Long + QStringLiteral("B"), L));
+}
+
+// Trying every split of the stars is exponential here and runs past the
+// test's deadline; one backtrack point answers at once.
+TEST(SearchExpression, ManyStarsStayFast) {
+  EXPECT_FALSE(MatchWildcard(u"*A*A*A*A*A*A*A*A*A*A*A*A*B", QString(20000, u'A')));
+}
+
+TEST(SearchExpression, LocaleNumbersAndDates) {
+  TSearchLocale Comma = PlainLocale();
+  Comma.DecimalSeparator = u',';
+  Comma.ThousandSeparator = u'.';
+  Comma.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+  Comma.DateSeparator = u'.';
+  double V = 0;
+  EXPECT_TRUE(TryReadSearchNumber(QStringLiteral("10,5"), V, Comma));
+  EXPECT_DOUBLE_EQ(V, 10.5);
+  EXPECT_TRUE(TryReadSearchNumber(QStringLiteral("1.000,25"), V, Comma));
+  EXPECT_DOUBLE_EQ(V, 1000.25);
+  EXPECT_TRUE(MatchExpression(QStringLiteral(">10"), QStringLiteral("10,5"), Comma));
+  EXPECT_FALSE(MatchExpression(QStringLiteral(">10,6"), QStringLiteral("10,5"), Comma));
+  for (const char* Bad : {"", "+", ".", "1e", "1,2,3", "12a", "1 2"})
+    EXPECT_FALSE(TryReadSearchNumber(QString::fromUtf8(Bad), V, Comma)) << Bad;
+
+  TSearchLocale Dmy = PlainLocale();
+  Dmy.ShortDateFormat = QStringLiteral("dd/MM/yyyy");
+  // As dates 15 January is before 1 February; as texts it would sort after.
+  EXPECT_FALSE(MatchExpression(QStringLiteral(">01/02/2020"), QStringLiteral("15/01/2020"), Dmy));
+  EXPECT_TRUE(MatchExpression(QStringLiteral("<01/02/2020"), QStringLiteral("15/01/2020"), Dmy));
+  struct {
+    const char* Text;
+    bool Date;
+  } Dates[] = {{"15/01/2020", true}, {"1/2/2020 10:30", true}, {"1/2/2020 10:30:59", true},
+               {"31/02/2020", false}, {"01/13/2020", false}, {"32/01/2020", false},
+               {"1/2/2020 24:00", false}, {"1/2/2020 10:60", false}, {"1/2/2020 1030", false},
+               {"1/2", false}, {"a/b/c", false}};
+  for (const auto& D : Dates)
+    EXPECT_EQ(TryReadDateTime(QString::fromUtf8(D.Text), V, Dmy), D.Date) << D.Text;
+  double A = 0, B = 0;
+  ASSERT_TRUE(TryReadDateTime(QStringLiteral("1/2/2020 12:00"), A, Dmy));
+  ASSERT_TRUE(TryReadDateTime(QStringLiteral("1/2/2020"), B, Dmy));
+  EXPECT_DOUBLE_EQ(A - B, 0.5);
+}
+
+}  // namespace
