@@ -44,6 +44,7 @@ namespace {
 
 constexpr int ToolButtonSize = 40;
 constexpr int SideBarWidth = 220;
+constexpr int PluginsPanelWidth = 192;
 
 // Colours of the editor's two looks. Both draw the gutter without a fill of its own,
 // with a 1-pixel separator of $FFA9A9A9 at its right.
@@ -131,7 +132,7 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   BuildPanes();
   PluginsPanel = new QWidget(central);
   PluginsPanel->setObjectName(QStringLiteral("PluginsPanel"));
-  PluginsPanel->setFixedWidth(SideBarWidth);
+  PluginsPanel->setFixedWidth(PluginsPanelWidth);
   PluginsPanel->hide();
   BuildPluginsPanel();
   auto* zoom = new QHBoxLayout(ZoomLayout);
