@@ -309,8 +309,9 @@ bool TPlugins::SaveToFile() {
     throw EFileError("Cannot create the folder " + info.absolutePath().toStdString());
   }
   if (!FBadFile.isEmpty() && SameFileName(FBadFile, FFileName) && info.exists()) {
-    const QString backup = FFileName + QStringLiteral(".bak");
-    QFile::remove(backup);
+    // An older backup stays: the new one takes the next free name.
+    QString backup = FFileName + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(backup); ++n) backup = FFileName + QStringLiteral(".bak%1").arg(n);
     if (!QFile::copy(FFileName, backup)) {
       throw EFileError("Cannot keep the unreadable plugins file as " + backup.toStdString());
     }

@@ -589,14 +589,12 @@ class TCompiler {
     std::u16string value;
     while (At(ptStringConst) || At(ptAsciiChar)) {
       AppendCharLiteral(value, Pos());
-      const int end = FLex.RunPos();
       FLex.Next();
       // Only pieces written together form one literal.
-      if (FLex.TokenPos() != end) {
+      if (FLex.IsJunk()) {
         SkipJunk();
         break;
       }
-      SkipJunk();
     }
     auto expr = std::make_unique<TExpr>(TExpr::Literal, APos);
     expr->Type = {TType::String, {}};
@@ -934,6 +932,7 @@ void TScriptEngine::RegisterClassType(const std::u16string& AName, std::vector<T
     info.Properties.emplace(key, std::move(property));
   }
   FImpl->Classes[Upper(AName)] = std::move(info);
+  FImpl->Compiled = false;  // the program points into the registrations
 }
 
 void TScriptEngine::RegisterVariable(const std::u16string& AName, const std::u16string& ATypeName,
@@ -954,6 +953,7 @@ void TScriptEngine::RegisterVariable(const std::u16string& AName, const std::u16
     }
   }
   FImpl->HostVariables[Upper(AName)] = TVariable{AName, type, AStorage};
+  FImpl->Compiled = false;  // the program points into the registrations
 }
 
 void TScriptEngine::RegisterFunction(const std::u16string& AHeader, TScriptFunction AFunction) {
@@ -962,6 +962,7 @@ void TScriptEngine::RegisterFunction(const std::u16string& AHeader, TScriptFunct
     TFunctionInfo info = compiler.ParseHeader();
     info.Call = std::move(AFunction);
     FImpl->Functions[Upper(info.Name)] = std::move(info);
+    FImpl->Compiled = false;  // the program points into the registrations
   } catch (const TCompileError& e) {
     throw EScriptError("Bad function header \"" + Utf8(AHeader) + "\": " + e.Text);
   }

@@ -28,7 +28,8 @@ namespace iw {
 struct TScriptObject {
   std::u16string ClassName;
   void* Instance = nullptr;
-  bool operator==(const TScriptObject&) const = default;
+  // The same host object, whatever class name it was reached under.
+  bool operator==(const TScriptObject& A) const { return Instance == A.Instance; }
 };
 
 using TScriptValue = std::variant<std::monostate, int64_t, bool, std::u16string, TScriptObject>;

@@ -223,8 +223,18 @@ TEST_F(PluginsTest, BadFilesLoseNothing) {
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(back.Items(0)->FName, QStringLiteral("kept"));
   }
+  // An older backup is not overwritten.
+  WriteBytes(Name(), "garbage");
+  WriteBytes(Name() + QStringLiteral(".bak"), "older");
+  {
+    TPlugins again(Name());
+    ASSERT_TRUE(again.SaveToFile());
+  }
+  EXPECT_EQ(FileBytes(Name() + QStringLiteral(".bak")), QByteArray("older"));
+  EXPECT_EQ(FileBytes(Name() + QStringLiteral(".bak1")), QByteArray("garbage"));
   // After a good load nothing is backed up.
   QFile::remove(Name() + QStringLiteral(".bak"));
+  QFile::remove(Name() + QStringLiteral(".bak1"));
   TPlugins plugins(Name());
   ASSERT_TRUE(plugins.SaveToFile());
   EXPECT_FALSE(QFile::exists(Name() + QStringLiteral(".bak")));

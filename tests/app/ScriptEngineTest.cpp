@@ -108,6 +108,7 @@ TEST(ScriptEngine, Table) {
        "  if (1 = 1) or (1 div 0 = 0) then Memo1.Lines.Text := Memo1.Lines.Text + '!'\nend.",
        "", "yes!", ""},
       {"begin ; ; end.", "same", "same", ""},
+      {"begin Memo1.Lines.Text := 'a' 'b' end.", "t", "t", "\";\" expected"},
       // Compile errors: where and why; nothing runs.
       {"begin\n  Memo1.Lines.Text := Foo;\nend.", "t", "t", "[1] line 2, column 23: Undeclared identifier: \"Foo\""},
       {"begin Memo1.Lines.Text := 1 end.", "t", "t", "Incompatible types: \"string\" and \"Integer\""},
