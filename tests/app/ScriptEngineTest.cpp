@@ -206,3 +206,28 @@ TEST(ScriptEngine, DefaultBudgetEndsARunawayLoop) {
   EXPECT_LT(std::chrono::steady_clock::now() - started,
             std::chrono::milliseconds(TScriptEngine::DefaultMaxMilliseconds + 3000));
 }
+
+// Random token soup never crashes or hangs: every script either compiles and runs
+// (within a small budget) or fails with an error.
+TEST(ScriptEngine, RandomScriptsFailCleanly) {
+  const char* const words[] = {"begin", "end", "end.", ";", ":=", "if", "then", "else", "while", "do", "repeat",
+                               "until", "for", "to", "downto", "var", "i", ":", "Integer", "string", "Boolean",
+                               "MemoText", "Memo1", ".", "Lines", "Text", "UpperCase", "(", ")", ",", "GetMemoText",
+                               "IntToStr", "'a'", "#13", "1", "0", "$10", "+", "-", "*", "div", "mod", "and", "or",
+                               "xor", "not", "=", "<>", "<", ">=", "True", "False", "{", "}", "'", "Fail"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  int ran = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string script = round % 2 ? "var i: Integer; begin " : "begin ";
+    const int length = 1 + static_cast<int>(next() % 25);
+    for (int i = 0; i < length; ++i) script += std::string(words[next() % std::size(words)]) + " ";
+    if (round % 3) script += " end.";
+    const TResult result = RunScript(script, "t", [](TScriptEngine& E) { E.MaxSteps = 2000; });
+    if (result.Error.empty()) ++ran;
+  }
+  EXPECT_GT(ran, 0);
+}
