@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AppVersion.h"
+#include "app/CompletionGlue.h"
 #include "app/MemoFrame.h"
 #include "app/Plugins.h"
 #include "app/TagImage.h"
@@ -145,7 +146,7 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   layout->addWidget(ZoomLayout, 1);
   layout->addWidget(PluginsPanel);
   BuildAbout();
-  // slot: the options overlay FrameOptions (hidden, over the whole window).
+  BuildOptionsFrame();
 
   // The form's initial look is the dark style book; the editors keep the form's
   // colours until a theme action runs.
@@ -186,7 +187,7 @@ void TfrmMain::BuildStatusBar() {
   lbStyleSetting = StatusLabel(bar, QStringLiteral("lbStyleSetting"), QStringLiteral("Plain Text"));
   btnStyleSetting = LabelButton(bar, QStringLiteral("btnStyleSetting"), lbStyleSetting);
   connect(btnStyleSetting, &QToolButton::clicked, actSyntaxSelect, &QAction::trigger);
-  // slot: a click on btnCCPlatform changes the completion platform.
+  // A click on btnCCPlatform changes the completion platform (wired by the completion glue).
   lbEncoding = StatusLabel(bar, QStringLiteral("lbEncoding"), QStringLiteral("default"));
   lbCRLF = StatusLabel(bar, QStringLiteral("lbCRLF"), {});
   lblChangeCCPlatform = StatusLabel(bar, QStringLiteral("lblChangeCCPlatform"), QStringLiteral("none"));

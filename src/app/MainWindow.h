@@ -48,8 +48,10 @@ class TQorFMXMemoCustomStyler;
 
 namespace iw {
 
+class TCompletionGlue;
 class TMemoFrame;
 class TPlugins;
+class TOptionsFrame;
 class TTagImage;
 class TWorkFilesTree;
 class TUserDialogs;
@@ -162,9 +164,37 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   // The close image of a working file.
   void CloseItemClick(const QString& AFileName);
   TWorkFilesTree* WorkFiles() const { return FWorkFiles.get(); }
+  // Code completion (CompletionGlue.h): parse timer, engine and editor handlers.
+  TCompletionGlue* Completion() const { return FCompletion.get(); }
+
+  // ---- go-to lists and file history (MainWindowGoTo.cpp) -----------------------------
+  // APane none: the focused pane; without one these do nothing. AKind is one of
+  // TMemoFrame's go-to kinds.
+  void GoToListShow(int AKind, TMemoFrame* APane = nullptr);
+  // ASender: the filter edit or the list, whichever took Enter or the double click.
+  void GoToListExec(QObject* ASender, TMemoFrame* APane = nullptr);
+  void GoToListUpDown(int AKey, TMemoFrame* APane = nullptr);
+  void GoToListHide(TMemoFrame* APane = nullptr);
+  void GoToListFileName(const QString& AFileName, TMemoFrame* APane = nullptr);
+  // ALine is 1-based; a number outside the pane's lines changes nothing.
+  void GoToListLineNumber(int ALine, TMemoFrame* APane = nullptr);
+  void GoToListCommand(TMemoFrame* APane = nullptr);
+  // Finds the routine's text in the focused editor from the caret.
+  void GoToCode(const QString& ARoutine);
   // The visited files, kept to the first ten distinct names of the run.
   void AddToHistoryList(const QString& AFileName);
   void RemoveFromHistoryList(const QString& AFileName);
+  void RemoveFromHistoryList(int AIndex);
+  void MoveHistoryBackward();
+  void MoveHistoryForward();
+  void ShowHistoryFile();
+
+  // ---- options overlay (MainWindowOptions.cpp) ---------------------------------------
+  void actOptionsExecute();
+  // OK: the overlay's values become the window's and reach the three editors.
+  void SaveOptionsFrame();
+  // Cancel: the overlay goes, nothing is taken over.
+  void CloseOptionsFrame();
 
   // ---- actions and editing commands (MainWindowActions.cpp) --------------------------
   // The update rules of the actions; a short timer runs them, and so does every
@@ -313,6 +343,14 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QAction* actSavePlugin;
   QAction* actRemovePlugin;
   QAction* actPAS;
+  QAction* actGoBack = nullptr;
+  QAction* actGoForward = nullptr;
+  QAction* actGotoLine = nullptr;
+  QAction* actGotoFile = nullptr;
+  QAction* actGotoCommand = nullptr;
+  QAction* actGoToCode = nullptr;
+  QAction* actOptions = nullptr;
+  TOptionsFrame* FrameOptions = nullptr;  // the options overlay, hidden until Options
   QAction* actCPP;
   QMenu* SyntaxSelectPopup;
   QTimer* AutosaveTimer;
@@ -370,6 +408,14 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void BuildPluginActions();
   void StartPlugins();
   void FinishPlugins();
+  // Go-to lists and the options overlay.
+  void BuildGoToActions();
+  void AddGoToMenus();
+  void WireGoToPanels();
+  TMemoFrame* GoToPane(TMemoFrame* APane) const;
+  QStringList GoToFilesList() const;
+  void UpdateHistoryActions();
+  void BuildOptionsFrame();
 
   // Start-up and first show.
   void OnCreateEvent(const QStringList& AArguments);
@@ -414,6 +460,7 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1
   std::unique_ptr<TPlugins> FPlugins;
   QList<QListWidget*> FPluginLists;  // lvPlugins first
+  std::unique_ptr<TCompletionGlue> FCompletion;  // freed last: its engine writes the unit cache
 };
 
 // The one main window of the program (null before it is built and after it is gone).

@@ -2,6 +2,7 @@
 // editing commands, zoom, side-bar toggles and help; see MainWindow.h.
 #include "app/DocumentFilters.h"
 #include "app/MainWindow.h"
+#include "app/CompletionGlue.h"
 #include "app/MemoFrame.h"
 #include "app/UserDialogs.h"
 #include "editor/CustomStyler.h"
@@ -107,6 +108,7 @@ void TfrmMain::BuildActions() {
   // slot: the find bar, Replace, go-to, options, search-in-files, plugin and
   // completion-platform actions, and the hidden ones, join with their commands.
   BuildPluginActions();
+  BuildGoToActions();
   BuildSyntaxActions();
   BuildSyntaxPopup();
   ConnectActions();
@@ -243,10 +245,10 @@ void TfrmMain::BuildMenu() {
   mnuTheme->addAction(actDarkTheme);
   mnuTheme->addAction(actLightTheme);
   mnuGoto = MainMenu1->addMenu(QStringLiteral("Goto"));
-  // slot: Back, Forward, Go to line..., Go to file..., Goto command, Goto Code.
+  AddGoToMenus();
   mnuPreferences = MainMenu1->addMenu(QStringLiteral("Preferences"));
   mnuPreferences->addAction(actSyntaxSelect);
-  // slot: Options.
+  mnuPreferences->addAction(actOptions);
   mnuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
   mnuHelp->addActions({actHelp, actShowAbout});
 }
@@ -339,7 +341,10 @@ void TfrmMain::SelectSyntax(TQorFMXMemoCustomStyler* AStyler, const QString& ALa
   FSelectedMemo->SetSyntaxStyles(AStyler);
   lbStyleSetting->setText(ALabel);
   FSelectedMemo->viewport()->update();
-  // slot: "Pascal" switches code completion on for the pane.
+  // "Pascal" switches code completion on for the pane (the glue reads the label).
+  if (FCompletion && FSelectedFrame && ALabel == QStringLiteral("Pascal")) {
+    FCompletion->SetSourcePath(FSelectedFrame->lbFilePath->text());
+  }
 }
 
 // ---- view ---------------------------------------------------------------------------------------

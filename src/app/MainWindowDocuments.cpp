@@ -1,6 +1,6 @@
 // The main window's documents: open commands, the dispatcher by file type, the text
 // and image loaders, new buffers, Save, Save As, Save All, autosave, the save
-// questions, the working files' close image and the file history; see MainWindow.h.
+// questions and the working files' close image; see MainWindow.h.
 //
 // Rules that keep text from being lost:
 // - only panes that show a text document are ever written (an image, archive or
@@ -38,8 +38,6 @@
 namespace iw {
 
 namespace {
-
-constexpr int HistoryCapacity = 10;
 
 QString ErrorText(const char* APrefix) {
   try {
@@ -570,26 +568,6 @@ void TfrmMain::CloseItemClick(const QString& AFileName) {
   }
   for (const QString& name : names) {
     if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(name)) FWorkFiles->DeleteFromWorkList(name, item->Tag());
-  }
-}
-
-// ---- file history ------------------------------------------------------------------------------
-
-void TfrmMain::AddToHistoryList(const QString& AFileName) {
-  if (FileHistory.size() >= HistoryCapacity) return;
-  for (const QString& name : FileHistory) {
-    if (SameFileName(name, AFileName)) return;
-  }
-  FileHistory << AFileName;
-  FCurrHistPos = static_cast<int32_t>(FileHistory.size()) - 1;
-}
-
-void TfrmMain::RemoveFromHistoryList(const QString& AFileName) {
-  for (qsizetype i = 0; i < FileHistory.size(); ++i) {
-    if (SameFileName(FileHistory[i], AFileName)) {
-      FileHistory.removeAt(i);
-      return;
-    }
   }
 }
 

@@ -3,6 +3,7 @@
 // widgets mirror it.
 #include "app/MainWindow.h"
 
+#include "app/CompletionGlue.h"
 #include "app/MemoFrame.h"
 #include "app/TagImage.h"
 #include "app/UntitledNames.h"
@@ -80,7 +81,7 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
   if (!frame) frame = FSelectedFrame;
   if (!frame) return;
   if (!CheckSaveFrame(frame)) return;
-  // slot: the parse timer stops.
+  const TParsePause parsePause(FCompletion ? FCompletion->ParseTimer : nullptr);  // runs again however this ends
   if (ShowsText(frame)) {
     try {
       FWorkFiles->MoveToMemoStream(frame);
@@ -108,7 +109,6 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
     SetMemoFocus(focus);
     ShowFileName(focus->FPredFileName);
   }
-  // slot: the parse timer runs again.
 }
 
 void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
@@ -122,8 +122,9 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   lbCRLF->setText(AFrame->FCRLF);
   const TQorFMXMemoCustomStyler* styler = FSelectedMemo->SyntaxStyles();
   lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
-  // slot: with "Pascal", the completion engine's search path becomes FRTLPath, a
-  // line break and the pane's folder label.
+  if (FCompletion && lbStyleSetting->text() == QStringLiteral("Pascal")) {
+    FCompletion->SetSourcePath(AFrame->lbFilePath->text());
+  }
 }
 
 void TfrmMain::ShowFileName(const QString& AFileName) {

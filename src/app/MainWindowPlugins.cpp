@@ -1,6 +1,7 @@
 // The main window's plugin panel and commands: the list views, add, edit, remove,
 // load and save, and running the script on a double click; see MainWindow.h.
 #include "app/MainWindow.h"
+#include "app/OptionsFrame.h"
 #include "app/PluginEdit.h"
 #include "app/Plugins.h"
 #include "app/ScriptRunner.h"
@@ -81,8 +82,16 @@ void TfrmMain::StartPlugins() {
     for (QListWidget* list : FPluginLists) {
       if (list->currentRow() != AIndex) list->setCurrentRow(AIndex);
     }
-    // slot: the options overlay's lvPluginsChange follows (its Edit and Remove buttons).
+    if (FrameOptions) FrameOptions->lvPluginsChange(FrameOptions->lvPlugins);
   };
+  if (FrameOptions) {
+    FrameOptions->OnPluginsChange = [this](QObject* ASender) { lvPluginsChange(ASender); };
+    FrameOptions->OnPluginsItemClick = [this](QObject* ASender, QListWidgetItem* AItem) {
+      lvPluginsItemClick(ASender, AItem);
+    };
+    FrameOptions->SetPluginActions(actAddPlugin, actEditPlugin, actRemovePlugin);
+    AddPluginListView(FrameOptions->lvPlugins);
+  }
   RefreshPluginLists();
   if (!FPlugins->LoadError().isEmpty()) {
     const QString text = QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError();
@@ -95,6 +104,10 @@ void TfrmMain::FinishPlugins() {
   if (!FPlugins) return;
   FPlugins->OnNotify = nullptr;
   FPlugins->OnChangeCurrent = nullptr;
+  if (FrameOptions) {
+    FrameOptions->OnPluginsChange = nullptr;
+    FrameOptions->OnPluginsItemClick = nullptr;
+  }
   try {
     FPlugins->SaveToFile();
   } catch (const std::exception& e) {
@@ -147,8 +160,10 @@ bool TfrmMain::SavePlugins() {
 
 void TfrmMain::PluginsNotify() { RefreshPluginLists(); }
 
+// The options overlay's Edit and Remove buttons follow whether its list has items.
 void TfrmMain::RefreshPluginLists() {
   for (QListWidget* list : FPluginLists) FillPluginList(list);
+  if (FrameOptions) FrameOptions->lvPluginsChange(FrameOptions->lvPlugins);
 }
 
 // Filling sends no selection changes: the selection is the list's current plugin.

@@ -1,11 +1,13 @@
 // The main window's start-up, first show, close request, shutdown and settings;
 // see MainWindow.h.
 #include "app/AppSettings.h"
+#include "app/CompletionGlue.h"
 #include "app/Application.h"
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/Plugins.h"
+#include "app/OptionsFrame.h"
 #include "app/SettingsFile.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
@@ -57,10 +59,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
           },
           [this](const QString& AText) { FDialogs->ShowMessage(AText); });
     };
-    // slot: the code-completion handlers of every editor (key down, enter and caret
-    // change, completion list, entry, list and item customising, before completion)
-    // and the pane's after-save handler that pauses the file watch.
+    // The code-completion handlers of every editor are given with the engine below.
+    // slot: the pane's after-save handler that pauses the file watch.
   }
+  WireGoToPanels();
   // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
   FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
   FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
@@ -89,9 +91,11 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   pnlSearchOption->hide();
   StartPlugins();
   // slot: the file-change watcher.
-  // slot: the completion glue state, then the code-completion engine with the
-  // Pascal constants and FRTLPath as its search path.
-  // slot: the options overlay's own start-up.
+  // The completion glue state, the code-completion engine with the Pascal
+  // constants and FRTLPath as its search path, then every editor's handlers.
+  FCompletion = std::make_unique<TCompletionGlue>(this);
+  for (TMemoFrame* frame : Frames()) FCompletion->WireMemo(frame->QorFMXMemo1);
+  FrameOptions->FormCreate(Stylers);
   // The command-line file, taken from the current folder when relative. A missing
   // one is reported once the window shows.
   if (!AArguments.isEmpty()) FStartupFile = CommandLineFileName(AArguments.first(), QDir::currentPath());
@@ -144,16 +148,18 @@ bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByT
 
 
 TfrmMain::~TfrmMain() {
-  // slot: the parse timer stops.
+  if (FCompletion) FCompletion->ParseTimer->stop();
   // slot: free the hex-dump builder, then (FileHistory is a value), the search-results
   // controller, the folder-tree controller and the working-files list.
   FinishPlugins();
   // slot: the file-change watcher goes.
-  // slot: the completion engine writes its unit cache (errors swallowed) and goes last.
   FProgressAnimation->stop();
   FActionUpdateTimer->stop();
   AutosaveTimer->stop();
   FWorkFiles.reset();  // its tree items go before the tree view
+  // The completion engine goes last: it waits for a running parse, then writes
+  // its unit cache (errors swallowed).
+  FCompletion.reset();
   if (frmMain == this) frmMain = nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
+#include "app/OptionsFrame.h"
 #include "app/PluginEdit.h"
 #include "app/Plugins.h"
 #include "app/ScriptRunner.h"
@@ -171,6 +172,33 @@ TEST_F(PluginPanelTest, AddEditRemoveAndKeepAcrossRuns) {
   EXPECT_EQ(w->Plugins()->Items(1)->FType, 1);
   EXPECT_EQ(w->Plugins()->Items(1)->FIcon.size(), QSize(8, 8));
   EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
+// The options overlay's list shows the same plugins and selection; choosing there
+// makes a plugin current in both; its buttons run the plugin commands.
+TEST_F(PluginPanelTest, OptionsOverlayListFollows) {
+  auto w = Start();
+  QListWidget* overlay = w->FrameOptions->lvPlugins;
+  EXPECT_EQ(overlay->count(), 0);
+  EXPECT_FALSE(w->FrameOptions->btnEdit->isEnabled());
+  EXPECT_FALSE(w->FrameOptions->btnRemove->isEnabled());
+  AddNamed(*w, QStringLiteral("a"));
+  Answer([](TfPluginEdit& AForm) { AForm.txtName->setText(QStringLiteral("b")); });
+  w->FrameOptions->btnAdd->click();
+  EXPECT_EQ(ItemTexts(overlay), (QStringList{"a", "b"}));
+  EXPECT_EQ(overlay->currentRow(), 1);
+  EXPECT_TRUE(w->FrameOptions->btnEdit->isEnabled());
+  EXPECT_TRUE(w->FrameOptions->btnRemove->isEnabled());
+  overlay->setCurrentRow(0);
+  EXPECT_EQ(w->Plugins()->ItemIndex(), 0);
+  EXPECT_EQ(w->lvPlugins->currentRow(), 0);
+  w->FrameOptions->btnRemove->click();
+  EXPECT_EQ(ItemTexts(overlay), QStringList{"b"});
+  EXPECT_EQ(ItemTexts(w->lvPlugins), QStringList{"b"});
+  w->FrameOptions->btnRemove->click();
+  EXPECT_EQ(overlay->count(), 0);
+  EXPECT_FALSE(w->FrameOptions->btnEdit->isEnabled());
+  EXPECT_FALSE(w->FrameOptions->btnRemove->isEnabled());
 }
 
 // Editing with no current plugin edits one outside the list: OK only refreshes.

@@ -1,0 +1,145 @@
+// The main window's side of code completion: when the focused Pascal text is
+// parsed and how the result shows in the status bar, how the editors' completion
+// events are answered from the engine, how the list items are laid out, how the
+// caret's place inside a parameter list is followed, and the platform choice.
+//
+// Threads: everything here runs on the UI thread except the parse itself. Parses
+// run one at a time on a pool of their own, so a later text's model is never
+// registered before an earlier one's; a parse still waiting when a newer text
+// comes is dropped. Each result comes back in a queued call on this object (Qt
+// drops it once the object is gone) and is shown only when it belongs to the
+// newest parse and that editor still has the focus. The destructor drops the
+// waiting parse and waits for the running one before the engine goes, so no
+// parse touches a freed engine or window.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+#include "editor/MemoKeyMap.h"
+
+class QAction;
+class QFont;
+class QListWidgetItem;
+class QMenu;
+class TMemoComboListBox;
+class TMemoCore;
+class TQorFMXMemo;
+
+namespace iw {
+
+namespace completion {
+class TCodeCompleteInfo;
+}
+
+class TfrmMain;
+
+// Item data the completion list's item style reads.
+inline constexpr int CompletionKindRole = Qt::UserRole + 1;    // the "detail text": the entry's kind
+inline constexpr int CompletionDetailRole = Qt::UserRole + 2;  // the "string tag": the entry's detail
+
+// Where an item's parts go: the name from the left, the detail right after it,
+// the kind (only when there is one) right-aligned.
+struct TCompletionItemLayout {
+  int TextWidth = 0;    // "text.width": the name's measured width plus its right margin
+  int DescriptLeft = 0;  // "descript.margins.left"
+  QString Descript;      // "descript": the detail
+  bool LayDetailVisible = false;  // "laydetail.visible": the kind shows
+};
+
+// Stops the parse timer for a scope and runs it again however the scope ends.
+class TParsePause {
+ public:
+  explicit TParsePause(QTimer* ATimer);
+  ~TParsePause();
+  TParsePause(const TParsePause&) = delete;
+  TParsePause& operator=(const TParsePause&) = delete;
+
+ private:
+  QPointer<QTimer> FTimer;
+  bool FWasActive = false;
+};
+
+class TCompletionGlue : public QObject {
+  Q_OBJECT
+
+ public:
+  // Reads the owner's controls; creates the engine on the product folder with the
+  // owner's runtime-library folder as its search path.
+  explicit TCompletionGlue(TfrmMain* AOwner);
+  ~TCompletionGlue() override;
+
+  completion::TCodeCompleteInfo* CodeCompleteInfo() const { return FCodeCompleteInfo.get(); }
+  // Gives a pane editor the completion handlers.
+  void WireMemo(TQorFMXMemo* AMemo);
+  // The engine's search path: the runtime-library folder, a line break and AFolder.
+  void SetSourcePath(const QString& AFolder);
+  // For tests and shutdown: waits until no parse runs or waits.
+  void WaitForParses();
+
+  // ---- handlers -------------------------------------------------------------------
+  void ParseTimerTimer();
+  void ChangeCode(const QString& ASourceCode);
+  void MemoKeyDown(TQorFMXMemo* Sender, int& Key, QChar& KeyChar, TShiftState Shift);
+  void MemoCursorChange(TMemoCore* Sender);
+  void SetOpenParam(bool AValue);
+  void CompletionGetList(TQorFMXMemo* Sender, const QString& AToken, QStringList& AList);
+  void CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry);
+  void CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboListBox* AList);
+  void CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetItem* AItem);
+  void CompletionBefore(TQorFMXMemo* Sender, const QString& AToken, bool& Show);
+  void actChangeCCPlatformExecute();
+  void ChangeCCPlatform(QObject* Sender);
+
+  // ---- helpers --------------------------------------------------------------------
+  // The expression before column X of line Y of AMemo (brackets and their
+  // contents taken out); sets FToken.
+  QString ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y);
+  // APos and every later 1-based position of ACharacter in AText.
+  static void CollectPositions(QList<int>& AList, int AStart, const QString& AText, QChar ACharacter);
+  // The word ending at the end of AText; FToken := the token ending there.
+  QString ReadTokenAt(const QString& AText);
+  // How an item with this name, detail and kind is laid out in AFont.
+  static TCompletionItemLayout CompletionItemApplyStyle(const QString& AName, const QString& ADetail,
+                                                        const QString& AKind, const QFont& AFont);
+  // The measured width of AText in AFont, on one line, plus ARightMargin.
+  static int FitTextWidth(const QString& AText, const QFont& AFont, int ARightMargin);
+
+  // ---- components -----------------------------------------------------------------
+  QTimer* ParseTimer;
+  QMenu* popupCCPlatform;
+  QAction* WindowsMI;
+  QAction* AndroidMI;
+  QAction* MacosMI;
+  QAction* IOSMI;
+  QAction* actChangeCCPlatform;
+
+  // ---- fields -----------------------------------------------------------------------
+  QStringList FCodeList;  // the last source handed to a parse, as lines
+  QString FToken;         // the partial name at the end of the last completion context
+  bool FLock = false;     // "(" typed and the caret stayed right of it on its line since
+  bool FOpenParam = false;
+  QPoint FBktPos{-1, -1};  // caret column and line where the last "(" was typed
+
+ private:
+  bool IsPascal() const;
+  void ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText);
+
+  TfrmMain* FOwner;
+  std::unique_ptr<completion::TCodeCompleteInfo> FCodeCompleteInfo;
+  QThreadPool FParsePool;
+  uint64_t FParseSerial = 0;  // the newest parse started
+  QString FSourcePath;        // the search path last given to the engine
+  QList<QPointer<TQorFMXMemo>> FWiredMemos;  // their handlers go with this object
+};
+
+}  // namespace iw

@@ -1,0 +1,46 @@
+// What the hex view and the archive view need of the main window: TfrmMain
+// implements it (most members are its own operations under the same names);
+// tests put a small fake in.
+#pragma once
+
+#include <QString>
+
+namespace iw {
+
+class THexViewer;
+class TMemoFrame;
+class TStatusProgress;
+class TUserDialogs;
+class TWorkFilesTree;
+
+class TPaneViewHost {
+ public:
+  virtual ~TPaneViewHost() = default;
+
+  // The window's own operations.
+  virtual TUserDialogs& Dialogs() = 0;
+  virtual TWorkFilesTree* WorkFiles() const = 0;
+  virtual void SetMemoFocus(TMemoFrame* AFrame) = 0;
+  virtual void ShowFileName(const QString& AFileName) = 0;
+  virtual void ShowCaretPos() = 0;
+  virtual void AddToHistoryList(const QString& AFileName) = 0;
+  virtual TMemoFrame* GetFrameForSplit(int ASourcePane) = 0;
+  virtual void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) = 0;
+  virtual void ReArrangeMemoFrames() = 0;
+
+  // Makes the pane's document ready to be replaced: asks first about changed text
+  // no working file would keep, parks the text in its working file, drops a blank
+  // new buffer's entry. False (the open stops, the pane keeps its document) when
+  // the user cancelled or parking failed (after saying why).
+  virtual bool ParkPaneDocument(TMemoFrame* AFrame) = 0;
+  // The window's FAddToWorkFiles: whether the file being opened also goes into
+  // the working files.
+  virtual bool& AddToWorkFilesFlag() = 0;
+  // The status bar's language label.
+  virtual void ShowLanguageLabel(const QString& AText) = 0;
+  // The one hex dump builder, and the status bar's progress display.
+  virtual THexViewer& HexViewer() = 0;
+  virtual TStatusProgress& StatusProgress() = 0;
+};
+
+}  // namespace iw
