@@ -312,9 +312,14 @@ QWidget* TfrmMain::BuildSearchTab() {
   TreeView2->setObjectName(QStringLiteral("TreeView2"));
   TreeView2->setHeaderHidden(true);
 
+  lblSearchOptions = new QToolButton(tab);
+  lblSearchOptions->setObjectName(QStringLiteral("lblSearchOptions"));
+  lblSearchOptions->setText(QStringLiteral("..."));
+  lblSearchOptions->setAutoRaise(true);
   auto* searchRow = new QHBoxLayout;
   searchRow->setSpacing(2);
   searchRow->addWidget(edFindInFiles, 1);
+  searchRow->addWidget(lblSearchOptions);
   searchRow->addWidget(btnSearchInFiles);
   auto* buttonRow = new QHBoxLayout;
   buttonRow->setSpacing(2);

@@ -15,6 +15,7 @@
 #include "app/CloseRequest.h"
 #include "app/MemoSettings.h"
 #include "app/PaneLayout.h"
+#include "app/ProtoFilesTree.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -42,6 +43,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QVariantAnimation;
 class TQorFMXMemo;
 class TQorFMXMemoCustomStyler;
@@ -195,6 +197,32 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void SaveOptionsFrame();
   // Cancel: the overlay goes, nothing is taken over.
   void CloseOptionsFrame();
+
+  // ---- folder tree and search in files (MainWindowFolders.cpp) -----------------------
+  // Clicks on TreeView1 open the selected file node (not while IsBusy); a double
+  // click also adds it to the working files.
+  void TreeView1Click();
+  void TreeView1DblClick();
+  void OpenTreeItem(QTreeWidgetItem* AItem);
+  // With "AutoOpenForm" on, the unit's form (or the form's unit) opens in a
+  // neighbouring pane; the focus stays where it was.
+  void OpenPairedFile(const QString& AFileName);
+  QString GetPairedFile(const QString& AFileName);
+  QString GetUnitForForm(const QString& AFileName);
+  void actSearchInFilesExecute();
+  void actSearchRefreshExecute();
+  void actClearSearchExecute();
+  void actExpandAllSearchExecute();
+  void ShowSearchOptions(bool AShow);
+  // Opens a result's file (at a matching line's line) and seeks the search text.
+  void TreeView2Click();
+  TProtoFilesTree* FoldersTree() const { return FFoldersTree.get(); }
+  TProtoFilesTree* SearchTree() const { return FSearchTree.get(); }
+  QAction* actSearchInFiles = nullptr;
+  QAction* actSearchRefresh = nullptr;
+  QAction* actClearSearch = nullptr;
+  QAction* actExpandAllSearch = nullptr;
+  QToolButton* lblSearchOptions = nullptr;  // the "..." that shows the search options
 
   // ---- actions and editing commands (MainWindowActions.cpp) --------------------------
   // The update rules of the actions; a short timer runs them, and so does every
@@ -432,6 +460,13 @@ class TfrmMain : public QMainWindow, public TCloseRequestHost {
   void ApplySettings(const TAppSettings& ASettings);
   void ApplyPosition(const TAppSettings& ASettings);
   TQorFMXMemo* SettingsSourceMemo() const;
+
+  // Folder tree and search in files.
+  void CreateFolderTree();
+  void CreateSearchTree();
+  void PrepareSearchBox();
+  std::unique_ptr<TProtoFilesTree> FFoldersTree;
+  std::unique_ptr<TProtoFilesTree> FSearchTree;
 
   // Panes.
   QList<TMemoFrame*> Frames() const;

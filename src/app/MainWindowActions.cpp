@@ -394,8 +394,7 @@ void TfrmMain::actSwitchToSearchExecute() {
   TabControl1->setCurrentWidget(TabItem2);
   edFindInFiles->setFocus();
   QCoreApplication::processEvents();
-  // slot: with no search running, the search box is emptied and, without an
-  // active folder, a file is asked for whose folder becomes the active one.
+  PrepareSearchBox();
 }
 
 void TfrmMain::actHelpExecute() { FDialogs->OpenUrl(HelpUrl); }

@@ -72,13 +72,13 @@ bool TfrmMain::ShowsText(const TMemoFrame* AFrame) {
 
 void TfrmMain::OpenFile(const QString& AFileName) {
   if (AFileName.trimmed().isEmpty()) throw EFileError("No file name given");
-  FActiveProjectDir = QFileInfo(AFileName).absolutePath() + QLatin1Char('/');
+  FActiveProjectDir = QFileInfo(AFileName).absolutePath();
   ShowProjectName();
   ShowCaption();
   FAddToWorkFiles = false;
-  // slot: the folder tree lists the folder.
+  FFoldersTree->EnumDir(FActiveProjectDir);
   LoadFrameFromFile(AFileName, FSelectedFrame, 0, false);
-  // slot: the paired file of the name opens beside it.
+  OpenPairedFile(AFileName);
 }
 
 void TfrmMain::actOpenFileExecute() {
@@ -98,10 +98,11 @@ void TfrmMain::actOpenFolderExecute() {
   actExploreExecute();
   QString folder;
   if (!SelectFolder(QStringLiteral("Open Folder"), folder)) return;
-  FActiveProjectDir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  // Without a trailing delimiter, so that the caption and the folder root show its name.
+  FActiveProjectDir = QDir::cleanPath(folder);
   ShowProjectName();
   ShowCaption();
-  // slot: the folder tree lists the folder.
+  FFoldersTree->EnumDir(FActiveProjectDir);
 }
 
 bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {

@@ -164,8 +164,7 @@ TMemoFrame* TfrmMain::GoToPane(TMemoFrame* APane) const {
 }
 
 QStringList TfrmMain::GoToFilesList() const {
-  // slot: the folder tree's GetFilesList (every file listed so far, in tree order).
-  return {};
+  return FFoldersTree ? FFoldersTree->GetFilesList() : QStringList();
 }
 
 void TfrmMain::GoToListShow(int AKind, TMemoFrame* APane) {

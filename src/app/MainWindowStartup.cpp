@@ -63,14 +63,14 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     // slot: the pane's after-save handler that pauses the file watch.
   }
   WireGoToPanels();
-  // slot: the folder-tree controller on TreeView1 (its listing drives the busy bar).
+  CreateFolderTree();  // its listing drives the busy bar
   FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
   FWorkFiles->OnCloseItemClick = [this](const QString& AFileName) { CloseItemClick(AFileName); };
   FWorkFiles->OnNewCloseImage = [this](QLabel* AImage) {
     const TIconSet icons = FThemeIndex == 1 ? TIconSet::Gray : TIconSet::White;
     AImage->setPixmap(ThemeIcon(TagOf(AImage), icons, 32, devicePixelRatioF()));
   };
-  // slot: the search-results controller on TreeView2.
+  CreateSearchTree();
   // slot: the hex-dump builder (its composing drives the busy bar).
   FileHistory.clear();
   FileHistory.reserve(10);
@@ -156,6 +156,8 @@ TfrmMain::~TfrmMain() {
   FProgressAnimation->stop();
   FActionUpdateTimer->stop();
   AutosaveTimer->stop();
+  FSearchTree.reset();   // waits for a running search task
+  FFoldersTree.reset();  // waits for running listings
   FWorkFiles.reset();  // its tree items go before the tree view
   // The completion engine goes last: it waits for a running parse, then writes
   // its unit cache (errors swallowed).

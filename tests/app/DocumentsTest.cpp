@@ -3,6 +3,7 @@
 // the questions before text could be lost, failed loads and saves, and the
 // working files' close image.
 #include "ScriptedDialogs.h"
+#include "TreeTestSupport.h"
 
 #include "app/DocumentFilters.h"
 #include "app/MainWindow.h"
@@ -447,10 +448,12 @@ TEST_F(DocumentsTest, OpenCommandsWaitWhileBusy) {
   Dialogs->OpenNames = {a};
   w->actOpenFileExecute();
   EXPECT_EQ(w->MemoFrame2->FPredFileName, a);
+  // The open lists the file's folder in the folder tree: busy until that ends.
+  ASSERT_TRUE(test::WaitFor([&] { return !w->IsBusy(); }));
   Dialogs->Folder = Dir.path();
   w->actOpenFolderExecute();
   EXPECT_EQ(Dialogs->FolderTitles, QStringList{QStringLiteral("Open Folder")});
-  EXPECT_EQ(w->FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+  EXPECT_EQ(w->FActiveProjectDir, Dir.path());
   // A file dropped on a pane opens there.
   const QString b = File(QStringLiteral("b.pas"), "b\n");
   w->MemoFrame2->OnDropFile(w->MemoFrame2, b);
@@ -465,7 +468,7 @@ TEST_F(DocumentsTest, CommandLineFile) {
     TfrmMain w({a});
     EXPECT_EQ(w.MemoFrame2->FPredFileName, a);
     EXPECT_EQ(Text(w.MemoFrame2->QorFMXMemo1), QStringLiteral("from the command line"));
-    EXPECT_EQ(w.FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(w.FActiveProjectDir, Dir.path());  // the folder, named in the caption
   }
   TfrmMain w({Dir.filePath(QStringLiteral("missing.pas"))});
   auto* dialogs = new TScriptedDialogs;

@@ -1,0 +1,72 @@
+// The file side of search in files, free of widgets so that a pool thread may run
+// it: the option lists, the per-file filter and the scan of one file's lines.
+//
+// A file is read in blocks and matched line by line, so memory stays bounded
+// whatever the file's size or the length of its lines: only the first
+// ScanLineChars characters of a kept line are stored. The search text holds no
+// line break (it comes from a one-line edit), so a line-by-line match finds
+// exactly the files a whole-text match would.
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <vector>
+
+namespace iw {
+
+// ";"-separated option text to a list: blank gives none; a trimmed text without
+// ";" is taken whole (untrimmed); else the trimmed text is cut at every ";",
+// pieces kept as they stand (empty ones too).
+QStringList SplitToList(const QString& AText);
+
+// The options of one search, fixed before the task starts.
+struct TSearchOptions {
+  QStringList FilesPattern;
+  QStringList IncludeFolders;
+  QStringList ExcludeFolders;
+  bool CaseSensitive = false;
+  QString SearchString;  // upper-cased (QLocale::toUpper) unless CaseSensitive
+  QString DirName;       // the searched folder with a trailing "/"
+
+  // Compiles the masks of FilesPattern; call once before FilePasses.
+  void Prepare();
+  std::vector<QRegularExpression> Masks;
+  bool AllNames = true;  // no mask, or a "*.*" among them
+};
+
+// The wildcard mask match of a file name ("*", "?", "[set]"), ignoring case;
+// "*.*" matches every name. An empty list matches everything; pieces are trimmed
+// and empty pieces ignored.
+bool MatchesFilesPattern(const TSearchOptions& AOptions, const QString& AFileName);
+
+// Every folder component of AFullName's folder part must not be excluded; with a
+// non-empty include list, some folder below the searched folder must be included.
+bool FolderPasses(const TSearchOptions& AOptions, const QString& AFullName);
+
+constexpr int ScanLineNodes = 10;     // matching lines kept per file
+constexpr int ScanLineChars = 1000;   // characters kept of a matching line
+
+struct TMatchLine {
+  int Line = 0;  // 0-based, counted as the editor counts lines (CR LF, LF, CR)
+  QString Text;  // the line as in the file, cut at ScanLineChars
+};
+
+struct TFileScan {
+  bool Readable = false;  // false: unreadable, or binary (NUL bytes without a BOM)
+  int Count = 0;          // matching lines
+  std::vector<TMatchLine> Lines;  // the first ScanLineNodes of them
+};
+
+// Reads AFileName (BOM, else UTF-8 when valid, else Windows-1252, as documents
+// load) and matches every line against ASearch (already upper-cased unless
+// ACaseSensitive). Stops early, unreadable, when ACancel becomes true.
+TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
+                   const std::atomic<bool>* ACancel = nullptr);
+
+// The per-file predicate: not cancelled, a text file type, folders and mask pass.
+bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName);
+
+}  // namespace iw
