@@ -20,20 +20,6 @@ class TBlock {
 
 int RoundEven(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
 
-// Splits at CR LF, CR or LF, keeping an empty last piece after a final break.
-QStringList SplitPieces(const QString& S) {
-  QStringList R;
-  qsizetype Start = 0;
-  for (qsizetype I = 0; I < S.size(); ++I) {
-    const QChar C = S[I];
-    if (C != u'\r' && C != u'\n') continue;
-    R.append(S.mid(Start, I - Start));
-    if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') ++I;
-    Start = I + 1;
-  }
-  R.append(S.mid(Start));
-  return R;
-}
 
 }  // namespace
 
@@ -96,7 +82,7 @@ void TMemoCore::DeleteSelection() {
 
 void TMemoCore::InsertPlain(const QString& AValue, int AX, int AY, bool& ARemoved) {
   const QString Value = ExpandTabs(AValue, FTabSize);
-  const QStringList Pieces = SplitPieces(Value);
+  const QStringList Pieces = memo::SplitPieces(Value);
   QString Line = (*FLines)[AY];
   if (Line.size() < AX) Line += Blanks(AX - static_cast<int>(Line.size()));
   if (FSelectionMode == TSelectionMode::smBlock && Pieces.size() > 1) {

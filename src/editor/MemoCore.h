@@ -402,3 +402,15 @@ class TMemoCore {
   // a column such as 10^9 must not fill a line with gigabytes of blanks.
   static constexpr int MaxCaretColumn = 1 << 16;
 };
+
+// Opens the control's update bracket and closes it on every path.
+class TMemoUpdateBlock {
+ public:
+  explicit TMemoUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
+  ~TMemoUpdateBlock() { FMemo.EndBlockUpdate(); }
+  TMemoUpdateBlock(const TMemoUpdateBlock&) = delete;
+  TMemoUpdateBlock& operator=(const TMemoUpdateBlock&) = delete;
+
+ private:
+  TMemoCore& FMemo;
+};

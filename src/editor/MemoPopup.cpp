@@ -19,27 +19,7 @@
 
 namespace {
 
-template <class TFunc>
-void Guarded(const char* AWhat, TFunc&& AFunc) {
-  try {
-    AFunc();
-  } catch (const std::exception& E) {
-    qWarning("Completion %s failed: %s", AWhat, E.what());
-  } catch (...) {
-    qWarning("Completion %s failed", AWhat);
-  }
-}
 
-class TUpdateBlock {
- public:
-  explicit TUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
-  ~TUpdateBlock() { FMemo.EndBlockUpdate(); }
-  TUpdateBlock(const TUpdateBlock&) = delete;
-  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
-
- private:
-  TMemoCore& FMemo;
-};
 
 // The list's frame: 2 pixels a side, so a popup as high as its rows plus 4
 // shows them without a scroll bar.
@@ -96,7 +76,7 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
     return QListWidget::event(AEvent);
   auto* Key = static_cast<QKeyEvent*>(AEvent);
   if (AEvent->type() == QEvent::ShortcutOverride) return FMemo->event(AEvent);  // the editor's keys win
-  Guarded("key", [&] {
+  memo::Guarded("Completion", "key", [&] {
     if (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
       FMemo->PopupKeyDown(vkTab, ShiftStateFromQt(Key->modifiers()));
     else
@@ -205,7 +185,7 @@ void TQorFMXMemo::CreatePopup() {
     if (ARow >= 0) FCompletion.SetItemIndex(ARow);
   });
   connect(FListBox, &QListWidget::clicked, this, [this](const QModelIndex& AIndex) {
-    Guarded("click", [&] {
+    memo::Guarded("Completion", "click", [&] {
       FCompletion.SetItemIndex(AIndex.row());
       SelectPopupValue(false);
     });
@@ -398,7 +378,7 @@ void TQorFMXMemo::SelectPopupValue(bool AAutoParenthesis) {
       while (From > 0 && !IsTokenBoundary(Line[From - 1])) --From;
       if (FCurX > To) From = To = FCurX;  // the caret beyond the line's end
     }
-    TUpdateBlock Block(*this);
+    TMemoUpdateBlock Block(*this);
     const TSelectionMode Mode = FSelectionMode;
     FSelectionMode = TSelectionMode::smText;
     SetCurX(From);

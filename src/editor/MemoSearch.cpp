@@ -405,20 +405,6 @@ TLineMatch TSearchPattern::Find(const QString& ALine, int AFrom, int ATo, bool A
 
 namespace {
 
-// Splits at CR LF, CR or LF, as inserting a selection does.
-QStringList SplitPieces(const QString& S) {
-  QStringList R;
-  qsizetype Start = 0;
-  for (qsizetype I = 0; I < S.size(); ++I) {
-    const QChar C = S[I];
-    if (C != u'\r' && C != u'\n') continue;
-    R.append(S.mid(Start, I - Start));
-    if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') ++I;
-    Start = I + 1;
-  }
-  R.append(S.mid(Start));
-  return R;
-}
 
 struct TPoint {
   int X = 0, Y = 0;
@@ -450,7 +436,7 @@ class TReplaceAllUndo : public TUndo {
  public:
   TReplaceAllUndo(const TMemoCore& AMemo, const QString& ASearch, const QString& ANew)
       : TUndo(AMemo.CurX(), AMemo.CurY(), AMemo.CurX(), AMemo.CurY(), ANew), FSearch(ASearch),
-        FPieces(SplitPieces(ANew)), FTrim(AMemo.TrimTrailingSpaces()),
+        FPieces(memo::SplitPieces(ANew)), FTrim(AMemo.TrimTrailingSpaces()),
         FSelBefore{AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()} {}
 
   // Replaces ALen characters at (ACol, ALine) and records it.

@@ -9,6 +9,20 @@ EListError::EListError(int AIndex)
 
 namespace memo {
 
+QStringList SplitPieces(const QString& S) {
+  QStringList R;
+  qsizetype Start = 0;
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    const QChar C = S[I];
+    if (C != u'\r' && C != u'\n') continue;
+    R.append(S.mid(Start, I - Start));
+    if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') ++I;
+    Start = I + 1;
+  }
+  R.append(S.mid(Start));
+  return R;
+}
+
 QString TrimRightBlanks(const QString& S) {
   qsizetype N = S.size();
   while (N > 0 && S[N - 1] == u' ') --N;

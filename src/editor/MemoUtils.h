@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <exception>
 #include <cstdint>
 #include <stdexcept>
 
@@ -20,6 +23,22 @@ class EMemoError : public std::runtime_error {
 };
 
 namespace memo {
+
+// Splits at CR LF, CR or LF, keeping an empty last piece after a final break.
+QStringList SplitPieces(const QString& S);
+
+// Runs a handler body so that nothing it throws leaves a Qt event handler;
+// the failure is logged as "<AContext> <AWhat> failed".
+template <class TFunc>
+void Guarded(const char* AContext, const char* AWhat, TFunc&& AFunc) {
+  try {
+    AFunc();
+  } catch (const std::exception& E) {
+    qWarning("%s %s failed: %s", AContext, AWhat, E.what());
+  } catch (...) {
+    qWarning("%s %s failed", AContext, AWhat);
+  }
+}
 
 // Right-trims blanks (code 32) only.
 QString TrimRightBlanks(const QString& S);

@@ -24,18 +24,6 @@ namespace {
 
 QColor ToColor(TAlphaColor C) { return QColor::fromRgba(C); }
 
-// Opens the control's update bracket and closes it on every path.
-class TUpdateBlock {
- public:
-  explicit TUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
-  ~TUpdateBlock() { FMemo.EndBlockUpdate(); }
-  TUpdateBlock(const TUpdateBlock&) = delete;
-  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
-
- private:
-  TMemoCore& FMemo;
-};
-
 }  // namespace
 
 // The gutter: a child of the scroll area placed in the viewport's left margin.
@@ -373,7 +361,7 @@ void TQorFMXMemo::CutToClipboard() {
 void TQorFMXMemo::PasteFromClipboard() {
   QString Text = QGuiApplication::clipboard()->text();
   if (Text.isEmpty()) return;
-  TUpdateBlock Block(*this);
+  TMemoUpdateBlock Block(*this);
   Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   Text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   SetSelection(Text);

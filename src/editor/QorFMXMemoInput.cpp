@@ -21,27 +21,7 @@
 
 namespace {
 
-class TUpdateBlock {
- public:
-  explicit TUpdateBlock(TMemoCore& AMemo) : FMemo(AMemo) { AMemo.BlockUpdate(); }
-  ~TUpdateBlock() { FMemo.EndBlockUpdate(); }
-  TUpdateBlock(const TUpdateBlock&) = delete;
-  TUpdateBlock& operator=(const TUpdateBlock&) = delete;
 
- private:
-  TMemoCore& FMemo;
-};
-
-template <class TFunc>
-void Guarded(const char* AWhat, TFunc&& AFunc) {
-  try {
-    AFunc();
-  } catch (const std::exception& E) {
-    qWarning("Editor %s failed: %s", AWhat, E.what());
-  } catch (...) {
-    qWarning("Editor %s failed", AWhat);
-  }
-}
 
 // Puts a flag back on every path.
 class TRestoreBool {
@@ -115,7 +95,7 @@ void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKey
       MoveCaret(ARoute.DX, ARoute.DY, AShift & ssShift, AShift & ssCtrl);
       break;
     case TMemoKeyAction::kaScrollLine: {
-      TUpdateBlock Block(*this);
+      TMemoUpdateBlock Block(*this);
       SetTopLine(FTopLine + ARoute.DY);
       MoveCaret(0, ARoute.DY, false);
       Invalidate();
@@ -135,7 +115,7 @@ void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKey
 }
 
 void TQorFMXMemo::TypeChar(QChar AKeyChar) {
-  TUpdateBlock Block(*this);
+  TMemoUpdateBlock Block(*this);
   if (FDelErase && !SelectionEmpty()) RemoveSelection();
   FModified = true;
   QString Text(AKeyChar);
@@ -145,7 +125,7 @@ void TQorFMXMemo::TypeChar(QChar AKeyChar) {
 }
 
 void TQorFMXMemo::HandleKey(int AKey, TShiftState AShift) {
-  TUpdateBlock Block(*this);
+  TMemoUpdateBlock Block(*this);
   const bool Shift = AShift & ssShift, Ctrl = AShift & ssCtrl;
   switch (KeyCommand(AKey, AShift)) {
     case TMemoKeyCommand::kcNone: break;
@@ -249,7 +229,7 @@ bool TQorFMXMemo::event(QEvent* AEvent) {
       // Before the framework moves the focus with it. With the completion
       // popup open Tab goes to its list through the key handler.
       int Code = vkTab;
-      Guarded("key", [&] { DialogKey(Code, Key.Shift); });
+      memo::Guarded("Editor", "key", [&] { DialogKey(Code, Key.Shift); });
       Event->accept();
       return true;
     }
@@ -265,7 +245,7 @@ void TQorFMXMemo::keyPressEvent(QKeyEvent* AEvent) {
     return;
   }
   bool Used = false;
-  Guarded("key", [&] {
+  memo::Guarded("Editor", "key", [&] {
     int Code = Key.Key;
     QChar KeyChar = Key.KeyChar;
     Used = KeyDown(Code, KeyChar, Key.Shift);
@@ -288,7 +268,7 @@ void TQorFMXMemo::keyReleaseEvent(QKeyEvent* AEvent) {
     return;
   }
   const TMemoKey Key = MemoKeyFromQt(AEvent->key(), AEvent->modifiers(), AEvent->text());
-  Guarded("key", [&] {
+  memo::Guarded("Editor", "key", [&] {
     int Code = Key.Key;
     QChar KeyChar = Key.KeyChar;
     OnKeyUp(this, Code, KeyChar, Key.Shift);
@@ -302,7 +282,7 @@ void TQorFMXMemo::inputMethodEvent(QInputMethodEvent* AEvent) {
   AEvent->accept();
   if (FReadOnly) return;
   const QString Text = AEvent->commitString();
-  Guarded("input method", [&] {
+  memo::Guarded("Editor", "input method", [&] {
     for (QChar C : Text) {
       if (!IsPrintableKeyChar(C)) continue;
       int Key = 0;
@@ -347,7 +327,7 @@ void TQorFMXMemo::PositionCaretAtMouse(double AX, double AY, bool APress, TShift
                                        Qt::MouseButton AButton) {
   const TRectD Text = GetTextRect();
   if (AX < 0 || AX > Text.Width() || AY < Text.Top || AY > Text.Bottom) return;
-  TUpdateBlock Block(*this);
+  TMemoUpdateBlock Block(*this);
   TCellPos Cell = CellFromPos(AX, AY);
   if (APress && !SelectionEmpty()) {
     // Strictly inside the selection, as text offsets compare: columns beyond
@@ -392,7 +372,7 @@ void TQorFMXMemo::MouseMove(TShiftState AShift, double AX, double AY) {
   if (viewport()->cursor().shape() != Shape) viewport()->setCursor(Shape);
   // A drag that starts inside the selection moves nothing (text is not dragged).
   if (!(AShift & ssLeft) || !FLeftButtonDown || FSelButtonDown) return;
-  TUpdateBlock Block(*this);
+  TMemoUpdateBlock Block(*this);
   const TCellPos Cell = CellFromPos(X, AY);
   SetCurY(FTopLine + Cell.Y);
   if (Cell.X < 0) {
@@ -417,7 +397,7 @@ void TQorFMXMemo::MouseUp(Qt::MouseButton AButton, TShiftState AShift, double AX
   FLeftButtonDown = false;
   if (!FSelButtonDown) return;
   // A click inside the selection without a drag: the caret goes to the release point.
-  TUpdateBlock Block(*this);
+  TMemoUpdateBlock Block(*this);
   ClearSelection();
   FSelButtonDown = false;
   PositionCaretAtMouse(AX - GetGutterWidth(), AY, false, AShift, AButton);
@@ -447,7 +427,7 @@ void TQorFMXMemo::ShowContextMenu(const QPoint& AGlobalPos) {
 
 void TQorFMXMemo::mousePressEvent(QMouseEvent* AEvent) {
   const QPointF P = AEvent->position();
-  Guarded("mouse", [&] {
+  memo::Guarded("Editor", "mouse", [&] {
     MouseDown(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()),
               P.x() + GetGutterWidth(), P.y());
   });
@@ -456,7 +436,7 @@ void TQorFMXMemo::mousePressEvent(QMouseEvent* AEvent) {
 
 void TQorFMXMemo::mouseMoveEvent(QMouseEvent* AEvent) {
   const QPointF P = AEvent->position();
-  Guarded("mouse", [&] {
+  memo::Guarded("Editor", "mouse", [&] {
     MouseMove(ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()), P.x() + GetGutterWidth(), P.y());
   });
   AEvent->accept();
@@ -464,7 +444,7 @@ void TQorFMXMemo::mouseMoveEvent(QMouseEvent* AEvent) {
 
 void TQorFMXMemo::mouseReleaseEvent(QMouseEvent* AEvent) {
   const QPointF P = AEvent->position();
-  Guarded("mouse", [&] {
+  memo::Guarded("Editor", "mouse", [&] {
     MouseUp(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()),
             P.x() + GetGutterWidth(), P.y());
     if (AEvent->button() == Qt::LeftButton && viewport()->rect().contains(P.toPoint()) && OnClick)
@@ -478,12 +458,12 @@ void TQorFMXMemo::mouseDoubleClickEvent(QMouseEvent* AEvent) {
     mousePressEvent(AEvent);
     return;
   }
-  Guarded("mouse", [&] { DblClick(); });
+  memo::Guarded("Editor", "mouse", [&] { DblClick(); });
   AEvent->accept();
 }
 
 void TQorFMXMemo::wheelEvent(QWheelEvent* AEvent) {
-  Guarded("wheel", [&] { MouseWheel(AEvent->angleDelta().y()); });
+  memo::Guarded("Editor", "wheel", [&] { MouseWheel(AEvent->angleDelta().y()); });
   AEvent->accept();
 }
 
@@ -491,5 +471,5 @@ void TQorFMXMemo::wheelEvent(QWheelEvent* AEvent) {
 void TQorFMXMemo::contextMenuEvent(QContextMenuEvent* AEvent) {
   AEvent->accept();
   if (AEvent->reason() != QContextMenuEvent::Keyboard || !FMemoContext) return;
-  Guarded("context menu", [&] { ShowContextMenu(mapToGlobal(CaretRect().bottomLeft()).toPoint()); });
+  memo::Guarded("Editor", "context menu", [&] { ShowContextMenu(mapToGlobal(CaretRect().bottomLeft()).toPoint()); });
 }

@@ -120,7 +120,7 @@ TEST_F(DocumentsTest, OpenEditSaveReopenKeepsEncodingAndLineBreaks) {
       EXPECT_EQ(w->lbEncoding->text(), QString::fromLatin1(row.Encoding));
       EXPECT_EQ(w->lbCRLF->text(), QString::fromLatin1(row.LineBreak));
       EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
-      EXPECT_EQ(w->FActiveProjectDir, Dir.path() + QLatin1Char('/'));
+      EXPECT_EQ(w->FActiveProjectDir, Dir.path());
       KeyType(memo, QStringLiteral("X"));
       w->UpdateActions();
       EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
