@@ -8,6 +8,7 @@
 #include "app/HexViewer.h"
 #include "app/Monitoring.h"
 #include "app/MemoFrame.h"
+#include "app/Plugins.h"
 #include "app/TagImage.h"
 #include "app/ThemeIcons.h"
 #include "app/Themes.h"
@@ -46,6 +47,7 @@ namespace {
 
 constexpr int ToolButtonSize = 40;
 constexpr int SideBarWidth = 220;
+constexpr int PluginsPanelWidth = 192;
 
 // Colours of the editor's two looks. Both draw the gutter without a fill of its own,
 // with a 1-pixel separator of $FFA9A9A9 at its right.
@@ -133,8 +135,9 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   BuildPanes();
   PluginsPanel = new QWidget(central);
   PluginsPanel->setObjectName(QStringLiteral("PluginsPanel"));
-  PluginsPanel->setFixedWidth(SideBarWidth);
+  PluginsPanel->setFixedWidth(PluginsPanelWidth);
   PluginsPanel->hide();
+  BuildPluginsPanel();
   auto* zoom = new QHBoxLayout(ZoomLayout);
   zoom->setContentsMargins(0, 0, 0, 0);
   zoom->addWidget(SideSplitter);

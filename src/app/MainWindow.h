@@ -34,6 +34,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -55,6 +57,7 @@ class THexViewer;
 class TMonitoring;
 class TStatusProgress;
 class TMemoFrame;
+class TPlugins;
 class TOptionsFrame;
 class TTagImage;
 class TWorkFilesTree;
@@ -270,6 +273,25 @@ class TfrmMain : public QMainWindow,
   static const QString HelpUrl;
   static const QString HelpSearchUrl;
 
+  // ---- plugins (MainWindowPlugins.cpp) -----------------------------------------------------
+  // ASender: the plugin list view whose selection changed.
+  void lvPluginsChange(QObject* ASender);
+  void lvPluginsItemClick(QObject* ASender, QListWidgetItem* AItem);
+  void lvPluginsDblClick();
+  void AddPlugin();
+  void EditPlugin();
+  void ChoosePluginsFile();
+  void RemovePlugin();
+  // False when the list has no file; a write error is reported and gives false.
+  bool SavePlugins();
+  void PluginsNotify();
+  void RefreshPluginLists();
+  void FillPluginList(QListWidget* AList);
+  void RunPlugin();
+  // Another plugin list view (the options overlay's) kept in step with lvPlugins.
+  void AddPluginListView(QListWidget* AList);
+  TPlugins* Plugins() const { return FPlugins.get(); }
+
   // ---- controls -------------------------------------------------------------------------
   QWidget* StatusBar1Fill;
   QLabel* lbCaretPos;
@@ -317,6 +339,8 @@ class TfrmMain : public QMainWindow,
   TMemoFrame* MemoFrame2;
   TMemoFrame* MemoFrame3;
   QWidget* PluginsPanel;
+  QListWidget* lvPlugins;
+  QMenuBar* MenuBar1;  // the plugin panel's menu
   QWidget* rectAbout;
   QLabel* AboutLogo;
   QLabel* txtNameVer;
@@ -364,6 +388,11 @@ class TfrmMain : public QMainWindow,
   QAction* actSyntaxSelect;
   QAction* actClosePane;
   QAction* actSplitEditor;
+  QAction* actAddPlugin;
+  QAction* actEditPlugin;
+  QAction* actLoadPlugin;
+  QAction* actSavePlugin;
+  QAction* actRemovePlugin;
   QAction* actPAS;
   QAction* actGoBack = nullptr;
   QAction* actGoForward = nullptr;
@@ -427,6 +456,11 @@ class TfrmMain : public QMainWindow,
   void ApplyFormEditorSettings(TMemoFrame* AFrame);
   QToolButton* ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag);
 
+  // Plugins.
+  void BuildPluginsPanel();
+  void BuildPluginActions();
+  void StartPlugins();
+  void FinishPlugins();
   // Go-to lists and the options overlay.
   void BuildGoToActions();
   void AddGoToMenus();
@@ -488,6 +522,8 @@ class TfrmMain : public QMainWindow,
   TStatusProgress* FStatusProgress = nullptr;  // owned by the window
   std::unique_ptr<TReloadPrompt> FReloadPrompt;
   std::unique_ptr<TMonitoring> FMonitoring;
+  std::unique_ptr<TPlugins> FPlugins;
+  QList<QListWidget*> FPluginLists;  // lvPlugins first
   std::unique_ptr<TCompletionGlue> FCompletion;  // freed last: its engine writes the unit cache
 };
 

@@ -107,6 +107,7 @@ void TfrmMain::BuildActions() {
   actSplitEditor = AddAction(QStringLiteral("actSplitEditor"), QStringLiteral("Split Editor"));
   // slot: the find bar, Replace, go-to, options, search-in-files, plugin and
   // completion-platform actions, and the hidden ones, join with their commands.
+  BuildPluginActions();
   actReloadFrame = AddAction(QStringLiteral("actReloadFrame"), QStringLiteral("Reload Frame"));
   actReloadFrame->setVisible(false);
   connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });

@@ -10,6 +10,7 @@
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
+#include "app/Plugins.h"
 #include "app/OptionsFrame.h"
 #include "app/SettingsFile.h"
 #include "app/TagImage.h"
@@ -100,7 +101,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   LoadSettings();
   rectAbout->hide();
   pnlSearchOption->hide();
-  // slot: the plugin list on ProductFolder() + "filePlugins.plugins" and its lists.
+  StartPlugins();
   // The file-change watcher: a changed file marks its panes, which ask on focus.
   FReloadPrompt = std::make_unique<TReloadPrompt>(*this, *FDialogs);
   FMonitoring = std::make_unique<TMonitoring>();
@@ -168,7 +169,7 @@ TfrmMain::~TfrmMain() {
   FStatusProgress = nullptr;
   // Then (FileHistory is a value) the search-results controller, the folder-tree
   // controller and the working-files list, below once nothing can call them.
-  // slot: the plugin list drops its notify handler, writes its file and goes.
+  FinishPlugins();
   // The watch's worker is joined here; no batch arrives after this.
   FMonitoring.reset();
   FProgressAnimation->stop();

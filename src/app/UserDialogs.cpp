@@ -1,6 +1,8 @@
 // Message boxes; see UserDialogs.h.
 #include "app/UserDialogs.h"
 
+#include "app/ShellOpen.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -64,6 +66,6 @@ bool TWidgetDialogs::AskFolder(const QString& ATitle, QString& AFolder) {
   return !AFolder.isEmpty();
 }
 
-void TWidgetDialogs::OpenUrl(const QString& AUrl) { QDesktopServices::openUrl(QUrl(AUrl)); }
+void TWidgetDialogs::OpenUrl(const QString& AUrl) { iw::OpenUrl(AUrl, true, this); }
 
 }  // namespace iw

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
 #include "app/OptionsFrame.h"
+#include "app/PluginEdit.h"
 #include "app/SettingsFile.h"
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
@@ -277,7 +278,10 @@ TEST_F(OptionsFrameTest, FolderChoiceAndPluginButtons) {
   int added = 0;
   QObject::connect(&add, &QAction::triggered, [&] { ++added; });
   frame->SetPluginActions(&add, nullptr, nullptr);
+  // The window's own Add Plugin runs too: its editor is answered with Cancel.
+  TfPluginEdit::ShowModalHook = [](TfPluginEdit&) { return static_cast<int>(QDialog::Rejected); };
   frame->btnAdd->click();
+  TfPluginEdit::ShowModalHook = nullptr;
   EXPECT_EQ(added, 1);
 }
 

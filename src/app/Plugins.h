@@ -1,0 +1,127 @@
+// The user's plugin list (TPlugins) and its file: Base64 text (76-character lines,
+// CR LF) of a compact JSON array with one object per plugin:
+//   [{"name":"..","type":"0","path":"..","script":"..","icon":".."},...]
+// "path" carries every backslash as BackslashToken; "script" and "icon" are
+// Base64 themselves (UTF-8 script text, PNG icon) with their CR LF line breaks
+// written raw inside the JSON string, as files of earlier versions have them.
+//
+// A file that cannot be read back (not Base64, truncated, not a JSON array) leaves
+// the list as it was and is reported through LoadError(); before the next write
+// over such a file its bytes are kept beside it as <name>.bak, so nothing the user
+// had is lost.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace iw {
+
+// Stands for a backslash inside a stored path.
+inline const QString BackslashToken = QStringLiteral("89*78_03");
+
+// Base64 of ABytes in 76-character lines separated by CR LF (no break after the
+// last line); empty for no bytes.
+QString EncodeBase64Lines(const QByteArray& ABytes);
+// Decodes Base64 text, ignoring line breaks and blanks; false (AOut untouched) when
+// anything else is not Base64.
+bool DecodeBase64Text(const QString& AText, QByteArray& AOut);
+
+// The icon as Base64 PNG text; empty for an empty icon.
+QString SaveToBase64(const QImage& AImage);
+// Loads the icon from Base64 image bytes (any format Qt reads); an empty or bad text
+// leaves it as it was.
+void LoadFromBase64(QImage& AImage, const QString& AText);
+
+// The product folder with a trailing "/", then ASubFolder and "/" when given.
+QString GetProductFolder(const QString& ASubFolder = {});
+
+class TPlugin {
+ public:
+  QString FName;
+  QString FPath;
+  int32_t FType = 0;  // index into PluginTypeNames()
+  QImage FIcon;
+  int32_t FIndex = 0;
+  bool FChanged = false;
+  QString FScript;  // plain text
+
+  // Base64 of FScript's UTF-8 bytes, 76-character lines; empty for no script.
+  QString Script() const;
+  // Decodes Base64 text into FScript; text that is not Base64 leaves it as it was.
+  void SetScript(const QString& AValue);
+
+  // False when the value is not a JSON object; the fields read are those present.
+  // AJson is a rapidjson::Value (kept out of this header).
+  bool LoadFromJson(const void* AJson);
+  // The compact JSON object text of this plugin.
+  QString SaveToJson() const;
+};
+
+enum class TPluginNotification { Added, Removed };
+
+class TPlugins {
+ public:
+  TPlugins();
+  // FileName := AFileName, which loads that file.
+  explicit TPlugins(const QString& AFileName);
+  ~TPlugins();
+  TPlugins(const TPlugins&) = delete;
+  TPlugins& operator=(const TPlugins&) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool IsEmpty() const { return Count() <= 0; }
+  TPlugin* Items(int AIndex) const;  // none outside the list
+
+  // Appends (the list owns the plugin) and makes it current; the new index.
+  int Add(std::unique_ptr<TPlugin> APlugin);
+  // Takes the current plugin out and frees it; the last one becomes current.
+  void RemoveCurrent();
+  void Clear();
+
+  TPlugin* Current() const { return Items(FItemIndex); }
+  void SetCurrent(const TPlugin* APlugin);
+  int ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int AIndex);
+
+  const QString& FileName() const { return FFileName; }
+  // A name other than the current one (exact comparison) is stored and loaded.
+  void SetFileName(const QString& AFileName);
+
+  // A missing file changes nothing and gives true; an unreadable or bad one leaves
+  // the list as it was, gives false and sets LoadError().
+  bool LoadFromFile(const QString& AFileName);
+  // Base64 text of a JSON array; false (list unchanged, LoadError set) otherwise.
+  bool LoadFromJson(const QString& AText);
+  // The whole file text: Base64 of the JSON array, 76-character lines.
+  QString SaveToJson() const;
+  // False without a file name. Creates the folder, keeps a file that failed to load
+  // as <name>.bak first, then writes the lines (CR LF) atomically. Throws
+  // EFileError when the folder, the backup or the file cannot be written.
+  bool SaveToFile();
+  // Why the last load failed; empty after a good load.
+  const QString& LoadError() const { return FLoadError; }
+
+  // Every add and remove.
+  std::function<void(TPlugin* APlugin, TPluginNotification AAction)> OnNotify;
+  std::function<void(int AIndex)> OnChangeCurrent;
+
+ private:
+  bool LoadFromJsonText(const QByteArray& AJson);
+  void Notify(TPlugin* APlugin, TPluginNotification AAction);
+
+  std::vector<std::unique_ptr<TPlugin>> FItems;
+  int32_t FItemIndex = -1;
+  QString FFileName;
+  QString FLoadError;
+  QString FBadFile;  // a file that failed to load: backed up before it is overwritten
+};
+
+// "url", "plugin": the names of the plugin types, in type order.
+const QStringList& PluginTypeNames();
+
+}  // namespace iw

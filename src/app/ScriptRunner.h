@@ -1,0 +1,30 @@
+// The script runner behind a plugin's double click: the built-in script upper-cases
+// the focused editor's whole text through the script engine, as one undo step.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TMemoCore;
+class TQorFMXMemo;
+
+namespace iw {
+
+class TUserDialogs;
+
+// The four lines the runner compiles.
+extern const QStringList MemoScriptLines;
+
+// The editor's whole text: every line followed by CR LF.
+QString GetMemoText(const TMemoCore& AMemo);
+// Makes the editor hold the lines of AText (split at CR LF, CR or LF; a final line
+// break ends the last line) as one undoable replacement, the caret kept where it
+// was. Unchanged text records nothing; a read-only editor raises std::runtime_error.
+void SetMemoText(TMemoCore& AMemo, const QString& AText);
+
+// Compiles and runs the script over AMemo. Each compile error is shown in its own
+// message, a run-time error (a budget spent included) in one; false then, and the
+// editor is as it was.
+bool RunMemoScript(TQorFMXMemo* AMemo, TUserDialogs& ADialogs, const QStringList& ALines = MemoScriptLines);
+
+}  // namespace iw
