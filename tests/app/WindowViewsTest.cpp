@@ -232,6 +232,26 @@ TEST_F(WindowViewsTest, OutsideChangeAsksOnFocusAndReloads) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// A dump reloads from the file's bytes, as a dump, even when the file is a working file.
+TEST_F(WindowViewsTest, ChangedBinaryReloadsAsADump) {
+  auto w = Start({TDialogAnswer::Yes});
+  const QString bin = File(QStringLiteral("data.bin"), "AB");
+  w->FAddToWorkFiles = true;
+  w->LoadFrameFromFile(bin, w->MemoFrame2);
+  ASSERT_NE(w->WorkFiles()->WorkItemByFileName(bin), nullptr);
+  TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 42 ")));
+  File(QStringLiteral("data.bin"), "CD");
+  ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
+  w->SetMemoFocus(w->MemoFrame2);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
+  ASSERT_EQ(memo->Lines().Count(), 1);
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 43 44 ")));
+  EXPECT_TRUE(memo->ReadOnly());
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
+  EXPECT_EQ(Bytes(bin), QByteArray("CD"));
+}
+
 // The watch follows the pane; an own save, from the pane or from a parked working
 // file, raises no question.
 TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
