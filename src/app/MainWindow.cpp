@@ -133,6 +133,7 @@ TfrmMain::TfrmMain(const QStringList& AArguments, QWidget* AParent)
   ZoomLayout->setObjectName(QStringLiteral("ZoomLayout"));
   BuildSideBar();
   BuildPanes();
+  WireFindBars();
   PluginsPanel = new QWidget(central);
   PluginsPanel->setObjectName(QStringLiteral("PluginsPanel"));
   PluginsPanel->setFixedWidth(PluginsPanelWidth);

@@ -7,9 +7,9 @@
 // the close request writes the settings and asks every pane, and the destructor
 // frees what start-up created, in reverse dependence.
 //
-// Steps that belong to parts of the program that are not here yet (folder tree,
-// search, hex and archive views, watcher, go-to lists, HTML export, plugins, code
-// completion, options) are marked "slot:" where they go in the order.
+// The window's other parts live in files of their own: documents, actions, panes,
+// folders and search, go-to lists, options, plugins, the find bar and code
+// completion (MainWindow*.cpp, CompletionGlue).
 #pragma once
 
 #include "app/CloseRequest.h"
@@ -49,6 +49,7 @@ class QTreeWidgetItem;
 class QVariantAnimation;
 class TQorFMXMemo;
 class TQorFMXMemoCustomStyler;
+class TQorFMXMemoFindAndReplaceDialog;
 
 namespace iw {
 
@@ -174,6 +175,10 @@ class TfrmMain : public QMainWindow,
   static bool ShowsText(const TMemoFrame* AFrame);
   // The close image of a working file.
   void CloseItemClick(const QString& AFileName);
+  // The find bar and Replace (MainWindowFind.cpp).
+  void ShowFindBar();
+  void actCloseFindBarExecute(QObject* ASender);
+  void ReplaceEdit();
   TWorkFilesTree* WorkFiles() const override { return FWorkFiles.get(); }
 
   // ---- hex and archive views (TPaneViewHost) ------------------------------------------
@@ -377,6 +382,11 @@ class TfrmMain : public QMainWindow,
   QAction* actPaste;
   QAction* actSelectAll;
   QAction* actSwitchToSearch;
+  QAction* actFind;
+  QAction* actFindText;
+  QAction* actCloseFindBar;
+  QAction* actReplace;
+  TQorFMXMemoFindAndReplaceDialog* QorFMXMemoFindAndReplaceDialog1 = nullptr;
   QAction* actToggleFullscreen;
   QAction* actZoomIn;
   QAction* actZoomOut;
@@ -453,6 +463,9 @@ class TfrmMain : public QMainWindow,
   void ShowDocumentFormat(TMemoFrame* AFrame);
   void ApplyZoom();
   bool EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand);
+  void BuildFindActions();
+  void WireFindBars();  // the panes' find-bar buttons and boxes
+  void UpdateFindActions();
   void ApplyFormEditorSettings(TMemoFrame* AFrame);
   QToolButton* ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag);
 

@@ -105,8 +105,7 @@ void TfrmMain::BuildActions() {
   actSyntaxSelect = AddAction(QStringLiteral("actSyntaxSelect"), QStringLiteral("Syntax select"));
   actClosePane = AddAction(QStringLiteral("actClosePane"), QStringLiteral("X"), QStringLiteral("Close pane"));
   actSplitEditor = AddAction(QStringLiteral("actSplitEditor"), QStringLiteral("Split Editor"));
-  // slot: the find bar, Replace, go-to, options, search-in-files, plugin and
-  // completion-platform actions, and the hidden ones, join with their commands.
+  BuildFindActions();
   BuildPluginActions();
   actReloadFrame = AddAction(QStringLiteral("actReloadFrame"), QStringLiteral("Reload Frame"));
   actReloadFrame->setVisible(false);
@@ -235,8 +234,9 @@ void TfrmMain::BuildMenu() {
   mnuEdit->addSeparator();
   mnuEdit->addActions({actCut, actCopy, actPaste, actSelectAll});
   mnuSearch = MainMenu1->addMenu(QStringLiteral("Search"));
-  // slot: Find... above and Replace... below.
+  mnuSearch->addAction(actFind);
   mnuSearch->addAction(actSwitchToSearch);
+  mnuSearch->addAction(actReplace);
   mnuView = MainMenu1->addMenu(QStringLiteral("View"));
   mnuView->addAction(actToggleFullscreen);
   mnuView->addSeparator();
@@ -279,6 +279,7 @@ void TfrmMain::UpdateActions() {
       frame->FMemoChanged = true;
     }
   }
+  UpdateFindActions();
   if (!FSelectedFrame || !FSelectedMemo) return;
   TQorFMXMemo* memo = FSelectedMemo;
   const bool canUndo = memo->CanUndo();
