@@ -8,13 +8,13 @@
 
 namespace iw {
 
-QString CurrentErrorText() {
+QString CurrentErrorText(const char* APrefix) {
   try {
     throw;
   } catch (const std::exception& e) {
-    return QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    return QString::fromUtf8(APrefix) + QString::fromUtf8(e.what());
   } catch (...) {
-    return QStringLiteral("Error: unknown error");
+    return QString::fromUtf8(APrefix) + QStringLiteral("unknown error");
   }
 }
 

@@ -19,8 +19,9 @@ class TApplication : public QApplication {
   std::function<void(const QString& AText)> OnError;
 };
 
-// "Error: " followed by the text of the exception being handled.
-QString CurrentErrorText();
+// APrefix (by default "Error: ") followed by the text of the exception being
+// handled; call it only inside a catch block.
+QString CurrentErrorText(const char* APrefix = "Error: ");
 
 // Runs ACall; an exception it raises goes to AOnError as CurrentErrorText() and
 // gives false. An exception of AOnError itself is dropped.

@@ -1,37 +1,25 @@
 // The close request; see CloseRequest.h.
 #include "app/CloseRequest.h"
 
+#include "app/Application.h"
 #include "app/UserDialogs.h"
 
 #include <exception>
 
 namespace iw {
-namespace {
-
-QString ErrorText(const char* APrefix) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(APrefix) + QString::fromUtf8(e.what());
-  } catch (...) {
-    return QString::fromUtf8(APrefix) + QStringLiteral("unknown error");
-  }
-}
-
-}  // namespace
 
 bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
   try {
     AHost.SaveSettings();
   } catch (...) {
-    ADialogs.ShowMessage(ErrorText("Error: Save settings: "));
+    ADialogs.ShowMessage(CurrentErrorText("Error: Save settings: "));
   }
   bool cancelled = false;
   for (int pane = 1; pane <= 3; ++pane) {
     try {
       if (!AHost.CheckSaveFrame(pane)) cancelled = true;
     } catch (...) {
-      ADialogs.ShowMessage(ErrorText("Error: Save file: "));
+      ADialogs.ShowMessage(CurrentErrorText("Error: Save file: "));
       cancelled = true;
     }
   }
@@ -44,7 +32,7 @@ bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
       try {
         return AHost.SaveModifiedWorkFiles();
       } catch (...) {
-        ADialogs.ShowMessage(ErrorText("Error: Save file: "));
+        ADialogs.ShowMessage(CurrentErrorText("Error: Save file: "));
         return false;
       }
     case TDialogAnswer::Cancel:

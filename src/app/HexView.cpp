@@ -1,4 +1,5 @@
 // The hex view of a pane; see HexView.h.
+#include "app/Application.h"
 #include "app/HexView.h"
 
 #include "app/FileTypeHelper.h"
@@ -53,15 +54,6 @@ void RestoreParkedDump(const QString& AFileName, TMemoFrame* AFrame, TWorkItem& 
   FinishHexLoad(AFileName, AFrame, AHost);
 }
 
-QString ErrorText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 }  // namespace
 
@@ -116,7 +108,7 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
   } catch (...) {
     builder.LinesList().clear();
     progress.EndLoad();
-    AHost.Dialogs().ShowMessage(ErrorText());
+    AHost.Dialogs().ShowMessage(CurrentErrorText(""));
     return;
   }
   progress.EndLoad();
@@ -137,7 +129,7 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
     builder.LinesList().clear();
     memo->Lines().Clear();
     memo->EndBlockUpdate();
-    AHost.Dialogs().ShowMessage(ErrorText());
+    AHost.Dialogs().ShowMessage(CurrentErrorText(""));
     return;
   }
   builder.LinesList().clear();

@@ -1,5 +1,6 @@
 // The main window's action list, main menu, tool-strip bindings, syntax menu,
 // editing commands, zoom, side-bar toggles and help; see MainWindow.h.
+#include "app/Application.h"
 #include "app/DocumentFilters.h"
 #include "app/MainWindow.h"
 #include "app/CompletionGlue.h"
@@ -31,15 +32,6 @@ namespace {
 constexpr int ActionUpdateInterval = 250;
 constexpr int AutosaveInterval = 60000;
 
-QString ErrorText(const char* APrefix) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(APrefix) + QString::fromUtf8(e.what());
-  } catch (...) {
-    return QString::fromUtf8(APrefix) + QStringLiteral("unknown error");
-  }
-}
 
 }  // namespace
 
@@ -305,7 +297,7 @@ bool TfrmMain::EditCommand(const char* APrefix, const std::function<void(TQorFMX
     ACommand(FSelectedMemo);
     return true;
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText(APrefix));
+    FDialogs->ShowMessage(CurrentErrorText(APrefix));
     return false;
   }
 }

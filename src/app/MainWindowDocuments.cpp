@@ -11,6 +11,7 @@
 //   the pane with its previous document and name;
 // - a save that fails says so and leaves the file as it was (the line store
 //   writes through QSaveFile).
+#include "app/Application.h"
 #include "app/DocumentFilters.h"
 #include "app/FileTypeHelper.h"
 #include "app/HexView.h"
@@ -42,15 +43,6 @@ namespace iw {
 
 namespace {
 
-QString ErrorText(const char* APrefix) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(APrefix) + QString::fromUtf8(e.what());
-  } catch (...) {
-    return QString::fromUtf8(APrefix) + QStringLiteral("unknown error");
-  }
-}
 
 bool IsBlank(TQorFMXMemo* AMemo) {
   const TFMXMemoStrings& lines = AMemo->Lines();
@@ -92,7 +84,7 @@ void TfrmMain::actOpenFileExecute() {
   try {
     OpenFile(name);
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText("Error: Open file: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
   }
 }
 
@@ -164,7 +156,7 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   } catch (...) {
     // A file the archive or hex view cannot read leaves the pane as it was.
     FAddToWorkFiles = false;
-    FDialogs->ShowMessage(ErrorText("Error: Open file: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
     return;
   }
   const bool loaded = SameFileName(frame->FPredFileName, AFileName);
@@ -245,7 +237,7 @@ bool TfrmMain::ParkPaneDocument(TMemoFrame* AFrame) {
   try {
     ParkOrDrop(AFrame);
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText(""));
+    FDialogs->ShowMessage(CurrentErrorText(""));
     return false;
   }
   if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
@@ -290,7 +282,7 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
   try {
     ParkOrDrop(AFrame);
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText(""));
+    FDialogs->ShowMessage(CurrentErrorText(""));
     return;
   }
   try {
@@ -330,7 +322,7 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
     memo->viewport()->update();
   } catch (...) {
     RemoveFromHistoryList(AFileName);
-    FDialogs->ShowMessage(ErrorText("Error: Open file: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
   }
 }
 
@@ -368,7 +360,7 @@ void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
     if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftImage, AFrame->Tag());
     FAddToWorkFiles = false;
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText("Error: Show image: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Show image: "));
   }
 }
 
@@ -395,7 +387,7 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
   try {
     ParkOrDrop(frame);
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText(""));
+    FDialogs->ShowMessage(CurrentErrorText(""));
     return;
   }
   TQorFMXMemo* memo = frame->QorFMXMemo1;
@@ -431,7 +423,7 @@ bool TfrmMain::SaveFrame(TMemoFrame* AFrame, const QString& AFileName) {
     AFrame->SaveMemoLines(AFileName);
   } catch (...) {
     AFrame->FMemoChanged = true;
-    FDialogs->ShowMessage(ErrorText("Error: Save file: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
     return false;
   }
   DocumentSaved(AFrame);
@@ -466,7 +458,7 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
     frame->SaveMemoLines(name);
   } catch (...) {
     frame->FMemoChanged = true;
-    FDialogs->ShowMessage(ErrorText("Error: Save file: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
     return false;
   }
   DocumentSaved(frame);
@@ -587,7 +579,7 @@ bool TfrmMain::SaveWorkFile(const QString& AFileName) {
       item->SaveToFile();
     }
   } catch (...) {
-    FDialogs->ShowMessage(ErrorText("Error: Save file: "));
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
     return false;
   }
   return true;
