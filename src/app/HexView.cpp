@@ -1,7 +1,7 @@
 // The hex view of a pane; see HexView.h.
-#include "app/Application.h"
 #include "app/HexView.h"
 
+#include "app/Application.h"
 #include "app/FileTypeHelper.h"
 #include "app/HexViewer.h"
 #include "app/MemoFrame.h"
