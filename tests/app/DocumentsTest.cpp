@@ -3,6 +3,7 @@
 // the questions before text could be lost, failed loads and saves, and the
 // working files' close image.
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 #include "TreeTestSupport.h"
 
 #include "app/DocumentFilters.h"
@@ -65,13 +66,7 @@ class DocumentsTest : public ::testing::Test {
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
   std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
+    return test::StartWindow(Dialogs, std::move(AAnswers));
   }
 
   QString File(const QString& AName, const QByteArray& ABytes) {

@@ -1,6 +1,7 @@
 // The panes' go-to panels and the file history in the main window, offscreen:
 // line, command, routine and file choices, Back and Forward.
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -27,15 +28,7 @@ class GoToWindowTest : public ::testing::Test {
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
   void TearDown() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
-  std::unique_ptr<TfrmMain> Start() {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
-  }
+  std::unique_ptr<TfrmMain> Start() { return test::StartWindow(Dialogs); }
 
   QString File(const QString& AName, const std::string& ABytes) {
     const QString name = Dir.filePath(AName);

@@ -1,6 +1,7 @@
 // The main window offscreen: first start, themes, settings glue, panes and the
 // close request with scripted answers.
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -49,13 +50,7 @@ class MainWindowTest : public ::testing::Test {
 
   // A shown window whose questions are answered from the script.
   std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
+    return test::StartWindow(Dialogs, std::move(AAnswers));
   }
 
   static bool Shown(const QWidget* AWidget) { return !AWidget->isHidden(); }

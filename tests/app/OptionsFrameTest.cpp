@@ -2,6 +2,7 @@
 // window, OK takes the copy over (editors, stylers, the next settings file), Cancel
 // leaves everything as it was; the colour editors follow the chosen styler.
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -36,15 +37,7 @@ class OptionsFrameTest : public ::testing::Test {
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
   void TearDown() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
-  std::unique_ptr<TfrmMain> Start() {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
-  }
+  std::unique_ptr<TfrmMain> Start() { return test::StartWindow(Dialogs); }
 
   static QList<QLabel*> ColorLabels(TOptionsFrame* AFrame) {
     QList<QLabel*> result;

@@ -3,6 +3,7 @@
 // start-up and shutdown (a bad one kept as .bak), switching files, running the
 // script on the focused editor with undo, and the URL opener.
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -62,15 +63,7 @@ class PluginPanelTest : public ::testing::Test {
   }
   void TearDown() override { TfPluginEdit::ShowModalHook = nullptr; }
 
-  std::unique_ptr<TfrmMain> Start() {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
-  }
+  std::unique_ptr<TfrmMain> Start() { return test::StartWindow(Dialogs); }
 
   // The next plugin editor is answered by AFill, then saved (or cancelled).
   static void Answer(std::function<void(TfPluginEdit&)> AFill, bool ASave = true) {
