@@ -452,7 +452,6 @@ class TfrmMain : public QMainWindow,
   void BuildSyntaxPopup();
   void BindToolStrip();
   void ConnectActions();
-  void ShowOpenError(const QString& AFileName);
   bool SaveFrame(TMemoFrame* AFrame, const QString& AFileName);
   bool SaveWorkFile(const QString& AFileName);
   void DocumentSaved(TMemoFrame* AFrame);
