@@ -68,10 +68,6 @@ int64_t AvailableMemory() {
 
 }  // namespace
 
-QChar HexDumpChar(uint8_t AByte) {
-  return QChar(CharTable()[AByte]);
-}
-
 QString HexDumpLine(uint64_t AOffset, const uint8_t* ABytes, int ACount) {
   QString line(HexDumpLineLength, u' ');
   WriteLine(reinterpret_cast<char16_t*>(line.data()), AOffset, ABytes,

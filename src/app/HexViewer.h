@@ -35,11 +35,6 @@ inline constexpr int HexDumpBytesPerLine = 16;
 // blanks for every byte past ACount and at the end.
 QString HexDumpLine(uint64_t AOffset, const uint8_t* ABytes, int ACount);
 
-// The character column's character for one byte. A letter or decimal digit (by
-// the Unicode category of the character whose code is the byte) shows as the
-// byte's Windows-1252 character, which for every such byte is that same character.
-QChar HexDumpChar(uint8_t AByte);
-
 class THexViewer {
  public:
   using TOnComposeBegin = std::function<void(THexViewer* Sender)>;
