@@ -173,7 +173,10 @@ void TProtoFilesTree::BeginSearch() {
 }
 
 void TProtoFilesTree::RunSearchTask(const std::shared_ptr<TSearchJob>& AJob) {
-  if (FSearchJob) FSearchJob->Cancel = true;  // an earlier task still running is dropped
+  // An earlier task still running is dropped. It is waited for, cancelled, so that the
+  // destructor's wait on the one task it knows covers every task that posts to us.
+  if (FSearchJob) FSearchJob->Cancel = true;
+  FTasks.waitForFinished();
   FSearchJob = AJob;
   FTasks = QtConcurrent::run(QThreadPool::globalInstance(), [this, AJob] {
     SearchBody(*AJob);
