@@ -161,20 +161,19 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 
 bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
 
-
 TfrmMain::~TfrmMain() {
   if (FCompletion) FCompletion->ParseTimer->stop();
   FHexViewer.reset();
   delete FStatusProgress;
   FStatusProgress = nullptr;
-  // Then (FileHistory is a value) the search-results controller, the folder-tree
-  // controller and the working-files list, below once nothing can call them.
   FinishPlugins();
   // The watch's worker is joined here; no batch arrives after this.
   FMonitoring.reset();
   FProgressAnimation->stop();
   FActionUpdateTimer->stop();
   AutosaveTimer->stop();
+  // Then (FileHistory is a value) the search-results controller, the folder-tree
+  // controller and the working-files list, once nothing can call them.
   FSearchTree.reset();   // waits for a running search task
   FFoldersTree.reset();  // waits for running listings
   FWorkFiles.reset();  // its tree items go before the tree view
