@@ -478,19 +478,20 @@ void TfrmMain::SetTheme(int AIndex) {
 }
 
 void TfrmMain::DarkTheme() {
-  FThemeIndex = 2;
-  ApplyEditorTheme(true, 0xFFF5F5F5, FMemoGutterDarkFontColor);
-  setPalette(DarkPalette());
-  if (frmMain == this) QApplication::setPalette(DarkPalette());
-  UpdateImages(TIconSet::White);
+  ApplyTheme(*ThemeByIndex(2), FMemoGutterDarkFontColor);
 }
 
 void TfrmMain::LightTheme() {
-  FThemeIndex = 1;
-  ApplyEditorTheme(false, 0xFF000000, FMemoGutterLightFontColor);
-  setPalette(LightPalette());
-  if (frmMain == this) QApplication::setPalette(LightPalette());
-  UpdateImages(TIconSet::Gray);
+  ApplyTheme(*ThemeByIndex(1), FMemoGutterLightFontColor);
+}
+
+void TfrmMain::ApplyTheme(const TTheme& ATheme, uint32_t AGutterColor) {
+  FThemeIndex = ATheme.FIndex;
+  ApplyEditorTheme(ATheme.FDark, ATheme.FEditorTextColor, AGutterColor);
+  const QPalette palette = ATheme.Palette();
+  setPalette(palette);
+  if (frmMain == this) QApplication::setPalette(palette);
+  UpdateImages(ATheme.FIconSet);
 }
 
 void TfrmMain::ApplyEditorTheme(bool ADark, uint32_t ATextColor, uint32_t AGutterColor) {

@@ -64,6 +64,7 @@ class TTagImage;
 class TWorkFilesTree;
 class TUserDialogs;
 struct TAppSettings;
+struct TTheme;
 enum class TIconSet;
 
 class TfrmMain : public QMainWindow,
@@ -489,6 +490,7 @@ class TfrmMain : public QMainWindow,
   void EmptyButtonsText();
   void DarkTheme();
   void LightTheme();
+  void ApplyTheme(const TTheme& ATheme, uint32_t AGutterColor);
   void ApplyEditorTheme(bool ADark, uint32_t ATextColor, uint32_t AGutterColor);
   void PlaceAboutOverlay();
 
