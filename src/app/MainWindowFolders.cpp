@@ -1,6 +1,7 @@
 // The main window's folder tree and search in files: the two tree controllers,
 // the clicks that open files from them, the paired unit/form file and the search
 // commands; see MainWindow.h and ProtoFilesTree.h.
+#include "app/Application.h"
 #include "app/DocumentFilters.h"
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -17,23 +18,11 @@
 #include <QTreeWidget>
 #include <QVariantAnimation>
 
-#include <exception>
-
 namespace iw {
 
 namespace {
 
 constexpr double ResultFileTag = 123;
-
-QString OpenErrorText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return QStringLiteral("Error: Open file: ") + QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("Error: Open file: unknown error");
-  }
-}
 
 // A form file's extension: one of ".dfm", ".fmx", ".lfm", ignoring case.
 bool IsFormExtension(const QString& AExtension) {
@@ -126,7 +115,7 @@ void TfrmMain::OpenTreeItem(QTreeWidgetItem* AItem) {
     LoadFrameFromFile(name, FSelectedFrame, 0, false);
     OpenPairedFile(name);
   } catch (...) {
-    FDialogs->ShowMessage(OpenErrorText());
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
   }
 }
 
@@ -242,7 +231,7 @@ void TfrmMain::TreeView2Click() {
   try {
     LoadFrameFromFile(name, FSelectedFrame, line, false);
   } catch (...) {
-    FDialogs->ShowMessage(OpenErrorText());
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
     return;
   }
   if (!FSelectedFrame) return;

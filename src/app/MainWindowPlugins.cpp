@@ -1,5 +1,6 @@
 // The main window's plugin panel and commands: the list views, add, edit, remove,
 // load and save, and running the script on a double click; see MainWindow.h.
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/OptionsFrame.h"
 #include "app/PluginEdit.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr int PluginItemHeight = 100;
 constexpr int PluginImageSize = 80;
-
-QString ErrorText(const char* APrefix, const std::exception& AError) {
-  return QString::fromUtf8(APrefix) + QString::fromUtf8(AError.what());
-}
 
 }  // namespace
 
@@ -152,8 +149,8 @@ void TfrmMain::RemovePlugin() { FPlugins->RemoveCurrent(); }
 bool TfrmMain::SavePlugins() {
   try {
     return FPlugins->SaveToFile();
-  } catch (const std::exception& e) {
-    FDialogs->ShowMessage(ErrorText("Error: Save plugins: ", e));
+  } catch (const std::exception&) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save plugins: "));
     return false;
   }
 }
