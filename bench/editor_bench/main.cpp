@@ -186,31 +186,28 @@ int Run(const QString& AFile, const char* APng) {
   Out("replace_all_paint_ms", Ms(T));
   OutL("replacements", Replaced);
 
-  // typing at the top: 21 keystrokes, each followed by a repaint
-  std::vector<double> Times;
-  for (int I = 0; I < 21; ++I) {
-    T.start();
-    Key(Memo, Qt::Key_X, QStringLiteral("x"));
-    View->repaint();
-    Flush();
-    Times.push_back(Ms(T));
-  }
-  std::sort(Times.begin(), Times.end());
+  // ACount keystrokes, each followed by a repaint; their times sorted
+  auto TypeTimes = [&](int ACount) {
+    std::vector<double> Times;
+    for (int I = 0; I < ACount; ++I) {
+      T.start();
+      Key(Memo, Qt::Key_X, QStringLiteral("x"));
+      View->repaint();
+      Flush();
+      Times.push_back(Ms(T));
+    }
+    std::sort(Times.begin(), Times.end());
+    return Times;
+  };
+  // typing at the top: 21 keystrokes
+  std::vector<double> Times = TypeTimes(21);
   Out("type_median_ms", Times[Times.size() / 2]);
   Out("type_max_ms", Times.back());
   // typing at the end: 11 keystrokes
   ToEnd(Memo);
   View->repaint();
   Flush();
-  Times.clear();
-  for (int I = 0; I < 11; ++I) {
-    T.start();
-    Key(Memo, Qt::Key_X, QStringLiteral("x"));
-    View->repaint();
-    Flush();
-    Times.push_back(Ms(T));
-  }
-  std::sort(Times.begin(), Times.end());
+  Times = TypeTimes(11);
   Out("type_end_median_ms", Times[Times.size() / 2]);
   // "(*" at the top turns the rest of the file into a comment
   ToStart(Memo);

@@ -1,29 +1,12 @@
 // Compiler directives, the define list and conditional compilation of the Pascal lexer.
 #include "PasLex.h"
+#include "pascal/AsciiCase.h"
 
 #include <algorithm>
 
 namespace iw::pascal {
 
 namespace {
-
-char16_t UpCase(char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C; }
-
-std::u16string UpperCase(std::u16string_view AText) {
-  std::u16string R(AText);
-  for (char16_t& C : R)
-    C = UpCase(C);
-  return R;
-}
-
-bool SameText(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size())
-    return false;
-  for (std::size_t I = 0; I < A.size(); ++I)
-    if (UpCase(A[I]) != UpCase(B[I]))
-      return false;
-  return true;
-}
 
 bool StartsWith(std::u16string_view AText, std::u16string_view APrefix) {
   return AText.substr(0, APrefix.size()) == APrefix;
@@ -64,7 +47,7 @@ TptTokenKind TpqBasePasLex::DirectiveKind(int AWordStart) const {
     ++End;
   std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
   for (const TDirectiveWord& D : CDirectiveWords) {
-    if (!SameText(Word, D.Word))
+    if (!SameTextAscii(Word, D.Word))
       continue;
     if (D.SwitchForm && !AtEnd(End) && (Ch(End) == u'+' || Ch(End) == u'-'))
       return ptCompDirect;
@@ -105,7 +88,7 @@ std::u16string TpqBasePasLex::CompilerDirective() const {
     if (T.size() >= 3 && T.substr(T.size() - 2) == u"*)")
       T.remove_suffix(2);
   }
-  return UpperCase(T);
+  return AsciiUpperCase(T);
 }
 
 std::u16string TpqBasePasLex::DirectiveParam() const {
@@ -132,7 +115,7 @@ std::u16string TpqBasePasLex::DirectiveParam() const {
     ++I;
   if (I >= End)
     return {};
-  return UpperCase(std::u16string_view(FOrigin + I, static_cast<std::size_t>(End - I)));
+  return AsciiUpperCase(std::u16string_view(FOrigin + I, static_cast<std::size_t>(End - I)));
 }
 
 std::vector<std::u16string>& TpqBasePasLex::MutableDefines() {
@@ -148,7 +131,7 @@ void TpqBasePasLex::AddDefine(std::u16string_view ADefine) {
 void TpqBasePasLex::RemoveDefine(std::u16string_view ADefine) {
   auto& List = *FDefines;
   auto It = std::find_if(List.begin(), List.end(),
-                         [&](const std::u16string& D) { return SameText(D, ADefine); });
+                         [&](const std::u16string& D) { return SameTextAscii(D, ADefine); });
   if (It == List.end())
     return;
   auto Index = It - List.begin();
@@ -158,7 +141,7 @@ void TpqBasePasLex::RemoveDefine(std::u16string_view ADefine) {
 
 bool TpqBasePasLex::IsDefined(std::u16string_view ADefine) const {
   return std::any_of(FDefines->begin(), FDefines->end(),
-                     [&](const std::u16string& D) { return SameText(D, ADefine); });
+                     [&](const std::u16string& D) { return SameTextAscii(D, ADefine); });
 }
 
 void TpqBasePasLex::ClearDefines() {

@@ -3,6 +3,7 @@
 // produced live in PasSyntaxTreeRebuild.cpp.
 #include "pascal/PasSyntaxTreeBuilder.h"
 
+#include "pascal/AsciiCase.h"
 #include "pascal/ParserException.h"
 #include "pascal/SyntaxTreeException.h"
 
@@ -11,24 +12,6 @@
 namespace iw::pascal {
 
 namespace {
-
-char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? C + (u'a' - u'A') : C; }
-
-std::u16string LowerCase(std::u16string_view AText) {
-  std::u16string R(AText);
-  for (char16_t& C : R)
-    C = AsciiLower(C);
-  return R;
-}
-
-bool SameText(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size())
-    return false;
-  for (std::size_t I = 0; I < A.size(); ++I)
-    if (AsciiLower(A[I]) != AsciiLower(B[I]))
-      return false;
-  return true;
-}
 
 // A quoted piece without its quotes and with doubled quotes made single; any other
 // piece (#13, ^M) as written.
@@ -253,7 +236,7 @@ IW_SET_ON_TOP(ClassFunctionHeading, anKind, u"function")
 IW_SET_ON_TOP(ClassProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(FunctionHeading, anKind, u"function")
 IW_SET_ON_TOP(ProcedureHeading, anKind, u"procedure")
-IW_SET_ON_TOP(RoutineKeyword, anKind, LowerCase(FLexer->TokenView()))
+IW_SET_ON_TOP(RoutineKeyword, anKind, AsciiLowerCase(FLexer->TokenView()))
 IW_SET_ON_TOP(ProcedureRoutine, anName, FLexer->Token())
 IW_ADD_VALUED(QualifiedRoutineName, ntName)
 IW_ADD_VALUED(FunctionName, ntName)
@@ -283,11 +266,11 @@ IW_PUSH(ResultType, ntReturnType)
 
 void TPasSyntaxTreeBuilder::BindingDirective() {
   std::u16string_view Word = FLexer->TokenView();
-  if (SameText(Word, u"override") || SameText(Word, u"virtual") || SameText(Word, u"dynamic"))
+  if (SameTextAscii(Word, u"override") || SameTextAscii(Word, u"virtual") || SameTextAscii(Word, u"dynamic"))
     SetOnTop(anMethodBinding, std::u16string(Word));
-  else if (SameText(Word, u"reintroduce"))
+  else if (SameTextAscii(Word, u"reintroduce"))
     SetOnTop(anReintroduce, u"true");
-  else if (SameText(Word, u"overload"))
+  else if (SameTextAscii(Word, u"overload"))
     SetOnTop(anOverload, u"true");
   TpqSimplePasPar::BindingDirective();
 }

@@ -1,5 +1,6 @@
 // The name table of node types and attribute names; see SyntaxNodeType.h.
 #include "pascal/SyntaxNodeType.h"
+#include "pascal/AsciiCase.h"
 
 #include <cstdint>
 #include <iterator>
@@ -22,9 +23,7 @@ constexpr std::size_t TotalLength(const std::u16string_view (&ANames)[N]) {
 }
 
 constexpr char16_t WithCase(char16_t AChar, bool AUpper) {
-  if (AUpper && AChar >= u'a' && AChar <= u'z') return static_cast<char16_t>(AChar - 32);
-  if (!AUpper && AChar >= u'A' && AChar <= u'Z') return static_cast<char16_t>(AChar + 32);
-  return AChar;
+  return AUpper ? pascal::AsciiUpper(AChar) : pascal::AsciiLower(AChar);
 }
 
 // The names in one case, packed into one array at compile time, so the

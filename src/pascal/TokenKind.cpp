@@ -1,5 +1,6 @@
 // Display names, letter values, Unicode identifier classes and the keyword table.
 #include "TokenKind.h"
+#include "pascal/AsciiCase.h"
 
 #include <array>
 #include <vector>
@@ -122,11 +123,7 @@ bool KeyComp(std::u16string_view AIdent, std::u16string_view AWord) {
     char16_t A = AIdent[I], B = AWord[I];
     if (A >= 128)
       return false;
-    if (A >= u'a' && A <= u'z')
-      A = char16_t(A - 32);
-    if (B >= u'a' && B <= u'z')
-      B = char16_t(B - 32);
-    if (A != B)
+    if (AsciiUpper(A) != AsciiUpper(B))
       return false;
   }
   return true;

@@ -7,11 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "completion/CodeCompleteInfo.h"
 #include "platform/TextFile.h"
 
 namespace iw::completion::test {
+
+using iw::test::TTempFolder;
 
 // Waits until the loader thread has no queued value (a running value stays
 // queued until its result is recorded).

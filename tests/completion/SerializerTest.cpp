@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "ModelDump.h"
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "XmlFixtures.h"
 #include "completion/SerializerUtils.h"
 #include "platform/TextFile.h"
 
 using namespace iw::completion;
 using iw::completion::test::Dump;
-using iw::completion::test::TTempFolder;
+using iw::test::TTempFolder;
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "platform/TextFile.h"
 
 using namespace iw::completion;
-using iw::completion::test::TTempFolder;
+using iw::test::TTempFolder;
 namespace fs = std::filesystem;
 
 namespace {

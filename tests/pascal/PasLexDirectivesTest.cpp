@@ -1,15 +1,15 @@
 // Compiler directives and conditional compilation: what a junk-skipping reader sees.
 #include "pascal/PasLex.h"
+#include "Narrow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace iw::pascal;
+using iw::pascal::test::Narrow;
 
 namespace {
-
-std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
 // Wires the events the way the grammar does: switches are reported and stepped over,
 // conditionals move on to the next non-junk token.

@@ -1,5 +1,6 @@
 // Lexer tables: text -> tokens (kind, position, text), messages, directives.
 #include "pascal/PasLex.h"
+#include "Narrow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +8,9 @@
 #include <vector>
 
 using namespace iw::pascal;
+using iw::pascal::test::Narrow;
 
 namespace {
-
-std::string Narrow(std::u16string_view S) {
-  std::string R;
-  for (char16_t C : S)
-    if (C == 0)
-      R += "\\0";
-    else
-      R += C < 128 ? char(C) : '?';
-  return R;
-}
 
 // "Kind@line:col'text'" per token, junk included, up to ptNull.
 std::string Dump(std::u16string_view AText, std::vector<std::string>* AMessages = nullptr,

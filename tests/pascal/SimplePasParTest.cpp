@@ -1,20 +1,15 @@
 // Grammar tables: source -> "" (accepted) or the first messages with line and column.
 #include "pascal/SimplePasPar.h"
+#include "Narrow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace iw::pascal;
+using iw::pascal::test::Narrow;
 
 namespace {
-
-std::string Narrow(std::u16string_view S) {
-  std::string R;
-  for (char16_t C : S)
-    R += C < 128 ? char(C) : '?';
-  return R;
-}
 
 // The first message (what a parse that stops at the first error reports), or
 // "raise: ..." when an ESyntaxError came first; "" when the text is accepted.

@@ -1,5 +1,6 @@
 // The inotify folder watch on a temporary folder.
 #include "platform/DirWatcher.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -17,28 +17,11 @@
 #include <vector>
 
 using namespace iw;
+using iw::test::TTempFolder;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "iw_watch_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TTempDir() {
-    std::error_code error;
-    fs::remove_all(FPath, error);
-  }
-  std::string Path() const { return FPath.string(); }
-  std::string Path(const std::string& AName) const { return (FPath / AName).string(); }
-
- private:
-  fs::path FPath;
-};
 
 void WriteFile(const std::string& APath, const std::string& AText) {
   std::ofstream out(APath, std::ios::binary | std::ios::trunc);
@@ -103,7 +86,7 @@ bool WaitUntil(TPredicate APredicate) {
 }  // namespace
 
 TEST(DirWatcher, CreateModifyRenameDeleteInOrder) {
-  TTempDir dir;
+  TTempFolder dir;
   TCollector got;
   TWFS watch(dir.Path(), wfFileName | wfLastWrite, false, got.Callback());
   EXPECT_EQ(watch.Name(), dir.Path() + "/");
@@ -121,7 +104,7 @@ TEST(DirWatcher, CreateModifyRenameDeleteInOrder) {
 
 // The filter a document watch uses: only "modified", however the new contents came.
 TEST(DirWatcher, LastWriteReportsWritesAndReplacementsOnly) {
-  TTempDir dir;
+  TTempFolder dir;
   WriteFile(dir.Path("doc.pas"), "old");
   WriteFile(dir.Path("gone.pas"), "x");
   TCollector got;
@@ -139,7 +122,7 @@ TEST(DirWatcher, LastWriteReportsWritesAndReplacementsOnly) {
 }
 
 TEST(DirWatcher, SubTreeNamesAreRelativeAndNewFoldersAreWatched) {
-  TTempDir dir;
+  TTempFolder dir;
   fs::create_directories(dir.Path("src/old"));
   TCollector got;
   TWFS watch(dir.Path(), wfLastWrite, true, got.Callback());
@@ -161,7 +144,7 @@ TEST(DirWatcher, SubTreeNamesAreRelativeAndNewFoldersAreWatched) {
 }
 
 TEST(DirWatcher, FolderThatCannotBeWatchedThrows) {
-  TTempDir dir;
+  TTempFolder dir;
   TCollector got;
   try {
     TWFS watch(dir.Path("missing"), wfLastWrite, false, got.Callback());
@@ -176,7 +159,7 @@ TEST(DirWatcher, FolderThatCannotBeWatchedThrows) {
 // Removed or renamed, the folder's names no longer mean what they did: the watch ends.
 TEST(DirWatcher, WatchEndsWhenTheFolderGoes) {
   for (const bool rename : {false, true}) {
-    TTempDir dir;
+    TTempFolder dir;
     const std::string folder = dir.Path("watched");
     fs::create_directory(folder);
     WriteFile(folder + "/a.pas", "x");
@@ -201,7 +184,7 @@ TEST(DirWatcher, WatchEndsWhenTheFolderGoes) {
 // Stopping while records pour in and while the callback runs: the callback's object
 // dies right after the watch, so a late call shows under the address sanitizer.
 TEST(DirWatcher, StopWhileBusyJoinsAndCallsBackNoMore) {
-  TTempDir dir;
+  TTempFolder dir;
   std::atomic<bool> writing{true};
   std::thread writer([&] {
     for (int i = 0; writing; ++i) WriteFile(dir.Path("f" + std::to_string(i % 7)), std::to_string(i));
@@ -236,7 +219,7 @@ TEST(DirWatcher, OverflowGivesOneLostRecord) {
   std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
   int limit = 0;
   if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "queue limit " << limit;
-  TTempDir dir;
+  TTempFolder dir;
   std::mutex gate;
   TCollector got;
   TInfoBatchCallback collect = got.Callback();

@@ -1,26 +1,15 @@
 // The in-memory INI file: text form, value forms, listing and errors.
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
-#include <unistd.h>
-
 using namespace iw;
-
-namespace {
-
-std::string TempDir(const char* AName) {
-  const auto dir = std::filesystem::temp_directory_path() / ("iw_ini_" + std::to_string(::getpid())) / AName;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string() + "/";
-}
-
-}  // namespace
+using iw::test::TTempFolder;
 
 TEST(IniFile, WritesInOrderAndReadsBack) {
   TIniFile ini;
@@ -208,7 +197,8 @@ TEST(IniFile, ListingAndErasing) {
 }
 
 TEST(IniFile, Files) {
-  const std::string dir = TempDir("files");
+  TTempFolder temp;
+  const std::string dir = temp.Path() + "/";
   EXPECT_EQ(TIniFile::LoadFromFile(dir + "missing.ini").ToText(), "") << "a missing file reads as empty";
 
   TIniFile ini;
@@ -227,7 +217,6 @@ TEST(IniFile, Files) {
   }
   EXPECT_EQ(ReadFileBytes(dir + "bad.ini"), bad) << "reading a bad file leaves it as it was";
   EXPECT_THROW(TIniFile::LoadFromFile(dir), EFileError) << "a folder is not a file";
-  std::filesystem::remove_all(dir);
 }
 
 // Random INI-like text either fails with EIniFileError or parses into something whose

@@ -1,11 +1,13 @@
 // Decoding, encoding and file I/O of text files.
 #include "platform/TextFile.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace iw;
+using iw::test::TTempFolder;
 
 namespace {
 
@@ -103,8 +105,8 @@ TEST(TextFile, SplitLines) {
 }
 
 TEST(TextFile, FileRoundTripAndErrors) {
-  const auto dir = std::filesystem::temp_directory_path() / "iw_textfile_test";
-  std::filesystem::create_directories(dir);
+  TTempFolder temp;
+  const std::filesystem::path dir = temp.Path();
   const std::string name = (dir / "a.txt").string();
   WriteFileBytes(name, "old");
   WriteFileBytes(name, "\xEF\xBB\xBFnew\r\n");
@@ -121,7 +123,6 @@ TEST(TextFile, FileRoundTripAndErrors) {
   } catch (const EFileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.txt"), std::string::npos);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

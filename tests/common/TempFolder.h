@@ -8,12 +8,12 @@
 
 #include "platform/TextFile.h"
 
-namespace iw::completion::test {
+namespace iw::test {
 
 class TTempFolder {
  public:
   TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "iw_completion_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "iw_test_XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
   }
@@ -38,4 +38,4 @@ class TTempFolder {
   std::filesystem::path FPath;
 };
 
-}  // namespace iw::completion::test
+}  // namespace iw::test

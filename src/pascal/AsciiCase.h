@@ -1,0 +1,37 @@
+// Case folding of Pascal words (identifiers, directives, defines): ASCII letters only,
+// every other character compares as written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace iw::pascal {
+
+constexpr char16_t AsciiUpper(char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C; }
+constexpr char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
+
+inline std::u16string AsciiUpperCase(std::u16string_view AText) {
+  std::u16string R(AText);
+  for (char16_t& C : R)
+    C = AsciiUpper(C);
+  return R;
+}
+
+inline std::u16string AsciiLowerCase(std::u16string_view AText) {
+  std::u16string R(AText);
+  for (char16_t& C : R)
+    C = AsciiLower(C);
+  return R;
+}
+
+inline bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size())
+    return false;
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (AsciiUpper(A[I]) != AsciiUpper(B[I]))
+      return false;
+  return true;
+}
+
+} // namespace iw::pascal
