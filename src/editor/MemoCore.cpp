@@ -153,15 +153,7 @@ bool TMemoCore::DoAnchorClick(QString& AAnchor, int AX, int AY) {
   return Handled;
 }
 
-bool TMemoCore::IsTokenBoundary(QChar ACh) const {
-  switch (ACh.unicode()) {
-    case u' ': case u'"': case u'\'': case u'(': case u')': case u',': case u'.':
-    case u':': case u';': case u'=': case u'[': case u']':
-      return true;
-    default:
-      return false;
-  }
-}
+bool TMemoCore::IsTokenBoundary(QChar ACh) const { return IsDefaultTokenBoundary(ACh); }
 
 bool TMemoCore::IsWordBoundary(QChar ACh) const {
   switch (ACh.unicode()) {

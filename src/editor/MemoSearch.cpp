@@ -284,16 +284,6 @@ inline bool IsWordChar(QChar C) {
   return (U >= '0' && U <= '9') || (U >= 'A' && U <= 'Z') || (U >= 'a' && U <= 'z');
 }
 
-bool IsFixedTokenBoundary(QChar C) {
-  switch (C.unicode()) {
-    case u' ': case u'"': case u'\'': case u'(': case u')': case u',': case u'.':
-    case u':': case u';': case u'=': case u'[': case u']':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 TSearchPattern::TSearchPattern(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions,
@@ -327,7 +317,7 @@ QString TSearchPattern::Upper(QStringView AWord) const {
 }
 
 bool TSearchPattern::IsBoundary(QChar C) const {
-  return FMemo ? FMemo->IsTokenBoundary(C) : IsFixedTokenBoundary(C);
+  return FMemo ? FMemo->IsTokenBoundary(C) : memo::IsDefaultTokenBoundary(C);
 }
 
 int TSearchPattern::IndexIn(const QString& ALine, int AFrom, int ATo) const {
