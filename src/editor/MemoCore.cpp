@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
+
 using namespace memo;
 
 TMemoCore::TMemoCore() {
@@ -162,6 +165,15 @@ bool TMemoCore::IsWordBoundary(QChar ACh) const {
     default:
       return false;
   }
+}
+
+QString TMemoCore::StylerSymbols() const {
+  if (!FSyntaxStyles) return QString();
+  const TElementStyles& Styles = FSyntaxStyles->AllStyles();
+  for (int I = 0; I < Styles.Count(); ++I)
+    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
+      return Style->Symbols();
+  return QString();
 }
 
 bool TMemoCore::IsDelimiter(QChar ACh) {

@@ -332,16 +332,6 @@ void TQorFMXMemo::SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) {
   Invalidate();
 }
 
-// The symbols of the first symbol style: the word-movement delimiters.
-QString TQorFMXMemo::StylerSymbols() const {
-  if (!FSyntaxStyles) return QString();
-  const TElementStyles& Styles = FSyntaxStyles->AllStyles();
-  for (int I = 0; I < Styles.Count(); ++I)
-    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
-      return Style->Symbols();
-  return QString();
-}
-
 void TQorFMXMemo::StylerRemoved(TQorFMXMemoCustomStyler* AStyler) {
   if (AStyler && FSyntaxStyles == AStyler) SetSyntaxStyles(nullptr);
 }
