@@ -475,4 +475,4 @@ void TQorFMXMemoCut::UpdateTarget() { setEnabled(Memo() && Memo()->SelLength() >
 void TQorFMXMemoCopy::ExecuteTarget() { Memo()->CopyToClipboard(); }
 void TQorFMXMemoCopy::UpdateTarget() { setEnabled(Memo() && Memo()->SelLength() > 0); }
 void TQorFMXMemoSelectAll::ExecuteTarget() { Memo()->SelectAll(); }
-void TQorFMXMemoSelectAll::UpdateTarget() { setEnabled(Memo() && !Memo()->Lines().Text().isEmpty()); }
+void TQorFMXMemoSelectAll::UpdateTarget() { setEnabled(Memo() && Memo()->Lines().Count() > 0); }
