@@ -254,22 +254,6 @@ bool TSearchExpression::MatchStars(QStringView P, QStringView AWord) {
   return J == P.size();
 }
 
-bool MatchWildcard(QStringView APattern, QStringView AWord) {
-  // No ">" or "<" reaches the wildcard rule as a comparison here.
-  QString P;
-  bool Negate = false;
-  for (QChar C : APattern) {
-    if (C == u'"') continue;
-    if (C == u'!') {
-      Negate = true;
-      continue;
-    }
-    P += C;
-  }
-  const bool Result = TSearchExpression::MatchStars(P, AWord);
-  return Negate ? !Result : Result;
-}
-
 bool MatchExpression(const QString& AExpr, const QString& AWord, const TSearchLocale& ALocale) {
   return TSearchExpression(AExpr, ALocale).Match(AWord);
 }
