@@ -66,12 +66,6 @@ void TCompletionList::Filter(const QString& AToken, const QStringList& ACandidat
   SetItemIndex(0);
 }
 
-int TCompletionList::IndexOfText(const QString& AText) const {
-  for (int I = 0; I < Count(); ++I)
-    if (SameTextAscii(FItems[I], AText)) return I;
-  return -1;
-}
-
 void TCompletionList::Move(TCompletionMove AMove, int APageRows) {
   if (FItems.isEmpty()) return;
   const int Page = qMax(APageRows, 1);
@@ -123,11 +117,4 @@ void TCompletionList::WordRange(const QString& ALine, int AX, int& AFrom, int& A
   while (AFrom > 0 && !IsRangeStop(ALine[AFrom - 1])) --AFrom;
   ATo = X;
   while (ATo < ALine.size() && !IsRangeStop(ALine[ATo])) ++ATo;
-}
-
-bool TCompletionList::SameTextAscii(const QString& A, const QString& B) {
-  if (A.size() != B.size()) return false;
-  for (qsizetype I = 0; I < A.size(); ++I)
-    if (FoldAscii(A[I].unicode()) != FoldAscii(B[I].unicode())) return false;
-  return true;
 }

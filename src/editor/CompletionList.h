@@ -30,8 +30,6 @@ class TCompletionList {
   // all), each text once (letters a to z compared ignoring case); the first
   // kept entry is selected.
   void Filter(const QString& AToken, const QStringList& ACandidates, bool AFromFirstChar);
-  // An item with this text, letters a to z compared ignoring case.
-  int IndexOfText(const QString& AText) const;
   // Up/Down step one entry, Page Up/Down APageRows entries, Home/End to the ends.
   void Move(TCompletionMove AMove, int APageRows);
 
@@ -48,8 +46,6 @@ class TCompletionList {
   // the nearest blank or bracket before AX (0 when none) to the first one at
   // or after AX (the line's end when none).
   static void WordRange(const QString& ALine, int AX, int& AFrom, int& ATo);
-  // Letters a to z compared ignoring case; everything else exactly.
-  static bool SameTextAscii(const QString& A, const QString& B);
 
  private:
   QStringList FItems;

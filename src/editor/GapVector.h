@@ -36,9 +36,6 @@ class TGapVector {
     FGapLen -= N;
   }
 
-  void Insert(size_t APos, T AValue) { InsertMove(APos, &AValue, &AValue + 1); }
-  void PushBack(T AValue) { Insert(size(), std::move(AValue)); }
-
   // Removes ACount elements at APos; they are reset so their memory goes at once.
   void Erase(size_t APos, size_t ACount) {
     assert(APos + ACount <= size());

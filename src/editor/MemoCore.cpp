@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
+
 using namespace memo;
 
 TMemoCore::TMemoCore() {
@@ -153,15 +156,7 @@ bool TMemoCore::DoAnchorClick(QString& AAnchor, int AX, int AY) {
   return Handled;
 }
 
-bool TMemoCore::IsTokenBoundary(QChar ACh) const {
-  switch (ACh.unicode()) {
-    case u' ': case u'"': case u'\'': case u'(': case u')': case u',': case u'.':
-    case u':': case u';': case u'=': case u'[': case u']':
-      return true;
-    default:
-      return false;
-  }
-}
+bool TMemoCore::IsTokenBoundary(QChar ACh) const { return IsDefaultTokenBoundary(ACh); }
 
 bool TMemoCore::IsWordBoundary(QChar ACh) const {
   switch (ACh.unicode()) {
@@ -170,6 +165,15 @@ bool TMemoCore::IsWordBoundary(QChar ACh) const {
     default:
       return false;
   }
+}
+
+QString TMemoCore::StylerSymbols() const {
+  if (!FSyntaxStyles) return QString();
+  const TElementStyles& Styles = FSyntaxStyles->AllStyles();
+  for (int I = 0; I < Styles.Count(); ++I)
+    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
+      return Style->Symbols();
+  return QString();
 }
 
 bool TMemoCore::IsDelimiter(QChar ACh) {

@@ -296,8 +296,10 @@ class TMemoCore {
   // The caret's rectangle in control coordinates, or hidden.
   virtual void ViewShowCaret(const TRectD&) {}
   virtual void ViewHideCaret() {}
-  // The styler's symbol characters (word-movement delimiters); empty without one.
-  virtual QString StylerSymbols() const { return QString(); }
+
+  // The symbols of the styler's first symbol style (word-movement delimiters);
+  // empty without one.
+  QString StylerSymbols() const;
 
   friend class TFMXMemoStrings;
   friend class TInsertCharUndo;

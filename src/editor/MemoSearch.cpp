@@ -254,22 +254,6 @@ bool TSearchExpression::MatchStars(QStringView P, QStringView AWord) {
   return J == P.size();
 }
 
-bool MatchWildcard(QStringView APattern, QStringView AWord) {
-  // No ">" or "<" reaches the wildcard rule as a comparison here.
-  QString P;
-  bool Negate = false;
-  for (QChar C : APattern) {
-    if (C == u'"') continue;
-    if (C == u'!') {
-      Negate = true;
-      continue;
-    }
-    P += C;
-  }
-  const bool Result = TSearchExpression::MatchStars(P, AWord);
-  return Negate ? !Result : Result;
-}
-
 bool MatchExpression(const QString& AExpr, const QString& AWord, const TSearchLocale& ALocale) {
   return TSearchExpression(AExpr, ALocale).Match(AWord);
 }
@@ -282,16 +266,6 @@ inline ushort AsciiLower(ushort C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
 inline bool IsWordChar(QChar C) {
   const ushort U = C.unicode();
   return (U >= '0' && U <= '9') || (U >= 'A' && U <= 'Z') || (U >= 'a' && U <= 'z');
-}
-
-bool IsFixedTokenBoundary(QChar C) {
-  switch (C.unicode()) {
-    case u' ': case u'"': case u'\'': case u'(': case u')': case u',': case u'.':
-    case u':': case u';': case u'=': case u'[': case u']':
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -327,7 +301,7 @@ QString TSearchPattern::Upper(QStringView AWord) const {
 }
 
 bool TSearchPattern::IsBoundary(QChar C) const {
-  return FMemo ? FMemo->IsTokenBoundary(C) : IsFixedTokenBoundary(C);
+  return FMemo ? FMemo->IsTokenBoundary(C) : memo::IsDefaultTokenBoundary(C);
 }
 
 int TSearchPattern::IndexIn(const QString& ALine, int AFrom, int ATo) const {

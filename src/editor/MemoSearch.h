@@ -71,9 +71,6 @@ class TSearchExpression {
 // ignores case).
 bool MatchExpression(const QString& AExpr, const QString& AWord,
                      const TSearchLocale& ALocale = TSearchLocale::Current());
-// The wildcard rule alone: "*" any run, "?" one character, '"' skipped, "!"
-// inverts. Linear in practice: one backtrack point, never exponential.
-bool MatchWildcard(QStringView APattern, QStringView AWord);
 
 // A match on one line: 0-based column and length.
 struct TLineMatch {

@@ -41,10 +41,6 @@ int LeadingBlanks(const QString& S) {
   return N;
 }
 
-QString DupeString(const QString& S, int ACount) {
-  return ACount > 0 ? S.repeated(ACount) : QString();
-}
-
 QString ExpandTabs(const QString& S, int ATabSize) {
   if (!S.contains(u'\t')) return S;
   QString R = S;
@@ -52,15 +48,14 @@ QString ExpandTabs(const QString& S, int ATabSize) {
   return R;
 }
 
-bool PosEx(const QString& ASub, const QString& S, int AFrom, int& APos) {
-  APos = AFrom < 0 ? -1 : static_cast<int>(S.indexOf(ASub, AFrom));
-  return APos >= 0;
-}
-
-int PosPair(QChar A1, QChar A2, const QString& S, int AStart) {
-  for (int I = qMax(AStart, 1) - 1; I + 1 < S.size(); ++I)
-    if (S[I] == A1 && S[I + 1] == A2) return I + 1;
-  return -1;
+bool IsDefaultTokenBoundary(QChar ACh) {
+  switch (ACh.unicode()) {
+    case u' ': case u'"': case u'\'': case u'(': case u')': case u',': case u'.':
+    case u':': case u';': case u'=': case u'[': case u']':
+      return true;
+    default:
+      return false;
+  }
 }
 
 QStringList SplitAtCrLf(const QString& S) { return S.split(QStringLiteral("\r\n")); }

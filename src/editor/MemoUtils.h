@@ -46,21 +46,16 @@ QString TrimRightBlanks(const QString& S);
 QString TrimRightControl(const QString& S);
 // Number of leading blanks.
 int LeadingBlanks(const QString& S);
-QString DupeString(const QString& S, int ACount);
 inline QString Blanks(int ACount) { return ACount > 0 ? QString(ACount, u' ') : QString(); }
+// The characters that end a token when no control refines the set: blank,
+// quotes, brackets and the punctuation , . : ; =
+bool IsDefaultTokenBoundary(QChar ACh);
 // Each tab becomes ATabSize blanks (no alignment to tab stops).
 QString ExpandTabs(const QString& S, int ATabSize);
 
 inline int GetRValue(TAlphaColor C) { return (C >> 16) & 0xFF; }
 inline int GetGValue(TAlphaColor C) { return (C >> 8) & 0xFF; }
 inline int GetBValue(TAlphaColor C) { return C & 0xFF; }
-inline void DecZero(int& ACounter) { if (ACounter > 0) --ACounter; }
-
-// Finds ASub in S from the 0-based AFrom; APos gets the index or -1.
-bool PosEx(const QString& ASub, const QString& S, int AFrom, int& APos);
-// 1-based position of the first character of the pair A1 A2 in S at or after
-// the 1-based AStart, or -1.
-int PosPair(QChar A1, QChar A2, const QString& S, int AStart);
 
 // Splits at every CR LF pair only (a lone CR or LF stays inside its piece).
 QStringList SplitAtCrLf(const QString& S);

@@ -332,16 +332,6 @@ void TQorFMXMemo::SetSyntaxStyles(TQorFMXMemoCustomStyler* AValue) {
   Invalidate();
 }
 
-// The symbols of the first symbol style: the word-movement delimiters.
-QString TQorFMXMemo::StylerSymbols() const {
-  if (!FSyntaxStyles) return QString();
-  const TElementStyles& Styles = FSyntaxStyles->AllStyles();
-  for (int I = 0; I < Styles.Count(); ++I)
-    if (const TElementStyle* Style = Styles[I]; Style && Style->StyleType() == stSymbol)
-      return Style->Symbols();
-  return QString();
-}
-
 void TQorFMXMemo::StylerRemoved(TQorFMXMemoCustomStyler* AStyler) {
   if (AStyler && FSyntaxStyles == AStyler) SetSyntaxStyles(nullptr);
 }
@@ -485,4 +475,4 @@ void TQorFMXMemoCut::UpdateTarget() { setEnabled(Memo() && Memo()->SelLength() >
 void TQorFMXMemoCopy::ExecuteTarget() { Memo()->CopyToClipboard(); }
 void TQorFMXMemoCopy::UpdateTarget() { setEnabled(Memo() && Memo()->SelLength() > 0); }
 void TQorFMXMemoSelectAll::ExecuteTarget() { Memo()->SelectAll(); }
-void TQorFMXMemoSelectAll::UpdateTarget() { setEnabled(Memo() && !Memo()->Lines().Text().isEmpty()); }
+void TQorFMXMemoSelectAll::UpdateTarget() { setEnabled(Memo() && Memo()->Lines().Count() > 0); }

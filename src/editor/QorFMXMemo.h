@@ -228,7 +228,6 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void ViewSetFocus() override { setFocus(); }
   void ViewShowCaret(const TRectD& ARect) override;
   void ViewHideCaret() override;
-  QString StylerSymbols() const override;
 
  private:
   friend class TMemoGutterWidget;

@@ -1,6 +1,8 @@
 // Caret setters, selection, editing commands, words and tokens.
 #include <gtest/gtest.h>
 
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
 #include "editor/MemoTestUtil.h"
 
 using namespace memotest;
@@ -265,6 +267,20 @@ TEST(Movement, WordAndHomeEnd) {
   Memo.KeyHome(true);
   EXPECT_EQ(Memo.CurX(), 0);
   EXPECT_EQ(Memo.Selection(), QStringLiteral("  alpha beta"));
+}
+
+// The model alone, without a widget, takes its word delimiters from the styler.
+TEST(Movement, StylerSymbolsSeparateWordsWithoutAWidget) {
+  TMemoCore Memo;
+  Load(Memo, {"abc.def ghi"});
+  TQorFMXMemoCustomStyler Styler;
+  TElementStyle* Symbols = Styler.AllStyles().Add();
+  Symbols->SetStyleType(stSymbol);
+  Symbols->SetSymbols(QStringLiteral("."));
+  Memo.SetSyntaxStyles(&Styler);
+  Memo.WordRight();
+  EXPECT_EQ(Memo.CurX(), 4);
+  Memo.SetSyntaxStyles(nullptr);
 }
 
 TEST(Movement, ShiftArrowsExtendFromTheLastSelectionPoint) {

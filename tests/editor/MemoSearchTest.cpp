@@ -346,7 +346,7 @@ TEST(SearchExpression, MatchTable) {
 // Trying every split of the stars is exponential here and runs past the
 // test's deadline; one backtrack point answers at once.
 TEST(SearchExpression, ManyStarsStayFast) {
-  EXPECT_FALSE(MatchWildcard(u"*A*A*A*A*A*A*A*A*A*A*A*A*B", QString(20000, u'A')));
+  EXPECT_FALSE(MatchExpression(QStringLiteral("*A*A*A*A*A*A*A*A*A*A*A*A*B"), QString(20000, u'A')));
 }
 
 TEST(SearchExpression, LocaleNumbersAndDates) {

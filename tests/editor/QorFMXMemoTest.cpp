@@ -127,7 +127,7 @@ TEST(QorFMXMemo, ActionsFollowTheirControl) {
   Copy.UpdateTarget();
   EXPECT_TRUE(Copy.isEnabled());
   Copy.trigger();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello\r\n").left(5));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
   delete Memo;
   EXPECT_FALSE(Copy.HandlesTarget());
   Copy.trigger();  // no control: nothing happens
