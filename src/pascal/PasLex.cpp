@@ -422,7 +422,7 @@ void TpqBasePasLex::StringProc() {
 }
 
 void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver) {
-  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
+  const char16_t C1 = NextCh();
   if (C1 == u'*') {
     if (!AtEnd(FRun + 2) && Ch(FRun + 2) == u'$') {
       FDirectiveInBraces = false;
@@ -481,7 +481,7 @@ void TpqBasePasLex::ScanBorComment() {
 }
 
 void TpqBasePasLex::BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver) {
-  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'$') {
+  if (NextCh() == u'$') {
     FDirectiveInBraces = true;
     FDirectiveParamOrigin = FTokenPos;
     FTokenID = DirectiveKind(FRun + 2);
@@ -494,22 +494,21 @@ void TpqBasePasLex::BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
   ScanBorComment();
 }
 
+void TpqBasePasLex::SymbolPair(char16_t ASecond, TptTokenKind APair, TptTokenKind ASingle) {
+  const bool pair = NextCh() == ASecond;
+  FTokenID = pair ? APair : ASingle;
+  FRun += pair ? 2 : 1;
+}
+
 void TpqBasePasLex::PointProc() {
-  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
-  if (C1 == u')') {
-    FTokenID = ptSquareClose;
-    FRun += 2;
-  } else if (C1 == u'.') {
-    FTokenID = ptDotDot;
-    FRun += 2;
-  } else {
-    FTokenID = ptPoint;
-    ++FRun;
-  }
+  if (NextCh() == u')')
+    SymbolPair(u')', ptSquareClose, ptPoint);
+  else
+    SymbolPair(u'.', ptDotDot, ptPoint);
 }
 
 void TpqBasePasLex::SlashProc() {
-  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'/') {
+  if (NextCh() == u'/') {
     FTokenID = ptSlashesComment;
     FRun += 2;
     while (!AtEnd(FRun) && Ch(FRun) != 10 && Ch(FRun) != 13)
@@ -536,52 +535,21 @@ void TpqBasePasLex::NumberProc() {
   }
 }
 
-void TpqBasePasLex::ColonProc() {
-  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'=') {
-    FTokenID = ptAssign;
-    FRun += 2;
-    return;
-  }
-  FTokenID = ptColon;
-  ++FRun;
-}
+void TpqBasePasLex::ColonProc() { SymbolPair(u'=', ptAssign, ptColon); }
 
 void TpqBasePasLex::LowerProc() {
-  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
-  if (C1 == u'=') {
-    FTokenID = ptLowerEqual;
-    FRun += 2;
-  } else if (C1 == u'>') {
-    FTokenID = ptNotEqual;
-    FRun += 2;
-  } else {
-    FTokenID = ptLower;
-    ++FRun;
-  }
+  if (NextCh() == u'>')
+    SymbolPair(u'>', ptNotEqual, ptLower);
+  else
+    SymbolPair(u'=', ptLowerEqual, ptLower);
 }
 
-void TpqBasePasLex::GreaterProc() {
-  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'=') {
-    FTokenID = ptGreaterEqual;
-    FRun += 2;
-    return;
-  }
-  FTokenID = ptGreater;
-  ++FRun;
-}
+void TpqBasePasLex::GreaterProc() { SymbolPair(u'=', ptGreaterEqual, ptGreater); }
 
-void TpqBasePasLex::AddressOpProc() {
-  if (!AtEnd(FRun + 1) && Ch(FRun + 1) == u'@') {
-    FTokenID = ptDoubleAddressOp;
-    FRun += 2;
-    return;
-  }
-  FTokenID = ptAddressOp;
-  ++FRun;
-}
+void TpqBasePasLex::AddressOpProc() { SymbolPair(u'@', ptDoubleAddressOp, ptAddressOp); }
 
 void TpqBasePasLex::CaretProc() {
-  char16_t C1 = AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1);
+  const char16_t C1 = NextCh();
   char16_t C2 = AtEnd(FRun + 2) ? u'\0' : Ch(FRun + 2);
   if (IsAsciiLetter(C1) && !(C2 != 0 && IsIdentChar(C2))) {
     FTokenID = ptAsciiChar;

@@ -141,6 +141,10 @@ private:
   void SetText(std::shared_ptr<const std::u16string> AText, int ALength);
   char16_t Ch(int AIndex) const { return FOrigin[AIndex]; }
   bool AtEnd(int AIndex) const { return AIndex >= FLength; }
+  // The code unit after the token start, or NUL at the end of the text.
+  char16_t NextCh() const { return AtEnd(FRun + 1) ? u'\0' : Ch(FRun + 1); }
+  // A one- or two-character symbol: APair when the next character is ASecond.
+  void SymbolPair(char16_t ASecond, TptTokenKind APair, TptTokenKind ASingle);
   void SendError(const char16_t* AMsg);
   void SendErrorAt(const char16_t* AMsg, int ATokenPos);
 
