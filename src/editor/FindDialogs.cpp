@@ -125,6 +125,24 @@ void RadioRow(QGroupBox* AGroup, std::initializer_list<QRadioButton*> ARadios) {
   Row->addStretch(1);
 }
 
+// The frame both forms share: the text boxes, check boxes and groups on the
+// left, the button column on the right, the multi-line boxes below.
+void LayOutForm(QDialog& AForm, QLayout* ABoxes, QLayout* AChecks, std::initializer_list<QGroupBox*> AGroups,
+                QLayout* AButtons, std::initializer_list<QWidget*> ABelow) {
+  auto* Left = new QVBoxLayout;
+  Left->addLayout(ABoxes);
+  Left->addLayout(AChecks);
+  for (QGroupBox* Group : AGroups) Left->addWidget(Group);
+  Left->addStretch(1);
+  auto* Top = new QHBoxLayout;
+  Top->addLayout(Left, 1);
+  Top->addLayout(AButtons);
+  auto* Root = new QVBoxLayout(&AForm);
+  Root->setSizeConstraint(QLayout::SetFixedSize);
+  Root->addLayout(Top);
+  for (QWidget* W : ABelow) Root->addWidget(W);
+}
+
 // Applies pending shows and hides to the form's size at once.
 void Relayout(QDialog& AForm) {
   if (QLayout* L = AForm.layout()) L->activate();
@@ -198,19 +216,8 @@ TQorFMXFindDialogForm::TQorFMXFindDialogForm(QWidget* AParent) : QDialog(AParent
   Checks->addWidget(CheckBox5, 1, 1);
   Checks->addWidget(CheckBox6, 2, 1);
   RadioRow(DirGroup, {RadioButton1, RadioButton2});
-  auto* Left = new QVBoxLayout;
-  Left->addLayout(FindRow);
-  Left->addLayout(Checks);
-  Left->addWidget(DirGroup);
-  Left->addStretch(1);
-  auto* Top = new QHBoxLayout;
-  Top->addLayout(Left, 1);
-  Top->addLayout(ButtonColumn({FindBtn, PrevBtn, Marker}, {MoreBtn, CloseBtn}));
-  auto* Root = new QVBoxLayout(this);
-  Root->setSizeConstraint(QLayout::SetFixedSize);
-  Root->addLayout(Top);
-  Root->addWidget(Label2);
-  Root->addWidget(Memo1);
+  LayOutForm(*this, FindRow, Checks, {DirGroup}, ButtonColumn({FindBtn, PrevBtn, Marker}, {MoreBtn, CloseBtn}),
+             {Label2, Memo1});
 
   FindBtn->setDefault(true);
   FindBtn->setAutoDefault(true);
@@ -431,19 +438,8 @@ TQorFMXReplaceDialogForm::TQorFMXReplaceDialogForm(QWidget* AParent) : QDialog(A
   Checks->addWidget(CheckBox5, 1, 1);
   RadioRow(DirGroup, {RadioButton2, RadioButton3});
   RadioRow(RangeGroup, {CurrentFile, Selection, AllOpen});
-  auto* Left = new QVBoxLayout;
-  Left->addLayout(Boxes);
-  Left->addLayout(Checks);
-  Left->addWidget(DirGroup);
-  Left->addWidget(RangeGroup);
-  Left->addStretch(1);
-  auto* Top = new QHBoxLayout;
-  Top->addLayout(Left, 1);
-  Top->addLayout(ButtonColumn({FindBtn, ReplaceBtn, ReplaceAllBtn}, {MoreBtn, CloseBtn}));
-  auto* Root = new QVBoxLayout(this);
-  Root->setSizeConstraint(QLayout::SetFixedSize);
-  Root->addLayout(Top);
-  for (QWidget* W : std::initializer_list<QWidget*>{Label2, Memo1, Label4, Memo2}) Root->addWidget(W);
+  LayOutForm(*this, Boxes, Checks, {DirGroup, RangeGroup},
+             ButtonColumn({FindBtn, ReplaceBtn, ReplaceAllBtn}, {MoreBtn, CloseBtn}), {Label2, Memo1, Label4, Memo2});
 
   FindBtn->setDefault(true);
   FindBtn->setAutoDefault(true);
@@ -740,7 +736,12 @@ int TQorFMXMemoFindAndReplaceDialog::Execute() {
     if (!FMemo) return;
     const TQorFMXFindDialogOptions Options = SearchOptions(D->Options()) - Fdo::fdoSelection;
     if (FMemo->SelectionMatches(D->FindText, Options)) {
+      const int StartX = qMin(FMemo->SelStartX(), FMemo->SelEndX()), Line = FMemo->SelStartY();
       FMemo->SetSelection(D->ReplaceText);
+      if (!Options.Has(Fdo::fdoDown)) {  // going up: on from before the new text, never inside it
+        FMemo->SetCursor(StartX, Line);
+        FMemo->ClearSelection();
+      }
       FMemo->FindText(D->FindText, Options);
     } else if (FMemo->FindText(D->FindText, Options) == -1 && !NotFoundMessage.isEmpty()) {
       TFindDialogUi::ShowMessage(D->Frm, NotFoundMessage);

@@ -46,17 +46,17 @@ void Redo(QPainter& P) {
   Undo(P);
 }
 
-void Draw(TMenuIcon AIcon, QPainter& P) {
+}  // namespace
+
+void DrawMenuIcon(TMenuIcon AIcon, QPainter& APainter) {
   switch (AIcon) {
-    case TMenuIcon::Cut: return Cut(P);
-    case TMenuIcon::Copy: return Copy(P);
-    case TMenuIcon::Paste: return Paste(P);
-    case TMenuIcon::Undo: return Undo(P);
-    case TMenuIcon::Redo: return Redo(P);
+    case TMenuIcon::Cut: return Cut(APainter);
+    case TMenuIcon::Copy: return Copy(APainter);
+    case TMenuIcon::Paste: return Paste(APainter);
+    case TMenuIcon::Undo: return Undo(APainter);
+    case TMenuIcon::Redo: return Redo(APainter);
   }
 }
-
-}  // namespace
 
 QColor IconStrokeFor(const QColor& ABackground) {
   return ABackground.lightness() < 128 ? QColor(0xE0, 0xE0, 0xE0) : QColor(0x5A, 0x5A, 0x5A);
@@ -73,7 +73,7 @@ QPixmap MenuIcon(TMenuIcon AIcon, const QColor& AStroke, int ASize, qreal ADevic
     Painter.scale(Pixels / 24.0, Pixels / 24.0);
     Painter.setPen(QPen(AStroke, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     Painter.setBrush(Qt::NoBrush);
-    Draw(AIcon, Painter);
+    DrawMenuIcon(AIcon, Painter);
   }
   QPixmap Pixmap = QPixmap::fromImage(Image);
   Pixmap.setDevicePixelRatio(ADevicePixelRatio);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPixmap>
 
+class QPainter;
+
 namespace memo {
 
 enum class TMenuIcon { Cut, Copy, Paste, Undo, Redo };
@@ -13,6 +15,8 @@ enum class TMenuIcon { Cut, Copy, Paste, Undo, Redo };
 // Light strokes on a dark background, grey ones on a light background (the
 // colours of the application's white and gray icon sets).
 QColor IconStrokeFor(const QColor& ABackground);
+// Draws the icon's lines on the 24 x 24 grid with the painter's pen.
+void DrawMenuIcon(TMenuIcon AIcon, QPainter& APainter);
 // The icon at ASize x ASize device-independent pixels.
 QPixmap MenuIcon(TMenuIcon AIcon, const QColor& AStroke, int ASize = 16, qreal ADevicePixelRatio = 1);
 

@@ -359,7 +359,8 @@ TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, b
 }
 
 // Measured (bench editor_bench, Release, 1,000,000 lines): "Zebra*" near the
-// end of the text 220 ms walking every word, FIXME ms with this filter.
+// end of the text 187 ms walking every word, 66 ms with this filter (medians
+// of 3 in one run).
 bool TSearchPattern::MayHoldMatch(const QString& ALine, int AFrom, int ATo) const {
   if (FRequired.isEmpty()) return true;
   const QStringView Part = QStringView(ALine).sliced(AFrom, ATo - AFrom);

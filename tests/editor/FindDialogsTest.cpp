@@ -398,6 +398,26 @@ TEST(MemoFindAndReplaceDialog, ReplaceLeavesASelectionThatIsNoMatch) {
   }
 }
 
+// Going up, the search after a replacement starts before the new text, so a
+// replacement that holds the search text is not replaced again.
+TEST(MemoFindAndReplaceDialog, ReplaceUpNeverReplacesItsOwnText) {
+  TQorFMXMemo Memo;
+  Memo.SetLines({QStringLiteral("a a")});
+  Memo.SetCursor(3, 0);
+  Memo.ClearSelection();
+  TQorFMXMemoFindAndReplaceDialog Binding;
+  Binding.SetMemo(&Memo);
+  Binding.Options.Exclude(Rdo::fdoDown);
+  Binding.NotFoundMessage.clear();
+  TScriptedUi Ui([&](QDialog& F) {
+    Type(F, "ComboBox1", QStringLiteral("a"));
+    Type(F, "ComboBox2", QStringLiteral("aa"));
+    for (int Press = 0; Press < 4; ++Press) Click(F, "ReplaceBtn");
+  });
+  Binding.Execute();
+  EXPECT_EQ(Memo.Lines()[0], QStringLiteral("aa aa"));
+}
+
 // Replace All with the range "Current File" replaces above the caret too, with
 // "Selection" only inside the selection; either way one undo step restores it.
 TEST(MemoFindAndReplaceDialog, ReplaceAllRanges) {
