@@ -160,16 +160,56 @@ TEST_F(Engine, CorruptCacheWithoutSourceAndMissingUnitsFailOnce) {
   EXPECT_EQ(engine->ThreadLoad().FailedTasks().size(), 2u);
 }
 
-TEST_F(Engine, UsesNamesMatchExactlyAgainstRegisteredUnits) {
+TEST_F(Engine, UsesNamesMatchIgnoringCaseAndScopePrefix) {
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "UnitB"}),
-            (std::vector<std::string>{"unitb", "Other"}));
+  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "OTHER", "UnitB"}),
+            std::vector<std::string>{"Other"});
   int index = -1;
-  EXPECT_TRUE(engine->FindUnit("UnitB", index));
+  EXPECT_TRUE(engine->FindUnit("UNITB", index));
   EXPECT_EQ(index, 0);
-  EXPECT_FALSE(engine->FindUnit("UNITB", index));
-  EXPECT_EQ(index, -1);
+  // A short name finds the one unit registered with a scope prefix; two make it ambiguous.
+  for (const char* name : {"System.SysUtils", "Vcl.Graphics", "FMX.Graphics"})
+    ASSERT_TRUE(ParseText(*engine, std::string("unit ") + name + "; interface implementation end.", false));
+  EXPECT_TRUE(engine->FindUnit("sysutils", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(engine->FindUnit("Graphics", index));
+  EXPECT_TRUE(engine->FindUnit("vcl.graphics", index));
+  EXPECT_FALSE(engine->FindUnit("Utils", index));  // only a whole name after the prefix
+  // A model of a registered name in another spelling takes that slot.
+  auto other = engine->UnitList()[0];
+  ASSERT_TRUE(ParseText(*engine, "unit UNITB; interface var Fresh: Integer; implementation end.", false));
+  EXPECT_EQ(engine->UnitList().size(), 4u);
+  EXPECT_EQ(engine->UnitList()[0]->Name(), "UNITB");
+  EXPECT_TRUE(engine->FindUnit(other, index));  // and back again through the model overload
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(engine->UnitList()[0], other);
+}
+
+TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
+  FSources.Write("SysUtils.pas",
+                 "unit SysUtils; interface\n"
+                 "function IntToStr(A: Integer): string;\n"
+                 "const MaxLen = 10;\n"
+                 "implementation\n"
+                 "function IntToStr(A: Integer): string; begin end;\n"
+                 "end.\n");
+  FSources.Write("Vcl.Dialogs.pas",
+                 "unit Vcl.Dialogs; interface procedure ShowMessage(const S: string);\n"
+                 "implementation procedure ShowMessage(const S: string); begin end; end.\n");
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, "unit Other; interface uses Vcl.Dialogs; implementation end.", false));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Main; interface uses sysutils, SYSUTILS; implementation uses Dialogs; end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  // One load for both spellings.
+  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Vcl.Dialogs", "SYSUTILS"}));
+  // Routines and constants, not only types, of both used units.
+  for (const char* name : {"IntToStr", "MaxLen", "ShowMessage"}) EXPECT_TRUE(InScope(*engine, name)) << name;
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine->TryGetValue("IntT", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"INTTOSTR"});
 }
 
 TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {
