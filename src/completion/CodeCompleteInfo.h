@@ -114,6 +114,10 @@ class TCodeCompleteInfo {
   std::vector<TVar> ScopeValues(std::string_view AName) const;
   bool HasType(std::string_view AKey) const;
 
+  // The names in scope a bare name lists (upper-cased, ascending, no class
+  // helper keys), kept by FilterByPrefix when AFilter is not empty.
+  std::vector<std::string> BareNames(std::string_view AFilter) const;
+
   // The lookup's steps, on a given list.
   static void FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                              std::string_view AFilter);
@@ -148,6 +152,7 @@ class TCodeCompleteInfo {
   std::string CacheFolder() const;
   TUnitRef LoadXml(std::u16string_view AXml);
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent);
+  std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
 

@@ -124,16 +124,27 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     return true;
   }
   if (expression.HasTail && expression.Qualifiers.empty()) {
-    // A class helper's key («STRING{B27E…}») is no name anyone types.
-    std::vector<std::string> names;
-    for (const std::string& name : FVariablesTrie.Names())
-      if (name.find(TConst::GUID_CLASS_HELPER) == std::string::npos) names.push_back(name);
-    FilterByPrefix(true, names, expression.Filter);
+    std::vector<std::string> names = BareNamesLocked(expression.Filter);
     if (names.empty()) return false;
     AValue = std::move(names);
     return true;
   }
   return false;
+}
+
+std::vector<std::string> TCodeCompleteInfo::BareNames(std::string_view AFilter) const {
+  std::lock_guard lock(FLock);
+  return BareNamesLocked(AFilter);
+}
+
+std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFilter) const {
+  // A class helper's key («STRING{B27E…}») is no name anyone types.
+  std::vector<std::string> names;
+  FVariablesTrie.ForEachName([&](const std::string& AName) {
+    if (AName.find(TConst::GUID_CLASS_HELPER) == std::string::npos) names.push_back(AName);
+  });
+  FilterByPrefix(!AFilter.empty(), names, AFilter);
+  return names;
 }
 
 void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
