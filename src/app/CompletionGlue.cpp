@@ -22,6 +22,7 @@
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -399,8 +400,10 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
       AList = list;
       return;
     }
+    QSet<QString> names;
+    for (const std::string& entry : entries) names.insert(Utf8(entry).toUpper());
     for (const QString& word : std::as_const(AList)) {
-      if (!list.contains(FToken + word, Qt::CaseInsensitive)) list << word;
+      if (!names.contains(word.toUpper())) list << word;
     }
     AList = list;
   });
