@@ -2,6 +2,7 @@
 // The completion lookup itself lives in CompletionLookup.cpp.
 #include "completion/CodeCompleteInfo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -359,13 +360,23 @@ TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
 
 std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) const {
   std::vector<TUnitRef> chain;
+  const auto met = [&](const TUnitRef& AModel) {
+    return AModel == AType || std::find(chain.begin(), chain.end(), AModel) != chain.end();
+  };
   const TUnit* current = AType.get();
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
+    // «Vcl.StdCtrls.TButton» is keyed as «TButton»; a class may take the name
+    // of its ancestor in another unit, so a model met before is passed over.
+    const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
-    if (!FSvStringTrie.Find(WithoutTypeParams(current->Parent()), ancestor)) break;
-    if (ancestor == AType) break;
-    for (const TUnitRef& met : chain)
-      if (met == ancestor) return chain;  // a cycle in broken code
+    for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
+      if (const std::vector<TUnitRef>* models = FSvStringTrie.Values(key)) {
+        for (const TUnitRef& model : *models)
+          if (!ancestor && !met(model)) ancestor = model;
+      }
+      if (ancestor) break;
+    }
+    if (!ancestor) break;  // not registered, or a cycle in broken code
     chain.push_back(ancestor);
     current = ancestor.get();
   }

@@ -53,4 +53,9 @@ std::string WithoutTypeParams(std::string_view AName) {
   return result;
 }
 
+std::string_view LastNamePart(std::string_view AName) {
+  const size_t dot = AName.rfind('.');
+  return dot == std::string_view::npos ? AName : AName.substr(dot + 1);
+}
+
 }  // namespace iw::completion

@@ -26,4 +26,7 @@ int FindUsedUnit(const std::vector<TUnitRef>& AUnits, std::string_view AName);
 // «TList<T>» gives «TList», «TOuter<K>.TInner<V, W>» gives «TOuter.TInner».
 std::string WithoutTypeParams(std::string_view AName);
 
+// The part of a dotted name after its last "." (the whole name without one).
+std::string_view LastNamePart(std::string_view AName);
+
 }  // namespace iw::completion

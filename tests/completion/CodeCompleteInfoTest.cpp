@@ -191,6 +191,7 @@ TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
                  "unit SysUtils; interface\n"
                  "function IntToStr(A: Integer): string;\n"
                  "const MaxLen = 10;\n"
+                 "type TClock = class(TObject) class function Now: Integer; end;\n"
                  "implementation\n"
                  "function IntToStr(A: Integer): string; begin end;\n"
                  "end.\n");
@@ -210,6 +211,8 @@ TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
   std::vector<std::string> entries;
   ASSERT_TRUE(engine->TryGetValue("IntT", entries, true, false));
   EXPECT_EQ(entries, std::vector<std::string>{"INTTOSTR"});
+  ASSERT_TRUE(engine->TryGetValue("TClock.", entries, true, false));  // a type of the used unit
+  EXPECT_EQ(entries, std::vector<std::string>{"Now^(): Integer;^function"});
 }
 
 TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {

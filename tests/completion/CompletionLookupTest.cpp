@@ -188,6 +188,10 @@ const char* const KAnimals =
     "    class function DefaultAge: Integer;\n"
     "    constructor Create;\n"
     "  end;\n"
+    "  TPup = class(Animals.TDog)\n"
+    "  public\n"
+    "    Toy: string;\n"
+    "  end;\n"
     "  TPack<T> = class(TAnimal)\n"
     "  private\n"
     "    FItems: Integer;\n"
@@ -251,6 +255,8 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
       // An ancestor that is not registered (TObject) ends the walk.
       {outside, "TCustomer.", false, {"DefaultAge^(): Integer;^function", "Create^();^constructor"}},
       {outside, "Loop.", false, {"A^:  Integer^field", "B^:  Integer^field"}},  // a cycle
+      {outside, "TPup.", false,  // an ancestor named with its unit
+       {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
       {outside, "Pack.", false, with({"Add^(const AItem: T);^procedure"}, animalPublic)},
       // Inside a routine of the type: its private members and the inherited
       // protected ones, never the ancestor's private ones.
