@@ -263,6 +263,7 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
       {inPack, "Self.", false,
        with({"FItems^:  Integer^field", "Add^(const AItem: T);^procedure", "FLegs^:  Integer^field"},
             animalPublic)},
+      {inPack, "FI", false, {"FITEMS"}},  // the generic owner's own members
       {inPack, "FL", false, {"FLEGS"}},
       {inPack, "FS", false, {}},
       {inDog, "Self.Na", false, {"Name^:  string^field"}},
