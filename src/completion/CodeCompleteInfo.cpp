@@ -385,13 +385,13 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
 
 void TCodeCompleteInfo::MethodScopeLocked(const TMethod* AMethod, bool AAdd) {
   if (!AMethod) return;
-  std::vector<TUnitItem> items = AMethod->GetVariables();
   const TUnitRef owner = MethodOwnerLocked(AMethod);
-  if (owner) items.push_back(TUnitItem{"Self", owner->GetClassName(), {}});
-  if (AAdd) FVariablesTrie.AddItems(items, vtLocal);
-  else FVariablesTrie.RemoveItems(items, vtLocal);
+  if (AAdd) FVariablesTrie.LoadFromMethod(AMethod, owner.get());
+  else FVariablesTrie.RemoveFromMethod(AMethod, owner.get());
   if (!owner) return;
-  LoadMembers(FVariablesTrie, *owner, TVisibility::All, AAdd);
+  const TUnitItem self{"Self", owner->GetClassName(), {}};
+  if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
+  else FVariablesTrie.RemoveItems({self}, vtLocal);
   for (const TUnitRef& ancestor : AncestorsLocked(owner))
     LoadMembers(FVariablesTrie, *ancestor, TVisibility::Inherited, AAdd);
 }
