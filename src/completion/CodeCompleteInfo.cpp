@@ -129,12 +129,16 @@ void TCodeCompleteInfo::AddUnit(TUnitRef AUnit) {
 
 std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit) {
   if (FindUnitLocked(AUnit) < 0) {
+    const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
+    const size_t ancestors = owner ? AncestorsLocked(owner).size() : 0;
     FUnitList.push_back(AUnit);
     for (const auto& [key, model] : SharedTypeList(AUnit, true))
       if (model && !key.empty()) FSvStringTrie.Add(key, model);
     if (FCurrentUnit && FCurrentUnit != AUnit) {
-      if (AUnit->Name().find('.') != std::string::npos) {
-        // A unit with a scope prefix may make a short uses name ambiguous.
+      // A unit with a scope prefix may make a short uses name ambiguous; one
+      // that declares an ancestor of the current routine's type adds members.
+      if (AUnit->Name().find('.') != std::string::npos ||
+          (owner && AncestorsLocked(owner).size() != ancestors)) {
         RebuildScopeLocked();
       } else {
         // Only the new model can add names: the others are in the scope already.

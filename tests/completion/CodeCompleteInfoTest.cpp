@@ -284,6 +284,29 @@ TEST_F(Engine, CaretMovesSwitchTheMethodScope) {
   EXPECT_EQ(log[log.size() - 1], "CurrentMethod : nil");
 }
 
+TEST_F(Engine, AncestorRegisteredLaterJoinsTheRoutineScope) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Child; interface uses Base; type TChild = class(TBase) procedure Run; end;\n"
+                        "implementation\n"
+                        "procedure TChild.Run;\n"
+                        "begin\n"
+                        "end;\n"
+                        "end.\n"));
+  ASSERT_TRUE(engine->FindMethod({1, 4}));
+  EXPECT_TRUE(InScope(*engine, "Self"));
+  EXPECT_FALSE(InScope(*engine, "Inherited1"));
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Base; interface type TBase = class protected Inherited1: Integer;\n"
+                        "private Hidden1: Integer; end; implementation end.",
+                        false));
+  EXPECT_TRUE(InScope(*engine, "Inherited1"));  // without a new parse of the current text
+  EXPECT_FALSE(InScope(*engine, "Hidden1"));
+  ASSERT_FALSE(engine->FindMethod({1, 1}));
+  EXPECT_FALSE(InScope(*engine, "Inherited1"));
+  EXPECT_FALSE(InScope(*engine, "Self"));
+}
+
 TEST_F(Engine, NoCurrentUnitGivesNoMethod) {
   auto engine = NewEngine();
   EXPECT_FALSE(engine->FindMethod({1, 1}));
