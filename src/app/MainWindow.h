@@ -449,6 +449,7 @@ class TfrmMain : public QMainWindow,
   void BuildActions();
   QAction* AddAction(const QString& AName, const QString& AText, const QString& AHint = {},
                      const QKeySequence& AShortcut = {}, const QString& ACategory = QStringLiteral("MainProgram"));
+  void AssignStandardKeys();
   void BuildSyntaxActions();
   void BuildSyntaxPopup();
   void BindToolStrip();

@@ -487,9 +487,9 @@ TEST_F(DocumentsTest, ActionsMenusAndShortcuts) {
     const char* Text;
     const char* Shortcut;
   } rows[] = {
-      {w->actSaveFile, "Save", ""},          {w->actSaveAs, "Save As...", ""},
+      {w->actSaveFile, "Save", "Ctrl+S"},    {w->actSaveAs, "Save As...", "Ctrl+Shift+S"},
       {w->actHelp, "Help", "Ctrl+H"},        {w->actToggleFullscreen, "Toggle Fullscreen", "F11"},
-      {w->actQuit, "Quit", ""},              {w->actSelectAll, "Select All", ""},
+      {w->actQuit, "Quit", "Ctrl+Q"},        {w->actSelectAll, "Select All", "Ctrl+A"},
       {w->actSwitchToSearch, "Search in files", ""},
   };
   for (const auto& row : rows) {
