@@ -144,6 +144,8 @@ class TOptionsFrame : public QWidget {
   void RebuildStyleEditors();
   void ColorChanged(int AStyler, int AElement, uint32_t AColor);
   void FollowParent();
+  // The gutter controls follow chkGutterVisible, the margin column chkMemoRightMargin.
+  void SyncDependentControls();
 
   QList<TQorFMXMemoCustomStyler*> FStylers;
   TStylerElementColors FColors;  // the copy the colour editors edit
