@@ -124,6 +124,17 @@ TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
 }
 
+// A text file without an extension opens in the editor, not as a hex dump.
+TEST_F(MainWindowFoldersTest, MakefileOpensAsText) {
+  Files.File(QStringLiteral("Makefile"), "all:\n\tcc a.c\n");
+  OpenFolder();
+  ASSERT_NE(Node("Makefile"), nullptr);
+  Click(Node("Makefile"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("Makefile"));
+  EXPECT_TRUE(Window->MemoFrame2->FShowsText);
+  EXPECT_TRUE(Window->MemoFrame2->QorFMXMemo1->Lines().Text().startsWith(QStringLiteral("all:\r\n")));
+}
+
 TEST_F(MainWindowFoldersTest, PairedUnitAndFormFiles) {
   Files.File(QStringLiteral("Unit1"), "not a form\n");  // no extension: never the pair
   Files.File(QStringLiteral("Unit1.pas"), "unit Unit1;\n");
