@@ -11,6 +11,8 @@
 #include "app/ThemeIcons.h"
 #include "app/Themes.h"
 #include "app/WindowPlacement.h"
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/IniFile.h"
 #include "platform/QtPaths.h"
@@ -385,6 +387,31 @@ TEST_F(MainWindowTest, StandardKeys) {
   EXPECT_EQ(memo->Lines().Text(), QStringLiteral("Xunit a;\r\n")) << "Ctrl+Shift+Z redoes";
   PressKey(memo, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadFileBytes(name.toStdString()), "Xunit a;\n") << "Ctrl+S saves";
+}
+
+// Every element of every styler reads on the editor's background in both themes, the
+// light theme's current line keeps the element colours, and the user's own colours
+// are what the settings keep whatever the theme.
+TEST_F(MainWindowTest, ElementsReadableInBothThemes) {
+  auto w = Start();
+  const std::vector<TStylerColors> own = w->StylerColors();
+  for (QAction* theme : {w->actLightTheme, w->actDarkTheme, w->actLightTheme}) {
+    SCOPED_TRACE(theme->objectName().toStdString());
+    theme->trigger();
+    const TMemoStyleColors& colors = w->MemoFrame2->QorFMXMemo1->StyleColors();
+    for (const TQorFMXMemoCustomStyler* styler : w->Stylers) {
+      for (int i = 0; i < styler->AllStyles().Count(); ++i) {
+        EXPECT_GE(ContrastRatio(styler->AllStyles()[i]->FontColor(), colors.MemoFill), 3.0)
+            << styler->objectName().toStdString() << " " << styler->AllStyles()[i]->DisplayName().toStdString();
+      }
+      EXPECT_GE(ContrastRatio(styler->CommentStyle().TextColor, colors.MemoFill), 3.0);
+      EXPECT_GE(ContrastRatio(styler->NumberStyle().TextColor, colors.MemoFill), 3.0);
+    }
+    EXPECT_EQ(w->StylerColors(), own);
+  }
+  const TMemoStyleColors& light = w->MemoFrame2->QorFMXMemo1->StyleColors();
+  EXPECT_EQ(light.ActiveLineText, 0u) << "the current line keeps the element colours";
+  EXPECT_GE(ContrastRatio(0xFF000000, light.ActiveLine), 12.0) << "a quiet current line";
 }
 
 TEST_F(MainWindowTest, BusyWhileTheProgressBarShows) {

@@ -9,6 +9,7 @@
 #include "app/OptionsFrame.h"
 #include "app/PluginEdit.h"
 #include "app/SettingsFile.h"
+#include "app/Themes.h"
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
@@ -228,8 +229,11 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
   TQorFMXMemoCustomStyler* pascal = Styler(w.get(), "Pascal");
   TQorFMXMemoCustomStyler* sql = Styler(w.get(), "SQL");
   const std::vector<uint32_t> sqlBefore = Colors(sql);
-  pascal->AllStyles()[1]->SetFontColor(0xFF123457);  // a colour without a name stays as it is
+  for (TStylerColors& colors : w->StylerColors()) {  // a colour without a name stays as it is
+    if (colors.FComponentName == pascal->objectName()) colors.FElements[1].FColor = 0xFF123457;
+  }
   w->actOptions->trigger();
+  EXPECT_EQ(Box(frame, 1)->Color(), 0xFF123457u) << "the overlay edits the user's colours";
   ChangeEveryControl(frame);
   Box(frame, 0)->SetColor(0xFFFF0000);
   frame->cbStylesList->setCurrentText(QStringLiteral("SQL"));
@@ -250,8 +254,10 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
     EXPECT_EQ(memo->ShowRightMargin(), chosen.FMarginVisible);
     EXPECT_EQ(memo->WantTab(), chosen.FWantTab);
   }
-  EXPECT_EQ(pascal->AllStyles()[0]->FontColor(), 0xFFFF0000u);
-  EXPECT_EQ(pascal->AllStyles()[1]->FontColor(), 0xFF123457u);
+  // The editors draw each colour made readable on their background.
+  const uint32_t fill = w->MemoFrame2->QorFMXMemo1->StyleColors().MemoFill;
+  EXPECT_EQ(pascal->AllStyles()[0]->FontColor(), ReadableColor(0xFFFF0000u, fill));
+  EXPECT_EQ(pascal->AllStyles()[1]->FontColor(), ReadableColor(0xFF123457u, fill));
   EXPECT_EQ(Colors(sql), sqlBefore);
 
   w->SaveSettings();
@@ -262,6 +268,9 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
   const std::string key =
       pascal->objectName().toStdString() + "." + pascal->AllStyles()[0]->DisplayName().toStdString();
   EXPECT_EQ(static_cast<uint32_t>(ini.ReadInteger("Stylers", key, 0)), 0xFFFF0000u);
+  const std::string second =
+      pascal->objectName().toStdString() + "." + pascal->AllStyles()[1]->DisplayName().toStdString();
+  EXPECT_EQ(static_cast<uint32_t>(ini.ReadInteger("Stylers", second, 0)), 0xFF123457u) << "the user's own colour";
 }
 
 // Cancel after changing every control and a colour: nothing changes, and the next
