@@ -2,6 +2,7 @@
 #include "app/OptionsFrame.h"
 
 #include "app/DocumentFilters.h"
+#include "app/Themes.h"
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
@@ -448,7 +449,7 @@ void TOptionsFrame::BuildStyleEditors(const QString& AStylerName) {
   const std::vector<uint32_t>& colors = FColors[static_cast<size_t>(stylerIndex)];
   const TElementStyles& preview = FPreviewStyler->AllStyles();
   for (int i = 0; i < preview.Count() && i < static_cast<int>(colors.size()); ++i) {
-    preview[i]->SetFontColor(colors[static_cast<size_t>(i)]);
+    preview[i]->SetFontColor(PreviewColor(colors[static_cast<size_t>(i)]));
   }
   FPreviewStyler->ContentChanged();
   QorFMXMemo1->SetSyntaxStyles(FPreviewStyler);
@@ -479,7 +480,7 @@ void TOptionsFrame::BuildStyleEditors(const QString& AStylerName) {
     boxes << box;
   }
   constexpr int Gap = 8;
-  const int width = qMax(ScrollBox1->viewport()->width() - 2 * Gap, textWidth + Gap + boxWidth);
+  const int width = qMax(ScrollBox1->viewport()->width() - 3 * Gap, textWidth + Gap + boxWidth);
   int y = Gap;
   for (qsizetype i = 0; i < labels.size(); ++i) {
     labels[i]->setGeometry(Gap, y, width, rowHeight);
@@ -490,13 +491,18 @@ void TOptionsFrame::BuildStyleEditors(const QString& AStylerName) {
   content->resize(width + 2 * Gap, y);
 }
 
+// As the editors draw it: readable on the preview's background.
+uint32_t TOptionsFrame::PreviewColor(uint32_t AColor) const {
+  return ReadableColor(AColor, QorFMXMemo1->StyleColors().MemoFill);
+}
+
 void TOptionsFrame::ColorChanged(int AStyler, int AElement, uint32_t AColor) {
   if (AStyler < 0 || AStyler >= static_cast<int>(FColors.size())) return;
   std::vector<uint32_t>& colors = FColors[static_cast<size_t>(AStyler)];
   if (AElement >= static_cast<int>(colors.size())) return;
   colors[static_cast<size_t>(AElement)] = AColor;
   const TElementStyles& preview = FPreviewStyler->AllStyles();
-  if (AElement < preview.Count()) preview[AElement]->SetFontColor(AColor);
+  if (AElement < preview.Count()) preview[AElement]->SetFontColor(PreviewColor(AColor));
   FPreviewStyler->ContentChanged();
   QorFMXMemo1->viewport()->update();
 }

@@ -143,6 +143,7 @@ class TOptionsFrame : public QWidget {
   void BuildBottom();
   void RebuildStyleEditors();
   void ColorChanged(int AStyler, int AElement, uint32_t AColor);
+  uint32_t PreviewColor(uint32_t AColor) const;
   void FollowParent();
   // The gutter controls follow chkGutterVisible, the margin column chkMemoRightMargin.
   void SyncDependentControls();
