@@ -12,6 +12,7 @@
 // completion (MainWindow*.cpp, CompletionGlue).
 #pragma once
 
+#include "app/AppSettings.h"
 #include "app/CloseRequest.h"
 #include "app/MemoSettings.h"
 #include "app/PaneLayout.h"
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -419,9 +421,13 @@ class TfrmMain : public QMainWindow,
   QTimer* AutosaveTimer;
   // The ten language stylers, in component order.
   QList<TQorFMXMemoCustomStyler*> Stylers;
+  // The user's styler colours (filled from the stylers on first use); the stylers
+  // show them made readable on the editors' background (ShowStylerColors).
+  std::vector<TStylerColors>& StylerColors();
 
   // ---- fields ---------------------------------------------------------------------------
   bool FAddToWorkFiles = false;
+  std::vector<TStylerColors> FStylerColors;
   TQorFMXMemo* FSelectedMemo = nullptr;
   TMemoFrame* FSelectedFrame = nullptr;
   int32_t FThemeIndex = 2;
@@ -449,6 +455,7 @@ class TfrmMain : public QMainWindow,
   void BuildActions();
   QAction* AddAction(const QString& AName, const QString& AText, const QString& AHint = {},
                      const QKeySequence& AShortcut = {}, const QString& ACategory = QStringLiteral("MainProgram"));
+  void AssignStandardKeys();
   void BuildSyntaxActions();
   void BuildSyntaxPopup();
   void BindToolStrip();
@@ -497,6 +504,7 @@ class TfrmMain : public QMainWindow,
   // Settings glue: the window's state as settings values and back.
   TAppSettings CurrentSettings();
   void ApplySettings(const TAppSettings& ASettings);
+  void ShowStylerColors();
   void ApplyPosition(const TAppSettings& ASettings);
   TQorFMXMemo* SettingsSourceMemo() const;
 

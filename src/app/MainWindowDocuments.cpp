@@ -401,6 +401,9 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
   frame->FFileChanged = false;
   memo->SetCursor(0, 0);
   ShowDocumentFormat(frame);
+  // No file yet: the label tells that the buffer will be written in the default form.
+  frame->FEncoding = QStringLiteral("default");
+  if (frame == FSelectedFrame) lbEncoding->setText(frame->FEncoding);
   const QString name = NextUntitledName(FActiveProjectDir, FNewFileCount);
   AddToHistoryList(name);
   frame->FPredFileName = name;

@@ -382,9 +382,8 @@ TEST_F(DocumentsTest, TextFileResetsReadOnly) {
   EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
   w->LoadFrameFromFile(b, w->MemoFrame2);
   EXPECT_FALSE(w->FSelectedMemo->ReadOnly());
-  // A name without extension is of the binary kind: a read-only dump, until the
-  // next text file.
-  const QString plain = File(QStringLiteral("README"), "text\n");
+  // A binary file without extension is a read-only dump, until the next text file.
+  const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
   w->LoadFrameFromFile(plain, w->MemoFrame2);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
   EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
@@ -487,9 +486,9 @@ TEST_F(DocumentsTest, ActionsMenusAndShortcuts) {
     const char* Text;
     const char* Shortcut;
   } rows[] = {
-      {w->actSaveFile, "Save", ""},          {w->actSaveAs, "Save As...", ""},
+      {w->actSaveFile, "Save", "Ctrl+S"},    {w->actSaveAs, "Save As...", "Ctrl+Shift+S"},
       {w->actHelp, "Help", "Ctrl+H"},        {w->actToggleFullscreen, "Toggle Fullscreen", "F11"},
-      {w->actQuit, "Quit", ""},              {w->actSelectAll, "Select All", ""},
+      {w->actQuit, "Quit", "Ctrl+Q"},        {w->actSelectAll, "Select All", "Ctrl+A"},
       {w->actSwitchToSearch, "Search in files", ""},
   };
   for (const auto& row : rows) {

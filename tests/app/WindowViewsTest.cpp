@@ -165,7 +165,8 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   QByteArray bytes("Aa0 .");
   bytes.append(char(0x00)).append(QByteArray(11, char(0xFF)));  // 17 bytes
   const QString bin = File(QStringLiteral("data.bin"), bytes);
-  const QString plain = File(QStringLiteral("README"), "text\n");  // no extension: a dump too
+  // No extension and a NUL byte in its head: a dump too.
+  const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
   Open(*w, bin);
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
   EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
@@ -190,12 +191,12 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   // Moving on to another dump and back rebuilds it from the file.
   Open(*w, plain);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A")));
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
   Open(*w, bin);
   EXPECT_EQ(memo->Lines().Count(), 2);
   w->SaveAll();
   EXPECT_EQ(Bytes(bin), bytes);
-  EXPECT_EQ(Bytes(plain), QByteArray("text\n"));
+  EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
