@@ -293,6 +293,30 @@ TEST_F(TInput, CtrlUpScrollsTheViewAndTheCaret) {
   EXPECT_EQ(Memo.CurY(), 0);
 }
 
+// The view follows the text when it shrinks beneath it: the top line stays
+// within the text and typed characters land in typing order.
+TEST_F(TInput, ViewFollowsTheTextWhenItShrinksWhileScrolled) {
+  QStringList Many;
+  for (int I = 0; I < 2000; ++I) Many << QString("line %1 of the text").arg(I);
+  Load(Many);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  ASSERT_GT(Memo.TopLine(), 1900);
+  Key(Qt::Key_A, Qt::ControlModifier, "\x01");
+  Key(Qt::Key_Delete, {}, "\x7f");
+  EXPECT_EQ(Memo.TopLine(), 0);
+  EXPECT_EQ(Memo.verticalScrollBar()->value(), 0);
+  Type("hello");
+  EXPECT_EQ(Text(), QStringList{"hello"});
+  EXPECT_EQ(Memo.CurX(), 5);
+  EXPECT_EQ(Memo.TopLine(), 0);
+  Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+  Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+  EXPECT_EQ(Text(), Many);
+  Key(Qt::Key_Y, Qt::ControlModifier, "\x19");
+  Key(Qt::Key_Y, Qt::ControlModifier, "\x19");
+  EXPECT_EQ(Text(), QStringList{"hello"});
+}
+
 TEST_F(TInput, ReadOnlyIgnoresKeysButNotTheMouse) {
   Load({"abc def"});
   Memo.SetReadOnly(true);
