@@ -206,6 +206,34 @@ TEST(Undo, Overwrite) {
   EXPECT_EQ(Dump(Memo), "axcy");
 }
 
+// Overwriting far to the right (beyond the column to which the caret pads a
+// line) types, undoes and redoes like anywhere else.
+TEST(Undo, OverwriteFarRight) {
+  const int Max = TMemoCore::MaxCaretColumn;
+  const struct {
+    int Length, Column;
+  } Cases[] = {{Max + 5000, 10}, {Max + 5000, Max - 1}, {Max + 5000, Max}, {Max + 5000, Max + 3000},
+               {Max, Max}, {Max + 1, Max}};
+  for (const auto& C : Cases) {
+    TMemoCore Memo;
+    const QString Start(C.Length, u'a');
+    Load(Memo, {Start, "b"});
+    Memo.SetOverwrite(true);
+    Memo.SetCursor(C.Column, 0);
+    ASSERT_EQ(Memo.CurX(), C.Column);
+    Memo.InsertChar(u'x');
+    Memo.InsertChar(u'y');
+    QString Edited = Start;
+    Edited.replace(C.Column, 2, QStringLiteral("xy"));
+    EXPECT_EQ(Memo.Lines()[0], Edited) << C.Length << " " << C.Column;
+    EXPECT_EQ(Memo.CurX(), C.Column + 2);
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(memo::TrimRightBlanks(Memo.Lines()[0]), Start) << C.Length << " " << C.Column;
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(Memo.Lines()[0], Edited) << C.Length << " " << C.Column;
+  }
+}
+
 TEST(Undo, InsertKeySwitchRecording) {
   TMemoCore Memo;
   Load(Memo, {""});
