@@ -334,7 +334,8 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
     // each decoded on its own: no whole-text UTF-16 copy. Same result as
     // DecodeText; a 42 MB load went from 300 to 205 ms and its peak from 260 to
     // 213 MB (editor_bench).
-    AFormat = {iw::TTextEncoding::Utf8, Bom, FirstLineBreak(Body.data(), Body.size())};
+    AFormat = {iw::TTextEncoding::Utf8, Bom, FirstLineBreak(Body.data(), Body.size()),
+               !Body.empty() && (Body.back() == '\r' || Body.back() == '\n')};
     CutLines(Body.data(), Body.size(), [&](size_t AStart, size_t AEnd) {
       TLineRec Rec;
       Rec.Text = Prepare(QString::fromUtf8(Body.data() + AStart, static_cast<qsizetype>(AEnd - AStart)));
@@ -415,7 +416,7 @@ QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
   for (int I = 0; I < Count(); ++I) {
     const QString& Line = FLines[I].Text;
     Text.append(reinterpret_cast<const char16_t*>(Line.utf16()), Line.size());
-    Text += Break;
+    if (I + 1 < Count() || AFormat.FinalLineBreak) Text += Break;
   }
   const std::string Bytes = iw::EncodeText(Text, AFormat);
   return QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size()));

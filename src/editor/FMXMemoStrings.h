@@ -61,8 +61,9 @@ class TFMXMemoStrings {
   void SetText(const QString& AText);
   int RealCount() const;
 
-  // The encoding, byte-order mark and line-break kind found at load; a new
-  // store is UTF-8 with LF. Saves write this format.
+  // The encoding, byte-order mark, line-break kind (the first one found) and
+  // whether the text ended with a break, found at load; a new store is UTF-8
+  // with LF and a final break. Saves write this format.
   const iw::TTextFormat& Encoding() const { return FEncoding; }
   void SetEncoding(const iw::TTextFormat& AFormat) { FEncoding = AFormat; }
 

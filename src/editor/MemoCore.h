@@ -331,6 +331,12 @@ class TMemoCore {
   void RestoreLine(int AIndex, const QString& AText, bool AInPlace);
   std::vector<int> DoBlockIndent(int AFromLine, int AToLine, int AIndent,
                                  const std::vector<int>* ARestore);
+  // The view's limits over the current text, and scrolling within them
+  // without moving the caret.
+  int MaxTopLine() const;
+  int MaxLeftCol() const;
+  void ScrollToLine(int AValue);
+  void KeepViewInText();
   void BeginRefreshSuppressed(bool& ASaved) { ASaved = FLetRefresh; FLetRefresh = false; }
   void EndRefreshSuppressed(bool ASaved) { FLetRefresh = ASaved; }
 

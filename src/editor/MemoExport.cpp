@@ -186,7 +186,7 @@ void TMemoExport::BuildHtml(bool AFixedfonts, int AFromLine, int AToLine, bool A
           << QStringLiteral("<PRE>");
     QString Font = QLatin1String("<FONT style=\"font-family:") + EscapeAttribute(FFont.Family);
     if (AFixedfonts)
-      Font += QLatin1String("; font-size:") + QString::number(FFont.Size) + QLatin1String("\">");
+      Font += QLatin1String("; font-size:") + QString::number(FFont.Size) + QLatin1String("pt\">");  // CSS needs a unit
     else
       Font += QLatin1String(";\">");
     FHtml << Font;

@@ -209,6 +209,10 @@ TLineBreak DetectLineBreak(std::u16string_view AText) {
   return TLineBreak::LF;
 }
 
+bool EndsWithLineBreak(std::u16string_view AText) {
+  return !AText.empty() && (AText.back() == u'\r' || AText.back() == u'\n');
+}
+
 std::vector<std::u16string> SplitLines(std::u16string_view AText) {
   std::vector<std::u16string> lines;
   size_t start = 0;
@@ -245,6 +249,7 @@ TDecodedText DecodeText(std::string_view ABytes) {
     result.Text = DecodeCp1252(ABytes);
   }
   format.LineBreak = DetectLineBreak(result.Text);
+  format.FinalLineBreak = EndsWithLineBreak(result.Text);
   return result;
 }
 

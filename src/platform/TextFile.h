@@ -19,6 +19,9 @@ struct TTextFormat {
   TTextEncoding Encoding = TTextEncoding::Utf8;
   bool HasBom = false;
   TLineBreak LineBreak = TLineBreak::LF;
+  // Whether the last line ends with a line break (an empty text has none), so
+  // that a file saved unedited keeps its ending either way.
+  bool FinalLineBreak = true;
 
   bool operator==(const TTextFormat&) const = default;
 };
@@ -61,6 +64,8 @@ bool CanEncode(std::u16string_view AText, TTextEncoding AEncoding);
 
 // The first line break in the text (CR LF, LF or CR); LF when there is none.
 TLineBreak DetectLineBreak(std::u16string_view AText);
+// Whether the text's last character is CR or LF.
+bool EndsWithLineBreak(std::u16string_view AText);
 // Splits at CR LF, CR and LF. An empty text is no lines; a text ending in a
 // break has no empty last line.
 std::vector<std::u16string> SplitLines(std::u16string_view AText);

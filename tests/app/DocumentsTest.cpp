@@ -99,7 +99,7 @@ TEST_F(DocumentsTest, OpenEditSaveReopenKeepsEncodingAndLineBreaks) {
   } rows[] = {
       {"utf8.pas", "unit a;\r\nend.\r\n", "Xunit a;\r\nend.\r\n", "UTF-8", "CRLF"},
       {"ansi.pas", "unit \xFC;\nend.\n", "Xunit \xFC;\nend.\n", "Windows-1252", "LF"},
-      {"bom.pas", "\xEF\xBB\xBFunit b;\rend.", "\xEF\xBB\xBFXunit b;\rend.\r", "UTF-8", "CR"},
+      {"bom.pas", "\xEF\xBB\xBFunit b;\rend.", "\xEF\xBB\xBFXunit b;\rend.", "UTF-8", "CR"},  // no final break added
       {"wide.pas", QByteArray("\xFF\xFEu\0;\0\r\0\n\0", 10), QByteArray("\xFF\xFEX\0u\0;\0\r\0\n\0", 12),
        "UTF-16 LE", "CRLF"},
   };

@@ -213,7 +213,7 @@ TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
     QByteArray Saved;
   } const Cases[] = {
       {"utf8 crlf", "abc \t \r\nx\ty\r\n", "abc\r\nx    y\r\n"},
-      {"utf8 lf", "a\nb", "a\nb\n"},
+      {"utf8 lf", "a\nb", "a\nb"},
       {"bom", "\xEF\xBB\xBFh\xC3\xA9\n", "\xEF\xBB\xBFh\xC3\xA9\n"},
       {"cp1252", "caf\xE9 \r", "caf\xE9\r"},
   };
@@ -271,6 +271,55 @@ TEST_F(LineStoreFiles, FailedSaveReportsAndKeepsOldFile) {
   Memo.Lines().Put(0, QStringLiteral("\u4E2D"));
   EXPECT_THROW(Memo.Lines().SaveToFile(Path("w.txt")), iw::EEncodingError);
   EXPECT_EQ(Read(Path("w.txt")), QByteArray("old"));
+}
+
+// A file loaded and saved without an edit keeps every byte: encoding and mark,
+// line-break kind, and whether the last line ends with a break.
+TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
+  const struct {
+    const char* Name;
+    iw::TTextEncoding Encoding;
+    bool Bom;
+  } Encodings[] = {{"utf-8", iw::TTextEncoding::Utf8, false},
+                   {"utf-8 bom", iw::TTextEncoding::Utf8, true},
+                   {"utf-16 le", iw::TTextEncoding::Utf16LE, true},
+                   {"utf-16 be", iw::TTextEncoding::Utf16BE, true},
+                   {"windows-1252", iw::TTextEncoding::Windows1252, false}};
+  const iw::TLineBreak Breaks[] = {iw::TLineBreak::CRLF, iw::TLineBreak::LF, iw::TLineBreak::CR};
+  const std::u16string Lines[] = {u"unit Caf\u00e9;", u"", u"  x := 1; // \u20ac", u"end."};
+  for (const auto& E : Encodings)
+    for (const iw::TLineBreak Break : Breaks)
+      for (const bool Final : {true, false}) {
+        std::u16string Text;
+        for (const std::u16string& L : Lines) Text += L + std::u16string(iw::LineBreakText(Break));
+        if (!Final) Text.resize(Text.size() - iw::LineBreakText(Break).size());
+        const std::string Encoded = iw::EncodeText(Text, {E.Encoding, E.Bom, Break});
+        const QByteArray Bytes(Encoded.data(), static_cast<qsizetype>(Encoded.size()));
+        Write(Path("r.txt"), Bytes);
+        TMemoCore Memo;
+        Memo.Lines().LoadFromFile(Path("r.txt"));
+        Memo.Lines().SaveToFile(Path("s.txt"));
+        EXPECT_EQ(Read(Path("s.txt")), Bytes) << E.Name << " " << iw::LineBreakName(Break) << " final " << Final;
+      }
+  // Texts without a line: nothing to end.
+  for (const QByteArray& Bytes : {QByteArray(), QByteArray("\n"), QByteArray("\r\n\r\n")}) {
+    Write(Path("r.txt"), Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("r.txt"));
+    Memo.Lines().SaveToFile(Path("s.txt"));
+    EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
+  }
+  // Mixed line breaks take the first kind; the ending stays as it was.
+  Write(Path("r.txt"), "a\r\nb\nc\rd");
+  TMemoCore Memo;
+  Memo.Lines().LoadFromFile(Path("r.txt"));
+  Memo.Lines().SaveToFile(Path("s.txt"));
+  EXPECT_EQ(Read(Path("s.txt")), QByteArray("a\r\nb\r\nc\r\nd"));
+  // A new text ends with a break.
+  TMemoCore New;
+  New.Lines().SetText(QStringLiteral("a"));
+  New.Lines().SaveToFile(Path("n.txt"));
+  EXPECT_EQ(Read(Path("n.txt")), QByteArray("a\n"));
 }
 
 TEST_F(LineStoreFiles, StreamRoundTripUntrimmed) {

@@ -16,7 +16,7 @@ class TSession {
 
   void Step() {
     PlaceCaret();
-    switch (Pick(13)) {
+    switch (Pick(16)) {
       case 0: case 1: Type(); break;
       case 2: Enter(); break;
       case 3: Repeat([&] { FMemo.BackspaceChar(); }); break;
@@ -29,6 +29,9 @@ class TSession {
       case 10: FMemo.InsertTab(Pick(2) == 0); break;
       case 11: FMemo.DeleteWordLeft(); break;
       case 12: FMemo.Lines().Delete(Line()); break;
+      case 13: InOverwriteMode([&] { Paste(); }); break;
+      case 14: InOverwriteMode([&] { Repeat([&] { FMemo.InsertTab(false); }); }); break;
+      case 15: UndoSomeAndGoOn(); break;
     }
   }
 
@@ -77,8 +80,8 @@ class TSession {
 
   void Select() {
     const int Y1 = Line(), Y2 = Line();
-    FMemo.SetSelectionRange(Pick(FMemo.Lines().LineLength(Y1) + 1), Y1,
-                            Pick(FMemo.Lines().LineLength(Y2) + 1), Y2);
+    FMemo.SetSelectionRange(Pick(FMemo.Lines().LineLength(Y1) + 1 + FBeyond), Y1,
+                            Pick(FMemo.Lines().LineLength(Y2) + 1 + FBeyond), Y2);
   }
 
   void Paste() {
@@ -93,10 +96,27 @@ class TSession {
     FMemo.RemoveSelection();
   }
 
+  template <class F>
+  void InOverwriteMode(F AAction) {
+    FMemo.ToggleOverwrite();
+    AAction();
+    FMemo.ToggleOverwrite();
+  }
+
   void Overwrite() {
-    FMemo.ToggleOverwrite();
+    InOverwriteMode([&] {
+      Type();
+      if (Pick(2)) FMemo.InsertNewLine();
+      Type();
+    });
+  }
+
+  // Undo a few steps, redo some of them, and edit on from there.
+  void UndoSomeAndGoOn() {
+    for (int I = Pick(4); I > 0; --I) FMemo.Undo();
+    for (int I = Pick(3); I > 0; --I) FMemo.Redo();
+    PlaceCaret();
     Type();
-    FMemo.ToggleOverwrite();
   }
 };
 
@@ -108,14 +128,14 @@ QStringList Trimmed(const QStringList& ALines) {
 
 // With ABeyond > 0 the caret also lands beyond line ends. Placing it there
 // pads the line with blanks outside the undo history (the caret setter's
-// rule), so texts are compared without trailing blanks, and only Undo is
-// checked: a padded blank that a later command consumed (a Delete that
-// removed it, a join that moved it inside a line) is not there when Redo
-// replays that command from a text that was never padded.
-void RunSessions(bool AAutoExpand, int ABeyond = 0) {
+// rule), so a line may end in more or fewer padded blanks after Undo or Redo;
+// saving drops them. Every other character must come back: blanks that a
+// later command moved inside a line (a join) or removed (Delete) included.
+// Such faults show in few sessions, hence the many seeds.
+void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300) {
   const QStringList Start{"program x;", "  begin", "    writeln('a, b');", "", "  end.", "    "};
   int Changed = 0, Steps0 = 0;
-  for (unsigned Seed = 1; Seed <= 300; ++Seed) {
+  for (unsigned Seed = 1; Seed <= ASessions; ++Seed) {
     TMemoCore Memo;
     Memo.SetAutoExpand(AAutoExpand);
     Memo.SetSmartTabs(Seed % 3 == 0);
@@ -133,19 +153,19 @@ void RunSessions(bool AAutoExpand, int ABeyond = 0) {
     auto Norm = [&](const QStringList& L) { return ABeyond > 0 ? Trimmed(L) : L; };
     ASSERT_EQ(Norm(LinesOf(Memo)), Norm(Start)) << "seed " << Seed << " auto-expand " << AAutoExpand;
     while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
-    if (ABeyond == 0) {
-      ASSERT_EQ(LinesOf(Memo), Final) << "seed " << Seed << " auto-expand " << AAutoExpand;
-    }
+    ASSERT_EQ(Norm(LinesOf(Memo)), Norm(Final)) << "seed " << Seed << " auto-expand " << AAutoExpand << " beyond " << ABeyond;
   }
   // The sessions really edit: nearly every one changes the text, over many steps.
-  EXPECT_GT(Changed, 280);
-  EXPECT_GT(Steps0, 300 * 10);
+  EXPECT_GT(Changed, static_cast<int>(ASessions * 9 / 10));
+  EXPECT_GT(Steps0, static_cast<int>(ASessions * 10));
 }
 
 TEST(RandomUndo, UndoAllAndRedoAllWithoutAutoExpand) { RunSessions(false); }
 
 TEST(RandomUndo, UndoAllAndRedoAllWithAutoExpand) { RunSessions(true); }
 
-TEST(RandomUndo, CaretBeyondLineEnds) { RunSessions(true, 4); }
+TEST(RandomUndo, CaretBeyondLineEnds) { RunSessions(true, 4, 1500); }
+
+TEST(RandomUndo, CaretFarBeyondLineEnds) { RunSessions(true, 30, 1500); }
 
 }  // namespace
