@@ -599,7 +599,7 @@ void TpqSimplePasPar::TypeDecl() {
     break;
   case ptPointerSymbol: PointerTypeDef(); break;
   default:
-    if (ExID() == ptReference)
+    if (ExID() == ptReference && AheadTokenID() == ptTo)
       MethodReferenceType();
     else
       TypeDef();

@@ -7,9 +7,10 @@
 //   the open node. Nodes of nested rules become children of the open node.
 // - A few overrides let their rule build under a temporary node and rebuild the
 //   result (expressions into operator trees, assignments, multi-name declarations,
-//   dotted names, string pieces, class visibility sections). Nodes are moved into
-//   their final place wherever the source has one owner for them; only parts
-//   shared by several names (the TYPE of «A, B: Integer») are copied.
+//   dotted names, string pieces, class and object visibility sections, variant
+//   parts of records). Nodes are moved into their final place wherever the source
+//   has one owner for them; only parts shared by several names (the TYPE of
+//   «A, B: Integer») are copied.
 // - The first grammar error ends the parse: OnMessage raises EParserException and
 //   RunTree turns it into ESyntaxTreeException holding the partial tree.
 // - Trial parses run on a plain grammar object, so they build nothing.

@@ -202,6 +202,8 @@ TEST(SimplePasPar, DirectiveWordsAsNames) {
       u" default; W, V: Byte; end;",
       u"type TR = record W: Integer; case W: Integer of 0: (W: Byte); end;",
       u"type TOb = object W: Integer; procedure W; end;",
+      u"type TA = W; TB = array of W; TC = set of W; TD = ^W; TE = class(W) end; TF = W.TX;"
+      u" var V: W; const K: W = 1;",
   };
   for (const char16_t* Word : Words) {
     for (const char16_t* Shape : Shapes) {
