@@ -123,14 +123,19 @@ void TpqSimplePasPar::MemberList() {
   }
 }
 
+// Only "strict private" and "strict protected" make the word a modifier; anywhere
+// else "strict" is a name.
+void TpqSimplePasPar::StrictModifier() {
+  if (ExID() != ptStrict)
+    return;
+  FLexer->InitAhead();
+  TptTokenKind Next = FLexer->AheadExID();
+  if (Next == ptPrivate || Next == ptProtected)
+    ExpectDirective(ptStrict);
+}
+
 void TpqSimplePasPar::VisibilitySection() {
-  if (ExID() == ptStrict) {
-    // Only "strict private" and "strict protected" make the word a modifier.
-    FLexer->InitAhead();
-    TptTokenKind Next = FLexer->AheadExID();
-    if (Next == ptPrivate || Next == ptProtected)
-      ExpectDirective(ptStrict);
-  }
+  StrictModifier();
   int Last = -1;
   while (CVisibilityWords.Contains(ExID()) && Progressed(Last)) {
     switch (ExID()) {
@@ -140,6 +145,7 @@ void TpqSimplePasPar::VisibilitySection() {
     case ptPublic: VisibilityPublic(); break;
     default: VisibilityPublished(); break;
     }
+    StrictModifier();
   }
 }
 
@@ -663,6 +669,7 @@ void TpqSimplePasPar::ObjectMemberList() {
 }
 
 void TpqSimplePasPar::ObjectVisibility() {
+  StrictModifier();
   int Last = -1;
   while (CObjectVisibilityWords.Contains(ExID()) && Progressed(Last)) {
     switch (ExID()) {
@@ -670,6 +677,7 @@ void TpqSimplePasPar::ObjectVisibility() {
     case ptProtected: VisibilityProtected(); break;
     default: VisibilityPublic(); break;
     }
+    StrictModifier();
   }
 }
 

@@ -409,6 +409,7 @@ protected:
   // Operations a derived class cannot hook.
   bool IsInRound() const { return FInRound > 0; }
   void DesignatorSuffix();
+  void StrictModifier();
   void PrepareTrialParser();
   void AttributeSection();
   void AttributeTarget();

@@ -220,7 +220,8 @@ TEST(SimplePasPar, DirectiveWordsAsNames) {
   }
   // The same words still modify where they modify.
   const TCase Cases[] = {
-      {Unit(u"type TC = class strict private A: Integer; strict protected B: Integer; end;",
+      {Unit(u"type TC = class strict private A: Integer; strict protected B: Integer; end;"
+            u" TOb = object strict private A: Integer; public strict protected B: Byte; end;",
             u""),
        ""},
       {Unit(u"type T1 = class sealed(TObject) end; T2 = class abstract(TObject) end;"
