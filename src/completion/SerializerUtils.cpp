@@ -2,6 +2,7 @@
 #include "completion/SerializerUtils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "platform/Paths.h"
@@ -115,6 +116,21 @@ bool TSerializerUtils::FindFIle(const std::vector<std::string>& APathList, std::
     if (FindInFolder(path, AName, ASearchPattern, AOutName, AWriteDate)) return true;
   }
   return false;
+}
+
+bool TSerializerUtils::SourceStamp(const std::string& AFileName, TSourceStamp& AStamp) {
+  std::error_code error;
+  fs::path full = fs::weakly_canonical(AFileName, error);
+  if (error) full = fs::absolute(AFileName, error).lexically_normal();
+  const uintmax_t size = fs::file_size(full, error);
+  if (error) return false;
+  const fs::file_time_type time = fs::last_write_time(full, error);
+  if (error) return false;
+  AStamp.FFileName = full.string();
+  AStamp.FSize = size;
+  AStamp.FWriteTime =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+  return true;
 }
 
 bool TSerializerUtils::LoadString(const std::string& AFileName, std::u16string& AString) {
