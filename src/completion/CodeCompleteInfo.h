@@ -1,7 +1,8 @@
 // TCodeCompleteInfo: the code-completion engine. Turns Pascal text or files into
-// unit models (parser → syntax-tree XML → model), writes each to the unit cache,
-// keeps the registered models with their types in a type trie, loads used units
-// on its loader thread (from source or cache, whichever is newer), keeps the
+// unit models (parser → syntax-tree XML → model), writes a source file's model
+// to the unit cache, keeps the registered models with their types in a type
+// trie, loads used units on its loader thread (from the cache when its entry was
+// made from the source as it is now, else from the source), keeps the
 // scope trie of the names visible at the caret and answers completion lookups.
 //
 // The unit cache is an optimisation and never a source of truth: an entry is
