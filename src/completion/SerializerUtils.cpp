@@ -171,7 +171,10 @@ bool TSerializerUtils::SaveString(std::string_view AUtf8, const std::string& AFi
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error)) return false;
   }
-  WriteFileBytes(AFileName, AUtf8);
+  // Not synced: a cache file lost or torn in a crash reads as invalid or
+  // stale and the source is parsed again, and the wait for the disk was most
+  // of a cold first list (bench: tools/complete/compare.sh).
+  WriteFileBytes(AFileName, AUtf8, TWriteSync::wsNoSync);
   return true;
 }
 

@@ -47,6 +47,7 @@ class TSerializerUtils {
   // Writes UTF-8 text without a BOM through a temporary file renamed over the
   // target, creating missing folders. False for an empty name or a folder that
   // cannot be made; a failing write throws iw::EFileError and leaves any old file.
+  // The file is not synced to disk: it serves as a cache only.
   static bool SaveString(std::string_view AUtf8, const std::string& AFileName);
 
   // AProductFolder/Cache/APlatform/ (with the trailing delimiter).
