@@ -9,7 +9,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tool=${COMPLETE:-$root/build/tools/complete/complete}
-peer=${PEER_RUN:-$root/../../shared/bench/completion-peer/run.sh}
+peer=${PEER_RUN:-}
+for p in "$root/../shared" "$root/../../shared"; do  # beside the checkout, or beside its worktrees
+  [ -n "$peer" ] || [ ! -f "$p/bench/completion-peer/run.sh" ] || peer=$p/bench/completion-peer/run.sh
+done
+[ -n "$peer" ] || { echo "completion peer not found: set PEER_RUN" >&2; exit 2; }
 [ -x "$tool" ] || { echo "build Release first: $tool" >&2; exit 2; }
 [ $# -ge 4 ] || { echo "usage: compare.sh ROUNDS REPEAT FILE LINE:COL ..." >&2; exit 2; }
 rounds=$1 repeat=$2 file=$(realpath "$3"); shift 3
