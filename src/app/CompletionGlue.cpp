@@ -22,6 +22,7 @@
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -378,16 +379,33 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
   Guarded("list", [&] {
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY());
     std::vector<std::string> entries;
-    if (!FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, FOpenParam)) return;
+    if (!FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, FOpenParam)) {
+      // Nothing typed yet: every name in scope.
+      if (!context.isEmpty() || FOpenParam) return;
+      entries = FCodeCompleteInfo->BareNames({});
+      if (entries.empty()) return;
+    }
     const QString bug = Utf8(TConst::AST_STRING_BUG);
     const QString fix = Utf8(TConst::AST_STRING_FIX);
-    AList.clear();
+    QStringList list;
     for (const std::string& entry : entries) {
       QString text = Utf8(entry);
       text.replace(u' ', QChar(TConst::SPACE_REPLACE));
       text.replace(bug, fix);
-      AList << FToken + text;
+      list << FToken + text;
     }
+    // A member or parameter list replaces the editor's words; the names a bare
+    // name lists come before the fixed Pascal words, which stay after them.
+    if (FOpenParam || context.contains(u'.')) {
+      AList = list;
+      return;
+    }
+    QSet<QString> names;
+    for (const std::string& entry : entries) names.insert(Utf8(entry).toUpper());
+    for (const QString& word : std::as_const(AList)) {
+      if (!names.contains(word.toUpper())) list << word;
+    }
+    AList = list;
   });
 }
 

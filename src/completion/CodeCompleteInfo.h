@@ -61,9 +61,17 @@ class TCodeCompleteInfo {
   bool Parse(std::u16string_view AXml, bool AIsCurrent);
 
   void AddUnit(TUnitRef AUnit);
+  // The registered model a uses clause names as AName (FindUsedUnit: ASCII
+  // case ignored, a short name matches the one unit registered with a scope
+  // prefix); -1 and false when there is none.
   bool FindUnit(std::string_view AName, int& AIndex) const;
+  // The registered model with AUnit's name (ASCII case ignored); when found,
+  // AUnit takes its slot, its types and its place in the scope.
+  bool FindUnit(const TUnitRef& AUnit, int& AIndex);
+  // The names of AUses, in order and each once, that name no registered model.
   std::vector<std::string> GetMissingUses(const std::vector<std::string>& AUses) const;
   void QueueUses(const TUnitRef& AUnit);
+  // The models of AValues, in their order, that a name of AUses names.
   static std::vector<TUnitRef> GetFoundUnits(const std::vector<TUnitRef>& AValues,
                                              const std::vector<std::string>& AUses);
 
@@ -118,6 +126,10 @@ class TCodeCompleteInfo {
   std::vector<TVar> ScopeValues(std::string_view AName) const;
   bool HasType(std::string_view AKey) const;
 
+  // The names in scope a bare name lists (upper-cased, ascending, no class
+  // helper keys), kept by FilterByPrefix when AFilter is not empty.
+  std::vector<std::string> BareNames(std::string_view AFilter) const;
+
   // The lookup's steps, on a given list.
   static void FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                              std::string_view AFilter);
@@ -126,13 +138,26 @@ class TCodeCompleteInfo {
  private:
   // Caller holds FLock.
   int FindUnitLocked(std::string_view AName) const;
+  int FindUnitLocked(const TUnitRef& AUnit);
   std::vector<std::string> MissingUsesLocked(const std::vector<std::string>& AUses) const;
   std::vector<std::string> AddUnitLocked(const TUnitRef& AUnit);
   void SetCurrentUnitLocked(TUnitRef AValue);
   void SetCurrentMethodLocked(TMethodRef AValue);
   void RebuildScopeLocked();
+  // The model of the routine's owner type (its type parameters ignored), or null.
+  TUnitRef MethodOwnerLocked(const TMethod* AMethod) const;
+  // AType's registered ancestors, nearest first; the walk ends at an ancestor
+  // that is missing, not a class, or met before.
+  std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // Adds (or removes) what the routine's code sees besides the unit: its
+  // locals and parameters, Self, and the members of its owner type and of
+  // that type's ancestors (theirs without the private ones).
+  void MethodScopeLocked(const TMethod* AMethod, bool AAdd);
   void AddUnitsToScopeLocked(TScopeTrie& AScope, const std::vector<TUnitRef>& ASources,
                              const std::vector<std::string>& AUses);
+  // Hands the names to the loader thread, leaving out those it already knows
+  // in any spelling. Caller does not hold FLock.
+  void QueueNames(const std::vector<std::string>& ANames);
   void LogLocked(std::string ALine);
   void AddLog(std::string ALine);
   std::string CacheFolderLocked() const;
@@ -152,6 +177,7 @@ class TCodeCompleteInfo {
   bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);
   // A cache file's model when it was made from the source with AStamp.
   TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp);
+  std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
 

@@ -160,16 +160,59 @@ TEST_F(Engine, CorruptCacheWithoutSourceAndMissingUnitsFailOnce) {
   EXPECT_EQ(engine->ThreadLoad().FailedTasks().size(), 2u);
 }
 
-TEST_F(Engine, UsesNamesMatchExactlyAgainstRegisteredUnits) {
+TEST_F(Engine, UsesNamesMatchIgnoringCaseAndScopePrefix) {
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "UnitB"}),
-            (std::vector<std::string>{"unitb", "Other"}));
+  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "OTHER", "UnitB"}),
+            std::vector<std::string>{"Other"});
   int index = -1;
-  EXPECT_TRUE(engine->FindUnit("UnitB", index));
+  EXPECT_TRUE(engine->FindUnit("UNITB", index));
   EXPECT_EQ(index, 0);
-  EXPECT_FALSE(engine->FindUnit("UNITB", index));
-  EXPECT_EQ(index, -1);
+  // A short name finds the one unit registered with a scope prefix; two make it ambiguous.
+  for (const char* name : {"System.SysUtils", "Vcl.Graphics", "FMX.Graphics"})
+    ASSERT_TRUE(ParseText(*engine, std::string("unit ") + name + "; interface implementation end.", false));
+  EXPECT_TRUE(engine->FindUnit("sysutils", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(engine->FindUnit("Graphics", index));
+  EXPECT_TRUE(engine->FindUnit("vcl.graphics", index));
+  EXPECT_FALSE(engine->FindUnit("Utils", index));  // only a whole name after the prefix
+  // A model of a registered name in another spelling takes that slot.
+  auto other = engine->UnitList()[0];
+  ASSERT_TRUE(ParseText(*engine, "unit UNITB; interface var Fresh: Integer; implementation end.", false));
+  EXPECT_EQ(engine->UnitList().size(), 4u);
+  EXPECT_EQ(engine->UnitList()[0]->Name(), "UNITB");
+  EXPECT_TRUE(engine->FindUnit(other, index));  // and back again through the model overload
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(engine->UnitList()[0], other);
+}
+
+TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
+  FSources.Write("SysUtils.pas",
+                 "unit SysUtils; interface\n"
+                 "function IntToStr(A: Integer): string;\n"
+                 "const MaxLen = 10;\n"
+                 "type TClock = class(TObject) class function Now: Integer; end;\n"
+                 "implementation\n"
+                 "function IntToStr(A: Integer): string; begin end;\n"
+                 "end.\n");
+  FSources.Write("Vcl.Dialogs.pas",
+                 "unit Vcl.Dialogs; interface procedure ShowMessage(const S: string);\n"
+                 "implementation procedure ShowMessage(const S: string); begin end; end.\n");
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, "unit Other; interface uses Vcl.Dialogs; implementation end.", false));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Main; interface uses sysutils, SYSUTILS; implementation uses Dialogs; end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  // One load for both spellings.
+  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Vcl.Dialogs", "SYSUTILS"}));
+  // Routines and constants, not only types, of both used units.
+  for (const char* name : {"IntToStr", "MaxLen", "ShowMessage"}) EXPECT_TRUE(InScope(*engine, name)) << name;
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine->TryGetValue("IntT", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"INTTOSTR"});
+  ASSERT_TRUE(engine->TryGetValue("TClock.", entries, true, false));  // a type of the used unit
+  EXPECT_EQ(entries, std::vector<std::string>{"Now^(): Integer;^function"});
 }
 
 TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {
@@ -239,6 +282,29 @@ TEST_F(Engine, CaretMovesSwitchTheMethodScope) {
   EXPECT_EQ(log[log.size() - 3], "CurrentMethod : TFoo.One");
   EXPECT_EQ(log[log.size() - 2], "CurrentMethod : TFoo.Two");
   EXPECT_EQ(log[log.size() - 1], "CurrentMethod : nil");
+}
+
+TEST_F(Engine, AncestorRegisteredLaterJoinsTheRoutineScope) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Child; interface uses Base; type TChild = class(TBase) procedure Run; end;\n"
+                        "implementation\n"
+                        "procedure TChild.Run;\n"
+                        "begin\n"
+                        "end;\n"
+                        "end.\n"));
+  ASSERT_TRUE(engine->FindMethod({1, 4}));
+  EXPECT_TRUE(InScope(*engine, "Self"));
+  EXPECT_FALSE(InScope(*engine, "Inherited1"));
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Base; interface type TBase = class protected Inherited1: Integer;\n"
+                        "private Hidden1: Integer; end; implementation end.",
+                        false));
+  EXPECT_TRUE(InScope(*engine, "Inherited1"));  // without a new parse of the current text
+  EXPECT_FALSE(InScope(*engine, "Hidden1"));
+  ASSERT_FALSE(engine->FindMethod({1, 1}));
+  EXPECT_FALSE(InScope(*engine, "Inherited1"));
+  EXPECT_FALSE(InScope(*engine, "Self"));
 }
 
 TEST_F(Engine, NoCurrentUnitGivesNoMethod) {
