@@ -7,7 +7,9 @@
 //
 // LINE and COL are 1-based; COL is the caret's column (just after a typed "."
 // or "(" or a partly typed name). Prints "query LINE:COL items=N ms=T" per
-// query and pass, with --list the entries after it ("name<TAB>detail<TAB>kind").
+// query and pass, with --list the entries after it ("name<TAB>detail<TAB>kind"),
+// the engine's part of the list: the editor's fixed Pascal words that the popup
+// adds after a bare name's names are not counted.
 // Exit code 1 for a file that cannot be read or a position outside its text,
 // 2 for a usage error.
 #include <chrono>
@@ -151,8 +153,10 @@ std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, 
   QString token;
   const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token);
   std::vector<std::string> entries;
-  if (!AEngine.TryGetValue(context.toStdString(), entries, true, params)) entries.clear();
-  return entries;
+  if (AEngine.TryGetValue(context.toStdString(), entries, true, params)) return entries;
+  // Nothing typed yet: every name in scope (the editor adds its fixed words after them).
+  if (context.isEmpty() && !params) return AEngine.BareNames({});
+  return {};
 }
 
 // "name<TAB>detail<TAB>kind" as the list item shows the entry.
