@@ -146,7 +146,7 @@ TEST_F(DocumentsTest, SaveAllWritesOnlyChangedTextPanes) {
 
   w->LoadFrameFromFile(changed, w->MemoFrame2);
   Type(w->MemoFrame2->QorFMXMemo1, QStringLiteral("Y"));
-  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);  // pane 1: changed.pas from disk
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);  // pane 1: changed.pas as typed
   w->LoadFrameFromFile(png, w->MemoFrame1);
   EXPECT_FALSE(w->MemoFrame1->ImageScrollBox->isHidden());
   EXPECT_TRUE(w->MemoFrame1->QorFMXMemo1->isHidden());
