@@ -11,7 +11,6 @@
 #include "app/WorkFiles.h"
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
-
 #include "platform/QtPaths.h"
 
 #include <QFileInfo>

@@ -59,8 +59,14 @@ void TReloadPrompt::CheckFileChanged(TMemoFrame* AFrame) {
   }
 }
 
+// Answered for the file: no other pane showing it asks again.
 void TReloadPrompt::ForgetChange(TMemoFrame* AFrame) {
+  const QString name = TrimName(AFrame->FPredFileName);
   AFrame->FFileChanged = false;
+  for (int tag = 1; tag <= 3; ++tag) {
+    TMemoFrame* frame = FHost.GetMemoFrameByTag(tag);
+    if (frame && TrimName(frame->FPredFileName) == name) frame->FFileChanged = false;
+  }
   FHost.WorkFilesSetFileChanges(AFrame->FPredFileName, false);
 }
 

@@ -2,6 +2,8 @@
 // shutdown, on a temporary folder with the real inotify watch underneath.
 #include "app/Monitoring.h"
 
+#include "EventLoopSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,19 +25,7 @@ using namespace iw;
 
 namespace {
 
-// Runs the event loop until APredicate holds (true) or AMilliseconds have passed.
-bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds = 3000) {
-  if (APredicate()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  const QDeadlineTimer deadline(AMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (APredicate() || deadline.hasExpired()) loop.quit();
-  });
-  poll.start(2);
-  loop.exec();
-  return APredicate();
-}
+using test::WaitFor;
 
 // Runs the event loop for AMilliseconds: long enough for a report that should not come.
 void Spin(int AMilliseconds) {

@@ -3,6 +3,7 @@
 // the file holds the same text and the file gets the newest one; a parked new
 // buffer comes back from the working files; a file in any pane's folder is
 // watched; the status bar describes what the focused pane shows.
+#include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
 
 #include "app/MainWindow.h"
@@ -16,41 +17,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <functional>
 
 using namespace iw;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds) {
-  if (APredicate()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  const QDeadlineTimer deadline(AMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (APredicate() || deadline.hasExpired()) loop.quit();
-  });
-  poll.start(2);
-  loop.exec();
-  return APredicate();
-}
-
-QByteArray Bytes(const QString& AName) {
-  QFile file(AName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void WriteBytes(const QString& AName, const QByteArray& ABytes) {
   QDir().mkpath(QFileInfo(AName).path());
@@ -59,18 +37,10 @@ void WriteBytes(const QString& AName, const QByteArray& ABytes) {
   file.write(ABytes);
 }
 
-QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
-
-// Types through the editor's key handling, as a user would.
-void KeyType(QWidget* AEditor, const QString& AText) {
-  for (QChar c : AText) {
-    const int key = c.toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(AEditor, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(AEditor, &release);
-  }
-}
+using test::Bytes;
+using test::KeyType;
+using test::Text;
+using test::WaitFor;
 
 // Every question gets one answer; a save dialog keeps the name it suggests.
 class TAnsweringDialogs : public TScriptedDialogs {
@@ -247,6 +217,19 @@ TEST_F(PaneDocumentsTest, ReloadReachesEveryPaneOfTheFile) {
   EXPECT_EQ(w->FSelectedFrame, w->MemoFrame1);
   KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("!"));
   EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("!outside"));
+}
+
+// Declining the reload of a file shown in two panes answers for both.
+TEST_F(PaneDocumentsTest, DecliningAReloadAsksOncePerFile) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  auto w = Start(TDialogAnswer::No);
+  Show(*w, a, w->MemoFrame2);
+  w->actSplitEditorExecute(nullptr);
+  w->MemoFrame1->FFileChanged = true;
+  w->MemoFrame2->FFileChanged = true;
+  w->SetMemoFocus(w->MemoFrame2);
+  w->SetMemoFocus(w->MemoFrame1);
+  EXPECT_EQ(Dialogs->Questions.size(), 1);
 }
 
 // A new buffer that was never saved comes back from WORKING FILES, as does one shown

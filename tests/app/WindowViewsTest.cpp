@@ -3,6 +3,7 @@
 // open command's display, a dump is never saved over its file, an outside change
 // asks on focus and reloads, an own save asks nothing, and closing the window
 // while a watch runs ends cleanly.
+#include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
 
 #include "app/MainWindow.h"
@@ -34,25 +35,9 @@ using namespace iw;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds) {
-  if (APredicate()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  const QDeadlineTimer deadline(AMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (APredicate() || deadline.hasExpired()) loop.quit();
-  });
-  poll.start(2);
-  loop.exec();
-  return APredicate();
-}
-
-QByteArray Bytes(const QString& AName) {
-  QFile file(AName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
+using test::Bytes;
+using test::Text;
+using test::WaitFor;
 
 class WindowViewsTest : public ::testing::Test {
  protected:
