@@ -221,6 +221,11 @@ class TMemoCore {
   int FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
   int FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
   int FindAndReplace(const QString& ASearchStr, const QString& ANewStr, TQorFMXFindDialogOptions AOptions);
+  // Replace All over the whole text (with fdoSelection: over the selection),
+  // wherever the caret is; one undo step; the count.
+  int ReplaceAllInText(const QString& ASearchStr, const QString& ANewStr, TQorFMXFindDialogOptions AOptions);
+  // Whether the selection is exactly one match of the search with these options.
+  bool SelectionMatches(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) const;
 
   // Internal commands used by the keys and by undo.
   void MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl = false);

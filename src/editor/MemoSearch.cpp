@@ -279,6 +279,22 @@ TSearchPattern::TSearchPattern(const QString& ASearchStr, TQorFMXFindDialogOptio
   if (FExpression) {
     FText = FCaseSensitive ? ASearchStr : Upper(ASearchStr);
     FExpr = std::make_shared<TSearchExpression>(FText, FLocale);
+    // Comparisons, negation and quotes make words match without the pattern's
+    // letters; a locale that upper-cases ASCII otherwise leaves no safe filter.
+    const bool PlainPattern = std::none_of(FText.begin(), FText.end(), [](QChar C) {
+      return C == u'>' || C == u'<' || C == u'!' || C == u'^' || C == u'&' || C == u'|' || C == u'"';
+    });
+    if (PlainPattern && (FCaseSensitive || FAsciiUpper)) {
+      QString Run;
+      for (QChar C : FText + u'*') {
+        if (C != u'*' && C != u'?') {
+          Run += C;
+          continue;
+        }
+        if (Run.size() > FRequired.size()) FRequired = Run;
+        Run.clear();
+      }
+    }
   } else {
     FText = ASearchStr;
     if (!FCaseSensitive)
@@ -342,7 +358,22 @@ TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, b
   return Last >= 0 ? TLineMatch{Last, Len} : TLineMatch{};
 }
 
+// Measured (bench editor_bench, Release, 1,000,000 lines): "Zebra*" near the
+// end of the text 187 ms walking every word, 66 ms with this filter (medians
+// of 3 in one run).
+bool TSearchPattern::MayHoldMatch(const QString& ALine, int AFrom, int ATo) const {
+  if (FRequired.isEmpty()) return true;
+  const QStringView Part = QStringView(ALine).sliced(AFrom, ATo - AFrom);
+  if (FCaseSensitive) return Part.contains(FRequired);
+  // Ignoring case, words are upper-cased by the locale: outside ASCII a
+  // character may upper-case to letters of the literal ("ß" to "SS").
+  for (QChar C : Part)
+    if (C.unicode() >= 128) return true;
+  return Part.contains(FRequired, Qt::CaseInsensitive);
+}
+
 TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int ATo) const {
+  if (!MayHoldMatch(ALine, AFrom, ATo)) return {};
   // An ASCII part is upper-cased once; other words one by one (the locale's
   // mapping may change their length).
   QString UpperPart;
@@ -373,6 +404,18 @@ TLineMatch TSearchPattern::Find(const QString& ALine, int AFrom, int ATo, bool A
   ATo = qMin(ATo, static_cast<int>(ALine.size()));
   if (FText.isEmpty() || AFrom >= ATo) return {};
   return FExpression ? FindExpression(ALine, AFrom, ATo) : FindPlain(ALine, AFrom, ATo, ADown);
+}
+
+bool TSearchPattern::IsMatchAt(const QString& ALine, int ACol, int ALen) const {
+  if (FText.isEmpty() || ACol < 0 || ALen <= 0 || ACol + ALen > ALine.size()) return false;
+  TLineMatch Match;
+  if (FExpression) {
+    if (ACol > 0 && !IsBoundary(ALine[ACol - 1])) return false;  // a word is never cut at its start
+    Match = FindExpression(ALine, ACol, static_cast<int>(ALine.size()));
+  } else {
+    Match = FindPlain(ALine, ACol, ACol + ALen, true);
+  }
+  return Match.Col == ACol && Match.Len == ALen;
 }
 
 // ---- Replace All's undo step -----------------------------------------------------------------
@@ -623,12 +666,13 @@ void Track(TPoint& P, int ALine, int ACol, int AOldLen, int ABreaks, int AEndCol
 // the selected text itself. The selection keeps covering the text it covered.
 // One undo step holds every replacement.
 int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewStr,
-                                TQorFMXFindDialogOptions AOptions) {
+                                TQorFMXFindDialogOptions AOptions, bool AWholeText) {
   if (ASearchStr.isEmpty()) return 0;
   TMemoCore& M = FMemo;
   const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), &M);
-  TWalkRange Range = StartRange(AOptions);
   const bool InSelection = AOptions.Has(Fdo::fdoSelection);
+  TWalkRange Range = StartRange(AOptions);
+  if (AWholeText && !InSelection) Range = TWalkRange{0, 0, -1, 0, M.Lines().Count() - 1, -1, true};
   TPoint Last;  // the end of the selection, for Replace All in a selection
   if (InSelection) {
     // Every match inside the selected text, and only those.
@@ -704,4 +748,17 @@ int TMemoCore::FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions
 int TMemoCore::FindAndReplace(const QString& ASearchStr, const QString& ANewStr,
                               TQorFMXFindDialogOptions AOptions) {
   return TMemoSearch(*this).FindAndReplace(ASearchStr, ANewStr, AOptions);
+}
+
+int TMemoCore::ReplaceAllInText(const QString& ASearchStr, const QString& ANewStr,
+                                TQorFMXFindDialogOptions AOptions) {
+  return TMemoSearch(*this).FindAndReplace(ASearchStr, ANewStr, AOptions, true);
+}
+
+bool TMemoCore::SelectionMatches(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) const {
+  int SX, SY, EX, EY;
+  OrderedSelection(SX, SY, EX, EY);
+  if (SY != EY || SY < 0 || SY >= FLines->Count()) return false;
+  const TSearchPattern Pattern(ASearchStr, AOptions, TSearchLocale::Current(), this);
+  return Pattern.IsMatchAt((*FLines)[SY], SX, EX - SX);
 }
