@@ -5,6 +5,7 @@
 // watched; the status bar describes what the focused pane shows.
 #include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -64,14 +65,7 @@ class PaneDocumentsTest : public ::testing::Test {
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
   std::unique_ptr<TfrmMain> Start(TDialogAnswer AAnswer = TDialogAnswer::Cancel) {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TAnsweringDialogs>(AAnswer);
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->Monitoring()->Timer()->setInterval(20);
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
+    return test::StartWindowWith(std::make_unique<TAnsweringDialogs>(AAnswer), Dialogs, 20);
   }
 
   QString File(const QString& AName, const QByteArray& ABytes) {

@@ -5,6 +5,7 @@
 // while a watch runs ends cleanly.
 #include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -44,14 +45,7 @@ class WindowViewsTest : public ::testing::Test {
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
   std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->Monitoring()->Timer()->setInterval(20);
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
+    return test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
   }
 
   // Written in place, as another program would.
