@@ -185,6 +185,16 @@ TEST_F(PaneDocumentsTest, PanesOfOneFileShowOneText) {
   KeyType(right, QStringLiteral("?"));
   EXPECT_EQ(Text(left), Text(right));
   EXPECT_EQ(Text(left).count(QLatin1Char('?')), 1);
+  // Lines split, joined and removed.
+  left->InsertNewLine();
+  EXPECT_EQ(Text(right), Text(left));
+  right->SetCursor(0, 1);
+  right->BackspaceChar();
+  EXPECT_EQ(Text(left), Text(right));
+  left->SetCursor(0, 0);
+  left->DeleteLine();
+  EXPECT_EQ(Text(right), Text(left));
+  EXPECT_EQ(Text(right), QStringLiteral("two?"));
   w->SetMemoFocus(w->MemoFrame1);
   w->actSaveFileExecute();
   EXPECT_EQ(Bytes(a), (Text(left) + QLatin1Char('\n')).toUtf8());
