@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <utility>
 
 namespace iw {
 namespace {
@@ -217,6 +219,12 @@ void TfrmMain::CopyPaneText(TMemoFrame* ASource, TMemoFrame* ATarget) {
   const int line = to->CurY();
   const int column = to->CurX();
   const int top = to->TopLine();
+  // The user moved no caret: the target's caret handlers (code completion's) stay quiet.
+  struct TQuietCaret {
+    TQorFMXMemo* Memo;
+    std::function<void(TMemoCore*)> Saved = std::exchange(Memo->OnCursorChange, nullptr);
+    ~TQuietCaret() { Memo->OnCursorChange = std::move(Saved); }
+  } quiet{to};
   {
     const TMemoUpdateBlock block(*to);
     TFMXMemoStrings& lines = to->Lines();

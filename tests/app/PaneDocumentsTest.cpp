@@ -178,10 +178,16 @@ TEST_F(PaneDocumentsTest, PanesOfOneFileShowOneText) {
   w->actSplitEditorExecute(nullptr);
   TQorFMXMemo* left = w->MemoFrame1->QorFMXMemo1;
   left->SetCursor(1, 0);
+  int rightCaretEvents = 0;
+  right->OnCursorChange = [&](TMemoCore*) { ++rightCaretEvents; };
   KeyType(left, QStringLiteral("ab"));
   EXPECT_EQ(Text(right), Text(left));
   EXPECT_TRUE(right->Modified());
   EXPECT_EQ(right->CurY(), 1) << "the other pane's caret stays";
+  EXPECT_EQ(rightCaretEvents, 0) << "its caret handlers hear of no move";
+  right->SetCursor(3, 0);
+  EXPECT_GT(rightCaretEvents, 0) << "and hear of the user's own again";
+  right->SetCursor(3, 1);
   KeyType(right, QStringLiteral("?"));
   EXPECT_EQ(Text(left), Text(right));
   EXPECT_EQ(Text(left).count(QLatin1Char('?')), 1);
