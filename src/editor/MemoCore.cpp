@@ -50,7 +50,11 @@ void TMemoCore::ToggleOverwrite() {
 
 void TMemoCore::EndBlockUpdate() {
   if (FUpdateCount <= 0) return;
-  if (--FUpdateCount == 0) Invalidate();
+  if (--FUpdateCount > 0) return;
+  Invalidate();
+  if (!FTextChanged) return;
+  FTextChanged = false;
+  if (OnTextChange) OnTextChange(this);
 }
 
 #define IW_REPAINT_SETTER(Name, Type, Field) \
