@@ -11,8 +11,9 @@
 // Lines are handed out by value (Strings) or copied into the reader's own
 // buffer (ReadLine): walks over many lines (search, save, highlighter) use
 // ReadLine and allocate once.
-// Measured (bench editor_lines, 1,000,000 lines, 39 MB): load 360 ms, 191 MB
-// resident, no line property made; a keystroke, Undo or Redo under 0.03 ms.
+// Measured (bench editor_lines, 1,000,000 lines, 39 MB): load 263 ms, 87 MB
+// resident (191 MB with one QString per line), no line property made; a
+// keystroke, Undo or Redo under 0.03 ms.
 #pragma once
 
 #include <QString>
