@@ -198,7 +198,7 @@ void TMemoCore::SetLines(const QStringList& AValue) {
   if (FTrimTrailingSpaces)
     for (int I = 0; I < FLines->Count(); ++I) {
       const QString Trimmed = TrimRightBlanks((*FLines)[I]);
-      if (Trimmed.size() != (*FLines)[I].size()) FLines->Put(I, Trimmed);
+      if (Trimmed.size() != FLines->LineLength(I)) FLines->Put(I, Trimmed);
     }
   UpdateMaxLength();
   DoSelectionChange();
