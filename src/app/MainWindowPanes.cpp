@@ -26,10 +26,6 @@
 namespace iw {
 namespace {
 
-// After the first copy the panes' lines share their characters: most compare by
-// the pointer alone.
-bool SameLine(const QString& A, const QString& B) { return A.isSharedWith(B) || A == B; }
-
 // ATo becomes AFrom by replacing only the lines between the equal head and tail.
 // Measured (bench split_typing, a keystroke into a file of 1,000,000 lines shown in
 // two panes): 5.6 ms, against 144 ms for a copy of every line.
@@ -37,10 +33,10 @@ void CopyChangedLines(const TFMXMemoStrings& AFrom, TFMXMemoStrings& ATo) {
   const int fromCount = AFrom.Count();
   const int toCount = ATo.Count();
   int head = 0;
-  while (head < fromCount && head < toCount && SameLine(AFrom.Strings(head), ATo.Strings(head))) ++head;
+  while (head < fromCount && head < toCount && AFrom.SameLine(head, ATo, head)) ++head;
   int tail = 0;
   while (tail < fromCount - head && tail < toCount - head &&
-         SameLine(AFrom.Strings(fromCount - 1 - tail), ATo.Strings(toCount - 1 - tail))) {
+         AFrom.SameLine(fromCount - 1 - tail, ATo, toCount - 1 - tail)) {
     ++tail;
   }
   ATo.DeleteRange(head, toCount - head - tail);

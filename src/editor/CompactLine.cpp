@@ -76,6 +76,17 @@ QString TCompactLine::ToString() const {
   return R;
 }
 
+bool TCompactLine::SameText(const TCompactLine& AOther) const {
+  if (FSize != AOther.FSize) return false;
+  if (FData == AOther.FData) return true;
+  if (FWide == AOther.FWide) return std::memcmp(FData, AOther.FData, FSize * (FWide ? 2 : 1)) == 0;
+  const auto* Narrow = static_cast<const unsigned char*>(FWide ? AOther.FData : FData);
+  const auto* Wide = static_cast<const char16_t*>(FWide ? FData : AOther.FData);
+  for (uint32_t I = 0; I < FSize; ++I)
+    if (Narrow[I] != Wide[I]) return false;
+  return true;
+}
+
 void TCompactLine::ReadInto(QString& ATo) const {
   ATo.resize(FSize);
   if (FSize == 0) return;

@@ -38,6 +38,8 @@ class TCompactLine {
   // Replaces ATo's content with the line; reuses ATo's buffer when it is
   // unshared and large enough, so a reader walking many lines allocates once.
   void ReadInto(QString& ATo) const;
+  // Same characters, compared in place (no string is made).
+  bool SameText(const TCompactLine& AOther) const;
 
  private:
   const void* FData = nullptr;  // Latin-1 bytes, or UTF-16 units when FWide; null when empty

@@ -28,6 +28,12 @@ void TFMXMemoStrings::ReadLine(int AIndex, QString& ATo) const {
   FLines[AIndex].Text.ReadInto(ATo);
 }
 
+bool TFMXMemoStrings::SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const {
+  CheckIndex(AIndex);
+  AOther.CheckIndex(AOtherIndex);
+  return FLines[AIndex].Text.SameText(AOther.FLines[AOtherIndex].Text);
+}
+
 // Call after the borrowing lines are gone or replaced.
 void TFMXMemoStrings::DropBorrowed(qsizetype ACount) {
   if (ACount == 0) return;

@@ -47,6 +47,9 @@ class TFMXMemoStrings {
   QString operator[](int AIndex) const { return Strings(AIndex); }
   // Copies the line into ATo, reusing ATo's buffer when it has room.
   void ReadLine(int AIndex, QString& ATo) const;
+  // True when line AIndex holds the same characters as AOther's line
+  // AOtherIndex; compares the stored lines in place.
+  bool SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const;
   void Put(int AIndex, const QString& S);
   // Nothing (null) outside 0..Count-1.
   void* Objects(int AIndex) const;

@@ -219,6 +219,12 @@ TEST(LineStore, EveryCharacterSurvivesStoreEditUndoAndRedo) {
     EXPECT_EQ(Buffer, Lines[I]) << I;
     EXPECT_EQ(Memo.Lines().LineLength(I), Lines[I].size()) << I;
   }
+  // Lines compared in place agree with their texts, across stores.
+  TMemoCore Other;
+  Load(Other, Lines);
+  for (int I = 0; I < Lines.size(); ++I)
+    for (int J = 0; J < Lines.size(); ++J)
+      EXPECT_EQ(Memo.Lines().SameLine(I, Other.Lines(), J), Lines[I] == Lines[J]) << I << "," << J;
   // A wide character typed into a narrow line, and a narrow one into a wide line.
   for (int I = 0; I < Lines.size(); ++I) {
     const QChar Ch = I % 2 ? QChar(u'\u0416') : QChar(u'\u00E9');
