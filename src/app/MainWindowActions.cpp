@@ -116,6 +116,7 @@ void TfrmMain::BuildActions() {
   FActionUpdateTimer->setInterval(ActionUpdateInterval);
   connect(FActionUpdateTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
   FActionUpdateTimer->start();
+  qApp->installEventFilter(this);  // shortcut keys first bring the actions up to date
 }
 
 // The platform's keys for the file commands, and the editor control's own keys for

@@ -27,6 +27,7 @@
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -164,6 +165,7 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
 
 TfrmMain::~TfrmMain() {
+  qApp->removeEventFilter(this);
   for (TMemoFrame* frame : Frames()) frame->QorFMXMemo1->OnTextChange = nullptr;
   if (FCompletion) FCompletion->ParseTimer->stop();
   FHexViewer.reset();
@@ -187,6 +189,13 @@ TfrmMain::~TfrmMain() {
 }
 
 bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  // A key is matched against the actions' shortcuts right after this event, so
+  // their enabled state must be current: Ctrl+S pressed right after typing saves,
+  // whether or not the update timer has run since.
+  if (AEvent->type() == QEvent::ShortcutOverride && AWatched->isWidgetType() &&
+      static_cast<QWidget*>(AWatched)->window() == this) {
+    UpdateActions();
+  }
   if (AEvent->type() == QEvent::MouseButtonRelease || AEvent->type() == QEvent::KeyRelease) {
     if (TMemoFrame* frame = FrameOf(AWatched)) {
       if (AEvent->type() == QEvent::MouseButtonRelease) {

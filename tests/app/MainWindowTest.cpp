@@ -1,6 +1,7 @@
 // The main window offscreen: first start, themes, settings glue, panes and the
 // close request with scripted answers.
 #include "ScriptedDialogs.h"
+#include "TreeTestSupport.h"
 #include "WindowFixture.h"
 
 #include "app/Application.h"
@@ -377,6 +378,9 @@ TEST_F(MainWindowTest, StandardKeys) {
   WriteFileBytes(name.toStdString(), "unit a;\n");
   w->OpenFile(name);
   w->activateWindow();
+  // Window shortcuts answer only in the active window; activation comes through
+  // the event loop, later on a loaded machine.
+  ASSERT_TRUE(test::WaitFor([&] { return w->isActiveWindow(); }, 10000));
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
   memo->setFocus();
   QCoreApplication::processEvents();
