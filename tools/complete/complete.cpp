@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/CompletionGlue.h"
-#include "app/SettingsFile.h"
+#include "app/settings/AppSettings.h"
+#include "app/completion/CompletionGlue.h"
+#include "app/settings/SettingsFile.h"
 #include "completion/CodeCompleteInfo.h"
 #include "completion/CodeConst.h"
 #include "editor/FMXMemoStrings.h"
