@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "completion/SerializerUtils.h"
+#include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/Paths.h"
@@ -57,12 +58,20 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 // --- Parsing ---------------------------------------------------------------
 
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
-                                      std::string_view APlatform) {
+                                      std::string_view APlatform, const std::string& AFileName) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
+  TParseOptions options;
+  options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
+                                         int AX, int AY) {
+    if (ATyp != pascal::meWarning) return;
+    AddLog(TimeOfDay() + "FName : " + AFileName + " (" + std::to_string(AY) + "," +
+           std::to_string(AX) + ") " + Utf16ToUtf8(AMsg));
+  };
   const auto start = TClock::now();
   std::u16string xml;
-  pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define); });
+  pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define, options); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
   const auto parseStart = TClock::now();
   const bool result = Parse(xml, AIsCurrent);
@@ -75,7 +84,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
-  return ParseFromText(text.Text, AIsCurrent, APlatform);
+  return ParseFromText(text.Text, AIsCurrent, APlatform, AFileName);
 }
 
 TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {

@@ -44,8 +44,11 @@ class TCodeCompleteInfo {
   // define ('' = CurrentPlatform) and registers the model. True when a model was
   // registered; a parse error (iw::EParserException, pascal::ESyntaxError) and
   // a cache write error propagate. The parse runs on a thread with the parser's
-  // full stack.
-  bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {});
+  // full stack. Include files are read beside AFileName (the file the text comes
+  // from, or the name of the pane that holds it), then in the search path; one
+  // that cannot be read is logged and passed over.
+  bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {},
+                     const std::string& AFileName = {});
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
   // Loads syntax-tree XML into a model, writes its cache file, registers it.
