@@ -22,6 +22,7 @@
 #include "IncludeHandler.h"
 #include "TokenKind.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,10 +55,9 @@ struct TDefineRec {
 
 struct TLexText;
 
-// The text made from another by splicing an include file at a position. Held
-// weakly: a text never keeps the texts made from it alive.
+// The text made from another by splicing an include file at a position.
 struct TLexSplice {
-  std::weak_ptr<const TLexText> Result;
+  std::shared_ptr<const TLexText> Result;
   int FileLength = 0; // the file's text with its closing line break
   int LineBreaks = 0; // in that text
   std::string Path;
@@ -66,10 +66,14 @@ struct TLexSplice {
 // A text being read, with the NUL padding.
 struct TLexText {
   std::u16string Text;
-  int Includes = 0; // include files spliced into it, counting those of its sources
+  // Include files spliced into it, and code units copied to make it and its
+  // sources, counting from the text that was given.
+  int Includes = 0;
+  std::int64_t Copied = 0;
   // Splices made from this text, by the position of their directive: look-ahead
-  // and trial lexers meet the directives the main lexer splices, and a splice that
-  // some lexer still reads is not made (nor its file read) again.
+  // and trial lexers meet the directives the main lexer meets, and each splice is
+  // made (and its file read) once. Only readers hold a text, and every reader reads
+  // forward from the main lexer's place, so texts behind it go.
   mutable std::unordered_map<int, TLexSplice> Spliced;
 };
 
@@ -88,9 +92,11 @@ public:
   // Room for spliced include text beyond the text's own length, in code units.
   static constexpr int CIncludeSlack = 1048576;
   static constexpr int CMaxIncludeDepth = 16;
-  // Include files spliced into one text at most: every splice copies the text, so
-  // this bounds the time a text of self-including files can take.
-  static constexpr int CMaxIncludes = 2000;
+  // Every splice copies the text. These bound the time and memory that files
+  // including themselves more than once can take; the most a unit of a large
+  // real-world corpus needs is some 400 files and 130 M code units.
+  static constexpr int CMaxIncludes = 1000;
+  static constexpr std::int64_t CMaxCopied = 256 * 1048576;
   // NULs after the text: handlers read at most two code units past a token.
   static constexpr int CPadding = 8;
 

@@ -346,16 +346,16 @@ void TpqBasePasLex::SpliceInclude() {
                   u"Include files nested more than 16 deep (an include of itself?): " + Name, At);
     return;
   }
-  if (FText->Includes >= CMaxIncludes) {
-    ReportInclude(meError, u"More than 2000 include files: " + Name, At);
-    return;
-  }
   const int Start = FTokenPos;
   const int DirectiveEnd = FRun;
   const std::size_t Rest = static_cast<std::size_t>(FLength - DirectiveEnd);
   TLexSplice& Splice = FText->Spliced[Start];
-  std::shared_ptr<const TLexText> Result = Splice.Result.lock();
+  std::shared_ptr<const TLexText> Result = Splice.Result;
   if (!Result) {
+    if (FText->Includes >= CMaxIncludes || FText->Copied + FLength > CMaxCopied) {
+      ReportInclude(meError, u"Too many include files (an include of itself?): " + Name, At);
+      return;
+    }
     TIncludeText Included;
     try {
       Included = FIncludeHandler->ReadIncludeFile(
@@ -371,6 +371,7 @@ void TpqBasePasLex::SpliceInclude() {
                           " exceeds buffer limit.");
     auto Spliced = std::make_shared<TLexText>();
     Spliced->Includes = FText->Includes + 1;
+    Spliced->Copied = FText->Copied + static_cast<std::int64_t>(Start + File.size() + Rest);
     std::u16string& Text = Spliced->Text;
     Text.reserve(Start + File.size() + Rest + CPadding);
     Text.append(FOrigin, static_cast<std::size_t>(Start)).append(File);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,6 +186,16 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
   EXPECT_EQ(Self.Messages[0].Text,
             "Include files nested more than 16 deep (an include of itself?): self.inc");
   EXPECT_EQ(Self.Messages[0].At, (TTokenPoint{2, 2}));
+
+  // Including itself twice would make 2^16 files: the splices stop at CMaxIncludes.
+  TSeen Twice = Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}});
+  EXPECT_EQ(std::count(Twice.Tokens.begin(), Twice.Tokens.end(), 'x'),
+            TpqBasePasLex::CMaxIncludes);
+  EXPECT_NE(std::find_if(Twice.Messages.begin(), Twice.Messages.end(),
+                         [](const TMessage& M) {
+                           return M.Text == "Too many include files (an include of itself?): two.inc";
+                         }),
+            Twice.Messages.end());
 }
 
 TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
