@@ -22,6 +22,7 @@
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -381,16 +382,33 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
   Guarded("list", [&] {
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY());
     std::vector<std::string> entries;
-    if (!FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, FOpenParam)) return;
+    if (!FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, FOpenParam)) {
+      // Nothing typed yet: every name in scope.
+      if (!context.isEmpty() || FOpenParam) return;
+      entries = FCodeCompleteInfo->BareNames({});
+      if (entries.empty()) return;
+    }
     const QString bug = Utf8(TConst::AST_STRING_BUG);
     const QString fix = Utf8(TConst::AST_STRING_FIX);
-    AList.clear();
+    QStringList list;
     for (const std::string& entry : entries) {
       QString text = Utf8(entry);
       text.replace(u' ', QChar(TConst::SPACE_REPLACE));
       text.replace(bug, fix);
-      AList << FToken + text;
+      list << FToken + text;
     }
+    // A member or parameter list replaces the editor's words; the names a bare
+    // name lists come before the fixed Pascal words, which stay after them.
+    if (FOpenParam || context.contains(u'.')) {
+      AList = list;
+      return;
+    }
+    QSet<QString> names;
+    for (const std::string& entry : entries) names.insert(Utf8(entry).toUpper());
+    for (const QString& word : std::as_const(AList)) {
+      if (!names.contains(word.toUpper())) list << word;
+    }
+    AList = list;
   });
 }
 
@@ -454,7 +472,12 @@ void TCompletionGlue::CollectPositions(QList<int>& AList, int AStart, const QStr
 }
 
 QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y) {
-  QString line = Y >= 0 && Y < AMemo->Lines().Count() ? AMemo->Lines()[Y] : QString();
+  const QString line = Y >= 0 && Y < AMemo->Lines().Count() ? AMemo->Lines()[Y] : QString();
+  return ExtractCompletionContext(line, X, *FOwner->GetTokenMemo, FToken);
+}
+
+QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken) {
+  QString& line = ALine;
   if (X >= 0 && X < line.size()) line.truncate(X);
   QList<int> opens;
   QList<int> closes;
@@ -475,18 +498,21 @@ QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int
     opens.removeAt(best);
   }
   line.remove(QChar(TConst::TEMP));
-  QString word = ReadTokenAt(TrimControls(line));
+  QString word = ReadTokenAt(ATokens, TrimControls(line), AToken);
   if (word.endsWith(u'(')) word.chop(1);
   return word;
 }
 
 QString TCompletionGlue::ReadTokenAt(const QString& AText) {
-  TQorFMXMemo* memo = FOwner->GetTokenMemo;
-  memo->Lines().Clear();
-  memo->Lines().Add(AText);
+  return ReadTokenAt(*FOwner->GetTokenMemo, AText, FToken);
+}
+
+QString TCompletionGlue::ReadTokenAt(TMemoCore& ATokens, const QString& AText, QString& AToken) {
+  ATokens.Lines().Clear();
+  ATokens.Lines().Add(AText);
   const int length = static_cast<int>(AText.size());
-  const QString word = memo->WordAtXY(length - 1, 0);
-  FToken = memo->TokenAtXY(length, 0);
+  const QString word = ATokens.WordAtXY(length - 1, 0);
+  AToken = ATokens.TokenAtXY(length, 0);
   return word;
 }
 

@@ -4,6 +4,7 @@
 #include "editor/CustomStyler.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,8 @@ QString QtFilterText(const TDialogFilter& AFilter) {
   if (open > 0) description.truncate(open);
   QString patterns = AFilter.Patterns;
   patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+  // "*.*" means every file, as users know it; the dialog's own matching would want a dot.
+  patterns.replace(QRegularExpression(QStringLiteral("(^| )\\*\\.\\*(?= |$)")), QStringLiteral("\\1*"));
   return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 

@@ -5,6 +5,9 @@
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +106,19 @@ TFileType GetFileType(std::u16string_view AFileName) {
 }
 
 TFileType GetFileType(const QString& AFileName) {
-  return GetFileType(ToU16(AFileName));
+  const std::u16string name = ToU16(AFileName);
+  const TFileType type = GetFileType(name);
+  if (type == ftUnknown && ExtractFileExt(name).empty() && IsTextFileHead(AFileName)) return ftScript;
+  return type;
+}
+
+bool IsTextFileHead(const QString& AFileName) {
+  // As much as the hex view's first screens show; a text file holds no NUL byte.
+  constexpr int HeadSize = 4096;
+  QFile file(AFileName);
+  if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(HeadSize);
+  return file.error() == QFileDevice::NoError && !head.contains('\0');
 }
 
 std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string& ALineBreak) {

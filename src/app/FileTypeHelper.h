@@ -49,7 +49,12 @@ inline constexpr std::array<TFileTypeExtension, 78> FileTypeExtensions = {{
 // ASCII letters compared ignoring case); ftUnknown for a name without an extension
 // or one the table does not hold. ".gitignore" alone is such an extension.
 TFileType GetFileType(std::u16string_view AFileName);
+// The same, except that an existing file without an extension ("Makefile",
+// "README") whose head is text (IsTextFileHead) is ftScript: the editor shows it
+// and search in files reads it.
 TFileType GetFileType(const QString& AFileName);
+// The file exists and its first 4 KB hold no NUL byte.
+bool IsTextFileHead(const QString& AFileName);
 
 // The encoding text from the first bytes: "UTF-8" (EF BB BF), "UTF-16 BE" (FE FF),
 // "UTF-16 LE" (FF FE), "default" for any other first byte (an empty file too), and

@@ -74,13 +74,13 @@ void ShowHexView(TMemoFrame* AFrame) {
 }
 
 void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
+  const TAddToWorkFilesReset resetFlag(AHost);
   THexViewer& builder = AHost.HexViewer();
   if (builder.IsBusy() || !AFrame) return;
-  bool& addToWorkFiles = AHost.AddToWorkFilesFlag();
+  const bool addToWorkFiles = AHost.AddToWorkFilesFlag();
   TWorkFilesTree* workFiles = AHost.WorkFiles();
   if (ShowsName(AFrame, AFileName)) {
     if (addToWorkFiles && workFiles) workFiles->AddToWorkList(AFileName, ftBinary, AFrame->Tag());
-    addToWorkFiles = false;
     return;
   }
   AHost.SetMemoFocus(AFrame);
@@ -137,7 +137,6 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
   FinishHexLoad(AFileName, AFrame, AHost);
   AHost.AddToHistoryList(AFileName);
   if (addToWorkFiles && workFiles) workFiles->AddToWorkList(AFileName, ftBinary, AFrame->Tag());
-  addToWorkFiles = false;
   memo->viewport()->update();
 }
 

@@ -53,7 +53,12 @@ constexpr int PluginsPanelWidth = 192;
 // with a 1-pixel separator of $FFA9A9A9 at its right.
 TMemoStyleColors EditorStyleColors(bool ADark) {
   TMemoStyleColors colors;  // the control's default (light) style
-  if (ADark) {
+  if (!ADark) {
+    // A quiet current line that keeps the element colours readable.
+    colors.ActiveLine = 0xFFE8F0FA;
+    colors.ActiveLineText = 0;  // 0: each element keeps its colour
+    colors.Selection = 0xFF3875D7;
+  } else {
     colors.MemoFill = 0xFF1E1E1E;
     colors.MemoStroke = 0xFF3C3C3C;
     colors.ActiveLine = 0xFF2C3E50;
@@ -488,6 +493,7 @@ void TfrmMain::LightTheme() {
 void TfrmMain::ApplyTheme(const TTheme& ATheme, uint32_t AGutterColor) {
   FThemeIndex = ATheme.FIndex;
   ApplyEditorTheme(ATheme.FDark, ATheme.FEditorTextColor, AGutterColor);
+  ShowStylerColors();
   const QPalette palette = ATheme.Palette();
   setPalette(palette);
   if (frmMain == this) QApplication::setPalette(palette);

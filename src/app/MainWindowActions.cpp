@@ -105,6 +105,7 @@ void TfrmMain::BuildActions() {
   BuildGoToActions();
   BuildSyntaxActions();
   BuildSyntaxPopup();
+  AssignStandardKeys();
   ConnectActions();
 
   AutosaveTimer = new QTimer(this);
@@ -115,6 +116,35 @@ void TfrmMain::BuildActions() {
   FActionUpdateTimer->setInterval(ActionUpdateInterval);
   connect(FActionUpdateTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
   FActionUpdateTimer->start();
+}
+
+// The platform's keys for the file commands, and the editor control's own keys for
+// the editing commands, so the menus show them. The editor takes its keys itself
+// when it has the focus (its shortcut override), so these run only elsewhere: in a
+// read-only editor, or with the focus on a button or the side bar. Ctrl+Shift+Z is
+// not an editor key; it reaches Redo here.
+void TfrmMain::AssignStandardKeys() {
+  // Some platform themes leave Save As and Quit without a key: the usual ones then.
+  const auto standard = [](QAction* AAction, QKeySequence::StandardKey AKey, const char* AFallback) {
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(AKey);
+    AAction->setShortcuts(keys.isEmpty() ? QList<QKeySequence>{QKeySequence(QString::fromLatin1(AFallback))} : keys);
+  };
+  standard(actNewFile, QKeySequence::New, "Ctrl+N");
+  standard(actOpenFile, QKeySequence::Open, "Ctrl+O");
+  standard(actSaveFile, QKeySequence::Save, "Ctrl+S");
+  standard(actSaveAs, QKeySequence::SaveAs, "Ctrl+Shift+S");
+  standard(actQuit, QKeySequence::Quit, "Ctrl+Q");
+  const auto keys = [](std::initializer_list<const char*> ATexts) {
+    QList<QKeySequence> list;
+    for (const char* text : ATexts) list << QKeySequence(QString::fromLatin1(text));
+    return list;
+  };
+  actUndo->setShortcuts(keys({"Ctrl+Z", "Alt+Backspace"}));
+  actRedo->setShortcuts(keys({"Ctrl+Y", "Ctrl+Shift+Z", "Alt+Shift+Backspace"}));
+  actCut->setShortcuts(keys({"Ctrl+X"}));
+  actCopy->setShortcuts(keys({"Ctrl+C", "Ctrl+Insert"}));
+  actPaste->setShortcuts(keys({"Ctrl+V", "Shift+Insert"}));
+  actSelectAll->setShortcuts(keys({"Ctrl+A"}));
 }
 
 void TfrmMain::BuildSyntaxActions() {

@@ -22,7 +22,11 @@ void TfrmMain::actOptionsExecute() {
   TOptionsValues values;
   values.FMemoSettings = FMemoSettings;
   values.FRTLPath = FRTLPath;
-  values.FElementColors = StylerElementColors(Stylers);
+  // The user's colours, not those the editors show in this theme.
+  for (const TStylerColors& colors : StylerColors()) {
+    std::vector<uint32_t>& element = values.FElementColors.emplace_back();
+    for (const TElementColor& color : colors.FElements) element.push_back(color.FColor);
+  }
   FrameOptions->SetValues(values);
   if (FSelectedMemo) {
     TQorFMXMemo* preview = FrameOptions->QorFMXMemo1;
@@ -40,7 +44,13 @@ void TfrmMain::SaveOptionsFrame() {
   const TOptionsValues values = FrameOptions->Values();
   FMemoSettings = values.FMemoSettings;
   SetRTLPath(values.FRTLPath);
-  ApplyStylerElementColors(Stylers, values.FElementColors);
+  std::vector<TStylerColors>& own = StylerColors();
+  for (size_t s = 0; s < own.size() && s < values.FElementColors.size(); ++s) {
+    for (size_t i = 0; i < own[s].FElements.size() && i < values.FElementColors[s].size(); ++i) {
+      own[s].FElements[i].FColor = values.FElementColors[s][i];
+    }
+  }
+  ShowStylerColors();
   for (TMemoFrame* frame : Frames()) {
     ApplyMemoSettings(frame->QorFMXMemo1);
     frame->QorFMXMemo1->viewport()->update();

@@ -97,6 +97,8 @@ void TfrmMain::StartPlugins() {
 }
 
 // Shutdown: the file is written; the window is going, so a failure can only be logged.
+// A file that could not be read is never written over: plugins added meanwhile go to
+// a file beside it.
 void TfrmMain::FinishPlugins() {
   if (!FPlugins) return;
   FPlugins->OnNotify = nullptr;
@@ -106,7 +108,11 @@ void TfrmMain::FinishPlugins() {
     FrameOptions->OnPluginsItemClick = nullptr;
   }
   try {
-    FPlugins->SaveToFile();
+    if (!FPlugins->LoadFailed()) {
+      FPlugins->SaveToFile();
+    } else if (!FPlugins->IsEmpty()) {
+      qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
+    }
   } catch (const std::exception& e) {
     qWarning("Save plugins: %s", e.what());
   }
@@ -139,7 +145,8 @@ void TfrmMain::ChoosePluginsFile() {
   if (!FDialogs->AskOpenFileName(fileName, {QStringLiteral("Plugins (*.plugins)"), QStringLiteral("All files (*)")}))
     return;
   if (fileName == FPlugins->FileName()) return;
-  if (!FPlugins->FileName().isEmpty() && !SavePlugins()) return;
+  // A file that could not be read is never written over; it stays as it is.
+  if (!FPlugins->FileName().isEmpty() && !FPlugins->LoadFailed() && !SavePlugins()) return;
   FPlugins->SetFileName(fileName);
   if (!FPlugins->LoadError().isEmpty()) FDialogs->ShowMessage(QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError());
 }

@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/AppVersion.h"
 #include "app/MainWindow.h"
+#include "app/Themes.h"
 #include "app/MemoFrame.h"
 #include "app/Plugins.h"
 #include "app/OptionsFrame.h"
@@ -68,6 +69,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     frame->OnAfterSave = [this](TMemoFrame* ASender) {
       if (FMonitoring) FMonitoring->PauseWatch(ASender->SaveFileName());
     };
+    frame->QorFMXMemo1->OnTextChange = [this, frame](TMemoCore*) { MemoTextChanged(frame); };
   }
   WireGoToPanels();
   CreateFolderTree();  // its listing drives the busy bar
@@ -162,6 +164,7 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
 
 TfrmMain::~TfrmMain() {
+  for (TMemoFrame* frame : Frames()) frame->QorFMXMemo1->OnTextChange = nullptr;
   if (FCompletion) FCompletion->ParseTimer->stop();
   FHexViewer.reset();
   delete FStatusProgress;
@@ -207,22 +210,60 @@ TQorFMXMemo* TfrmMain::SettingsSourceMemo() const {
 
 // The window's state as settings: the values that reading falls back on, and what
 // writing stores.
+std::vector<TStylerColors>& TfrmMain::StylerColors() {
+  if (FStylerColors.empty()) {  // first call: the stylers still show the user's colours
+    for (const TQorFMXMemoCustomStyler* styler : Stylers) {
+      TStylerColors colors;
+      colors.FComponentName = styler->objectName();
+      const TElementStyles& styles = styler->AllStyles();
+      for (int i = 0; i < styles.Count(); ++i) {
+        colors.FElements.push_back({styles[i]->DisplayName(), styles[i]->FontColor()});
+      }
+      colors.FCommentStyle = styler->CommentStyle().TextColor;
+      colors.FNumberStyle = styler->NumberStyle().TextColor;
+      colors.FHighlightStyle = styler->HighlightStyle().TextColor;
+      colors.FHighlightStyleBackground = styler->HighlightStyle().BkColor;
+      colors.FURLStyle = styler->URLStyle().TextColor;
+      FStylerColors.push_back(std::move(colors));
+    }
+  }
+  return FStylerColors;
+}
+
+// The stylers draw the user's colours, each made readable on the editors' background:
+// a colour chosen for one theme (light grey symbols for the dark one) stays visible
+// in the other, and the user's own choice is what the settings keep.
+void TfrmMain::ShowStylerColors() {
+  const uint32_t fill = SettingsSourceMemo()->StyleColors().MemoFill;
+  const auto readable = [fill](uint32_t AColor) { return ReadableColor(AColor, fill); };
+  for (const TStylerColors& colors : StylerColors()) {
+    for (TQorFMXMemoCustomStyler* styler : Stylers) {
+      if (styler->objectName() != colors.FComponentName) continue;
+      const TElementStyles& styles = styler->AllStyles();
+      for (int i = 0; i < styles.Count() && i < static_cast<int>(colors.FElements.size()); ++i) {
+        styles[i]->SetFontColor(readable(colors.FElements[static_cast<size_t>(i)].FColor));
+      }
+      TCharStyle comment = styler->CommentStyle();
+      comment.TextColor = readable(colors.FCommentStyle);
+      styler->SetCommentStyle(comment);
+      TCharStyle number = styler->NumberStyle();
+      number.TextColor = readable(colors.FNumberStyle);
+      styler->SetNumberStyle(number);
+      TCharStyle highlight = styler->HighlightStyle();
+      highlight.TextColor = colors.FHighlightStyle;  // drawn on its own background
+      highlight.BkColor = colors.FHighlightStyleBackground;
+      styler->SetHighlightStyle(highlight);
+      TCharStyle url = styler->URLStyle();
+      url.TextColor = readable(colors.FURLStyle);
+      styler->SetURLStyle(url);
+      styler->ContentChanged();
+    }
+  }
+}
+
 TAppSettings TfrmMain::CurrentSettings() {
   TAppSettings settings;
-  for (const TQorFMXMemoCustomStyler* styler : Stylers) {
-    TStylerColors colors;
-    colors.FComponentName = styler->objectName();
-    const TElementStyles& styles = styler->AllStyles();
-    for (int i = 0; i < styles.Count(); ++i) {
-      colors.FElements.push_back({styles[i]->DisplayName(), styles[i]->FontColor()});
-    }
-    colors.FCommentStyle = styler->CommentStyle().TextColor;
-    colors.FNumberStyle = styler->NumberStyle().TextColor;
-    colors.FHighlightStyle = styler->HighlightStyle().TextColor;
-    colors.FHighlightStyleBackground = styler->HighlightStyle().BkColor;
-    colors.FURLStyle = styler->URLStyle().TextColor;
-    settings.FStylers.push_back(std::move(colors));
-  }
+  settings.FStylers = StylerColors();
   settings.FThemeIndex = FThemeIndex;
   settings.FPluginsPanelVisible = !PluginsPanel->isHidden();
   settings.FTabControl1Visible = !TabControl1->isHidden();
@@ -263,28 +304,11 @@ TAppSettings TfrmMain::CurrentSettings() {
 
 void TfrmMain::ApplySettings(const TAppSettings& ASettings) {
   for (const TStylerColors& colors : ASettings.FStylers) {
-    for (TQorFMXMemoCustomStyler* styler : Stylers) {
-      if (styler->objectName() != colors.FComponentName) continue;
-      const TElementStyles& styles = styler->AllStyles();
-      for (int i = 0; i < styles.Count() && i < static_cast<int>(colors.FElements.size()); ++i) {
-        styles[i]->SetFontColor(colors.FElements[static_cast<size_t>(i)].FColor);
-      }
-      TCharStyle comment = styler->CommentStyle();
-      comment.TextColor = colors.FCommentStyle;
-      styler->SetCommentStyle(comment);
-      TCharStyle number = styler->NumberStyle();
-      number.TextColor = colors.FNumberStyle;
-      styler->SetNumberStyle(number);
-      TCharStyle highlight = styler->HighlightStyle();
-      highlight.TextColor = colors.FHighlightStyle;
-      highlight.BkColor = colors.FHighlightStyleBackground;
-      styler->SetHighlightStyle(highlight);
-      TCharStyle url = styler->URLStyle();
-      url.TextColor = colors.FURLStyle;
-      styler->SetURLStyle(url);
-      styler->ContentChanged();
+    for (TStylerColors& own : StylerColors()) {
+      if (own.FComponentName == colors.FComponentName) own = colors;
     }
   }
+  ShowStylerColors();
   FThemeIndex = ASettings.FThemeIndex;
   PluginsPanel->setVisible(ASettings.FPluginsPanelVisible);
   TabControl1->setVisible(ASettings.FTabControl1Visible);

@@ -196,6 +196,9 @@ void TMemoFrame::SetFormEditorDefaults() {
   memo.ActiveLineSettings().SetShowActiveLine(false);
   memo.ActiveLineSettings().SetShowActiveLineIndicator(false);
   memo.ActiveLineSettings().SetActiveLineAtCursor(true);
+  // "(" opens the parameter list, "," moves on to the next parameter.
+  memo.AutoCompletion().SetStartToken(QStringLiteral(".,("));
+  memo.AutoCompletion().SetWidth(400);
   memo.SetCaseSensitive(false);
   memo.SetFont(TQorFMXMemo::DefaultFont());
   memo.Gutter().SetFont(TQorFMXMemo::DefaultFont());

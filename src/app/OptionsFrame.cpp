@@ -2,6 +2,7 @@
 #include "app/OptionsFrame.h"
 
 #include "app/DocumentFilters.h"
+#include "app/Themes.h"
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
@@ -16,11 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -146,13 +149,9 @@ TOptionsFrame::TOptionsFrame(QWidget* AParent) : QWidget(AParent) {
 
   connect(cbStylesList, &QComboBox::currentIndexChanged, this, [this] { RebuildStyleEditors(); });
   connect(TabControl1, &QTabWidget::currentChanged, this, [this] { RebuildStyleEditors(); });
-  connect(chkGutterVisible, &QCheckBox::clicked, this, [this](bool AChecked) {
-    chkGutterLineNumbers->setEnabled(AChecked);
-    chkGutterZeroes->setEnabled(AChecked);
-    spinGutterWidth->setEnabled(AChecked);
-  });
-  connect(chkMemoRightMargin, &QCheckBox::clicked, this,
-          [this](bool AChecked) { spinMemoRightColumn->setEnabled(AChecked); });
+  // Any change of the boxes, by the user or by SetValues.
+  connect(chkGutterVisible, &QCheckBox::toggled, this, [this] { SyncDependentControls(); });
+  connect(chkMemoRightMargin, &QCheckBox::toggled, this, [this] { SyncDependentControls(); });
   connect(btnSearchPath, &QPushButton::clicked, this, [this] { btnSearchPathClick(); });
   if (AParent) AParent->installEventFilter(this);
   FollowParent();
@@ -344,8 +343,16 @@ bool TOptionsFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
   return QWidget::eventFilter(AWatched, AEvent);
 }
 
+// Above the window's status bar, so that OK and Cancel never sit on it.
 void TOptionsFrame::FollowParent() {
-  if (auto* owner = parentWidget()) setGeometry(owner->rect());
+  QWidget* owner = parentWidget();
+  if (!owner) return;
+  QRect area = owner->rect();
+  if (auto* window = qobject_cast<QMainWindow*>(owner)) {
+    const QStatusBar* bar = window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (bar && !bar->isHidden()) area.setBottom(qMin(area.bottom(), bar->geometry().top() - 1));
+  }
+  setGeometry(area);
 }
 
 // ---- filling and reading ---------------------------------------------------------------------
@@ -358,7 +365,16 @@ void TOptionsFrame::FormCreate(const QList<TQorFMXMemoCustomStyler*>& AStylers) 
   FColors = StylerElementColors(FStylers);
 }
 
+void TOptionsFrame::SyncDependentControls() {
+  const bool gutter = chkGutterVisible->isChecked();
+  chkGutterLineNumbers->setEnabled(gutter);
+  chkGutterZeroes->setEnabled(gutter);
+  spinGutterWidth->setEnabled(gutter);
+  spinMemoRightColumn->setEnabled(chkMemoRightMargin->isChecked());
+}
+
 void TOptionsFrame::FormShow() {
+  SyncDependentControls();
   {
     const QSignalBlocker styles(cbStylesList);
     const QSignalBlocker tabs(TabControl1);
@@ -388,6 +404,7 @@ void TOptionsFrame::SetValues(const TOptionsValues& AValues) {
   edSearchPath->setText(AValues.FRTLPath);
   FColors = AValues.FElementColors;
   FColors.resize(static_cast<size_t>(FStylers.size()));
+  SyncDependentControls();
 }
 
 TOptionsValues TOptionsFrame::Values() const {
@@ -421,9 +438,9 @@ void TOptionsFrame::BuildStyleEditors(const QString& AStylerName) {
   QWidget* content = ScrollBox1->widget();
   // Only the colour editors go (each box with its label); the overlay's other
   // labels stay.
-  const QList<QLabel*> labels = content->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-  for (qsizetype i = labels.size() - 1; i >= 0; --i) {
-    if (labels[i]->objectName().startsWith(QLatin1String("MyText"))) delete labels[i];
+  const QList<QLabel*> oldLabels = content->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  for (qsizetype i = oldLabels.size() - 1; i >= 0; --i) {
+    if (oldLabels[i]->objectName().startsWith(QLatin1String("MyText"))) delete oldLabels[i];
   }
   TQorFMXMemoCustomStyler* styler = GetSyntaxStylerByName(FStylers, AStylerName);
   if (!styler) return;
@@ -432,31 +449,51 @@ void TOptionsFrame::BuildStyleEditors(const QString& AStylerName) {
   const std::vector<uint32_t>& colors = FColors[static_cast<size_t>(stylerIndex)];
   const TElementStyles& preview = FPreviewStyler->AllStyles();
   for (int i = 0; i < preview.Count() && i < static_cast<int>(colors.size()); ++i) {
-    preview[i]->SetFontColor(colors[static_cast<size_t>(i)]);
+    preview[i]->SetFontColor(PreviewColor(colors[static_cast<size_t>(i)]));
   }
   FPreviewStyler->ContentChanged();
   QorFMXMemo1->SetSyntaxStyles(FPreviewStyler);
   QorFMXMemo1->viewport()->update();
 
-  const int width = qMax(ScrollBox1->viewport()->width() - 32, 200);
-  int y = 8;
+  // Each row: the element's name, then its colour box as wide as its longest value
+  // needs; rows wider than the view scroll sideways rather than clip a value.
   const TElementStyles& styles = styler->AllStyles();
+  QList<QLabel*> labels;
+  QList<TColorComboBox*> boxes;
+  int textWidth = 0;
+  int boxWidth = ColorBoxWidth;
+  int rowHeight = ColorRowHeight;
   for (int i = 0; i < styles.Count(); ++i) {
     auto* label = new QLabel(styles[i]->Info(), content);
     label->setObjectName(QStringLiteral("MyText%1").arg(i));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setGeometry(8, y, width, ColorRowHeight);
     auto* box = new TColorComboBox(label);
     box->setObjectName(QStringLiteral("MyColorBox%1").arg(i));
-    box->setGeometry(width - ColorBoxWidth, 0, ColorBoxWidth, ColorRowHeight);
     const bool known = i < static_cast<int>(colors.size());
     box->SetColor(known ? colors[static_cast<size_t>(i)] : styles[i]->FontColor());
     connect(box, &QComboBox::currentIndexChanged, this,
             [this, box, stylerIndex, i] { ColorChanged(stylerIndex, i, box->Color()); });
-    label->show();
-    y += label->height() + 8;
+    textWidth = qMax(textWidth, label->fontMetrics().horizontalAdvance(label->text()));
+    boxWidth = qMax(boxWidth, box->sizeHint().width());
+    rowHeight = qMax(rowHeight, box->sizeHint().height());
+    labels << label;
+    boxes << box;
   }
-  content->resize(width + 16, y);
+  constexpr int Gap = 8;
+  const int width = qMax(ScrollBox1->viewport()->width() - 3 * Gap, textWidth + Gap + boxWidth);
+  int y = Gap;
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    labels[i]->setGeometry(Gap, y, width, rowHeight);
+    boxes[i]->setGeometry(width - boxWidth, 0, boxWidth, rowHeight);
+    labels[i]->show();
+    y += rowHeight + Gap;
+  }
+  content->resize(width + 2 * Gap, y);
+}
+
+// As the editors draw it: readable on the preview's background.
+uint32_t TOptionsFrame::PreviewColor(uint32_t AColor) const {
+  return ReadableColor(AColor, QorFMXMemo1->StyleColors().MemoFill);
 }
 
 void TOptionsFrame::ColorChanged(int AStyler, int AElement, uint32_t AColor) {
@@ -465,7 +502,7 @@ void TOptionsFrame::ColorChanged(int AStyler, int AElement, uint32_t AColor) {
   if (AElement >= static_cast<int>(colors.size())) return;
   colors[static_cast<size_t>(AElement)] = AColor;
   const TElementStyles& preview = FPreviewStyler->AllStyles();
-  if (AElement < preview.Count()) preview[AElement]->SetFontColor(AColor);
+  if (AElement < preview.Count()) preview[AElement]->SetFontColor(PreviewColor(AColor));
   FPreviewStyler->ContentChanged();
   QorFMXMemo1->viewport()->update();
 }

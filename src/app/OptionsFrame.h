@@ -143,7 +143,10 @@ class TOptionsFrame : public QWidget {
   void BuildBottom();
   void RebuildStyleEditors();
   void ColorChanged(int AStyler, int AElement, uint32_t AColor);
+  uint32_t PreviewColor(uint32_t AColor) const;
   void FollowParent();
+  // The gutter controls follow chkGutterVisible, the margin column chkMemoRightMargin.
+  void SyncDependentControls();
 
   QList<TQorFMXMemoCustomStyler*> FStylers;
   TStylerElementColors FColors;  // the copy the colour editors edit

@@ -43,4 +43,17 @@ class TPaneViewHost {
   virtual TStatusProgress& StatusProgress() = 0;
 };
 
+// Clears the window's FAddToWorkFiles when an open ends, on every path: left set,
+// it would add the next file opened anywhere to the working files.
+class TAddToWorkFilesReset {
+ public:
+  explicit TAddToWorkFilesReset(TPaneViewHost& AHost) : FFlag(AHost.AddToWorkFilesFlag()) {}
+  ~TAddToWorkFilesReset() { FFlag = false; }
+  TAddToWorkFilesReset(const TAddToWorkFilesReset&) = delete;
+  TAddToWorkFilesReset& operator=(const TAddToWorkFilesReset&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
 }  // namespace iw

@@ -19,13 +19,24 @@ namespace {
 
 constexpr qsizetype Base64LineLength = 76;
 
-// Inside JSON strings: the double quote and the backslash escaped, every other
-// character (the CR LF of Base64 lines too) as it is.
+// Proper JSON strings: the double quote, the backslash and every control character
+// (the CR LF of Base64 lines too) escaped.
 void AppendJsonString(QString& AOut, const QString& AValue) {
   AOut += u'"';
   for (const QChar c : AValue) {
-    if (c == u'"' || c == u'\\') AOut += u'\\';
-    AOut += c;
+    switch (c.unicode()) {
+      case u'"': AOut += QStringLiteral("\\\""); break;
+      case u'\\': AOut += QStringLiteral("\\\\"); break;
+      case u'\r': AOut += QStringLiteral("\\r"); break;
+      case u'\n': AOut += QStringLiteral("\\n"); break;
+      case u'\t': AOut += QStringLiteral("\\t"); break;
+      default:
+        if (c.unicode() < 0x20) {
+          AOut += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+          AOut += c;
+        }
+    }
   }
   AOut += u'"';
 }
@@ -37,17 +48,44 @@ void AppendPair(QString& AOut, const char* AKey, const QString& AValue, bool AFi
   AppendJsonString(AOut, AValue);
 }
 
-// Files keep raw control characters (the Base64 line breaks) inside strings; the
-// parser wants them escaped. Only characters inside strings are touched.
-QByteArray EscapeRawControls(const QByteArray& AJson) {
+bool IsHexDigit(char AChar) {
+  return (AChar >= '0' && AChar <= '9') || (AChar >= 'a' && AChar <= 'f') || (AChar >= 'A' && AChar <= 'F');
+}
+
+// The length of the JSON escape starting at the backslash AJson[AIndex]; 0 when the
+// backslash starts none.
+qsizetype JsonEscapeLength(const QByteArray& AJson, qsizetype AIndex) {
+  if (AIndex + 1 >= AJson.size()) return 0;
+  const char next = AJson[AIndex + 1];
+  if (next == 'u') {
+    if (AIndex + 5 >= AJson.size()) return 0;
+    for (qsizetype i = AIndex + 2; i < AIndex + 6; ++i) {
+      if (!IsHexDigit(AJson[i])) return 0;
+    }
+    return 6;
+  }
+  return QByteArrayView("\"\\/bfnrt").contains(next) ? 2 : 0;
+}
+
+// Files written by earlier versions escape only the double quote inside strings:
+// backslashes and control characters (the Base64 line breaks) stand raw. Inside
+// strings, a raw control character is escaped and a backslash that starts no JSON
+// escape is taken as a backslash of its own, so those files parse; proper JSON
+// passes unchanged.
+QByteArray MendJsonStrings(const QByteArray& AJson) {
   QByteArray out;
   out.reserve(AJson.size() + AJson.size() / 32);
   bool inString = false;
   for (qsizetype i = 0; i < AJson.size(); ++i) {
     const char c = AJson[i];
-    if (inString && c == '\\' && i + 1 < AJson.size()) {
-      out += c;
-      out += AJson[++i];
+    if (inString && c == '\\') {
+      const qsizetype length = JsonEscapeLength(AJson, i);
+      if (length == 0) {
+        out += "\\\\";
+      } else {
+        out += AJson.mid(i, length);
+        i += length - 1;
+      }
       continue;
     }
     if (c == '"') inString = !inString;
@@ -241,8 +279,13 @@ void TPlugins::SetFileName(const QString& AFileName) {
   LoadFromFile(AFileName);
 }
 
+bool TPlugins::LoadFailed() const {
+  return !FBadFile.isEmpty() && SameFileName(FBadFile, FFileName) && QFileInfo::exists(FFileName);
+}
+
 bool TPlugins::LoadFromFile(const QString& AFileName) {
   FLoadError.clear();
+  FBadFile.clear();
   if (!QFileInfo(AFileName).isFile()) return true;
   QString text;
   try {
@@ -250,11 +293,13 @@ bool TPlugins::LoadFromFile(const QString& AFileName) {
   } catch (const std::exception& e) {
     FLoadError = QString::fromUtf8(e.what());
     FBadFile = AFileName;
+    FBadFileError = FLoadError;
     return false;
   }
   if (LoadFromJson(text)) return true;
   FLoadError = QStringLiteral("The plugins file \"%1\" cannot be read: %2").arg(AFileName, FLoadError);
   FBadFile = AFileName;
+  FBadFileError = FLoadError;
   return false;
 }
 
@@ -269,7 +314,7 @@ bool TPlugins::LoadFromJson(const QString& AText) {
 }
 
 bool TPlugins::LoadFromJsonText(const QByteArray& AJson) {
-  const QByteArray json = EscapeRawControls(AJson);
+  const QByteArray json = MendJsonStrings(AJson);
   rapidjson::Document document;
   document.Parse(json.constData(), static_cast<size_t>(json.size()));
   if (document.HasParseError()) {
@@ -303,28 +348,34 @@ QString TPlugins::SaveToJson() const {
 
 bool TPlugins::SaveToFile() {
   if (FFileName.isEmpty()) return false;
-  const QString text = SaveToJson();
-  const QFileInfo info(FFileName);
+  if (LoadFailed()) {
+    throw EFileError("The plugins were not written, so as not to replace a file that could not be read (" +
+                     FBadFileError.toStdString() + ")");
+  }
+  WriteFile(FFileName);
+  return true;
+}
+
+QString TPlugins::SaveBeside() const {
+  QString name = FFileName + QStringLiteral(".unsaved");
+  for (int n = 1; QFileInfo::exists(name); ++n) name = FFileName + QStringLiteral(".unsaved%1").arg(n);
+  WriteFile(name);
+  return name;
+}
+
+void TPlugins::WriteFile(const QString& AFileName) const {
+  const QFileInfo info(AFileName);
   if (!QDir().mkpath(info.absolutePath())) {
     throw EFileError("Cannot create the folder " + info.absolutePath().toStdString());
   }
-  if (!FBadFile.isEmpty() && SameFileName(FBadFile, FFileName) && info.exists()) {
-    // An older backup stays: the new one takes the next free name.
-    QString backup = FFileName + QStringLiteral(".bak");
-    for (int n = 1; QFileInfo::exists(backup); ++n) backup = FFileName + QStringLiteral(".bak%1").arg(n);
-    if (!QFile::copy(FFileName, backup)) {
-      throw EFileError("Cannot keep the unreadable plugins file as " + backup.toStdString());
-    }
-    FBadFile.clear();
-  }
+  const QString text = SaveToJson();
   QByteArray bytes;
   for (const QString& line : text.split(QStringLiteral("\r\n"))) bytes += line.toLatin1() + "\r\n";
-  QSaveFile file(FFileName);
+  QSaveFile file(AFileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw EFileError("Cannot write the plugins file " + FFileName.toStdString() + ": " +
+    throw EFileError("Cannot write the plugins file " + AFileName.toStdString() + ": " +
                      file.errorString().toStdString());
   }
-  return true;
 }
 
 }  // namespace iw

@@ -2,13 +2,14 @@
 // CR LF) of a compact JSON array with one object per plugin:
 //   [{"name":"..","type":"0","path":"..","script":"..","icon":".."},...]
 // "path" carries every backslash as BackslashToken; "script" and "icon" are
-// Base64 themselves (UTF-8 script text, PNG icon) with their CR LF line breaks
-// written raw inside the JSON string, as files of earlier versions have them.
+// Base64 themselves (UTF-8 script text, PNG icon) in 76-character lines joined by
+// CR LF. Strings are written as proper JSON (quote, backslash and control
+// characters escaped); files of earlier versions, which escape only the double
+// quote, are read too: there a backslash that starts no JSON escape is a backslash.
 //
 // A file that cannot be read back (not Base64, truncated, not a JSON array) leaves
-// the list as it was and is reported through LoadError(); before the next write
-// over such a file its bytes are kept beside it as <name>.bak, so nothing the user
-// had is lost.
+// the list as it was and is reported through LoadError(); it is never written over
+// (SaveToFile refuses), so nothing the user had is lost.
 #pragma once
 
 #include <QImage>
@@ -99,10 +100,16 @@ class TPlugins {
   bool LoadFromJson(const QString& AText);
   // The whole file text: Base64 of the JSON array, 76-character lines.
   QString SaveToJson() const;
-  // False without a file name. Creates the folder, keeps a file that failed to load
-  // as <name>.bak first, then writes the lines (CR LF) atomically. Throws
-  // EFileError when the folder, the backup or the file cannot be written.
+  // False without a file name. Creates the folder, then writes the lines (CR LF)
+  // atomically. Throws EFileError when the folder or the file cannot be written,
+  // and when FileName() is a file that failed to load (LoadFailed), which is left as
+  // it is.
   bool SaveToFile();
+  // FileName() exists and could not be read by the last load.
+  bool LoadFailed() const;
+  // Writes the list beside FileName(), as <name>.unsaved (then .unsaved1, ...), for a
+  // list SaveToFile refuses to write; the name written. Throws EFileError.
+  QString SaveBeside() const;
   // Why the last load failed; empty after a good load.
   const QString& LoadError() const { return FLoadError; }
 
@@ -112,13 +119,15 @@ class TPlugins {
 
  private:
   bool LoadFromJsonText(const QByteArray& AJson);
+  void WriteFile(const QString& AFileName) const;
   void Notify(TPlugin* APlugin, TPluginNotification AAction);
 
   std::vector<std::unique_ptr<TPlugin>> FItems;
   int32_t FItemIndex = -1;
   QString FFileName;
   QString FLoadError;
-  QString FBadFile;  // a file that failed to load: backed up before it is overwritten
+  QString FBadFile;  // a file that failed to load: never written over
+  QString FBadFileError;
 };
 
 // "url", "plugin": the names of the plugin types, in type order.

@@ -189,9 +189,20 @@ class TCompiler {
     return info;
   }
 
+  // Parses the program; errors a statement or declaration holds are collected in
+  // Errors() and parsing goes on after it, so one compile reports them all. Throws
+  // TCompileError for an error it cannot go on after; the program is then of no use,
+  // as it is when Errors() is not empty.
   std::unique_ptr<TStmt> ParseProgram() {
     if (Accept(ptVar)) {
-      while (At(ptIdentifier)) VarDeclaration();
+      while (At(ptIdentifier)) {
+        try {
+          VarDeclaration();
+        } catch (const TCompileError& e) {
+          Record(e);
+          SkipPast(ptSemiColon);
+        }
+      }
     }
     auto body = Compound();
     Expect(ptPoint, "\".\"");
@@ -200,8 +211,48 @@ class TCompiler {
   }
 
   TPos Pos() const { return {FLex.PosXY().Y, FLex.PosXY().X}; }
+  const std::vector<TCompileError>& Errors() const { return FErrors; }
 
  private:
+  // Beyond this many errors the compile stops: each error is a message box.
+  static constexpr size_t MaxErrors = 10;
+
+  void Record(const TCompileError& AError) {
+    if (FStopped) throw AError;  // passed on by every level up to the caller
+    if (FErrors.size() + 1 >= MaxErrors) {
+      FStopped = true;
+      throw AError;
+    }
+    FErrors.push_back(AError);
+  }
+
+  // Skips to the end of the statement the parser is in: the next ";", "end" or
+  // "until" outside the blocks begun after here, or the text's end; stops before it.
+  // (A "." is no stop: it also stands between an object and its property.)
+  void SkipStatement() {
+    int depth = 0;
+    for (; !At(ptNull); Next()) {
+      if (At(ptBegin) || At(ptRepeat)) {
+        ++depth;
+      } else if (At(ptEnd) || At(ptUntil)) {
+        if (depth == 0) return;
+        --depth;
+      } else if (depth == 0 && At(ptSemiColon)) {
+        return;
+      }
+    }
+  }
+
+  void SkipPast(TptTokenKind AKind) {
+    while (!At(ptNull) && !At(AKind) && !At(ptBegin)) Next();
+    Accept(AKind);
+  }
+
+  static bool StartsStatement(TptTokenKind AKind) {
+    return AKind == ptIdentifier || AKind == ptBegin || AKind == ptIf || AKind == ptWhile || AKind == ptRepeat ||
+           AKind == ptFor;
+  }
+
   [[noreturn]] void Fail(const std::string& AText) { throw TCompileError{Pos(), AText}; }
   [[noreturn]] void Fail(TPos APos, const std::string& AText) { throw TCompileError{APos, AText}; }
 
@@ -252,12 +303,15 @@ class TCompiler {
     } while (Accept(ptComma));
     Expect(ptColon, "\":\"");
     const TType type = TypeRef();
-    Expect(ptSemiColon, "\";\"");
     for (const auto& [name, pos] : names) {
       const std::u16string key = Upper(name);
       if (FLocals.count(key) || FEngine.HostVariables.count(key)) {
         Fail(pos, "Identifier redeclared: \"" + Utf8(name) + "\"");
       }
+    }
+    Expect(ptSemiColon, "\";\"");
+    for (const auto& [name, pos] : names) {
+      const std::u16string key = Upper(name);
       auto storage = std::make_unique<TScriptValue>(InitialValue(type));
       auto variable = std::make_unique<TVariable>(TVariable{name, type, storage.get()});
       FLocals[key] = variable.get();
@@ -296,10 +350,24 @@ class TCompiler {
     return block;
   }
 
+  // Every pass takes at least one token or ends: a failed statement is skipped to a
+  // stop token, and a stop token that is neither ";" nor AEnd ends the list.
   void StatementList(std::vector<std::unique_ptr<TStmt>>& AList, TptTokenKind AEnd) {
-    AList.push_back(Statement());
-    while (Accept(ptSemiColon)) AList.push_back(Statement());
-    if (!At(AEnd)) Fail("\";\" expected but " + Found() + " found");
+    for (;;) {
+      try {
+        AList.push_back(Statement());
+      } catch (const TCompileError& e) {
+        if (FStopped) throw;
+        SkipStatement();
+        if (At(ptNull)) throw;  // nothing left to go on with
+        Record(e);
+      }
+      if (Accept(ptSemiColon)) continue;
+      if (At(AEnd)) return;
+      const TCompileError missing{Pos(), "\";\" expected but " + Found() + " found"};
+      if (!StartsStatement(FLex.TokenID())) throw missing;
+      Record(missing);  // a forgotten ";": the next statement is read all the same
+    }
   }
 
   std::unique_ptr<TStmt> Statement() {
@@ -671,6 +739,8 @@ class TCompiler {
   TpqBasePasLex FLex;
   std::map<std::u16string, TVariable*> FLocals;
   int FDepth = 0;
+  std::vector<TCompileError> FErrors;
+  bool FStopped = false;
 };
 
 // ---- interpreter ------------------------------------------------------------------------
@@ -976,12 +1046,17 @@ bool TScriptEngine::Compile() {
   FImpl->Compiled = false;
   if (FImpl->Modules.empty()) FErrors.push_back("There is no module to compile");
   for (const auto& [name, text] : FImpl->Modules) {
+    TCompiler module(*FImpl, text);
+    std::vector<TCompileError> errors;
     try {
-      TCompiler module(*FImpl, text);
-      FImpl->Programs.emplace_back(name, module.ParseProgram());
+      auto program = module.ParseProgram();
+      errors = module.Errors();
+      if (errors.empty()) FImpl->Programs.emplace_back(name, std::move(program));
     } catch (const TCompileError& e) {
-      FErrors.push_back(Where(name, e.Pos) + e.Text);
+      errors = module.Errors();
+      errors.push_back(e);
     }
+    for (const TCompileError& error : errors) FErrors.push_back(Where(name, error.Pos) + error.Text);
   }
   FImpl->Compiled = FErrors.empty();
   return FImpl->Compiled;

@@ -7,8 +7,6 @@
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
 
-#include <QLocale>
-
 #include <stdexcept>
 
 namespace iw {
@@ -21,6 +19,14 @@ const QStringList MemoScriptLines = {
 };
 
 QString GetMemoText(const TMemoCore& AMemo) { return AMemo.Lines().Text(); }
+
+QString UpperCaseAscii(const QString& AText) {
+  QString result = AText;
+  for (QChar& c : result) {
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+  }
+  return result;
+}
 
 void SetMemoText(TMemoCore& AMemo, const QString& AText) {
   const QString text = memo::SplitLinesAnyBreak(AText).join(QStringLiteral("\r\n"));
@@ -83,7 +89,7 @@ bool RunMemoScript(TQorFMXMemo* AMemo, TUserDialogs& ADialogs, const QStringList
     engine.RegisterVariable(u"MemoText", u"string", &memoText);
     engine.RegisterFunction(u"function UpperCase(const S: string): string;",
                             [](const std::vector<TScriptValue>& AArguments) -> TScriptValue {
-                              return ToU16(QLocale().toUpper(FromValue(AArguments.at(0))));
+                              return ToU16(UpperCaseAscii(FromValue(AArguments.at(0))));
                             });
     engine.RegisterFunction(u"function GetMemoText(Memo: TQorFMXMemo): string;",
                             [](const std::vector<TScriptValue>& AArguments) -> TScriptValue {

@@ -17,6 +17,9 @@ extern const QStringList MemoScriptLines;
 
 // The editor's whole text: every line followed by CR LF.
 QString GetMemoText(const TMemoCore& AMemo);
+// The script function UpperCase: ASCII letters only, so the length never changes
+// ("ß" stays "ß"; a locale-aware mapping would make it "SS").
+QString UpperCaseAscii(const QString& AText);
 // Makes the editor hold the lines of AText (split at CR LF, CR or LF; a final line
 // break ends the last line) as one undoable replacement, the caret kept where it
 // was. Unchanged text records nothing; a read-only editor raises std::runtime_error.

@@ -56,7 +56,23 @@ QString TSettingsFile::Load() {
         .arg(FFileName, QString::fromStdString(e.what()));
   }
   FRejectedBytes.reset();  // fixed by hand in the meantime
-  return {};
+  return SkippedLinesText();
+}
+
+QString TSettingsFile::SkippedLinesText() const {
+  // A file edited by hand may hold many bad lines; the first few tell where to look.
+  constexpr size_t MaxListed = 5;
+  const auto& skipped = FIni.SkippedLines();
+  if (skipped.empty()) return {};
+  QString text = QStringLiteral("\"%1\": ").arg(FFileName);
+  text += skipped.size() == 1 ? QStringLiteral("a line was skipped, the other settings were read:")
+                              : QStringLiteral("%1 lines were skipped, the other settings were read:")
+                                    .arg(skipped.size());
+  for (size_t i = 0; i < skipped.size() && i < MaxListed; ++i) {
+    text += QStringLiteral("\r\n") + QString::fromStdString(skipped[i].Message);
+  }
+  if (skipped.size() > MaxListed) text += QStringLiteral("\r\n...");
+  return text;
 }
 
 void TSettingsFile::Save() {

@@ -17,11 +17,13 @@ class TSettingsFile {
   // ProductFolder() + "settings.ini".
   static QString DefaultFileName();
 
-  // Reads the file into Ini(); a missing file reads as empty. Returns an error text
-  // naming the file and the fault when it cannot be read or is not an INI file; Ini()
-  // is then empty and the file is left as it is: Save first keeps the bytes that
-  // could not be taken in FileName() + ".bak", and refuses to write over a file that
-  // could not be read at all.
+  // Reads the file into Ini(); a missing file reads as empty. Returns a text naming
+  // the file and the lines skipped when some lines are not INI lines (the rest is
+  // read; the skipped lines stay in the file). Returns an error text naming the file
+  // and the fault when it cannot be read or is no INI text at all; Ini() is then
+  // empty and the file is left as it is: Save first keeps the bytes that could not
+  // be taken in FileName() + ".bak", and refuses to write over a file that could not
+  // be read at all.
   QString Load();
   // Writes Ini() whole through QSaveFile; throws EFileError.
   void Save();
@@ -31,6 +33,8 @@ class TSettingsFile {
   const QString& FileName() const { return FFileName; }
 
  private:
+  QString SkippedLinesText() const;
+
   QString FFileName;
   TIniFile FIni;
   std::optional<QByteArray> FRejectedBytes;  // a file Load could not parse

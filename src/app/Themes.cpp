@@ -1,6 +1,9 @@
 // Theme palettes; see Themes.h.
 #include "app/Themes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace iw {
 namespace {
 
@@ -10,7 +13,42 @@ void SetDisabled(QPalette& APalette, const QColor& AText) {
   }
 }
 
+double Channel(uint32_t AColor, int AShift) {
+  const double c = ((AColor >> AShift) & 0xFF) / 255.0;
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(uint32_t AColor) {
+  return 0.2126 * Channel(AColor, 16) + 0.7152 * Channel(AColor, 8) + 0.0722 * Channel(AColor, 0);
+}
+
+uint32_t Mix(uint32_t AColor, uint32_t ATarget, double AShare) {
+  uint32_t result = AColor & 0xFF000000u;
+  for (const int shift : {16, 8, 0}) {
+    const double from = (AColor >> shift) & 0xFF;
+    const double to = (ATarget >> shift) & 0xFF;
+    result |= static_cast<uint32_t>(std::lround(from + (to - from) * AShare)) << shift;
+  }
+  return result;
+}
+
 }  // namespace
+
+double ContrastRatio(uint32_t AColor, uint32_t ABackground) {
+  const double a = Luminance(AColor);
+  const double b = Luminance(ABackground);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+uint32_t ReadableColor(uint32_t AColor, uint32_t ABackground, double AMinRatio) {
+  if ((AColor >> 24) == 0 || ContrastRatio(AColor, ABackground) >= AMinRatio) return AColor;
+  const uint32_t target = Luminance(ABackground) > 0.18 ? 0xFF000000u : 0xFFFFFFFFu;
+  for (int step = 1; step <= 20; ++step) {
+    const uint32_t mixed = Mix(AColor, target, step / 20.0);
+    if (ContrastRatio(mixed, ABackground) >= AMinRatio) return mixed;
+  }
+  return (AColor & 0xFF000000u) | (target & 0x00FFFFFFu);
+}
 
 QPalette TTheme::Palette() const {
   return FDark ? DarkPalette() : LightPalette();

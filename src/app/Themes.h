@@ -26,4 +26,11 @@ std::optional<TTheme> ThemeByIndex(int AThemeIndex);
 QPalette LightPalette();
 QPalette DarkPalette();
 
+// The contrast ratio of two opaque colours (1 to 21; text wants 3 and more).
+double ContrastRatio(uint32_t AColor, uint32_t ABackground);
+// AColor when it stands out from ABackground by AMinRatio or more; else AColor moved
+// toward black (on a light background) or white (on a dark one) until it does, its
+// hue kept. A colour without alpha (0: the control's own) stays as it is.
+uint32_t ReadableColor(uint32_t AColor, uint32_t ABackground, double AMinRatio = 3.0);
+
 }  // namespace iw

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -12,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace iw {
@@ -40,15 +43,17 @@ struct TZipFileCloser {
 
 }  // namespace
 
-QString ZipEntryFileName(const QString& AEntryName) {
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < AEntryName.size(); ++i) {
-    const QChar c = AEntryName[i];
-    if (c == u'/' || c == u'\\' || c == u':') start = i + 1;
+QString ZipEntryRelativePath(const QString& AEntryName) {
+  QString name = AEntryName;
+  name.replace(u'\\', u'/');
+  if (name.isEmpty() || name.startsWith(u'/') || name.endsWith(u'/')) return {};
+  if (name.size() >= 2 && name[1] == u':') return {};  // a drive: "C:x", "C:/x"
+  QStringList parts;
+  for (const QString& part : name.split(u'/', Qt::SkipEmptyParts)) {
+    if (part == u"..") return {};
+    if (part != u".") parts << part;
   }
-  QString name = AEntryName.mid(start);
-  if (name == u"." || name == u"..") name.clear();
-  return name;
+  return parts.join(u'/');
 }
 
 bool TZipArchive::IsValidZip(const QString& AFileName) {
@@ -114,10 +119,16 @@ QStringList TZipArchive::FileNames() const {
 
 QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) const {
   const TZipEntryHeader header = Header(AIndex);
-  const QString fileName = ZipEntryFileName(header.Name);
-  if (fileName.isEmpty())
-    throw EZipError(QStringLiteral("The entry \"%1\" names no file").arg(header.Name).toStdString());
-  const QString target = QDir(AFolder).filePath(fileName);
+  const QString relative = ZipEntryRelativePath(header.Name);
+  if (relative.isEmpty())
+    throw EZipError(
+        QStringLiteral("The entry \"%1\" names no file inside a folder").arg(header.Name).toStdString());
+  const QString target = QDir(AFolder).filePath(relative);
+  const QFileInfo targetInfo(target);
+  const QString fileName = targetInfo.fileName();
+  const QString targetFolder = targetInfo.path();
+  if (!QDir().mkpath(targetFolder))
+    throw EZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(targetFolder).toStdString());
   const QStorageInfo storage(AFolder);
   if (storage.isValid() && storage.bytesAvailable() >= 0 &&
       storage.bytesAvailable() < header.UncompressedSize)
@@ -129,7 +140,7 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) con
   std::unique_ptr<zip_file_t, TZipFileCloser> entry(
       zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0));
   if (!entry) Fail(QStringLiteral("Cannot read \"%1\"").arg(header.Name));
-  QTemporaryFile copy(QDir(AFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(fileName)));
+  QTemporaryFile copy(QDir(targetFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(fileName)));
   if (!copy.open())
     throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
   std::vector<char> block(ExtractBlockSize);
@@ -174,9 +185,56 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
   }
 }
 
+namespace {
+
+// The program's private folder for extracted entries; removed with its contents
+// when the program ends.
+class TExtractFolders {
+ public:
+  QString FolderFor(const QString& AArchiveName) {
+    const std::lock_guard lock(FLock);
+    if (!FRoot) {
+      FRoot = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("inkweaver-XXXXXX")));
+      if (!FRoot->isValid()) {
+        FRoot.reset();
+        return {};
+      }
+      QFile::setPermissions(FRoot->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString key = QFileInfo(AArchiveName).absoluteFilePath();
+    auto it = FFolders.find(key);
+    if (it == FFolders.end()) {
+      it = FFolders.emplace(key, QDir(FRoot->path()).filePath(QString::number(FFolders.size() + 1))).first;
+    }
+    if (!QDir().mkpath(it->second)) return {};
+    return it->second;
+  }
+
+ private:
+  std::mutex FLock;
+  std::unique_ptr<QTemporaryDir> FRoot;
+  std::map<QString, QString> FFolders;  // archive's full name -> its folder
+};
+
+TExtractFolders& ExtractFolders() {
+  static TExtractFolders folders;
+  return folders;
+}
+
+}  // namespace
+
+QString ZipExtractFolder(const QString& AArchiveName) {
+  return ExtractFolders().FolderFor(AArchiveName);
+}
+
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,
                            QString* AError) {
-  return ExtractZipEntry(AArchiveName, AIndex, QDir::tempPath(), AOutFileName, AError);
+  const QString folder = ZipExtractFolder(AArchiveName);
+  if (folder.isEmpty()) {
+    if (AError) *AError = QStringLiteral("Cannot create a private folder in \"%1\"").arg(QDir::tempPath());
+    return false;
+  }
+  return ExtractZipEntry(AArchiveName, AIndex, folder, AOutFileName, AError);
 }
 
 }  // namespace iw

@@ -1,12 +1,17 @@
 // Reading zip archives (.zip, .apk, .ipa): the entry list with each entry's
-// header, and extraction of one entry into a folder under its bare file name.
+// header, and extraction of one entry into a folder under its path in the archive.
 //
-// Extraction never leaves the folder: the file name is the entry name's last
-// component, and a name that is empty, "." or ".." is refused. The copy is
-// written to a new file in the folder and renamed over the target, so a symbolic
-// link planted under the target's name is replaced, not followed, and a failed
-// or damaged entry leaves no half-written file. Entries are streamed in blocks:
+// Extraction never leaves the folder: an entry name that is empty, names a folder,
+// is absolute ("/x", "\x", "C:x") or has a ".." component is refused. The copy is
+// written to a new file beside the target and renamed over it, so a symbolic link
+// planted under the target's name is replaced, not followed, and a failed or
+// damaged entry leaves no half-written file. Entries are streamed in blocks:
 // memory stays small whatever an entry inflates to.
+//
+// Entries opened from the archive view go to a private folder of the running
+// program (owner-only rights, in the system's temporary folder, removed at exit),
+// one sub-folder per archive, so two archives' "readme.txt" stay apart and no other
+// user of the machine can plant or read the copies.
 #pragma once
 
 #include <QDateTime>
@@ -34,9 +39,9 @@ struct TZipEntryHeader {
   uint32_t Crc32 = 0;
 };
 
-// The entry name's last component (after the last "/", "\" or ":"); empty when
-// that is empty, "." or "..", so that no file name made from it leaves a folder.
-QString ZipEntryFileName(const QString& AEntryName);
+// The entry name as a relative "/"-separated path ("\" counts as "/", "." and
+// empty components are dropped); empty when the name is refused (see above).
+QString ZipEntryRelativePath(const QString& AEntryName);
 
 class TZipArchive {
  public:
@@ -58,8 +63,9 @@ class TZipArchive {
   // Every entry's name, in index order.
   QStringList FileNames() const;
 
-  // Writes entry AIndex into AFolder under ZipEntryFileName of its name, replacing
-  // a file of that name; returns the copy's full name. Throws EZipError.
+  // Writes entry AIndex into AFolder under ZipEntryRelativePath of its name (making
+  // the sub-folders), replacing a file of that name; returns the copy's full name.
+  // Throws EZipError.
   QString ExtractToFolder(int64_t AIndex, const QString& AFolder) const;
 
  private:
@@ -74,7 +80,10 @@ class TZipArchive {
 // entry cannot be written.
 bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder,
                      QString& AOutFileName, QString* AError = nullptr);
-// The same into the system's temporary folder. The copy stays there.
+// The private folder that takes the entries of AArchiveName (one per archive for the
+// program's run, made on first use); empty when it cannot be made.
+QString ZipExtractFolder(const QString& AArchiveName);
+// ExtractZipEntry into ZipExtractFolder of the archive.
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,
                            QString* AError = nullptr);
 

@@ -121,6 +121,7 @@ void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive) {
 }
 
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
+  const TAddToWorkFilesReset resetFlag(AHost);  // an archive always goes into the working files
   if (!QFileInfo(AFileName).isFile())
     throw EFileError(("File does not exists: \r\n" + AFileName).toStdString());
   if (!AFrame) return;

@@ -2,12 +2,15 @@
 // The completion lookup itself lives in CompletionLookup.cpp.
 #include "completion/CodeCompleteInfo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
 
+#include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
+#include "completion/UnitNames.h"
 #include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
@@ -52,13 +55,14 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FSvStringTrie.Clear();
   FCurrentMethod.reset();
   FCurrentUnit.reset();
+  FCacheEntries.clear();
   FUnitList.clear();
 }
 
 // --- Parsing ---------------------------------------------------------------
 
-bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
-                                      std::string_view APlatform, const std::string& AFileName) {
+std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
+                                             const std::string& AFileName) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
@@ -73,18 +77,37 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   std::u16string xml;
   pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define, options); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
-  const auto parseStart = TClock::now();
+  return xml;
+}
+
+bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
+                                      std::string_view APlatform, const std::string& AFileName) {
+  // An editor's text may be unsaved: its model is never written to the cache.
+  const std::u16string xml = ParseToXml(AText, APlatform, AFileName);
+  const auto start = TClock::now();
   const bool result = Parse(xml, AIsCurrent);
-  AddLog("Info.Parse Time(mc) : " + ElapsedMs(parseStart));
+  AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
 }
 
 bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                                       std::string_view APlatform) {
+  // The stamp is taken before the read: a file changed meanwhile has a newer
+  // stamp by the next load, so this model's cache file is not used for it.
+  TCacheEntry entry;
+  const bool stamped = TSerializerUtils::SourceStamp(AFileName, entry.FSource);
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
-  return ParseFromText(text.Text, AIsCurrent, APlatform, AFileName);
+  const std::u16string xml = ParseToXml(text.Text, APlatform, AFileName);
+  const auto start = TClock::now();
+  bool result = false;
+  if (TUnitRef model = LoadXml(xml)) {
+    if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
+    result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
+  }
+  AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
+  return result;
 }
 
 TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
@@ -97,27 +120,20 @@ TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
 bool TCodeCompleteInfo::Parse(std::u16string_view AXml, bool AIsCurrent) {
   TUnitRef model = LoadXml(AXml);
   if (!model) return false;
-  std::shared_ptr<const TSerializer> serializer;
-  std::string folder;
-  {
-    std::lock_guard lock(FLock);
-    serializer = FSerializer;
-    folder = CacheFolderLocked();
-  }
-  serializer->MarshalToFile(*model, folder + model->Name());
   return RegisterParsed(std::move(model), AIsCurrent);
 }
 
-bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent) {
+bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry) {
   std::vector<std::string> queue;
   {
     std::lock_guard lock(FLock);
     // Registered first, so that the scope rebuild finds the new model's
     // types (the owner of the current method among them), not the old one's.
     queue = AddUnitLocked(AUnit);
+    if (AEntry) FCacheEntries[AUnit.get()] = *AEntry;
     if (AIsCurrent) SetCurrentUnitLocked(AUnit);
   }
-  if (!queue.empty()) FThread.AddTask(queue);
+  QueueNames(queue);
   return true;
 }
 
@@ -130,30 +146,26 @@ void TCodeCompleteInfo::AddUnit(TUnitRef AUnit) {
     std::lock_guard lock(FLock);
     queue = AddUnitLocked(AUnit);
   }
-  if (!queue.empty()) FThread.AddTask(queue);
+  QueueNames(queue);
 }
 
 std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit) {
-  const int index = FindUnitLocked(AUnit->Name());
-  if (index >= 0) {
-    // The new model takes the old one's slot and its place in the type trie;
-    // the old model goes once the last reader lets it go.
-    const TUnitRef old = FUnitList[index];
-    FUnitList[index] = AUnit;
-    for (const auto& [key, model] : SharedTypeList(old, true)) FSvStringTrie.Remove(key, model);
-  } else {
+  if (FindUnitLocked(AUnit) < 0) {
+    const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
+    const size_t ancestors = owner ? AncestorsLocked(owner).size() : 0;
     FUnitList.push_back(AUnit);
-  }
-  for (const auto& [key, model] : SharedTypeList(AUnit, true))
-    if (model && !key.empty()) FSvStringTrie.Add(key, model);
-
-  if (FCurrentUnit && FCurrentUnit != AUnit) {
-    if (index >= 0) {
-      // A replaced unit's old public names must not linger in the scope.
-      RebuildScopeLocked();
-    } else {
-      // Only the new model can add names: the others are in the scope already.
-      AddUnitsToScopeLocked(FVariablesTrie, {AUnit}, FCurrentUnit->UsesList());
+    for (const auto& [key, model] : SharedTypeList(AUnit, true))
+      if (model && !key.empty()) FSvStringTrie.Add(key, model);
+    if (FCurrentUnit && FCurrentUnit != AUnit) {
+      // A unit with a scope prefix may make a short uses name ambiguous; one
+      // that declares an ancestor of the current routine's type adds members.
+      if (AUnit->Name().find('.') != std::string::npos ||
+          (owner && AncestorsLocked(owner).size() != ancestors)) {
+        RebuildScopeLocked();
+      } else {
+        // Only the new model can add names: the others are in the scope already.
+        AddUnitsToScopeLocked(FVariablesTrie, {AUnit}, FCurrentUnit->UsesList());
+      }
     }
   }
   return MissingUsesLocked(AUnit->UsesList());
@@ -165,10 +177,30 @@ bool TCodeCompleteInfo::FindUnit(std::string_view AName, int& AIndex) const {
   return AIndex >= 0;
 }
 
+bool TCodeCompleteInfo::FindUnit(const TUnitRef& AUnit, int& AIndex) {
+  std::lock_guard lock(FLock);
+  AIndex = AUnit ? FindUnitLocked(AUnit) : -1;
+  return AIndex >= 0;
+}
+
 int TCodeCompleteInfo::FindUnitLocked(std::string_view AName) const {
-  for (size_t i = 0; i < FUnitList.size(); ++i)
-    if (FUnitList[i]->Name() == AName) return static_cast<int>(i);
-  return -1;
+  return FindUsedUnit(FUnitList, AName);
+}
+
+int TCodeCompleteInfo::FindUnitLocked(const TUnitRef& AUnit) {
+  const int index = FindUnitByName(FUnitList, AUnit->Name());
+  if (index < 0 || FUnitList[index] == AUnit) return index;
+  // The new model takes the old one's slot and its place in the type trie;
+  // the old model goes once the last reader lets it go.
+  const TUnitRef old = FUnitList[index];
+  FUnitList[index] = AUnit;
+  FCacheEntries.erase(old.get());
+  for (const auto& [key, model] : SharedTypeList(old, true)) FSvStringTrie.Remove(key, model);
+  for (const auto& [key, model] : SharedTypeList(AUnit, true))
+    if (model && !key.empty()) FSvStringTrie.Add(key, model);
+  // A replaced unit's old public names must not linger in the scope.
+  if (FCurrentUnit && FCurrentUnit != AUnit) RebuildScopeLocked();
+  return index;
 }
 
 std::vector<std::string> TCodeCompleteInfo::GetMissingUses(
@@ -180,28 +212,44 @@ std::vector<std::string> TCodeCompleteInfo::GetMissingUses(
 std::vector<std::string> TCodeCompleteInfo::MissingUsesLocked(
     const std::vector<std::string>& AUses) const {
   std::vector<std::string> missing;
-  for (const std::string& name : AUses)
-    if (FindUnitLocked(name) < 0) missing.push_back(name);
+  for (const std::string& name : AUses) {
+    if (FindUnitLocked(name) >= 0) continue;
+    bool listed = false;
+    for (const std::string& other : missing) listed = listed || SameName(other, name);
+    if (!listed) missing.push_back(name);
+  }
   return missing;
 }
 
 void TCodeCompleteInfo::QueueUses(const TUnitRef& AUnit) {
   if (!AUnit) return;
-  const std::vector<std::string> missing = GetMissingUses(AUnit->UsesList());
-  if (!missing.empty()) FThread.AddTask(missing);
+  QueueNames(GetMissingUses(AUnit->UsesList()));
+}
+
+void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames) {
+  if (ANames.empty()) return;
+  std::vector<std::string> known = FThread.Tasks();
+  for (const std::vector<std::string>& done : {FThread.SuccessTasks(), FThread.FailedTasks()})
+    known.insert(known.end(), done.begin(), done.end());
+  std::vector<std::string> queue;
+  for (const std::string& name : ANames) {
+    bool isKnown = false;
+    for (const std::string& other : known) isKnown = isKnown || SameName(other, name);
+    if (!isKnown) queue.push_back(name);
+  }
+  if (!queue.empty()) FThread.AddTask(queue);
 }
 
 std::vector<TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRef>& AValues,
                                                        const std::vector<std::string>& AUses) {
-  std::vector<TUnitRef> found;
-  for (const TUnitRef& model : AValues) {
-    for (const std::string& name : AUses) {
-      if (model->Name() == name) {
-        found.push_back(model);
-        break;
-      }
-    }
+  std::vector<bool> used(AValues.size(), false);
+  for (const std::string& name : AUses) {
+    const int index = FindUsedUnit(AValues, name);
+    if (index >= 0) used[index] = true;
   }
+  std::vector<TUnitRef> found;
+  for (size_t i = 0; i < AValues.size(); ++i)
+    if (used[i]) found.push_back(AValues[i]);
   return found;
 }
 
@@ -225,14 +273,24 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     std::string cache;
     TSerializerUtils::FindFIle(paths, AName, "*.pas", source, sourceTime);
     TSerializerUtils::FindFIle({cacheFolder}, AName, pattern, cache, cacheTime);
-    if (!source.empty() && sourceTime > cacheTime) return ParseFromFile(source, false, platform);
-    if (cache.empty()) return false;
     int index = -1;
+    if (!source.empty()) {
+      // The cache file stands in for the source only when it was made from this
+      // very file as it is now (another project's unit of the same name, or an
+      // older version of this one, is parsed again).
+      TCacheEntry entry{{}, true};
+      if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource)) {
+          if (FindUnit(AName, index)) return true;
+          return RegisterParsed(std::move(model), false, &entry);
+        }
+      }
+      return ParseFromFile(source, false, platform);
+    }
+    if (cache.empty()) return false;
     if (FindUnit(AName, index)) return true;
     std::string error;
     if (LoadUnitFromCache(cache, &error)) return true;
-    // An unreadable cache file is no reason to lose a unit whose source is at hand.
-    if (!source.empty()) return ParseFromFile(source, false, platform);
     throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
   } catch (const std::exception& e) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
@@ -246,10 +304,43 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
     std::lock_guard lock(FLock);
     serializer = FSerializer;
   }
-  TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError);
+  TCacheEntry entry{{}, true};
+  TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError, &entry.FSource);
   if (!model) return false;
-  AddUnit(std::move(model));
-  return true;
+  const bool stamped = !entry.FSource.FFileName.empty();
+  return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
+}
+
+TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
+                                             const TSourceStamp& AStamp) {
+  std::shared_ptr<const TSerializer> serializer;
+  {
+    std::lock_guard lock(FLock);
+    serializer = FSerializer;
+  }
+  TSourceStamp stored;
+  TUnitRef model = serializer->UnMarshalFromFile(ACacheFile, nullptr, &stored);
+  return model && stored == AStamp ? model : nullptr;
+}
+
+bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource) {
+  std::shared_ptr<const TSerializer> serializer;
+  std::string folder;
+  {
+    std::lock_guard lock(FLock);
+    serializer = FSerializer;
+    folder = CacheFolderLocked();
+  }
+  try {
+    serializer->MarshalToFile(AUnit, folder + AUnit.Name(), &ASource);
+    return true;
+  } catch (const std::exception& e) {
+    // Completion goes on without the cache; one line says why it is slower.
+    std::lock_guard lock(FLock);
+    if (!FCacheWriteLogged) LogLocked(std::string("Unit cache not written : ") + e.what());
+    FCacheWriteLogged = true;
+    return false;
+  }
 }
 
 void TCodeCompleteInfo::LoadUnits() {
@@ -286,9 +377,14 @@ void TCodeCompleteInfo::SaveUnits() {
   const auto start = TClock::now();
   std::lock_guard lock(FLock);
   const std::string folder = CacheFolderLocked();
+  // Only what is not in the cache yet: a model written earlier keeps the file,
+  // and a rewrite would not make it any truer.
   for (const TUnitRef& model : FUnitList) {
+    const auto entry = FCacheEntries.find(model.get());
+    if (entry == FCacheEntries.end() || entry->second.FWritten) continue;
     try {
-      FSerializer->MarshalToFile(*model, folder + model->Name());
+      FSerializer->MarshalToFile(*model, folder + model->Name(), &entry->second.FSource);
+      entry->second.FWritten = true;
     } catch (const std::exception& e) {
       LogLocked(std::string("SaveUnits Error : ") + e.what());
     }
@@ -306,25 +402,19 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
   // The current method belongs to the current unit: look it up again in the
-  // new model at the caret position it was found at.
-  if (FCurrentMethod) {
-    const TMethod* method = FCurrentUnit ? FCurrentUnit->MethodsDescription(FCurrentMethodPos)
-                                         : nullptr;
-    FCurrentMethod = method ? TMethodRef(FCurrentUnit, method) : nullptr;
-  }
+  // new model at the caret's last position, also when the caret came there
+  // before the unit's first parse.
+  const TMethod* method = FCurrentUnit && FCurrentMethodPos != TPoint{-1, -1}
+                              ? FCurrentUnit->MethodsDescription(FCurrentMethodPos)
+                              : nullptr;
+  FCurrentMethod = method ? TMethodRef(FCurrentUnit, method) : nullptr;
   RebuildScopeLocked();
 }
 
 void TCodeCompleteInfo::RebuildScopeLocked() {
   FVariablesTrie.Clear();
   FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false);
-  if (FCurrentMethod) {
-    // The routine's owner type is loaded too, as a method switch does, so a
-    // rebuild keeps the members of the type whose method holds the caret.
-    TUnitRef owner;
-    FSvStringTrie.Find(FCurrentMethod->Parent(), owner);
-    FVariablesTrie.LoadFromMethod(FCurrentMethod.get(), owner.get());
-  }
+  MethodScopeLocked(FCurrentMethod.get(), true);
   if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, FCurrentUnit->UsesList());
 }
 
@@ -335,6 +425,52 @@ void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
     AScope.LoadFromUnit(false, model.get(), true);
 }
 
+TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
+  TUnitRef owner;
+  // A body of a generic type's routine names its owner with the type
+  // parameters («TList<T>.Add»); the type trie keys the type without them.
+  if (AMethod) FSvStringTrie.Find(WithoutTypeParams(AMethod->Parent()), owner);
+  return owner;
+}
+
+std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) const {
+  std::vector<TUnitRef> chain;
+  const auto met = [&](const TUnitRef& AModel) {
+    return AModel == AType || std::find(chain.begin(), chain.end(), AModel) != chain.end();
+  };
+  const TUnit* current = AType.get();
+  while (current && current->UnitType() == utClass && !current->Parent().empty()) {
+    // «Vcl.StdCtrls.TButton» is keyed as «TButton»; a class may take the name
+    // of its ancestor in another unit, so a model met before is passed over.
+    const std::string name = WithoutTypeParams(current->Parent());
+    TUnitRef ancestor;
+    for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
+      if (const std::vector<TUnitRef>* models = FSvStringTrie.Values(key)) {
+        for (const TUnitRef& model : *models)
+          if (!ancestor && !met(model)) ancestor = model;
+      }
+      if (ancestor) break;
+    }
+    if (!ancestor) break;  // not registered, or a cycle in broken code
+    chain.push_back(ancestor);
+    current = ancestor.get();
+  }
+  return chain;
+}
+
+void TCodeCompleteInfo::MethodScopeLocked(const TMethod* AMethod, bool AAdd) {
+  if (!AMethod) return;
+  const TUnitRef owner = MethodOwnerLocked(AMethod);
+  if (AAdd) FVariablesTrie.LoadFromMethod(AMethod, owner.get());
+  else FVariablesTrie.RemoveFromMethod(AMethod, owner.get());
+  if (!owner) return;
+  const TUnitItem self{"Self", owner->GetClassName(), {}};
+  if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
+  else FVariablesTrie.RemoveItems({self}, vtLocal);
+  for (const TUnitRef& ancestor : AncestorsLocked(owner))
+    LoadMembers(FVariablesTrie, *ancestor, TVisibility::Inherited, AAdd);
+}
+
 void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {
   std::lock_guard lock(FLock);
   SetCurrentMethodLocked(std::move(AValue));
@@ -342,11 +478,10 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentMethodLocked(TMethodRef AValue) {
   LogLocked("CurrentMethod : " + (AValue ? AValue->Name() : std::string("nil")));
-  TUnitRef owner;
-  if (FCurrentMethod && FSvStringTrie.Find(FCurrentMethod->Parent(), owner))
-    FVariablesTrie.RemoveFromMethod(FCurrentMethod.get(), owner.get());
-  if (AValue && FSvStringTrie.Find(AValue->Parent(), owner))
-    FVariablesTrie.LoadFromMethod(AValue.get(), owner.get());
+  // A plain routine has no owner type, but its locals and parameters are in
+  // scope all the same.
+  MethodScopeLocked(FCurrentMethod.get(), false);
+  MethodScopeLocked(AValue.get(), true);
   FCurrentMethod = std::move(AValue);
 }
 
@@ -419,10 +554,14 @@ void TCodeCompleteInfo::SetSerializerType(TSerializerType AValue) {
 
 std::vector<std::string> TCodeCompleteInfo::Log() const {
   std::lock_guard lock(FLock);
-  return FLog;
+  return {FLog.begin(), FLog.end()};
 }
 
-void TCodeCompleteInfo::LogLocked(std::string ALine) { FLog.push_back(std::move(ALine)); }
+void TCodeCompleteInfo::LogLocked(std::string ALine) {
+  // A line per caret move: only the newest lines are kept.
+  FLog.push_back(std::move(ALine));
+  if (FLog.size() > MaxLogLines) FLog.pop_front();
+}
 
 void TCodeCompleteInfo::AddLog(std::string ALine) {
   std::lock_guard lock(FLock);

@@ -4,6 +4,8 @@
 
 #include "completion/CodeCompleteInfo.h"
 #include "completion/FuzzyMatch.h"
+#include "completion/MemberLists.h"
+#include "completion/UnitNames.h"
 #include "platform/TextFile.h"
 
 namespace iw::completion {
@@ -56,6 +58,8 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   }
   if (S.empty()) return false;
   const TExpression expression = SplitExpression(S);
+  // The current routine's own type shows all its members to the routine's code.
+  const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
 
   const TScopeTrie* scope = &FVariablesTrie;
   TScopeTrie memberScope;
@@ -64,14 +68,18 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   for (const std::string& qualifier : expression.Qualifiers) {
     TVar item;
     const bool found = scope->Find(qualifier, item);
-    isType = found && FSvStringTrie.Find(item.FValue.FType, type);
+    // A type name stands for the type itself: its constants, class routines,
+    // constructors and nested types. A nested type is keyed by its full name.
+    const TUnitRef outer = type;
+    isStatic = found && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
+               ((outer && FSvStringTrie.Find(outer->GetClassName() + "." + item.FValue.FName, type)) ||
+                FSvStringTrie.Find(WithoutTypeParams(item.FValue.FName), type));
+    isType = found && !isStatic && FSvStringTrie.Find(WithoutTypeParams(item.FValue.FType), type);
     if (isType && type->UnitType() == utPointer) {
       TUnitRef target;
-      isType = FSvStringTrie.Find(type->Parent(), target);
+      isType = FSvStringTrie.Find(WithoutTypeParams(type->Parent()), target);
       if (isType) type = std::move(target);
     }
-    isStatic = found && item.FValue.FValue == TUnit::S_UNIT_VALUE && !isType &&
-               FSvStringTrie.Find(item.FValue.FName, type);
     std::string className;
     if (isType || isStatic) className = type->GetClassName();
     else if (found) className = item.FValue.FType;
@@ -80,7 +88,10 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
                 FSvStringTrie.Find(helperKey, helper);
     if (!isType && !isStatic) break;
     TScopeTrie next;
-    next.LoadFromUnit(isStatic, type.get(), true);
+    const bool own = owner && type == owner;
+    LoadMembers(next, *type, own ? TVisibility::All : TVisibility::Public);
+    for (const TUnitRef& ancestor : AncestorsLocked(type))
+      LoadMembers(next, *ancestor, own ? TVisibility::Inherited : TVisibility::Public);
     if (hasHelper) next.LoadFromUnit(isStatic, helper.get(), true);
     memberScope = std::move(next);
     scope = &memberScope;
@@ -88,7 +99,16 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
 
   if (isType || isStatic || hasHelper) {
     std::vector<std::string> list;
-    if (isType || isStatic) list = type->ToList(isStatic, AOnlyPublic);
+    if (isType || isStatic) {
+      // The type's own members, then each ancestor's, nearest first; a name
+      // an heir declares again hides the ancestor's.
+      const bool own = owner && type == owner;
+      const TVisibility visibility = own || !AOnlyPublic ? TVisibility::All : TVisibility::Public;
+      const TVisibility inherited = own ? TVisibility::Inherited : visibility;
+      list = MemberEntries(*type, isStatic, visibility);
+      for (const TUnitRef& ancestor : AncestorsLocked(type))
+        AppendNotHidden(list, MemberEntries(*ancestor, isStatic, inherited));
+    }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
       list.insert(list.end(), std::make_move_iterator(more.begin()),
@@ -104,8 +124,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     return true;
   }
   if (expression.HasTail && expression.Qualifiers.empty()) {
-    std::vector<std::string> names = FVariablesTrie.Names();
-    FilterByPrefix(true, names, expression.Filter);
+    std::vector<std::string> names = BareNamesLocked(expression.Filter);
     if (names.empty()) return false;
     AValue = std::move(names);
     return true;
@@ -113,19 +132,39 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   return false;
 }
 
+std::vector<std::string> TCodeCompleteInfo::BareNames(std::string_view AFilter) const {
+  std::lock_guard lock(FLock);
+  return BareNamesLocked(AFilter);
+}
+
+std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFilter) const {
+  // A class helper's key («STRING{B27E…}») is no name anyone types.
+  std::vector<std::string> names;
+  FVariablesTrie.ForEachName([&](const std::string& AName) {
+    if (AName.find(TConst::GUID_CLASS_HELPER) == std::string::npos) names.push_back(AName);
+  });
+  FilterByPrefix(!AFilter.empty(), names, AFilter);
+  return names;
+}
+
 void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                                        std::string_view AFilter) {
   if (!AHasTail) return;
   std::u16string filter = Utf8ToUtf16(AFilter);
-  for (char16_t& c : filter)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
-  std::vector<std::string> kept;
+  for (char16_t& c : filter) c = UpperCaseChar(c);
+  // Entries that begin with the typed text come first, in their order, then
+  // those the tolerant match lets through: the first entry is the one Enter
+  // inserts.
+  std::vector<std::string> exact, tolerated;
   for (std::string& entry : AList) {
-    const std::u16string text = Utf8ToUtf16(Trim(entry));
-    const std::u16string_view head = std::u16string_view(text).substr(0, filter.size());
-    if (FuzzyMatch(std::u16string_view(filter), head, 2)) kept.push_back(std::move(entry));
+    std::u16string head = Utf8ToUtf16(Trim(entry)).substr(0, filter.size());
+    for (char16_t& c : head) c = UpperCaseChar(c);
+    if (!head.empty() && head == filter) exact.push_back(std::move(entry));
+    else if (FuzzyMatch(std::u16string_view(filter), head, 2)) tolerated.push_back(std::move(entry));
   }
-  AList = std::move(kept);
+  exact.insert(exact.end(), std::make_move_iterator(tolerated.begin()),
+               std::make_move_iterator(tolerated.end()));
+  AList = std::move(exact);
 }
 
 void TCodeCompleteInfo::ExtractParams(bool AParams, std::vector<std::string>& AList) {

@@ -81,6 +81,12 @@ class TSvStringTrieList {
     return FNames;
   }
 
+  // Calls AFunc with each name as stored, ascending; FNames stays as it is.
+  template <typename TFunc>
+  void ForEachName(TFunc&& AFunc) const {
+    for (const auto& item : FItems) AFunc(item.first);
+  }
+
   size_t Count() const { return FItems.size(); }
   void Clear() { FItems.clear(); }
 

@@ -2,15 +2,17 @@
 //
 // Two walks share the work. The unit level and every type declaration go
 // through a dictionary of node lists keyed by SectionKeys; the locals of a
-// routine are read by a walk over the routine element's children. Element and
-// attribute names compare exactly. Recursion (nested types, nested routines,
-// visibility blocks) is bounded by MaxModelNesting.
+// routine are read by a walk over the routine element's children driven by
+// ChildGroupNames and ChildItemNames. TParser holds the small XML queries both
+// use. Element and attribute names compare exactly. Recursion (nested types,
+// nested routines, visibility blocks) is bounded by MaxModelNesting.
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "completion/CodeModel.h"
 
@@ -21,82 +23,175 @@ namespace {
 using TNodeList = std::vector<pugi::xml_node>;
 using TUnitSection = TUnit::TUnitSection;
 
-// Keys of a declaration dictionary; the index is the slot in TDict.
+// Keys of a declaration dictionary, in the order of SectionKeys (keep in sync).
 enum TSectionKey : int {
-  skTypes,         // "TYPESECTION/TYPEDECL"
-  skMethod,        // "METHOD"
-  skMethodDescr,   // "METHODDESCR": routine bodies, unit level only
-  skVariables,     // "VARIABLES"
-  skConstants,     // "CONSTANTS"
-  skName,          // "NAME": the element that carries the declaration's name
-  skProperty,      // "PROPERTY"
-  skPrivate,       // "PRIVATE" .. "PUBLISHED": the children of the merged blocks
+  skTypes,
+  skMethod,
+  skMethodDescr,
+  skVariables,
+  skConstants,
+  skName,
+  skProperty,
+  skPrivate,
   skProtected,
   skPublic,
   skPublished,
-  skField,         // "FIELD"
+  skField,
   skCount
 };
+
+// What each list of a declaration dictionary holds, by the element path that
+// selects it; the index is the slot in TDict.
+constexpr std::array<std::string_view, skCount> SectionKeys = {
+    "TYPESECTION/TYPEDECL",  // type declarations
+    "METHOD",                // routine declarations
+    "METHODDESCR",           // routine bodies, unit level only
+    "VARIABLES",             // variable declarations
+    "CONSTANTS",             // constant declarations
+    "NAME",                  // the element that carries the declaration's name
+    "PROPERTY",              // property declarations
+    "PRIVATE",               // the children of the merged blocks of each visibility
+    "PROTECTED",
+    "PUBLIC",
+    "PUBLISHED",
+    "FIELD",                 // field declarations
+};
+
+// Group elements of a declaration body, sorted ordinally for a binary search,
+// and the item elements each group holds, at the same positions (keep in sync).
+// A group whose item is itself (FIELD, METHOD, the visibility blocks) is its
+// own item.
+constexpr std::array<std::string_view, 9> ChildGroupNames = {
+    "CONSTANTS", "FIELD", "METHOD", "PRIVATE", "PROTECTED", "PUBLIC", "PUBLISHED", "TYPESECTION",
+    "VARIABLES"};
+constexpr std::array<std::string_view, 9> ChildItemNames = {
+    "CONSTANT", "FIELD", "METHOD", "PRIVATE", "PROTECTED", "PUBLIC", "PUBLISHED", "TYPEDECL",
+    "VARIABLE"};
+static_assert(std::is_sorted(ChildGroupNames.begin(), ChildGroupNames.end()));
 
 // A key is present when its list holds at least one node.
 using TDict = std::array<TNodeList, skCount>;
 
-bool Named(pugi::xml_node ANode, const char* AName) {
-  return std::strcmp(ANode.name(), AName) == 0;
-}
-
-// Steps to the first child element of each name in turn; a null node when a step fails.
-pugi::xml_node FindChild(pugi::xml_node ANode, std::initializer_list<const char*> AChildNames) {
-  for (const char* name : AChildNames) {
-    if (!ANode) break;
-    ANode = ANode.child(name);
+// The small XML queries both walks use.
+class TParser {
+ public:
+  // Steps to the first child element of each name in turn; a null node when a step fails.
+  static pugi::xml_node FindChild(pugi::xml_node ANode,
+                                  std::initializer_list<const char*> AChildNames) {
+    for (const char* name : AChildNames) {
+      if (!ANode) break;
+      ANode = ANode.child(name);
+    }
+    return ANode;
   }
-  return ANode;
-}
 
-std::string Attr(pugi::xml_node ANode, const char* AName) {
-  return ANode.attribute(AName).value();
-}
+  // The attribute's value; empty when the node or the attribute is missing.
+  static std::string SetAttribute(pugi::xml_node ANode, const char* AName) {
+    return ANode.attribute(AName).value();
+  }
 
-// -1 for a missing attribute; a value that is not a decimal integer is an error.
-int32_t IntAttr(pugi::xml_node ANode, const char* AName) {
-  const pugi::xml_attribute attribute = ANode.attribute(AName);
-  if (!attribute) return -1;
-  const char* text = attribute.value();
-  const char* end = text + std::strlen(text);
-  int32_t value = 0;
-  const auto [ptr, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || ptr != end || ptr == text)
-    throw EUnitLoadError(std::string("Syntax-tree XML: \"") + text + "\" in attribute " + AName +
-                         " of " + ANode.name() + " is not an integer");
-  return value;
-}
+  // -1 for a missing attribute; a value that is not a decimal integer is an error.
+  static int32_t SetIntAttribute(pugi::xml_node ANode, const char* AName) {
+    const pugi::xml_attribute attribute = ANode.attribute(AName);
+    if (!attribute) return -1;
+    const char* text = attribute.value();
+    const char* end = text + std::strlen(text);
+    int32_t value = 0;
+    const auto [ptr, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || ptr != end || ptr == text)
+      throw EUnitLoadError(std::string("Syntax-tree XML: \"") + text + "\" in attribute " + AName +
+                           " of " + ANode.name() + " is not an integer");
+    return value;
+  }
 
-void AppendChildren(TNodeList& AList, pugi::xml_node AParent, const char* AName) {
-  for (pugi::xml_node child = AParent.child(AName); child; child = child.next_sibling(AName))
-    AList.push_back(child);
-}
+  static std::string FindAndSetAttribute(pugi::xml_node ANode,
+                                         std::initializer_list<const char*> AChildNames,
+                                         const char* AName) {
+    return SetAttribute(FindChild(ANode, AChildNames), AName);
+  }
 
-// One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element.
-TUnitItem ReadItem(pugi::xml_node AElement) {
-  TUnitItem item;
-  item.FName = Attr(AElement.child("NAME"), "value");
-  if (item.FName.empty()) item.FName = Attr(AElement, "name");
-  item.FType = Attr(AElement.child("TYPE"), "name");
-  item.FValue = Attr(FindChild(AElement, {"VALUE", "EXPRESSION", "LITERAL"}), "value");
-  return item;
-}
+  // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element.
+  static TUnitItem GetConstOrVariable(pugi::xml_node AElement) {
+    TUnitItem item;
+    item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
+    if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
+    item.FType = FindAndSetAttribute(AElement, {"TYPE"}, "name");
+    item.FValue = FindAndSetAttribute(AElement, {"VALUE", "EXPRESSION", "LITERAL"}, "value");
+    return item;
+  }
 
-std::vector<TUnitItem> ReadItems(const TNodeList& ANodes) {
-  std::vector<TUnitItem> items;
-  items.reserve(ANodes.size());
-  for (pugi::xml_node node : ANodes) items.push_back(ReadItem(node));
-  return items;
-}
+  static std::vector<TUnitItem> GetConstOrVariables(const TNodeList& ANodes) {
+    std::vector<TUnitItem> items;
+    items.reserve(ANodes.size());
+    for (pugi::xml_node node : ANodes) items.push_back(GetConstOrVariable(node));
+    return items;
+  }
+
+  // The value names of an enumeration: TYPE/IDENTIFIER/@name, in document order.
+  static std::vector<std::string> GetIdentifiers(pugi::xml_node ANode) {
+    std::vector<std::string> identifiers;
+    for (pugi::xml_node t = ANode.child("TYPE"); t; t = t.next_sibling("TYPE"))
+      for (pugi::xml_node id = t.child("IDENTIFIER"); id; id = id.next_sibling("IDENTIFIER"))
+        if (const pugi::xml_attribute name = id.attribute("name")) identifiers.push_back(name.value());
+    return identifiers;
+  }
+
+  // The names of every element of the USES clauses, sorted ordinally.
+  static std::vector<std::string> GetUses(const TNodeList& AClauses) {
+    std::vector<std::string> uses;
+    for (pugi::xml_node clause : AClauses)
+      for (pugi::xml_node used : clause.children())
+        if (used.type() == pugi::node_element) uses.push_back(SetAttribute(used, "name"));
+    std::sort(uses.begin(), uses.end());
+    return uses;
+  }
+
+  // Appends the children of AParent named AName (every child element without a name).
+  static void GetChildXMLNodeList(pugi::xml_node AParent, TNodeList& AList,
+                                  const char* AName = nullptr) {
+    for (pugi::xml_node child : AParent.children())
+      if (child.type() == pugi::node_element && (!AName || Named(child, AName)))
+        AList.push_back(child);
+  }
+
+  // Repeated blocks of one visibility read as one: the first block's children,
+  // then those of the last block, then of the one before it, down to the second.
+  static TNodeList GetXMLListOneNode(const TNodeList& ABlocks) {
+    TNodeList merged;
+    if (ABlocks.empty()) return merged;
+    GetChildXMLNodeList(ABlocks[0], merged);
+    for (size_t i = ABlocks.size() - 1; i >= 1; --i) GetChildXMLNodeList(ABlocks[i], merged);
+    return merged;
+  }
+
+  // The position of an element name in ChildGroupNames, or -1.
+  static int ChildGroup(const char* AName) {
+    const std::string_view name(AName);
+    const auto it = std::lower_bound(ChildGroupNames.begin(), ChildGroupNames.end(), name);
+    return it != ChildGroupNames.end() && *it == name
+               ? static_cast<int>(it - ChildGroupNames.begin())
+               : -1;
+  }
+
+  // The key whose path starts with the element's name, or -1; the keys that
+  // no element of a body selects (NAME, METHODDESCR) are left out.
+  static int SectionKey(const char* AName) {
+    const std::string_view name(AName);
+    for (int k = 0; k < skCount; ++k) {
+      if (k == skName || k == skMethodDescr) continue;
+      const std::string_view key = SectionKeys[k];
+      if (key.substr(0, key.find('/')) == name) return k;
+    }
+    return -1;
+  }
+
+  static bool Named(pugi::xml_node ANode, std::string_view AName) { return ANode.name() == AName; }
+};
 
 TParameter ReadParameter(pugi::xml_node AElement) {
-  TUnitItem item = ReadItem(AElement);
-  return TParameter{std::move(item.FName), std::move(item.FType), Attr(AElement, "kind")};
+  TUnitItem item = TParser::GetConstOrVariable(AElement);
+  return TParameter{std::move(item.FName), std::move(item.FType),
+                    TParser::SetAttribute(AElement, "kind")};
 }
 
 class TXmlUnitLoader {
@@ -139,31 +234,27 @@ std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocum
   for (pugi::xml_node part = root.child("INTERFACE"); part; part = part.next_sibling("INTERFACE")) {
     for (pugi::xml_node types = part.child("TYPESECTION"); types;
          types = types.next_sibling("TYPESECTION"))
-      AppendChildren(dict[skTypes], types, "TYPEDECL");
-    AppendChildren(dict[skMethod], part, "METHOD");
+      TParser::GetChildXMLNodeList(types, dict[skTypes], "TYPEDECL");
+    TParser::GetChildXMLNodeList(part, dict[skMethod], "METHOD");
     for (pugi::xml_node vars = part.child("VARIABLES"); vars; vars = vars.next_sibling("VARIABLES"))
-      AppendChildren(dict[skVariables], vars, "VARIABLE");
+      TParser::GetChildXMLNodeList(vars, dict[skVariables], "VARIABLE");
     for (pugi::xml_node consts = part.child("CONSTANTS"); consts;
          consts = consts.next_sibling("CONSTANTS"))
-      AppendChildren(dict[skConstants], consts, "CONSTANT");
+      TParser::GetChildXMLNodeList(consts, dict[skConstants], "CONSTANT");
   }
   for (pugi::xml_node part = root.child("IMPLEMENTATION"); part;
        part = part.next_sibling("IMPLEMENTATION"))
-    AppendChildren(dict[skMethodDescr], part, "METHOD");
+    TParser::GetChildXMLNodeList(part, dict[skMethodDescr], "METHOD");
 
   std::unique_ptr<TUnit> unit = LoadFromDict(dict, utUnit);
   if (!unit) return nullptr;
 
   // Both uses clauses, interface first, then sorted by ordinal comparison.
-  std::vector<std::string> uses;
-  for (const char* partName : {"INTERFACE", "IMPLEMENTATION"}) {
+  TNodeList clauses;
+  for (const char* partName : {"INTERFACE", "IMPLEMENTATION"})
     for (pugi::xml_node part = root.child(partName); part; part = part.next_sibling(partName))
-      for (pugi::xml_node clause = part.child("USES"); clause; clause = clause.next_sibling("USES"))
-        for (pugi::xml_node used : clause.children())
-          if (used.type() == pugi::node_element) uses.push_back(Attr(used, "name"));
-  }
-  std::sort(uses.begin(), uses.end());
-  unit->SetUsesList(std::move(uses));
+      TParser::GetChildXMLNodeList(part, clauses, "USES");
+  unit->SetUsesList(TParser::GetUses(clauses));
   return unit;
 }
 
@@ -174,47 +265,36 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
   std::array<TNodeList, 4> blocks;  // PRIVATE .. PUBLISHED, in document order
   for (pugi::xml_node node : AContent) {
     if (node.type() != pugi::node_element) continue;
-    if (Named(node, "TYPESECTION")) AppendChildren(dict[skTypes], node, "TYPEDECL");
-    else if (Named(node, "METHOD")) dict[skMethod].push_back(node);
-    else if (Named(node, "VARIABLES")) AppendChildren(dict[skVariables], node, "VARIABLE");
-    else if (Named(node, "CONSTANTS")) AppendChildren(dict[skConstants], node, "CONSTANT");
-    else if (Named(node, "PROPERTY")) dict[skProperty].push_back(node);
-    else if (Named(node, "FIELD")) dict[skField].push_back(node);
-    else if (Named(node, "PRIVATE")) blocks[0].push_back(node);
-    else if (Named(node, "PROTECTED")) blocks[1].push_back(node);
-    else if (Named(node, "PUBLIC")) blocks[2].push_back(node);
-    else if (Named(node, "PUBLISHED")) blocks[3].push_back(node);
+    const int key = TParser::SectionKey(node.name());
+    if (key < 0) continue;
+    if (key >= skPrivate && key <= skPublished) {
+      blocks[key - skPrivate].push_back(node);
+      continue;
+    }
+    // A group holds its items (TYPESECTION its TYPEDECLs); any other element is its own item.
+    const int group = TParser::ChildGroup(node.name());
+    const std::string_view item = group < 0 ? std::string_view() : ChildItemNames[group];
+    if (group < 0 || item == node.name()) {
+      dict[key].push_back(node);
+    } else {
+      TParser::GetChildXMLNodeList(node, dict[key], std::string(item).c_str());
+    }
   }
-  // Repeated blocks of one visibility merge into the first: its own children,
-  // then those of the last block, then of the one before it, down to the second.
-  for (size_t k = 0; k < blocks.size(); ++k) {
-    TNodeList& merged = dict[skPrivate + k];
-    const TNodeList& list = blocks[k];
-    if (list.empty()) continue;
-    for (pugi::xml_node child : list[0].children()) merged.push_back(child);
-    for (size_t i = list.size() - 1; i >= 1; --i)
-      for (pugi::xml_node child : list[i].children()) merged.push_back(child);
-  }
+  for (size_t k = 0; k < blocks.size(); ++k) dict[skPrivate + k] = TParser::GetXMLListOneNode(blocks[k]);
   return dict;
 }
 
 void TXmlUnitLoader::ParseHeader(TUnit& AUnit, pugi::xml_node ANode) {
-  AUnit.SetName(Attr(ANode, "name"));
-  const pugi::xml_node type = ANode.child("TYPE");
-  std::string kind = Attr(type, "type");
-  if (kind.empty()) kind = Attr(type, "name");
+  AUnit.SetName(TParser::SetAttribute(ANode, "name"));
+  std::string kind = TParser::FindAndSetAttribute(ANode, {"TYPE"}, "type");
+  if (kind.empty()) kind = TParser::FindAndSetAttribute(ANode, {"TYPE"}, "name");
+  AUnit.SetIdentifiers(TParser::GetIdentifiers(ANode));
 
-  std::vector<std::string> identifiers;
-  for (pugi::xml_node t = ANode.child("TYPE"); t; t = t.next_sibling("TYPE"))
-    for (pugi::xml_node id = t.child("IDENTIFIER"); id; id = id.next_sibling("IDENTIFIER"))
-      if (const pugi::xml_attribute name = id.attribute("name")) identifiers.push_back(name.value());
-  AUnit.SetIdentifiers(std::move(identifiers));
-
-  std::string parent = Attr(FindChild(ANode, {"TYPE", "TYPE"}), "name");
+  std::string parent = TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name");
   bool helper = false;
   if (parent.empty()) {
-    const pugi::xml_node helped = FindChild(ANode, {"TYPE", "HELPER", "TYPE"});
-    parent = Attr(helped, "name");
+    const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER", "TYPE"});
+    parent = TParser::SetAttribute(helped, "name");
     helper = static_cast<bool>(helped);
   }
   if (helper) AUnit.SetUnitType(utClassHelper);
@@ -253,15 +333,15 @@ void TXmlUnitLoader::SectionLoadFromDict(const TDict& ADict, TSection ASection, 
     section->AddUnit(LoadFromXMLNode(node));
   for (pugi::xml_node node : ADict[skMethod]) section->AddMethod(LoadMethod(node));
   for (pugi::xml_node node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
-  section->SetVariables(ReadItems(ADict[skVariables]));
-  section->SetConsts(ReadItems(ADict[skConstants]));
-  section->SetProperties(ReadItems(ADict[skProperty]));
+  section->SetVariables(TParser::GetConstOrVariables(ADict[skVariables]));
+  section->SetConsts(TParser::GetConstOrVariables(ADict[skConstants]));
+  section->SetProperties(TParser::GetConstOrVariables(ADict[skProperty]));
   static constexpr TSection kVisibility[] = {scPrivate, scProtected, scPublic, scPublished};
   for (int k = 0; k < 4; ++k) {
     const TNodeList& merged = ADict[skPrivate + k];
     if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), kVisibility[k], AParent);
   }
-  section->SetFields(ReadItems(ADict[skField]));
+  section->SetFields(TParser::GetConstOrVariables(ADict[skField]));
   // A section that holds only routine bodies (a unit whose interface declares
   // nothing) stays, so that the caret still finds its current routine.
   if (section->IsEmpty() && section->MethodsDescription().empty()) return;
@@ -274,18 +354,18 @@ std::unique_ptr<TMethod> TXmlUnitLoader::LoadMethod(pugi::xml_node AMethod) {
   auto method = std::make_unique<TMethod>();
   if (const pugi::xml_node body = AMethod.child("STATEMENTS")) {
     TStatements statements;
-    statements.FBegin.Y = IntAttr(body, "begin_line");
-    statements.FBegin.X = IntAttr(body, "begin_col");
-    statements.FEnd.Y = IntAttr(body, "end_line");
-    statements.FEnd.X = IntAttr(body, "end_col");
+    statements.FBegin.Y = TParser::SetIntAttribute(body, "begin_line");
+    statements.FBegin.X = TParser::SetIntAttribute(body, "begin_col");
+    statements.FEnd.Y = TParser::SetIntAttribute(body, "end_line");
+    statements.FEnd.X = TParser::SetIntAttribute(body, "end_col");
     method->SetStatements(statements);
   }
-  method->SetName(Attr(AMethod, "name"));
-  method->SetKind(Attr(AMethod, "kind"));
+  method->SetName(TParser::SetAttribute(AMethod, "name"));
+  method->SetKind(TParser::SetAttribute(AMethod, "kind"));
   method->SetClass(static_cast<bool>(AMethod.attribute("class")));
   for (pugi::xml_node parameter : AMethod.child("PARAMETERS").children())
     if (parameter.type() == pugi::node_element) method->AddParametr(ReadParameter(parameter));
-  method->SetReturnType(Attr(FindChild(AMethod, {"RETURNTYPE", "TYPE"}), "name"));
+  method->SetReturnType(TParser::FindAndSetAttribute(AMethod, {"RETURNTYPE", "TYPE"}, "name"));
   LoadLocals(*method, AMethod);
   return method;
 }
@@ -293,25 +373,28 @@ std::unique_ptr<TMethod> TXmlUnitLoader::LoadMethod(pugi::xml_node AMethod) {
 // Local constants, variables, types and nested routines, from every group of
 // the routine in document order (a routine may have several var blocks).
 void TXmlUnitLoader::LoadLocals(TMethod& AMethod, pugi::xml_node AElement) {
-  std::vector<TUnitItem> consts;
-  std::vector<TUnitItem> variables;
+  TNodeList consts;
+  TNodeList variables;
   for (pugi::xml_node node : AElement.children()) {
     if (node.type() != pugi::node_element) continue;
-    if (Named(node, "CONSTANTS")) {
-      for (pugi::xml_node item = node.child("CONSTANT"); item; item = item.next_sibling("CONSTANT"))
-        consts.push_back(ReadItem(item));
-    } else if (Named(node, "VARIABLES")) {
-      for (pugi::xml_node item = node.child("VARIABLE"); item; item = item.next_sibling("VARIABLE"))
-        variables.push_back(ReadItem(item));
-    } else if (Named(node, "TYPESECTION")) {
-      for (pugi::xml_node decl = node.child("TYPEDECL"); decl; decl = decl.next_sibling("TYPEDECL"))
-        AMethod.AddUnit(LoadFromXMLNode(decl));
-    } else if (Named(node, "METHOD")) {
+    const int group = TParser::ChildGroup(node.name());
+    if (group < 0) continue;
+    const std::string item(ChildItemNames[group]);
+    if (ChildGroupNames[group] == "CONSTANTS") {
+      TParser::GetChildXMLNodeList(node, consts, item.c_str());
+    } else if (ChildGroupNames[group] == "VARIABLES") {
+      TParser::GetChildXMLNodeList(node, variables, item.c_str());
+    } else if (ChildGroupNames[group] == "TYPESECTION") {
+      TNodeList decls;
+      TParser::GetChildXMLNodeList(node, decls, item.c_str());
+      for (pugi::xml_node decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl));
+    } else if (ChildGroupNames[group] == "METHOD") {
       AMethod.AddMethod(LoadMethod(node));
     }
+    // Fields and visibility blocks belong to types, not to routines.
   }
-  AMethod.SetConsts(std::move(consts));
-  AMethod.SetVariables(std::move(variables));
+  AMethod.SetConsts(TParser::GetConstOrVariables(consts));
+  AMethod.SetVariables(TParser::GetConstOrVariables(variables));
 }
 
 // Default flags without attribute whitespace conversion: a tab inside a

@@ -3,7 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "editor/QorFMXMemo.h"
 
@@ -72,40 +75,81 @@ void TReplaceUILanguage::Init() {
 
 namespace {
 
-// The layout's heights are the form's outer heights; the title bar and frame
-// take this much of them.
-constexpr int FrameAllowance = 30;
-
 template <class W>
-W* Make(QWidget* AParent, const char* AName, int AX, int AY, int AW = -1, int AH = -1) {
+W* Make(QWidget* AParent, const char* AName) {
   W* Widget = new W(AParent);
   Widget->setObjectName(QLatin1String(AName));
-  if (AW < 0) {
-    Widget->move(AX, AY);
-    Widget->adjustSize();
-  } else {
-    Widget->setGeometry(AX, AY, AW, AH);
-  }
   return Widget;
 }
 
-QComboBox* MakeCombo(QWidget* AParent, const char* AName, int AX, int AY, int AW, int AH) {
-  QComboBox* Box = Make<QComboBox>(AParent, AName, AX, AY, AW, AH);
+QComboBox* MakeCombo(QWidget* AParent, const char* AName, int AMinWidth) {
+  QComboBox* Box = Make<QComboBox>(AParent, AName);
   Box->setEditable(true);
   Box->setInsertPolicy(QComboBox::NoInsert);
+  Box->setMinimumWidth(AMinWidth);
+  Box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   return Box;
 }
 
-void SetupDialogFrame(QDialog& AForm, int AWidth) {
+QPlainTextEdit* MakeMemo(QWidget* AParent, const char* AName) {
+  QPlainTextEdit* Memo = Make<QPlainTextEdit>(AParent, AName);
+  Memo->setMinimumSize(415, 84);
+  return Memo;
+}
+
+// The forms are laid out by Qt layouts and take the size their contents ask
+// for, so every caption stays whole at any font and in any style; a form
+// grows and shrinks as parts are shown or hidden (More / Less, the direction
+// group).
+void SetupDialogFrame(QDialog& AForm) {
   AForm.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                        Qt::MSWindowsFixedSizeDialogHint);
-  AForm.setFixedWidth(AWidth);
 }
 
-void SetFormHeight(QDialog& AForm, int AHeight) { AForm.setFixedHeight(AHeight - FrameAllowance); }
+// A column of buttons of one width, at least the classic 75 pixels.
+QVBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> ATop, std::initializer_list<QPushButton*> ABottom) {
+  auto* Column = new QVBoxLayout;
+  for (QPushButton* B : ATop) Column->addWidget(B);
+  Column->addStretch(1);
+  for (QPushButton* B : ABottom) Column->addWidget(B);
+  for (QPushButton* B : ATop) B->setMinimumWidth(75);
+  for (QPushButton* B : ABottom) B->setMinimumWidth(75);
+  return Column;
+}
+
+// A group box holding a row of radio buttons.
+void RadioRow(QGroupBox* AGroup, std::initializer_list<QRadioButton*> ARadios) {
+  auto* Row = new QHBoxLayout(AGroup);
+  for (QRadioButton* R : ARadios) Row->addWidget(R);
+  Row->addStretch(1);
+}
+
+// The frame both forms share: the text boxes, check boxes and groups on the
+// left, the button column on the right, the multi-line boxes below.
+void LayOutForm(QDialog& AForm, QLayout* ABoxes, QLayout* AChecks, std::initializer_list<QGroupBox*> AGroups,
+                QLayout* AButtons, std::initializer_list<QWidget*> ABelow) {
+  auto* Left = new QVBoxLayout;
+  Left->addLayout(ABoxes);
+  Left->addLayout(AChecks);
+  for (QGroupBox* Group : AGroups) Left->addWidget(Group);
+  Left->addStretch(1);
+  auto* Top = new QHBoxLayout;
+  Top->addLayout(Left, 1);
+  Top->addLayout(AButtons);
+  auto* Root = new QVBoxLayout(&AForm);
+  Root->setSizeConstraint(QLayout::SetFixedSize);
+  Root->addLayout(Top);
+  for (QWidget* W : ABelow) Root->addWidget(W);
+}
+
+// Applies pending shows and hides to the form's size at once.
+void Relayout(QDialog& AForm) {
+  if (QLayout* L = AForm.layout()) L->activate();
+}
 
 void CentreOnScreen(QDialog& AForm) {
+  Relayout(AForm);
   if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
     const QRect R = Screen->availableGeometry();
     AForm.move(R.center() - QPoint(AForm.width() / 2, AForm.height() / 2));
@@ -129,14 +173,6 @@ void SetBoxText(QComboBox& ABox, const QString& AText) {
   ABox.setEditText(AText);
 }
 
-// Labels and radio buttons have no fixed size: they fit their caption.
-void FitCaptions(QDialog& AForm) {
-  for (QLabel* L : AForm.findChildren<QLabel*>()) L->adjustSize();
-  for (QRadioButton* R : AForm.findChildren<QRadioButton*>()) R->adjustSize();
-}
-
-void MoveUp(QWidget* AWidget, int ABy) { AWidget->move(AWidget->x(), AWidget->y() - ABy); }
-
 void AddToHistory(QStringList& AList, const QString& AText) {
   if (!AText.isEmpty() && !AList.contains(AText)) AList.append(AText);
 }
@@ -147,26 +183,42 @@ void AddToHistory(QStringList& AList, const QString& AText) {
 
 TQorFMXFindDialogForm::TQorFMXFindDialogForm(QWidget* AParent) : QDialog(AParent) {
   setObjectName(QStringLiteral("QorFMXFindDialogForm"));
-  SetupDialogFrame(*this, 445);
-  Label1 = Make<QLabel>(this, "Label1", 16, 16);
-  ComboBox1 = MakeCombo(this, "ComboBox1", 80, 13, 249, 21);
-  FindBtn = Make<QPushButton>(this, "FindBtn", 358, 11, 75, 25);
-  PrevBtn = Make<QPushButton>(this, "PrevBtn", 358, 38, 75, 25);
-  Marker = Make<QPushButton>(this, "Marker", 358, 64, 75, 25);
-  CloseBtn = Make<QPushButton>(this, "CloseBtn", 358, 90, 75, 25);
-  MoreBtn = Make<QPushButton>(this, "MoreBtn", 296, 90, 59, 25);
-  CheckBox1 = Make<QCheckBox>(this, "CheckBox1", 16, 46, 130, 17);
-  CheckBox2 = Make<QCheckBox>(this, "CheckBox2", 16, 69, 130, 17);
-  CheckBox3 = Make<QCheckBox>(this, "CheckBox3", 16, 92, 130, 17);
-  CheckBox4 = Make<QCheckBox>(this, "CheckBox4", 152, 46, 138, 17);
-  CheckBox5 = Make<QCheckBox>(this, "CheckBox5", 152, 69, 138, 17);
-  CheckBox6 = Make<QCheckBox>(this, "CheckBox6", 152, 92, 138, 17);
-  SelCheck = Make<QCheckBox>(this, "SelCheck", 16, 116, 138, 17);
-  DirGroup = Make<QGroupBox>(this, "DirGroup", 16, 137, 274, 40);
-  RadioButton1 = Make<QRadioButton>(DirGroup, "RadioButton1", 8, 16);
-  RadioButton2 = Make<QRadioButton>(DirGroup, "RadioButton2", 120, 16);
-  Label2 = Make<QLabel>(this, "Label2", 16, 180);
-  Memo1 = Make<QPlainTextEdit>(this, "Memo1", 14, 198, 415, 84);
+  SetupDialogFrame(*this);
+  Label1 = Make<QLabel>(this, "Label1");
+  ComboBox1 = MakeCombo(this, "ComboBox1", 249);
+  FindBtn = Make<QPushButton>(this, "FindBtn");
+  PrevBtn = Make<QPushButton>(this, "PrevBtn");
+  Marker = Make<QPushButton>(this, "Marker");
+  CloseBtn = Make<QPushButton>(this, "CloseBtn");
+  MoreBtn = Make<QPushButton>(this, "MoreBtn");
+  CheckBox1 = Make<QCheckBox>(this, "CheckBox1");
+  CheckBox2 = Make<QCheckBox>(this, "CheckBox2");
+  CheckBox3 = Make<QCheckBox>(this, "CheckBox3");
+  CheckBox4 = Make<QCheckBox>(this, "CheckBox4");
+  CheckBox5 = Make<QCheckBox>(this, "CheckBox5");
+  CheckBox6 = Make<QCheckBox>(this, "CheckBox6");
+  SelCheck = Make<QCheckBox>(this, "SelCheck");
+  DirGroup = Make<QGroupBox>(this, "DirGroup");
+  RadioButton1 = Make<QRadioButton>(DirGroup, "RadioButton1");
+  RadioButton2 = Make<QRadioButton>(DirGroup, "RadioButton2");
+  Label2 = Make<QLabel>(this, "Label2");
+  Memo1 = MakeMemo(this, "Memo1");
+
+  auto* FindRow = new QHBoxLayout;
+  FindRow->addWidget(Label1);
+  FindRow->addWidget(ComboBox1, 1);
+  auto* Checks = new QGridLayout;
+  Checks->addWidget(CheckBox1, 0, 0);
+  Checks->addWidget(CheckBox2, 1, 0);
+  Checks->addWidget(CheckBox3, 2, 0);
+  Checks->addWidget(SelCheck, 3, 0);
+  Checks->addWidget(CheckBox4, 0, 1);
+  Checks->addWidget(CheckBox5, 1, 1);
+  Checks->addWidget(CheckBox6, 2, 1);
+  RadioRow(DirGroup, {RadioButton1, RadioButton2});
+  LayOutForm(*this, FindRow, Checks, {DirGroup}, ButtonColumn({FindBtn, PrevBtn, Marker}, {MoreBtn, CloseBtn}),
+             {Label2, Memo1});
+
   FindBtn->setDefault(true);
   FindBtn->setAutoDefault(true);
   for (QPushButton* B : {PrevBtn, Marker, CloseBtn, MoreBtn}) B->setAutoDefault(false);
@@ -175,7 +227,19 @@ TQorFMXFindDialogForm::TQorFMXFindDialogForm(QWidget* AParent) : QDialog(AParent
   for (size_t I = 1; I < std::size(Order); ++I) setTabOrder(Order[I - 1], Order[I]);
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(MoreBtn, &QPushButton::clicked, this, &TQorFMXFindDialogForm::ToggleMore);
-  SetFormHeight(*this, 210);
+  ShowMemo();
+}
+
+void TQorFMXFindDialogForm::SetMemoAllowed(bool AValue) {
+  FMemoAllowed = AValue;
+  ShowMemo();
+}
+
+// The multi-line box shows only while the form is expanded.
+void TQorFMXFindDialogForm::ShowMemo() {
+  Label2->setVisible(FExpanded && FMemoAllowed);
+  Memo1->setVisible(FExpanded && FMemoAllowed);
+  Relayout(*this);
 }
 
 QString TQorFMXFindDialogForm::CurrentFindText() const {
@@ -183,7 +247,6 @@ QString TQorFMXFindDialogForm::CurrentFindText() const {
 }
 
 void TQorFMXFindDialogForm::ToggleMore() {
-  const bool Direction = DirGroup->isVisibleTo(this);
   FExpanded = !FExpanded;
   const QString Text = Dialog ? Dialog->FindText : CurrentFindText();
   if (FExpanded) SetMemoText(*Memo1, Text);
@@ -192,9 +255,9 @@ void TQorFMXFindDialogForm::ToggleMore() {
     MoreBtn->setText(FExpanded ? Dialog->UILanguage().Less : Dialog->UILanguage().More);
     Dialog->Options.Set(Fdo::fdoMoreExpanded, FExpanded);
   }
-  SetFormHeight(*this, FExpanded ? (Direction ? 315 : 258) : (Direction ? 200 : 147));
   Label1->setEnabled(!FExpanded);
   ComboBox1->setEnabled(!FExpanded);
+  ShowMemo();
 }
 
 // ---- find dialog component ---------------------------------------------------------------------
@@ -249,9 +312,9 @@ void TQorFMXFindDialog::SetupForm(TQorFMXFindDialogForm& F) {
       {F.SelCheck, Fdov::fdovSelection},       {F.FindBtn, Fdov::fdovFind},
       {F.PrevBtn, Fdov::fdovPrevious},         {F.Marker, Fdov::fdovSetMarker},
       {F.CloseBtn, Fdov::fdovClose},           {F.MoreBtn, Fdov::fdovMore},
-      {F.ComboBox1, Fdov::fdovFindCombo},      {F.Memo1, Fdov::fdovFindMemo},
-      {F.DirGroup, Fdov::fdovDirection}};
+      {F.ComboBox1, Fdov::fdovFindCombo},      {F.DirGroup, Fdov::fdovDirection}};
   for (const auto& [Widget, Option] : Visible) Widget->setVisible(VisibleOptions.Has(Option));
+  F.SetMemoAllowed(VisibleOptions.Has(Fdov::fdovFindMemo));
 
   const TFindUILanguage& L = FUILanguage;
   F.Label1->setText(L.FindWhat);
@@ -279,13 +342,6 @@ void TQorFMXFindDialog::SetupForm(TQorFMXFindDialogForm& F) {
   // The history box completes typed text from its items unless the list mode is on.
   if (Options.Has(Fdo::fdoFindList)) F.ComboBox1->setCompleter(nullptr);
 
-  const bool Direction = VisibleOptions.Has(Fdov::fdovDirection);
-  SetFormHeight(F, Direction ? 210 : 157);
-  if (!Direction) {
-    MoveUp(F.Memo1, 54);
-    MoveUp(F.Label2, 54);
-  }
-  FitCaptions(F);
   F.setWindowTitle(L.FindCaption);
   if (F.Expanded() != Options.Has(Fdo::fdoMoreExpanded)) F.ToggleMore();
 }
@@ -343,31 +399,48 @@ void TQorFMXFindDialog::Assign(const TQorFMXFindDialog& ASource) {
 
 TQorFMXReplaceDialogForm::TQorFMXReplaceDialogForm(QWidget* AParent) : QDialog(AParent) {
   setObjectName(QStringLiteral("QorFMXReplaceDialogForm"));
-  SetupDialogFrame(*this, 447);
-  Label1 = Make<QLabel>(this, "Label1", 16, 16);
-  Label3 = Make<QLabel>(this, "Label3", 16, 43);
-  ComboBox1 = MakeCombo(this, "ComboBox1", 87, 13, 242, 21);
-  ComboBox2 = MakeCombo(this, "ComboBox2", 87, 40, 242, 21);
-  FindBtn = Make<QPushButton>(this, "FindBtn", 358, 11, 75, 25);
-  ReplaceBtn = Make<QPushButton>(this, "ReplaceBtn", 358, 42, 75, 25);
-  ReplaceAllBtn = Make<QPushButton>(this, "ReplaceAllBtn", 358, 73, 75, 25);
-  CloseBtn = Make<QPushButton>(this, "CloseBtn", 358, 174, 75, 25);
-  MoreBtn = Make<QPushButton>(this, "MoreBtn", 296, 174, 59, 25);
-  CheckBox1 = Make<QCheckBox>(this, "CheckBox1", 16, 70, 130, 17);
-  CheckBox2 = Make<QCheckBox>(this, "CheckBox2", 16, 93, 130, 17);
-  CheckBox4 = Make<QCheckBox>(this, "CheckBox4", 152, 70, 138, 17);
-  CheckBox5 = Make<QCheckBox>(this, "CheckBox5", 152, 93, 138, 17);
-  DirGroup = Make<QGroupBox>(this, "DirGroup", 16, 116, 279, 40);
-  RadioButton2 = Make<QRadioButton>(DirGroup, "RadioButton2", 8, 16);
-  RadioButton3 = Make<QRadioButton>(DirGroup, "RadioButton3", 99, 16);
-  RangeGroup = Make<QGroupBox>(this, "RangeGroup", 16, 162, 279, 37);
-  CurrentFile = Make<QRadioButton>(RangeGroup, "CurrentFile", 8, 15);
-  Selection = Make<QRadioButton>(RangeGroup, "Selection", 97, 14);
-  AllOpen = Make<QRadioButton>(RangeGroup, "AllOpen", 175, 14);
-  Label2 = Make<QLabel>(this, "Label2", 16, 206);
-  Memo1 = Make<QPlainTextEdit>(this, "Memo1", 16, 224, 415, 84);
-  Label4 = Make<QLabel>(this, "Label4", 18, 310);
-  Memo2 = Make<QPlainTextEdit>(this, "Memo2", 18, 328, 415, 84);
+  SetupDialogFrame(*this);
+  Label1 = Make<QLabel>(this, "Label1");
+  Label3 = Make<QLabel>(this, "Label3");
+  ComboBox1 = MakeCombo(this, "ComboBox1", 242);
+  ComboBox2 = MakeCombo(this, "ComboBox2", 242);
+  FindBtn = Make<QPushButton>(this, "FindBtn");
+  ReplaceBtn = Make<QPushButton>(this, "ReplaceBtn");
+  ReplaceAllBtn = Make<QPushButton>(this, "ReplaceAllBtn");
+  CloseBtn = Make<QPushButton>(this, "CloseBtn");
+  MoreBtn = Make<QPushButton>(this, "MoreBtn");
+  CheckBox1 = Make<QCheckBox>(this, "CheckBox1");
+  CheckBox2 = Make<QCheckBox>(this, "CheckBox2");
+  CheckBox4 = Make<QCheckBox>(this, "CheckBox4");
+  CheckBox5 = Make<QCheckBox>(this, "CheckBox5");
+  DirGroup = Make<QGroupBox>(this, "DirGroup");
+  RadioButton2 = Make<QRadioButton>(DirGroup, "RadioButton2");
+  RadioButton3 = Make<QRadioButton>(DirGroup, "RadioButton3");
+  RangeGroup = Make<QGroupBox>(this, "RangeGroup");
+  CurrentFile = Make<QRadioButton>(RangeGroup, "CurrentFile");
+  Selection = Make<QRadioButton>(RangeGroup, "Selection");
+  AllOpen = Make<QRadioButton>(RangeGroup, "AllOpen");
+  Label2 = Make<QLabel>(this, "Label2");
+  Memo1 = MakeMemo(this, "Memo1");
+  Label4 = Make<QLabel>(this, "Label4");
+  Memo2 = MakeMemo(this, "Memo2");
+
+  auto* Boxes = new QGridLayout;
+  Boxes->addWidget(Label1, 0, 0);
+  Boxes->addWidget(ComboBox1, 0, 1);
+  Boxes->addWidget(Label3, 1, 0);
+  Boxes->addWidget(ComboBox2, 1, 1);
+  Boxes->setColumnStretch(1, 1);
+  auto* Checks = new QGridLayout;
+  Checks->addWidget(CheckBox1, 0, 0);
+  Checks->addWidget(CheckBox2, 1, 0);
+  Checks->addWidget(CheckBox4, 0, 1);
+  Checks->addWidget(CheckBox5, 1, 1);
+  RadioRow(DirGroup, {RadioButton2, RadioButton3});
+  RadioRow(RangeGroup, {CurrentFile, Selection, AllOpen});
+  LayOutForm(*this, Boxes, Checks, {DirGroup, RangeGroup},
+             ButtonColumn({FindBtn, ReplaceBtn, ReplaceAllBtn}, {MoreBtn, CloseBtn}), {Label2, Memo1, Label4, Memo2});
+
   FindBtn->setDefault(true);
   FindBtn->setAutoDefault(true);
   for (QPushButton* B : {ReplaceBtn, ReplaceAllBtn, CloseBtn, MoreBtn}) B->setAutoDefault(false);
@@ -377,7 +450,22 @@ TQorFMXReplaceDialogForm::TQorFMXReplaceDialogForm(QWidget* AParent) : QDialog(A
   for (size_t I = 1; I < std::size(Order); ++I) setTabOrder(Order[I - 1], Order[I]);
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(MoreBtn, &QPushButton::clicked, this, &TQorFMXReplaceDialogForm::ToggleMore);
-  SetFormHeight(*this, 235);
+  ShowMemos();
+}
+
+void TQorFMXReplaceDialogForm::SetMemosAllowed(bool AFind, bool AReplace) {
+  FFindMemoAllowed = AFind;
+  FReplaceMemoAllowed = AReplace;
+  ShowMemos();
+}
+
+// The multi-line boxes show only while the form is expanded.
+void TQorFMXReplaceDialogForm::ShowMemos() {
+  Label2->setVisible(FExpanded && FFindMemoAllowed);
+  Memo1->setVisible(FExpanded && FFindMemoAllowed);
+  Label4->setVisible(FExpanded && FReplaceMemoAllowed);
+  Memo2->setVisible(FExpanded && FReplaceMemoAllowed);
+  Relayout(*this);
 }
 
 QString TQorFMXReplaceDialogForm::CurrentFindText() const {
@@ -389,7 +477,6 @@ QString TQorFMXReplaceDialogForm::CurrentReplaceText() const {
 }
 
 void TQorFMXReplaceDialogForm::ToggleMore() {
-  const bool Direction = DirGroup->isVisibleTo(this);
   FExpanded = !FExpanded;
   const QString Find = Dialog ? Dialog->FindText : ComboBox1->currentText();
   const QString Replace = Dialog ? Dialog->ReplaceText : ComboBox2->currentText();
@@ -404,8 +491,8 @@ void TQorFMXReplaceDialogForm::ToggleMore() {
     MoreBtn->setText(FExpanded ? Dialog->UILanguage().Less : Dialog->UILanguage().More);
     Dialog->SetOptions(TQorFMXReplaceDialogOptions(Dialog->Options()).Set(Rdo::fdoMoreExpanded, FExpanded));
   }
-  SetFormHeight(*this, FExpanded ? (Direction ? 446 : 396) : (Direction ? 235 : 185));
   for (QWidget* W : std::initializer_list<QWidget*>{Label1, ComboBox1, Label3, ComboBox2}) W->setEnabled(!FExpanded);
+  ShowMemos();
 }
 
 // ---- replace dialog component ----------------------------------------------------------------------
@@ -485,11 +572,11 @@ void TQorFMXReplaceDialog::SetupForm(TQorFMXReplaceDialogForm& F) {
       {F.MoreBtn, Rdov::fdovMore},              {F.ReplaceBtn, Rdov::fdovReplace},
       {F.ReplaceAllBtn, Rdov::fdovReplaceAll},  {F.FindBtn, Rdov::fdovFind},
       {F.CloseBtn, Rdov::fdovClose},            {F.ComboBox1, Rdov::fdovFindCombo},
-      {F.Memo1, Rdov::fdovFindMemo},            {F.ComboBox2, Rdov::fdovReplaceCombo},
-      {F.Memo2, Rdov::fdovReplaceMemo},         {F.CurrentFile, Rdov::fdovCurrentFile},
+      {F.ComboBox2, Rdov::fdovReplaceCombo},    {F.CurrentFile, Rdov::fdovCurrentFile},
       {F.Selection, Rdov::fdovSelection},       {F.AllOpen, Rdov::fdovAllOpenFiles},
       {F.DirGroup, Rdov::fdovDirection}};
   for (const auto& [Widget, Option] : Visible) Widget->setVisible(VisibleOptions.Has(Option));
+  F.SetMemosAllowed(VisibleOptions.Has(Rdov::fdovFindMemo), VisibleOptions.Has(Rdov::fdovReplaceMemo));
   const bool RangeControls = VisibleOptions.Has(Rdov::fdovCurrentFile) || VisibleOptions.Has(Rdov::fdovSelection) ||
                              VisibleOptions.Has(Rdov::fdovAllOpenFiles);
   F.RangeGroup->setVisible(VisibleOptions.Has(Rdov::fdovReplaceAllRange) && RangeControls);
@@ -525,13 +612,6 @@ void TQorFMXReplaceDialog::SetupForm(TQorFMXReplaceDialogForm& F) {
   if (FOptions.Has(Rdo::fdoFindList)) F.ComboBox1->setCompleter(nullptr);
   if (FOptions.Has(Rdo::fdoReplaceList)) F.ComboBox2->setCompleter(nullptr);
 
-  const bool Direction = VisibleOptions.Has(Rdov::fdovDirection);
-  SetFormHeight(F, Direction ? 235 : 185);
-  if (!Direction)
-    for (QWidget* W : std::initializer_list<QWidget*>{F.MoreBtn, F.CloseBtn, F.RangeGroup, F.Memo1, F.Memo2,
-                                                      F.Label2, F.Label4})
-      MoveUp(W, 50);
-  FitCaptions(F);
   F.setWindowTitle(L.ReplaceCaption);
   if (F.Expanded() != FOptions.Has(Rdo::fdoMoreExpanded)) F.ToggleMore();
 }
@@ -648,12 +728,30 @@ int TQorFMXMemoFindAndReplaceDialog::Execute() {
     if (OnFindEditChange) OnFindEditChange(this, AText);
     if (AutoHighlight && FMemo) FMemo->SetHighlightText(AText);
   };
+  // Replace changes only a selection that is a match; otherwise it first
+  // finds the next match, so the user sees what the next press replaces.
+  // After a replacement it goes on to the next match. The range radios
+  // belong to Replace All.
   Dialog->OnReplace = [this, D](QObject*) {
-    if (FMemo && !FMemo->Selection().isEmpty()) FMemo->SetSelection(D->ReplaceText);
+    if (!FMemo) return;
+    const TQorFMXFindDialogOptions Options = SearchOptions(D->Options()) - Fdo::fdoSelection;
+    if (FMemo->SelectionMatches(D->FindText, Options)) {
+      const int StartX = qMin(FMemo->SelStartX(), FMemo->SelEndX()), Line = FMemo->SelStartY();
+      FMemo->SetSelection(D->ReplaceText);
+      if (!Options.Has(Fdo::fdoDown)) {  // going up: on from before the new text, never inside it
+        FMemo->SetCursor(StartX, Line);
+        FMemo->ClearSelection();
+      }
+      FMemo->FindText(D->FindText, Options);
+    } else if (FMemo->FindText(D->FindText, Options) == -1 && !NotFoundMessage.isEmpty()) {
+      TFindDialogUi::ShowMessage(D->Frm, NotFoundMessage);
+    }
     if (OnReplace) OnReplace(this);
   };
+  // Replace All covers the selection with the range "Selection", else the
+  // whole text wherever the caret is.
   Dialog->OnReplaceAll = [this, D](QObject*) {
-    if (FMemo) FMemo->FindAndReplace(D->FindText, D->ReplaceText, SearchOptions(D->Options()) + Fdo::fdoDown);
+    if (FMemo) FMemo->ReplaceAllInText(D->FindText, D->ReplaceText, SearchOptions(D->Options()) + Fdo::fdoDown);
     if (OnReplaceAll) OnReplaceAll(this);
   };
   Dialog->SetOptions(Options);

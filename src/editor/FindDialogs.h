@@ -2,8 +2,9 @@
 // components that report the user's actions through events, and the two
 // components that bind them to an editor control's search engine.
 //
-// The forms are plain QDialogs laid out at fixed positions; their children
-// carry the names the rest of the program and the tests look them up by.
+// The forms are QDialogs laid out by Qt layouts (they size themselves to their
+// captions); their children carry the names the rest of the program and the
+// tests look them up by.
 // Every dialog component makes a new form per Execute and runs it modally
 // through TFindDialogUi::RunModal, which tests replace to drive the form.
 #pragma once
@@ -82,9 +83,13 @@ class TQorFMXFindDialogForm : public QDialog {
   void ToggleMore();
   // The find text the form shows: the box, or the memo's lines joined by CR LF.
   QString CurrentFindText() const;
+  // Whether the multi-line box may show (it does while the form is expanded).
+  void SetMemoAllowed(bool AValue);
 
  private:
   bool FExpanded = false;
+  bool FMemoAllowed = true;
+  void ShowMemo();
 };
 
 class TQorFMXFindDialog : public QObject {
@@ -153,9 +158,13 @@ class TQorFMXReplaceDialogForm : public QDialog {
   void ToggleMore();
   QString CurrentFindText() const;
   QString CurrentReplaceText() const;
+  // Whether the multi-line boxes may show (they do while the form is expanded).
+  void SetMemosAllowed(bool AFind, bool AReplace);
 
  private:
   bool FExpanded = false;
+  bool FFindMemoAllowed = true, FReplaceMemoAllowed = true;
+  void ShowMemos();
 };
 
 class TQorFMXReplaceDialog : public QObject {

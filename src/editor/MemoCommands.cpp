@@ -1,5 +1,6 @@
 // The editor control's editing commands: typing, deleting, new line, tab,
 // block indent, selections, lines, caret movement, words and tokens.
+#include <algorithm>
 #include <cmath>
 
 #include "editor/MemoCore.h"
@@ -188,7 +189,8 @@ void TMemoCore::InsertChar(QChar C) {
 void TMemoCore::ExchangeChar(int AX, int AY, QString& AChar) {
   if (AY < 0 || AY >= FLines->Count() || AChar.isEmpty()) return;
   QString Line = (*FLines)[AY];
-  if (AX < 0 || AX >= MaxCaretColumn) return;
+  // Any column of the line itself, and beyond its end as far as the caret pads.
+  if (AX < 0 || AX > qMax<int>(Line.size(), MaxCaretColumn)) return;
   // Beyond the end the character was a blank the caret had padded.
   if (AX >= Line.size()) Line += Blanks(AX + 1 - static_cast<int>(Line.size()));
   const QChar Old = Line[AX];
@@ -396,9 +398,12 @@ void TMemoCore::BlockIndent(int AFromLine, int AToLine, int AIndent, bool AAllow
   TBlock Block(*this);
   bool Saved;
   BeginRefreshSuppressed(Saved);
-  FModified = true;
   std::vector<int> Removed = DoBlockIndent(AFromLine, AToLine, AIndent, nullptr);
-  if (AAllowUndo)
+  // An unindent of lines without leading blanks changes nothing: no step, not modified.
+  const bool Changed = AIndent >= 1 ? AFromLine < FLines->Count()
+                                    : std::any_of(Removed.begin(), Removed.end(), [](int N) { return N > 0; });
+  if (Changed) FModified = true;
+  if (Changed && AAllowUndo)
     FUndoList->Add(std::make_unique<TIndentUndo>(AFromLine, AToLine, AIndent,
                                                  AIndent <= 0 ? std::move(Removed) : std::vector<int>{}));
   EndRefreshSuppressed(Saved);
@@ -416,6 +421,7 @@ void TMemoCore::DeleteLine() {
   const int X0 = qMin<int>(FCurX, Text.size()), Y0 = FCurY;
   const bool Only = N == 1;
   SetCurX(0);
+  if (Only && Text.isEmpty()) return;  // the one empty line stays: nothing changes
   const bool WasInternal = FInternalDelete;
   FInternalDelete = true;
   if (Only) {

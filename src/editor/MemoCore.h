@@ -164,6 +164,9 @@ class TMemoCore {
   std::function<void(TMemoCore* Sender)> OnCursorChange;
   std::function<void(TMemoCore* Sender)> OnSelectionChange;
   std::function<void(TMemoCore* Sender, bool CanUndo, bool CanRedo)> OnUndoChange;
+  // The text changed through an edit: once per outermost update bracket, or at
+  // once outside one. Loads into the store do not fire it.
+  std::function<void(TMemoCore* Sender)> OnTextChange;
   std::function<void(TMemoCore* Sender, bool Overwrite, bool& Allow)> OnOverwriteToggle;
   std::function<void(TMemoCore* Sender, TMemoClipboardAction Action, bool& Allow)> OnClipboardAction;
   std::function<void(TMemoCore* Sender, QString& Anchor, int X, int Y, bool& Handled)> OnAnchorClick;
@@ -218,6 +221,11 @@ class TMemoCore {
   int FindText(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
   int FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
   int FindAndReplace(const QString& ASearchStr, const QString& ANewStr, TQorFMXFindDialogOptions AOptions);
+  // Replace All over the whole text (with fdoSelection: over the selection),
+  // wherever the caret is; one undo step; the count.
+  int ReplaceAllInText(const QString& ASearchStr, const QString& ANewStr, TQorFMXFindDialogOptions AOptions);
+  // Whether the selection is exactly one match of the search with these options.
+  bool SelectionMatches(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions) const;
 
   // Internal commands used by the keys and by undo.
   void MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl = false);
@@ -326,6 +334,12 @@ class TMemoCore {
   void RestoreLine(int AIndex, const QString& AText, bool AInPlace);
   std::vector<int> DoBlockIndent(int AFromLine, int AToLine, int AIndent,
                                  const std::vector<int>* ARestore);
+  // The view's limits over the current text, and scrolling within them
+  // without moving the caret.
+  int MaxTopLine() const;
+  int MaxLeftCol() const;
+  void ScrollToLine(int AValue);
+  void KeepViewInText();
   void BeginRefreshSuppressed(bool& ASaved) { ASaved = FLetRefresh; FLetRefresh = false; }
   void EndRefreshSuppressed(bool ASaved) { FLetRefresh = ASaved; }
 
@@ -393,6 +407,7 @@ class TMemoCore {
   bool FModified = false;
   TAlphaColor FCaretColor = 0xFF000000;
   bool FLetRefresh = true;    // a store change brings the scroll bars up to date
+  bool FTextChanged = false;  // OnTextChange is due when the outermost bracket closes
   bool FSetMaxLength = true;  // a scroll-bar refresh takes the widest line again
   TMemoStyleColors FStyleColors;
   TViewMetrics FView;

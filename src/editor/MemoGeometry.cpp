@@ -80,11 +80,12 @@ int TMemoCore::VisibleLineCount(int AIndex) const {
 
 void TMemoCore::UpdateScrollBars() {
   const TRectD T = GetTextRect();
+  if (FSetMaxLength) UpdateMaxLength();  // from the length histogram: no rescan
+  KeepViewInText();
   TScrollBarInfo Info;
   Info.VertMax = FLines->Count();
   Info.VertViewport = FCellSize.H > 0 ? T.Height() / FCellSize.H : 0;
   Info.VertVisible = FCellSize.H > 0 && Info.VertMax > Info.VertViewport;
-  if (FSetMaxLength) UpdateMaxLength();  // from the length histogram: no rescan
   Info.HorzMax = FMaxLength;
   Info.HorzViewport = FCellSize.W > 0 ? T.Width() / FCellSize.W : 0;
   Info.HorzVisible = FCellSize.W > 0 && Info.HorzMax > Info.HorzViewport;
@@ -97,6 +98,11 @@ void TMemoCore::UpdateScrollBars() {
 void TMemoCore::LinesChanged() {
   if (FLetRefresh) UpdateScrollBars();
   Invalidate();  // a change from outside any command shows at once
+  if (FUpdateCount > 0) {
+    FTextChanged = true;
+  } else if (OnTextChange) {
+    OnTextChange(this);
+  }
 }
 
 void TMemoCore::HorzScrollChange(double AValue) {
@@ -122,24 +128,59 @@ void TMemoCore::SyncVertScroll() {
   }
 }
 
+int TMemoCore::MaxTopLine() const {
+  const int N = FLines->Count();
+  if (FCellSize.H <= 0) return qMax(N - 1, 0);  // no geometry yet
+  const int Visible = VisibleLineCount();
+  return N < Visible ? 0 : qMax(N + 1 - Visible, 0);
+}
+
+int TMemoCore::MaxLeftCol() const {
+  // The widest line, or the caret padded beyond it, still shows at the right edge.
+  const int Widest = qMax(FMaxLength, FCurX);
+  return qMax(Widest + 2 - qMax(VisibleLineCount(2) - FLeftCol, 0), 0);
+}
+
+void TMemoCore::ScrollToLine(int AValue) {
+  FTopLine = qBound(0, AValue, MaxTopLine());
+  FScrollInfo.VertValue = FTopLine;
+  ViewVertScrollValue(FTopLine);
+  Invalidate();
+}
+
+// A text that shrank beneath the view (a deletion, Replace All, Undo, a
+// shorter text loaded) must not leave the view past its end: the pane would
+// stay blank and the caret would stand outside the view.
+void TMemoCore::KeepViewInText() {
+  bool Moved = false;
+  if (FTopLine > MaxTopLine()) {
+    FTopLine = MaxTopLine();
+    Moved = true;
+  }
+  if (FCellSize.W > 0 && FLeftCol > MaxLeftCol()) {
+    FLeftCol = MaxLeftCol();
+    Moved = true;
+  }
+  if (!Moved) return;
+  FCurY = qBound(0, FCurY, qMax(FLines->Count() - 1, 0));
+  ScrollCaretIntoView();
+  Invalidate();
+}
+
 void TMemoCore::SetTopLine(int AValue) {
   if (AValue == FTopLine) return;
   if (FCellSize.H <= 0) {
-    // No geometry yet: only keep the value within the lines.
-    FTopLine = qBound(0, AValue, qMax(FLines->Count() - 1, 0));
+    FTopLine = qBound(0, AValue, MaxTopLine());
     return;
   }
-  const int Visible = VisibleLineCount();
-  if (FLines->Count() < Visible) {
+  if (FLines->Count() < VisibleLineCount()) {
+    // The text fits: the caret goes home and the view to the first line.
     SetCurY(0);
     SetCurX(0);
+    ScrollToLine(0);
   } else {
     if (AValue < 0) return;
-    if (AValue + Visible >= FLines->Count()) FTopLine = qMax(FLines->Count() + 1 - Visible, 0);
-    else FTopLine = AValue;
-    FScrollInfo.VertValue = FTopLine;
-    ViewVertScrollValue(FTopLine);
-    Invalidate();
+    ScrollToLine(AValue);
   }
   if (FCaretVisible) UpdateCaret(true);
 }
@@ -156,15 +197,16 @@ void TMemoCore::ScrollCaretIntoView() {
     FLeftCol = qMax(FLeftCol + FCurX - LastCol + 2, 0);
     Changed = true;
   }
+  // The view moves, the caret never does: it is what is being brought into view.
   if (FCurY < FTopLine) {
-    SetTopLine(qMax(FCurY, 0));
+    ScrollToLine(qMax(FCurY, 0));
     Changed = true;
   }
   const TRectD T = GetTextRect();
   int Last = RoundEven(CharFromPos(T.Right - T.Left, T.Bottom).LineNo - 1);
   if (LineRect(Last + 1).Bottom > T.Bottom + FView.HorzScrollHeight - 3) --Last;
   if (FCurY > Last) {
-    SetTopLine(FTopLine + FCurY - Last);
+    ScrollToLine(FTopLine + FCurY - Last);
     Changed = true;
   }
   if (Changed) {

@@ -153,6 +153,36 @@ TMemoKeyCommand KeyCommand(int AKey, TShiftState AShift) {
   }
 }
 
+namespace {
+
+bool CommandKeepsText(TMemoKeyCommand ACommand) {
+  switch (ACommand) {
+    case TMemoKeyCommand::kcNone: case TMemoKeyCommand::kcCopyAsk: case TMemoKeyCommand::kcPageUp:
+    case TMemoKeyCommand::kcPageDown: case TMemoKeyCommand::kcEnd: case TMemoKeyCommand::kcHome:
+    case TMemoKeyCommand::kcSelectAll:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool KeyKeepsText(const TMemoKey& AKey, bool APopupOpen) {
+  TMemoKeyRoute R;
+  R.Action = ExactCtrlAction(AKey);
+  if (R.Action == TMemoKeyAction::kaNone) R = KeyRoute(AKey, APopupOpen);
+  switch (R.Action) {
+    case TMemoKeyAction::kaNone: case TMemoKeyAction::kaSelectAll: case TMemoKeyAction::kaCopy:
+    case TMemoKeyAction::kaPopupList: case TMemoKeyAction::kaPopupClose: case TMemoKeyAction::kaMoveCaret:
+    case TMemoKeyAction::kaScrollLine:
+      return true;
+    case TMemoKeyAction::kaHandleKey: return CommandKeepsText(KeyCommand(AKey.Key, AKey.Shift));
+    case TMemoKeyAction::kaHandleKeyPlain: return CommandKeepsText(KeyCommand(AKey.Key, 0));
+    default: return false;
+  }
+}
+
 bool IsEditorKey(const TMemoKey& AKey) {
   if (ExactCtrlAction(AKey) != TMemoKeyAction::kaNone) return true;
   if (IsPrintableKeyChar(AKey.KeyChar)) return true;

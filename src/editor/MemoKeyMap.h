@@ -150,6 +150,10 @@ enum class TMemoKeyCommand {
 // Shift+Insert pastes; Ctrl+Shift+Insert only copies.
 TMemoKeyCommand KeyCommand(int AKey, TShiftState AShift);
 
+// Whether a key leaves the text as it is (moving, selecting, copying,
+// scrolling, the completion list's moves): what a read-only control still does.
+bool KeyKeepsText(const TMemoKey& AKey, bool APopupOpen);
+
 // Keys that the control takes before the application's shortcuts: the
 // exact-Ctrl shortcuts, typed characters and the editing and caret keys.
 bool IsEditorKey(const TMemoKey& AKey);

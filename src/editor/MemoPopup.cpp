@@ -77,8 +77,10 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
   auto* Key = static_cast<QKeyEvent*>(AEvent);
   if (AEvent->type() == QEvent::ShortcutOverride) return FMemo->event(AEvent);  // the editor's keys win
   memo::Guarded("Completion", "key", [&] {
+    TShiftState Shift = ShiftStateFromQt(Key->modifiers());
+    if (Key->key() == Qt::Key_Backtab) Shift |= ssShift;
     if (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
-      FMemo->PopupKeyDown(vkTab, ShiftStateFromQt(Key->modifiers()));
+      FMemo->PopupKeyDown(vkTab, Shift);
     else
       FMemo->keyPressEvent(Key);
   });
@@ -267,7 +269,10 @@ void TQorFMXMemo::GetAutoCompletionList(const QString& AToken, QStringList& ALis
   if (OnGetAutoCompletionList) OnGetAutoCompletionList(this, AToken, AList);
 }
 
+// The candidates are asked for afresh on every refresh: kept from earlier
+// tokens they would pile up, repeat and offer entries the token no longer fits.
 void TQorFMXMemo::UpdateCompletionList(const QString& AToken) {
+  FAutoCompleteList.clear();
   GetAutoCompletionList(AToken, FAutoCompleteList);
   FCompletion.Filter(AToken, FAutoCompleteList, FAutoCompletion.FromFirstChar());
 }
@@ -324,7 +329,7 @@ QRect TQorFMXMemo::KeepOnScreen(const QRect& AWanted, int ACaretTop) const {
   return R;
 }
 
-void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState) {
+void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState AShift) {
   if (!PopupOpen()) return;
   TCompletionMove Move;
   switch (AKey) {
@@ -346,9 +351,9 @@ void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState) {
     case vkEnd:
       Move = TCompletionMove::cmEnd;
       break;
-    case vkTab:
-      SelectPopupValue(true);
-      return;
+    case vkTab:  // moves like Down (Shift+Tab like Up); Enter inserts
+      Move = (AShift & ssShift) ? TCompletionMove::cmUp : TCompletionMove::cmDown;
+      break;
     default:
       return;  // Insert and Delete do nothing in the list
   }

@@ -89,6 +89,10 @@ class TSearchPattern {
   // The match in ALine[AFrom, ATo): downwards the first, upwards the last
   // (the expression rule always takes the first matching word).
   TLineMatch Find(const QString& ALine, int AFrom, int ATo, bool ADown) const;
+  // Whether ALine[ACol, ACol + ALen) is exactly a match, as a search going
+  // down from ACol would select it (whole words and expression words look at
+  // the line's characters around it).
+  bool IsMatchAt(const QString& ALine, int ACol, int ALen) const;
 
  private:
   QString FText;  // lower-cased (ASCII) for a plain search ignoring case
@@ -97,6 +101,12 @@ class TSearchPattern {
   bool FAsciiUpper;  // the locale upper-cases ASCII letters as ASCII
   const TMemoCore* FMemo;
   std::shared_ptr<TSearchExpression> FExpr;
+  // For an expression that is only a wildcard pattern: its longest literal
+  // run, which every matching word holds, so a line without it is passed over
+  // without walking its words.
+  QString FRequired;
+
+  bool MayHoldMatch(const QString& ALine, int AFrom, int ATo) const;
 
   int IndexIn(const QString& ALine, int AFrom, int ATo) const;
   bool IsBoundary(QChar C) const;
@@ -119,8 +129,9 @@ class TMemoSearch {
   // The number of lines of the searched range holding a match.
   int FindTextCount(const QString& ASearchStr, TQorFMXFindDialogOptions AOptions);
   // Replaces every match from the caret on; one undo step; the count.
+  // AWholeText: every match of the whole text, wherever the caret is.
   int FindAndReplace(const QString& ASearchStr, const QString& ANewStr,
-                     TQorFMXFindDialogOptions AOptions);
+                     TQorFMXFindDialogOptions AOptions, bool AWholeText = false);
 
  private:
   struct TWalkMatch {

@@ -161,10 +161,20 @@ void TDeleteCharUndo::PerformUndo() {
   }
 }
 
+// Both kinds remove the recorded text forward from where it began (a
+// Backspace run holds it in text order, a Delete run in reverse). Blanks that
+// caret placement once padded are not in the history: a recorded blank at or
+// beyond the line's end is padded again before it goes, and a line break is
+// joined at the caret, so that a join lands at the column where it did.
 void TDeleteCharUndo::PerformRedo() {
+  MoveCaret(FUndoCurX, FUndoCurY);
+  TFMXMemoStrings& Lines = Memo->Lines();
   for (qsizetype I = 0; I < FUndoText.size(); ++I) {
-    if (FIsBackspace) Memo->BackspaceChar();
-    else Memo->DeleteChar(-1, -1);
+    const QChar Ch = FUndoText[FIsBackspace ? I : FUndoText.size() - 1 - I];
+    const int X = Memo->CurX(), Y = Memo->CurY();
+    if (Ch != u'\r' && Y < Lines.Count() && X >= Lines.LineLength(Y))
+      Memo->PutLine(Y, Lines[Y] + memo::Blanks(X + 1 - Lines.LineLength(Y)));
+    Memo->DeleteChar(-1, -1);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
+#include "editor/MemoIcons.h"
 #include "editor/MemoPainter.h"
 #include "editor/UrlTokens.h"
 
@@ -116,6 +117,22 @@ void TQorFMXMemo::BuildContextMenu() {
   AddGroup("ClipBoard", {{"Redo", 1}, {"Undo", 2}, {"Cut", 3}, {"Copy", 4}, {"Paste", 5}});
   AddGroup("Select", {{"Select Word", 6}, {"Select All", 7}});
   AddGroup("Delete", {{"Delete Selection", 8}, {"Delete Line", 9}});
+  UpdateContextMenuIcons();
+}
+
+void TQorFMXMemo::UpdateContextMenuIcons() {
+  if (!FMemoContext) return;
+  const QColor Stroke = memo::IconStrokeFor(FMemoContext->palette().color(QPalette::Window));
+  if (Stroke == FMenuIconStroke) return;
+  FMenuIconStroke = Stroke;
+  const std::pair<int, memo::TMenuIcon> Icons[] = {{3, memo::TMenuIcon::Cut},
+                                                   {4, memo::TMenuIcon::Copy},
+                                                   {5, memo::TMenuIcon::Paste},
+                                                   {2, memo::TMenuIcon::Undo},
+                                                   {1, memo::TMenuIcon::Redo}};
+  for (const auto& [Tag, Icon] : Icons)
+    if (QAction* Item = GetContextMenuItem(Tag))
+      Item->setIcon(QIcon(memo::MenuIcon(Icon, Stroke, 16, devicePixelRatioF())));
 }
 
 // ---- font, cell and view metrics ------------------------------------------------------
@@ -424,6 +441,7 @@ void TQorFMXMemo::PrepareContextMenu() {
   Enable(5, Editable);
   Enable(8, Editable);
   Enable(9, Editable);
+  UpdateContextMenuIcons();  // the theme may have changed since the last time
   DoShowContextMenu(FMemoContext);
 }
 

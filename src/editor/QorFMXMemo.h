@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QScrollBar>
@@ -107,7 +108,10 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
 
   // ---- context menu -------------------------------------------------------------------
   QMenu* MemoContext() const { return FMemoContext; }
-  void SetMemoContext(QMenu* AValue) { FMemoContext = AValue; }
+  void SetMemoContext(QMenu* AValue) {
+    FMemoContext = AValue;
+    FMenuIconStroke = QColor();  // a new menu gets its icons when it next shows
+  }
   // The first item (depth first) whose tag is ACommand, or null.
   QAction* GetContextMenuItem(int ACommand) const;
   // Enables the items as the menu's state rules say and fires OnShowContextMenu.
@@ -254,7 +258,10 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   QMetaObject::Connection FStylerGone;
   std::unique_ptr<TMemoPainter> FPainter;
 
+  QColor FMenuIconStroke;  // the stroke the menu's icons were drawn in
   void BuildContextMenu();
+  // Draws the icons of Cut, Copy, Paste, Undo and Redo to suit the menu's palette.
+  void UpdateContextMenuIcons();
   void InitInput();
   void TypeChar(QChar AKeyChar);
   void HomeEndKey(bool AEnd, TShiftState AShift);

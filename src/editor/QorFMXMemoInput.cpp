@@ -48,7 +48,8 @@ void TQorFMXMemo::InitInput() {
 // ---- keys ----------------------------------------------------------------------------------
 
 bool TQorFMXMemo::KeyDown(int& AKey, QChar& AKeyChar, TShiftState AShift) {
-  if (FReadOnly) return false;
+  // Read-only refuses only what would edit the text, before and after OnKeyDown.
+  if (FReadOnly && !KeyKeepsText({AKey, AKeyChar, AShift}, PopupOpen())) return false;
   if (const TMemoKeyAction Action = ExactCtrlAction({AKey, AKeyChar, AShift});
       Action != TMemoKeyAction::kaNone) {
     TMemoKeyRoute Route;
@@ -60,6 +61,7 @@ bool TQorFMXMemo::KeyDown(int& AKey, QChar& AKeyChar, TShiftState AShift) {
   const int Key0 = AKey;
   const QChar Char0 = AKeyChar;
   if (OnKeyDown) OnKeyDown(this, AKey, AKeyChar, AShift);
+  if (FReadOnly && !KeyKeepsText({AKey, AKeyChar, AShift}, PopupOpen())) return false;
   const TMemoKeyRoute Route = KeyRoute({AKey, AKeyChar, AShift}, PopupOpen());
   RunKeyAction(Route, AKey, AKeyChar, AShift);
   if (Route.CheckStartToken) CheckStartToken(AKeyChar);
@@ -117,7 +119,6 @@ void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKey
 void TQorFMXMemo::TypeChar(QChar AKeyChar) {
   TMemoUpdateBlock Block(*this);
   if (FDelErase && !SelectionEmpty()) RemoveSelection();
-  FModified = true;
   QString Text(AKeyChar);
   if (FCharCase == TEditCharCase::ecUpperCase) Text = QLocale().toUpper(Text);
   else if (FCharCase == TEditCharCase::ecLowerCase) Text = QLocale().toLower(Text);
@@ -136,13 +137,9 @@ void TQorFMXMemo::HandleKey(int AKey, TShiftState AShift) {
     case TMemoKeyCommand::kcHome: HomeEndKey(false, AShift); break;
     case TMemoKeyCommand::kcSelectAll: SelectAll(); break;
     case TMemoKeyCommand::kcBackspace: BackspaceKey(AShift); break;
-    case TMemoKeyCommand::kcTab:
-      InsertTab(Shift, Ctrl);
-      FModified = true;
-      break;
+    case TMemoKeyCommand::kcTab: InsertTab(Shift, Ctrl); break;
     case TMemoKeyCommand::kcEnter:
       RemoveSelection();
-      FModified = true;
       InsertNewLine();
       if (hasFocus()) QGuiApplication::inputMethod()->reset();
       break;
@@ -172,9 +169,10 @@ void TQorFMXMemo::HomeEndKey(bool AEnd, TShiftState AShift) {
   }
 }
 
+// The editing commands set Modified when they change the text; a key that
+// changes nothing (Backspace at the start, Delete at the end) leaves it.
 void TQorFMXMemo::BackspaceKey(TShiftState AShift) {
   if (FLines->Count() == 0) return;
-  FModified = true;
   if (AShift & ssCtrl) DeleteWordLeft();
   else if (FDelErase && !SelectionEmpty()) RemoveSelection();
   else BackspaceChar();
@@ -182,7 +180,6 @@ void TQorFMXMemo::BackspaceKey(TShiftState AShift) {
 
 void TQorFMXMemo::DeleteKey(TShiftState AShift) {
   if (FLines->Count() == 0) return;
-  FModified = true;
   if (AShift & ssShift) {
     CutToClipboard();
   } else if (FDelErase && !SelectionEmpty()) {
@@ -221,7 +218,7 @@ bool TQorFMXMemo::event(QEvent* AEvent) {
     const bool IsTab = Key.Key == vkTab;
     if (Type == QEvent::ShortcutOverride) {
       // The control's own keys win over the application's shortcuts.
-      if (!FReadOnly && IsEditorKey(Key) && (!IsTab || FWantTab)) {
+      if (IsEditorKey(Key) && (!FReadOnly || KeyKeepsText(Key, PopupOpen())) && (!IsTab || FWantTab)) {
         Event->accept();
         return true;
       }

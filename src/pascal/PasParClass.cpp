@@ -7,7 +7,7 @@ namespace {
 
 constexpr TTokenSet CMemberStarts = {ptCase,     ptClass,    ptConst,    ptConstructor, ptDestructor,
                                      ptFunction, ptIdentifier, ptProcedure, ptProperty,
-                                     ptSquareOpen, ptStrict, ptType,     ptVar};
+                                     ptSquareOpen, ptType,     ptVar};
 constexpr TTokenSet CClassMemberStarts = {ptClass,     ptConst,     ptConstructor, ptDestructor,
                                           ptFunction,  ptProcedure, ptProperty,    ptVar};
 constexpr TTokenSet CVisibilityWords = {ptAutomated, ptPrivate, ptProtected, ptPublic,
@@ -29,6 +29,7 @@ constexpr TTokenSet CObjectMethodDirectives = {
     ptInline,   ptLibrary,  ptMessage,    ptNear,     ptOverload, ptPascal,   ptPlatform,
     ptRegister, ptSafeCall, ptStatic,     ptStdcall,  ptVirtual};
 constexpr TTokenSet CObjectAccessorWords = {ptRead, ptReadonly, ptWrite, ptWriteonly};
+constexpr TTokenSet CPropertyHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
 
 } // namespace
 
@@ -37,13 +38,13 @@ constexpr TTokenSet CObjectAccessorWords = {ptRead, ptReadonly, ptWrite, ptWrite
 void TpqSimplePasPar::ClassTypeDef() {
   TNestingGuard Guard(*this);
   ExpectToken(ptClass);
-  if (TokenID() == ptIdentifier) {
+  if (TokenID() == ptIdentifier && !StartsMemberName()) {
     if (ExID() == ptAbstract)
       ExpectToken(ptIdentifier);
-    if (ExID() == ptHelper)
+    if (ExID() == ptHelper && !StartsMemberName())
       HelperClause();
-  } else if (TokenID() == ptSealed) {
-    ExpectToken(ptSealed);
+    else if (ExID() == ptSealed)
+      ExpectDirective(ptSealed);
   }
   switch (TokenID()) {
   case ptEnd:
@@ -122,9 +123,19 @@ void TpqSimplePasPar::MemberList() {
   }
 }
 
+// Only "strict private" and "strict protected" make the word a modifier; anywhere
+// else "strict" is a name.
+void TpqSimplePasPar::StrictModifier() {
+  if (ExID() != ptStrict)
+    return;
+  FLexer->InitAhead();
+  TptTokenKind Next = FLexer->AheadExID();
+  if (Next == ptPrivate || Next == ptProtected)
+    ExpectDirective(ptStrict);
+}
+
 void TpqSimplePasPar::VisibilitySection() {
-  if (TokenID() == ptStrict)
-    ExpectToken(ptStrict);
+  StrictModifier();
   int Last = -1;
   while (CVisibilityWords.Contains(ExID()) && Progressed(Last)) {
     switch (ExID()) {
@@ -134,6 +145,7 @@ void TpqSimplePasPar::VisibilitySection() {
     case ptPublic: VisibilityPublic(); break;
     default: VisibilityPublished(); break;
     }
+    StrictModifier();
   }
 }
 
@@ -320,9 +332,22 @@ void TpqSimplePasPar::PropertyDecl() {
   if (TokenID() == ptColon || TokenID() == ptSquareOpen)
     PropertyInterface();
   PropertySpecifiers();
-  if (ExID() == ptDefault) {
+  if (ExID() == ptDefault && !StartsMemberName()) {
     DefaultArrayProperty();
     SemicolonSeparator();
+  }
+  PropertyHints();
+}
+
+// Hint words after the specifiers, each with or without a ";" before it:
+// «property P: Integer read F; deprecated;». A hint word followed by ":" or ","
+// starts the next field instead.
+void TpqSimplePasPar::PropertyHints() {
+  int Last = -1;
+  while (ExIDIn(CPropertyHintWords) && !StartsMemberName() && Progressed(Last)) {
+    TypeHints();
+    if (TokenID() == ptSemiColon)
+      SemicolonSeparator();
   }
 }
 
@@ -350,7 +375,7 @@ void TpqSimplePasPar::PropertyParamList() {
 void TpqSimplePasPar::PropertyParam() {
   if (TokenID() == ptConst)
     ConstModifier();
-  else if (TokenID() == ptIdentifier && ExID() == ptOut)
+  else if (TokenID() == ptIdentifier && ExID() == ptOut && AheadTokenID() == ptIdentifier)
     OutModifier();
   else if (TokenID() == ptVar)
     VarModifier();
@@ -369,24 +394,26 @@ void TpqSimplePasPar::ConstModifier() { ExpectToken(ptConst); }
 void TpqSimplePasPar::OutModifier() { ExpectDirective(ptOut); }
 void TpqSimplePasPar::VarModifier() { ExpectToken(ptVar); }
 
+// A specifier word followed by ":" or "," after a ";" names the next field
+// («property P: Integer read F; Read: Boolean;»): it ends the specifiers.
 void TpqSimplePasPar::PropertySpecifiers() {
   if (ExID() == ptIndex)
     IndexSpecifier();
   int Last = -1;
-  while (CAccessorWords.Contains(ExID()) && Progressed(Last)) {
+  while (CAccessorWords.Contains(ExID()) && !StartsMemberName() && Progressed(Last)) {
     PropertyAccessor();
     if (TokenID() == ptSemiColon)
       Consume();
   }
-  if (ExID() == ptDispid)
+  if (ExID() == ptDispid && !StartsMemberName())
     DispIdDirective();
   Last = -1;
-  while (CStorageWords.Contains(ExID()) && Progressed(Last)) {
+  while (CStorageWords.Contains(ExID()) && !StartsMemberName() && Progressed(Last)) {
     StorageSpecifier();
     if (TokenID() == ptSemiColon)
       Consume();
   }
-  if (ExID() == ptImplements)
+  if (ExID() == ptImplements && !StartsMemberName())
     ImplementsClause();
   if (TokenID() == ptSemiColon)
     Consume();
@@ -464,7 +491,7 @@ void TpqSimplePasPar::RecordTypeDef() {
   ExpectToken(ptRecord);
   if (TokenID() == ptSemiColon)
     return;
-  if (ExID() == ptHelper)
+  if (ExID() == ptHelper && !StartsMemberName())
     HelperClause();
   if (TokenID() == ptRoundOpen) {
     ClassAncestors();
@@ -642,6 +669,7 @@ void TpqSimplePasPar::ObjectMemberList() {
 }
 
 void TpqSimplePasPar::ObjectVisibility() {
+  StrictModifier();
   int Last = -1;
   while (CObjectVisibilityWords.Contains(ExID()) && Progressed(Last)) {
     switch (ExID()) {
@@ -649,11 +677,12 @@ void TpqSimplePasPar::ObjectVisibility() {
     case ptProtected: VisibilityProtected(); break;
     default: VisibilityPublic(); break;
     }
+    StrictModifier();
   }
 }
 
 void TpqSimplePasPar::ObjectFieldDecl() {
-  IdentifierList();
+  FieldNameList();
   ExpectToken(ptColon);
   TypeDef();
   TypeHints();
@@ -733,6 +762,7 @@ void TpqSimplePasPar::ObjectPropertyDecl() {
     DefaultArrayProperty();
     SemicolonSeparator();
   }
+  PropertyHints();
 }
 
 void TpqSimplePasPar::ObjectPropertySpecifiers() {

@@ -5,7 +5,7 @@ namespace iw::pascal {
 
 namespace {
 
-constexpr TTokenSet CHintWords = {ptDeprecated, ptLibrary, ptPlatform};
+constexpr TTokenSet CHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
 constexpr TTokenSet CUnitHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
 constexpr TTokenSet CInterfaceItems = {ptConst,          ptExports,    ptFunction,
                                        ptProcedure,      ptResourcestring, ptSquareOpen,
@@ -599,7 +599,7 @@ void TpqSimplePasPar::TypeDecl() {
     break;
   case ptPointerSymbol: PointerTypeDef(); break;
   default:
-    if (ExID() == ptReference)
+    if (ExID() == ptReference && AheadTokenID() == ptTo)
       MethodReferenceType();
     else
       TypeDef();
@@ -635,6 +635,8 @@ void TpqSimplePasPar::TypeHints() {
       LibraryHint();
     else if (ExID() == ptDeprecated)
       DeprecatedHint();
+    else if (ExID() == ptExperimental)
+      Consume();
     else
       PlatformHint();
   }
@@ -642,7 +644,10 @@ void TpqSimplePasPar::TypeHints() {
 
 void TpqSimplePasPar::DeprecatedHint() {
   ExpectDirective(ptDeprecated);
-  if (TokenID() == ptStringConst)
+  // The message is one string, which may be a single character ('x') or pieces
+  // ('a'#13'b').
+  int Last = -1;
+  while ((TokenID() == ptStringConst || TokenID() == ptAsciiChar) && Progressed(Last))
     Consume();
 }
 

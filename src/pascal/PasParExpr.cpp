@@ -390,7 +390,6 @@ void TpqSimplePasPar::AttributeName() {
   switch (TokenID()) {
   case ptConst:
   case ptIn:
-  case ptUnsafe:
   case ptVar: Consume(); break;
   default: ExpectToken(ptIdentifier); break;
   }

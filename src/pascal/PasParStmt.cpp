@@ -198,7 +198,8 @@ void TpqSimplePasPar::ParameterGroup() {
   switch (TokenID()) {
   case ptConst: ConstParam(); break;
   case ptIdentifier:
-    if (ExID() == ptOut)
+    // "out" followed by a name is the modifier; else it names the parameter.
+    if (ExID() == ptOut && AheadTokenID() == ptIdentifier)
       OutParam();
     else
       ValueParam();

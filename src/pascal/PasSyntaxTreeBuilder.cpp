@@ -169,6 +169,7 @@ IW_ADD_VALUED(VarName, ntName)
 IW_ADD_VALUED(LabelName, ntLabel)
 IW_ADD_VALUED(FieldName, ntName)
 IW_PUSH(PropertyDecl, ntProperty)
+IW_PUSH(ObjectPropertyDecl, ntProperty)
 IW_SET_ON_TOP(PropertyName, anName, FLexer->Token())
 IW_PUSH(PropertyParamList, ntParameters)
 
@@ -200,7 +201,11 @@ IW_PUSH(TypeArgumentList, ntTypeArgs)
 IW_PUSH_NAMED(SimpleTypeDef, ntType)
 
 void TPasSyntaxTreeBuilder::StructuredTypeDef() {
-  PushRuleWith(ntType, anType, FLexer->Token(), [this] { TpqSimplePasPar::StructuredTypeDef(); });
+  // An object type («packed object») opens its own TYPE node.
+  if (TokenID() == ptObject)
+    TpqSimplePasPar::StructuredTypeDef();
+  else
+    PushRuleWith(ntType, anType, FLexer->Token(), [this] { TpqSimplePasPar::StructuredTypeDef(); });
 }
 
 IW_PUSH_WITH(SubrangeTypeDef, ntType, anName, u"subrange")
@@ -213,6 +218,10 @@ IW_SET_ON_TOP(InterfaceForward, anForwarded, u"true")
 IW_PUSH(InterfaceGuid, ntGuid)
 IW_PUSH_NAMED(ProcTypeDef, ntType)
 IW_PUSH(HelperClause, ntHelper)
+// A variant part is a CASE holding its tag (a FIELD, or only a TYPE when the tag
+// has no name) and one CASESELECTOR per variant.
+IW_PUSH(VariantSection, ntCase)
+IW_ADD_VALUED(VariantSelectorName, ntName)
 IW_PUSH(ArrayBounds, ntBounds)
 IW_PUSH(ArrayIndexType, ntDimension)
 
@@ -234,6 +243,9 @@ IW_PUSH_WITH(VisibilityPublished, ntPublished, anVisibility, u"true")
 // --- routines -------------------------------------------------------------------------------
 
 IW_PUSH_COMPOUND(MethodHeading, ntMethod)
+IW_PUSH_COMPOUND(ObjectMethodHeading, ntMethod)
+IW_SET_ON_TOP(ObjectFunctionHeading, anKind, u"function")
+IW_SET_ON_TOP(ObjectProcedureHeading, anKind, u"procedure")
 IW_PUSH_COMPOUND(ExportedHeading, ntMethod)
 IW_PUSH_COMPOUND(RoutineDecl, ntMethod)
 IW_SET_ON_TOP(ClassFunctionHeading, anKind, u"function")
@@ -243,7 +255,8 @@ IW_SET_ON_TOP(ProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(RoutineKeyword, anKind, AsciiLowerCase(FLexer->TokenView()))
 IW_SET_ON_TOP(ProcedureRoutine, anName, FLexer->Token())
 IW_ADD_VALUED(QualifiedRoutineName, ntName)
-IW_ADD_VALUED(FunctionName, ntName)
+IW_SET_ON_TOP(FunctionName, anName, FLexer->Token())
+IW_SET_ON_TOP(ProcedureName, anName, FLexer->Token())
 
 void TPasSyntaxTreeBuilder::ConstructorName() {
   SetOnTop(anKind, u"constructor");

@@ -7,9 +7,10 @@
 //   the open node. Nodes of nested rules become children of the open node.
 // - A few overrides let their rule build under a temporary node and rebuild the
 //   result (expressions into operator trees, assignments, multi-name declarations,
-//   dotted names, string pieces, class visibility sections). Nodes are moved into
-//   their final place wherever the source has one owner for them; only parts
-//   shared by several names (the TYPE of «A, B: Integer») are copied.
+//   dotted names, string pieces, class and object visibility sections, variant
+//   parts of records). Nodes are moved into their final place wherever the source
+//   has one owner for them; only parts shared by several names (the TYPE of
+//   «A, B: Integer») are copied.
 // - The first grammar error ends the parse: OnMessage raises EParserException and
 //   RunTree turns it into ESyntaxTreeException holding the partial tree.
 // - Trial parses run on a plain grammar object, so they build nothing.
@@ -73,8 +74,11 @@ protected:
   void VarName() override;
   void LabelName() override;
   void FieldDecl() override;
+  void RecordFieldDecl() override;
+  void ObjectFieldDecl() override;
   void FieldName() override;
   void PropertyDecl() override;
+  void ObjectPropertyDecl() override;
   void PropertyName() override;
   void PropertyParamList() override;
   void PropertyAccessor() override;
@@ -94,12 +98,17 @@ protected:
   void PointerTypeDef() override;
   void ClassRefTypeDef() override;
   void ClassTypeDef() override;
+  void ObjectTypeDef() override;
   void ClassForward() override;
   void InterfaceTypeDef() override;
   void InterfaceForward() override;
   void InterfaceGuid() override;
   void ProcTypeDef() override;
   void HelperClause() override;
+  void VariantSection() override;
+  void VariantSelector() override;
+  void VariantSelectorName() override;
+  void VariantArm() override;
   void ArrayBounds() override;
   void ArrayIndexType() override;
   void StringKeywordStmt() override;
@@ -116,6 +125,9 @@ protected:
 
   // Routines.
   void MethodHeading() override;
+  void ObjectMethodHeading() override;
+  void ObjectFunctionHeading() override;
+  void ObjectProcedureHeading() override;
   void ExportedHeading() override;
   void RoutineDecl() override;
   void ClassFunctionHeading() override;
@@ -127,6 +139,7 @@ protected:
   void RoutineName() override;
   void QualifiedRoutineName() override;
   void FunctionName() override;
+  void ProcedureName() override;
   void ConstructorName() override;
   void DestructorName() override;
   void ClassPrefix() override;
@@ -273,6 +286,13 @@ private:
   // AGroup is emptied: each NAME moves, the shared parts are copied for all names
   // but the last, which takes the originals.
   void ExpandNames(TSyntaxNode& AGroup, TSyntaxNodeType ANodeType, TSyntaxNodeType AValueType);
+  // One FIELD per name of the field group the rule reads.
+  template <class TInherited>
+  void FieldGroupToTree(TInherited&& AInherited);
+  // A TYPE node of kind AKind around a class or object body, whose members end
+  // up inside the visibility section before them.
+  template <class TInherited>
+  void VisibilityGroupedType(const char16_t* AKind, TInherited&& AInherited);
   static std::u16string JoinPartNames(const TSyntaxNode& AParts);
 };
 

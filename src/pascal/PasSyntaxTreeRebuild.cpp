@@ -143,14 +143,71 @@ void TPasSyntaxTreeBuilder::ExpandNames(TSyntaxNode& AGroup, TSyntaxNodeType ANo
   }
 }
 
-void TPasSyntaxTreeBuilder::FieldDecl() {
+template <class TInherited>
+void TPasSyntaxTreeBuilder::FieldGroupToTree(TInherited&& AInherited) {
   TSyntaxNode Temp(ntFields);
-  RunUnder(Temp, [this] { TpqSimplePasPar::FieldDecl(); });
+  RunUnder(Temp, AInherited);
   // Type arguments left beside the type belong at the end of it, in every copy.
   if (TSyntaxNode* Type = Temp.FindNode(ntType))
     if (TSyntaxNode* Args = Temp.FindNode(ntTypeArgs))
       Type->AddChild(Args->Clone());
   ExpandNames(Temp, ntField, ntUnknown);
+}
+
+void TPasSyntaxTreeBuilder::FieldDecl() {
+  FieldGroupToTree([this] { TpqSimplePasPar::FieldDecl(); });
+}
+
+void TPasSyntaxTreeBuilder::RecordFieldDecl() {
+  FieldGroupToTree([this] { TpqSimplePasPar::RecordFieldDecl(); });
+}
+
+void TPasSyntaxTreeBuilder::ObjectFieldDecl() {
+  FieldGroupToTree([this] { TpqSimplePasPar::ObjectFieldDecl(); });
+}
+
+// --- variant parts ---------------------------------------------------------------------------
+
+// «Kind: Integer» becomes FIELD { NAME, TYPE }; a lone «Integer» names the tag's type.
+void TPasSyntaxTreeBuilder::VariantSelector() {
+  TSyntaxNode Temp(ntUnknown);
+  RunUnder(Temp, [this] { TpqSimplePasPar::VariantSelector(); });
+  TSyntaxNodeList Parts = Temp.ExtractChildNodes();
+  if (Parts.empty())
+    return;
+  if (Parts.size() == 1 && Parts.front()->Typ() == ntName && Parts.front()->AsValued()) {
+    TSyntaxNode* Type = FStack.AddChild(ntType, false);
+    CopyPosition(*Type, *Parts.front());
+    Type->SetAttribute(anName, Parts.front()->AsValued()->Value());
+    return;
+  }
+  TSyntaxNode* Field = FStack.AddChild(ntField, false);
+  CopyPosition(*Field, *Parts.front());
+  for (std::unique_ptr<TSyntaxNode>& Part : Parts)
+    Field->AddChild(std::move(Part));
+}
+
+// One variant: CASESELECTOR { CASELABELS { CASELABEL { EXPRESSION } ... }, FIELD ..., [CASE] }.
+void TPasSyntaxTreeBuilder::VariantArm() {
+  TNodePosition Start = CurrentNodePosition();
+  TSyntaxNode Temp(ntUnknown);
+  RunUnder(Temp, [this] { TpqSimplePasPar::VariantArm(); });
+  TSyntaxNode* Arm = FStack.AddChild(ntCaseSelector, false);
+  SetPosition(*Arm, Start.Line, Start.Col);
+  TSyntaxNode* Labels = nullptr;
+  for (std::unique_ptr<TSyntaxNode>& Part : Temp.ExtractChildNodes()) {
+    if (Part->Typ() != ntExpression) {
+      Arm->AddChild(std::move(Part));
+      continue;
+    }
+    if (!Labels) {
+      Labels = Arm->AddChild(ntCaseLabels);
+      CopyPosition(*Labels, *Part);
+    }
+    TSyntaxNode* Label = Labels->AddChild(ntCaseLabel);
+    CopyPosition(*Label, *Part);
+    Label->AddChild(std::move(Part));
+  }
 }
 
 void TPasSyntaxTreeBuilder::ConstSection() {
@@ -319,14 +376,15 @@ void TPasSyntaxTreeBuilder::CharStringParts() {
   FStack.AddValuedChild(ntLiteral, std::move(Text))->SetAttribute(anType, u"string");
 }
 
-void TPasSyntaxTreeBuilder::ClassTypeDef() {
+template <class TInherited>
+void TPasSyntaxTreeBuilder::VisibilityGroupedType(const char16_t* AKind, TInherited&& AInherited) {
   TSyntaxNode* Type = FStack.Push(ntType, true);
-  Type->SetAttribute(anType, u"class");
+  Type->SetAttribute(anType, AKind);
   std::exception_ptr Failure;
   {
     TPopOnExit Pop(FStack);
     try {
-      TpqSimplePasPar::ClassTypeDef();
+      AInherited();
     } catch (...) {
       Failure = std::current_exception();
     }
@@ -345,6 +403,14 @@ void TPasSyntaxTreeBuilder::ClassTypeDef() {
   }
   if (Failure)
     std::rethrow_exception(Failure);
+}
+
+void TPasSyntaxTreeBuilder::ClassTypeDef() {
+  VisibilityGroupedType(u"class", [this] { TpqSimplePasPar::ClassTypeDef(); });
+}
+
+void TPasSyntaxTreeBuilder::ObjectTypeDef() {
+  VisibilityGroupedType(u"object", [this] { TpqSimplePasPar::ObjectTypeDef(); });
 }
 
 } // namespace iw::pascal

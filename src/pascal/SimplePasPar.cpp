@@ -171,6 +171,11 @@ TptTokenKind TpqSimplePasPar::AheadTokenID() {
   return FLexer->AheadTokenID();
 }
 
+bool TpqSimplePasPar::StartsMemberName() {
+  TptTokenKind Next = AheadTokenID();
+  return Next == ptColon || Next == ptComma || Next == ptEqual;
+}
+
 // --- directive handlers -----------------------------------------------------
 
 void TpqSimplePasPar::ReportNotSupported() {

@@ -148,6 +148,7 @@ protected:
   virtual void ClassConstraint();
   virtual void ClassRoutinePrefix();
   virtual void PropertyDecl();
+  virtual void PropertyHints();
   virtual void ClassRefTypeDef();
   virtual void ClassTypeDef();
   virtual void StructEndHints();
@@ -413,6 +414,7 @@ protected:
   // Operations a derived class cannot hook.
   bool IsInRound() const { return FInRound > 0; }
   void DesignatorSuffix();
+  void StrictModifier();
   void PrepareTrialParser();
   void AttributeSection();
   void AttributeTarget();
@@ -458,6 +460,9 @@ protected:
   int Remembered(TTrialKind AKind, TTrial&& ATrial);
   int ConstantScanStop();
   bool StartsExpressionSubrange();
+  // True when the current word is followed by ":", "," or "=", so that it names a
+  // field, parameter or constant rather than acting as a directive.
+  bool StartsMemberName();
 
   // Loop guard: false when the current token has not moved since the last call with
   // the same ALast (start it at -1), so a loop whose body consumed nothing ends.

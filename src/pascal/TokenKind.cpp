@@ -67,6 +67,9 @@ struct TKeyword {
 #define R(W) TKeyword{u## #W, pt##W, true}
 #define D(W) TKeyword{u## #W, pt##W, false}
 #define DS(S, K) TKeyword{S, K, false}
+// "strict", "sealed" and "unsafe" are directives, not reserved words: they only
+// modify where the grammar expects them ("strict private", "class sealed",
+// "[unsafe]"), and code may use them as names.
 constexpr TKeyword CKeywords[] = {
     R(And), R(Array), R(As), R(Asm), R(Begin), R(Case), R(Class), R(Const), R(Constructor),
     R(Destructor), R(Dispinterface), R(Div), R(Do), R(Downto), R(Else), R(End), R(Except),
@@ -74,8 +77,8 @@ constexpr TKeyword CKeywords[] = {
     R(Implementation), R(In), R(Inherited), R(Initialization), R(Inline), R(Interface), R(Is),
     R(Label), R(Library), R(Mod), R(Nil), R(Not), R(Object), R(Of), R(Or), R(Packed),
     R(Procedure), R(Program), R(Property), R(Raise), R(Record), R(Repeat), R(Resourcestring),
-    R(Sealed), R(Set), R(Shl), R(Shr), R(Strict), R(String), R(Then), R(Threadvar), R(To), R(Try),
-    R(Type), R(Unit), R(Unsafe), R(Until), R(Uses), R(Var), R(While), R(With), R(Xor),
+    R(Set), R(Shl), R(Shr), R(String), R(Then), R(Threadvar), R(To), R(Try),
+    R(Type), R(Unit), R(Until), R(Uses), R(Var), R(While), R(With), R(Xor),
     D(Abort), D(Absolute), D(Abstract), D(Add), D(AnsiString), D(Assembler), D(At), D(Automated),
     D(Boolean), D(Break), D(Byte), D(ByteBool), D(Cardinal), D(Cdecl), D(Char), D(Comp),
     D(Contains), D(Continue), D(Currency), D(Default), D(Delayed), D(Deprecated), D(Dispid),
@@ -86,9 +89,10 @@ constexpr TKeyword CKeywords[] = {
     D(Overload), D(Override), D(Package), D(Pascal), D(PChar), D(Platform), D(Private),
     D(Protected), D(Public), D(Published), D(Read), D(Readonly), D(Real), D(Real48), D(Reference),
     D(Register), D(Reintroduce), D(Remove), D(Requires), D(Resident), DS(u"Runerror", ptRunError),
-    DS(u"Safecall", ptSafeCall), D(Shortint), D(ShortString), D(Single), D(Smallint), D(Static),
-    D(Stdcall), D(Stored), D(Stringresource), D(Varargs), D(Variant), D(Virtual), D(WideChar),
-    D(WideString), D(Word), D(WordBool), D(Write), D(Writeonly),
+    DS(u"Safecall", ptSafeCall), D(Sealed), D(Shortint), D(ShortString), D(Single), D(Smallint),
+    D(Static), D(Stdcall), D(Stored), D(Strict), D(Stringresource), D(Unsafe), D(Varargs),
+    D(Variant), D(Virtual), D(WideChar), D(WideString), D(Word), D(WordBool), D(Write),
+    D(Writeonly),
 };
 #undef R
 #undef D

@@ -106,8 +106,11 @@ TIniFile TIniFile::FromText(std::string_view AText) {
     const std::string_view line = AText.substr(pos, end == std::string_view::npos ? end : end - pos);
     ++lineNo;
     if (line.find('\0') != std::string_view::npos) Fail(lineNo, "the text holds a NUL byte");
-    if (!IsValidUtf8(line)) Fail(lineNo, "the text is not UTF-8");
-    ini.ParseLine(line, lineNo, current);
+    if (IsValidUtf8(line)) {
+      ini.ParseLine(line, lineNo, current);
+    } else {
+      ini.SkipLine(line, lineNo, current, "the line is not UTF-8 text");
+    }
     if (end == std::string_view::npos) break;
     const size_t breakLength = AText.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     if (!breakSeen) {
@@ -117,6 +120,17 @@ TIniFile TIniFile::FromText(std::string_view AText) {
     pos = end + breakLength;
   }
   return ini;
+}
+
+void TIniFile::SkipLine(std::string_view ALine, int ALineNo, size_t ACurrent, const std::string& AWhy) {
+  // Kept byte for byte, so writing the file back changes nothing of it.
+  const std::string text(ALine);
+  if (ACurrent == std::string_view::npos) {
+    FPreamble.push_back(text);
+  } else {
+    FSections[ACurrent].Entries.push_back({std::string(), text});
+  }
+  FSkipped.push_back({ALineNo, "line " + std::to_string(ALineNo) + ": " + AWhy});
 }
 
 void TIniFile::ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent) {
@@ -133,10 +147,12 @@ void TIniFile::ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent) 
   }
   if (text[0] == '[') {
     if (trimmed.back() != ']') {
-      Fail(ALineNo, Quote(ALine) + " is a section header without \"]\"");
+      return SkipLine(ALine, ALineNo, ACurrent, Quote(ALine) + " is a section header without \"]\"");
     }
     const std::string_view name = Trim(trimmed.substr(1, trimmed.size() - 2));
-    if (name.empty()) Fail(ALineNo, Quote(ALine) + " is a section header without a name");
+    if (name.empty()) {
+      return SkipLine(ALine, ALineNo, ACurrent, Quote(ALine) + " is a section header without a name");
+    }
     for (size_t i = 0; i < FSections.size(); ++i) {
       if (SameName(FSections[i].Name, name)) {
         ACurrent = i;  // a repeated header adds to the first one
@@ -149,12 +165,12 @@ void TIniFile::ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent) 
   }
   const size_t eq = text.find('=');
   if (eq == std::string_view::npos) {
-    Fail(ALineNo, Quote(ALine) + " is neither a section header, a key nor a comment");
+    return SkipLine(ALine, ALineNo, ACurrent, Quote(ALine) + " is neither a section header, a key nor a comment");
   }
   const std::string_view name = Trim(text.substr(0, eq));
-  if (name.empty()) Fail(ALineNo, Quote(ALine) + " is a key without a name");
+  if (name.empty()) return SkipLine(ALine, ALineNo, ACurrent, Quote(ALine) + " is a key without a name");
   if (ACurrent == std::string_view::npos) {
-    Fail(ALineNo, "the key " + Quote(name) + " stands before the first section");
+    return SkipLine(ALine, ALineNo, ACurrent, "the key " + Quote(name) + " stands before the first section");
   }
   FSections[ACurrent].Entries.push_back({std::string(name), std::string(text.substr(eq + 1))});
 }
@@ -375,6 +391,7 @@ void TIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
 void TIniFile::Clear() {
   FPreamble.clear();
   FSections.clear();
+  FSkipped.clear();
 }
 
 }  // namespace iw

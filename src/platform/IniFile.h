@@ -11,6 +11,12 @@
 // The text is UTF-8 (a byte-order mark is kept; UTF-16 with a mark is read too) and is
 // written with the line break it was read with (LF for a new file).
 //
+// A line that is none of the above (no "=", a header without "]" or without a name, a
+// key without a name or before the first section, bytes that are not UTF-8) is
+// skipped, as every INI reader does: the rest of the file is taken, the line is listed
+// in SkippedLines() and written back where it stood, so a hand-edited file loses
+// nothing. Only text holding a NUL byte is no INI text at all.
+//
 // Value forms: integers in decimal, read also as hexadecimal ("$FF", "0xFF"); Booleans
 // written 1/0 and read as integers, non-zero being true; colours as the signed 32-bit
 // value of their ARGB number (0xFF000000 is written "-16777216"). Reading a key that is
@@ -38,15 +44,19 @@ class EIniFileError : public std::runtime_error {
 
 class TIniFile {
  public:
-  // Parses INI text. Throws EIniFileError naming the line and quoting it for text
-  // that is not UTF-8, holds a NUL byte, has a "[" header without "]", a line that
-  // is neither header, key, comment nor blank, a key without a name or a key before
-  // the first section.
+  // A line of the text read that was skipped; Message reads "line N: <why>".
+  struct TSkippedLine {
+    int Line = 0;  // 1-based
+    std::string Message;
+  };
+
+  // Parses INI text; bad lines are skipped (SkippedLines). Throws EIniFileError
+  // naming the line for text that holds a NUL byte.
   static TIniFile FromText(std::string_view AText);
   std::string ToText() const;
 
   // A missing file reads as empty. Throws EFileError when the file cannot be read and
-  // EIniFileError (with the file name in front) when it is not an INI file.
+  // EIniFileError (with the file name in front) when it is not INI text at all.
   static TIniFile LoadFromFile(const std::string& AFileName);
   // Writes the whole text at once (WriteFileBytes); throws EFileError.
   void SaveToFile(const std::string& AFileName) const;
@@ -68,6 +78,9 @@ class TIniFile {
   void WriteFloat(std::string_view ASection, std::string_view AKey, double AValue);
   void WriteColor(std::string_view ASection, std::string_view AKey, uint32_t AValue);
 
+  // The lines the last FromText skipped, in text order.
+  const std::vector<TSkippedLine>& SkippedLines() const { return FSkipped; }
+
   bool SectionExists(std::string_view ASection) const;
   bool ValueExists(std::string_view ASection, std::string_view AKey) const;
   std::vector<std::string> ReadSections() const;
@@ -84,8 +97,8 @@ class TIniFile {
 
  private:
   struct TEntry {
-    std::string Name;   // empty for a comment line
-    std::string Value;  // the value, or the comment line's text
+    std::string Name;   // empty for a comment or skipped line
+    std::string Value;  // the value, or the comment or skipped line's text
   };
   struct TSection {
     std::string Name;
@@ -97,11 +110,14 @@ class TIniFile {
   const TEntry* FindEntry(std::string_view ASection, std::string_view AKey) const;
   // ACurrent: index of the section that takes key lines; npos before the first header.
   void ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent);
+  // Keeps a bad line where it stood and lists it.
+  void SkipLine(std::string_view ALine, int ALineNo, size_t ACurrent, const std::string& AWhy);
 
-  std::vector<std::string> FPreamble;  // comment lines before the first section
+  std::vector<std::string> FPreamble;  // comment and skipped lines before the first section
   std::vector<TSection> FSections;
   bool FHasBom = false;
   std::string FLineBreak = "\n";
+  std::vector<TSkippedLine> FSkipped;
 };
 
 }  // namespace iw

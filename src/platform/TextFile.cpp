@@ -209,6 +209,10 @@ TLineBreak DetectLineBreak(std::u16string_view AText) {
   return TLineBreak::LF;
 }
 
+bool EndsWithLineBreak(std::u16string_view AText) {
+  return !AText.empty() && (AText.back() == u'\r' || AText.back() == u'\n');
+}
+
 std::vector<std::u16string> SplitLines(std::u16string_view AText) {
   std::vector<std::u16string> lines;
   size_t start = 0;
@@ -245,6 +249,7 @@ TDecodedText DecodeText(std::string_view ABytes) {
     result.Text = DecodeCp1252(ABytes);
   }
   format.LineBreak = DetectLineBreak(result.Text);
+  format.FinalLineBreak = EndsWithLineBreak(result.Text);
   return result;
 }
 
@@ -317,7 +322,7 @@ std::string ReadFileBytes(const std::string& AFileName) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& AFileName, std::string_view ABytes) {
+void WriteFileBytes(const std::string& AFileName, std::string_view ABytes, TWriteSync ASync) {
   const std::string temp = AFileName + ".iwtmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw EFileError(SystemError("Cannot write file", AFileName));
@@ -333,7 +338,7 @@ void WriteFileBytes(const std::string& AFileName, std::string_view ABytes) {
     }
     done += static_cast<size_t>(n);
   }
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = ASync == TWriteSync::wsNoSync || ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!synced || !closed || ::rename(temp.c_str(), AFileName.c_str()) != 0) {
     const std::string message = SystemError("Cannot write file", AFileName);

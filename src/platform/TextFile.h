@@ -19,6 +19,9 @@ struct TTextFormat {
   TTextEncoding Encoding = TTextEncoding::Utf8;
   bool HasBom = false;
   TLineBreak LineBreak = TLineBreak::LF;
+  // Whether the last line ends with a line break (an empty text has none), so
+  // that a file saved unedited keeps its ending either way.
+  bool FinalLineBreak = true;
 
   bool operator==(const TTextFormat&) const = default;
 };
@@ -61,6 +64,8 @@ bool CanEncode(std::u16string_view AText, TTextEncoding AEncoding);
 
 // The first line break in the text (CR LF, LF or CR); LF when there is none.
 TLineBreak DetectLineBreak(std::u16string_view AText);
+// Whether the text's last character is CR or LF.
+bool EndsWithLineBreak(std::u16string_view AText);
 // Splits at CR LF, CR and LF. An empty text is no lines; a text ending in a
 // break has no empty last line.
 std::vector<std::u16string> SplitLines(std::u16string_view AText);
@@ -70,8 +75,12 @@ std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become 
 
 // Whole-file I/O with clear errors. WriteFileBytes writes a temporary file
 // beside the target and renames it over, so a failed write leaves the old file.
+// With ASync it waits until the bytes are on disk first; a file whose loss in
+// a crash costs nothing (a cache that checks what it reads) skips that wait.
+enum class TWriteSync { wsSync, wsNoSync };
 std::string ReadFileBytes(const std::string& AFileName);
-void WriteFileBytes(const std::string& AFileName, std::string_view ABytes);
+void WriteFileBytes(const std::string& AFileName, std::string_view ABytes,
+                    TWriteSync ASync = TWriteSync::wsSync);
 TDecodedText ReadTextFile(const std::string& AFileName);
 
 }  // namespace iw

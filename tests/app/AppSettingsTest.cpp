@@ -220,16 +220,42 @@ TEST_F(AppSettingsFile, RuntimeLibraryPathHasOneSource) {
   EXPECT_EQ(LoadFresh().FRTLPath, QStringLiteral("/new/rtl"));
 }
 
-TEST_F(AppSettingsFile, UnreadableFileIsKeptAside) {
-  const std::string bad = "[Theme]\nIndex=1\nthis is no key\n";
+// One bad line costs that line, not the whole file: the rest is read, the line is
+// named, and saving keeps it where it stood (no ".bak" copy).
+TEST_F(AppSettingsFile, BadLineIsSkippedAndTheRestRead) {
+  const std::string bad = "[Theme]\nIndex=1\nthis is no key\n[General]\nTabSize=8\n";
+  WriteBytes(FileName(), bad);
+  TSettingsFile file(FileName());
+  TAppSettings s = WindowState();
+  const QString message = LoadAppSettings(file, s);
+  EXPECT_TRUE(message.contains(FileName())) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("line 3: \"this is no key\""))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral(".bak"))) << message.toStdString();
+  EXPECT_EQ(s.FThemeIndex, 1) << "the keys around the bad line are read";
+  EXPECT_EQ(s.FMemoSettings.FTabSize, 8);
+  EXPECT_EQ(ReadBytes(FileName()), bad) << "reading changes nothing";
+
+  s.FLeft = 55;
+  SaveAppSettings(file, s);
+  EXPECT_FALSE(QFileInfo::exists(FileName() + QStringLiteral(".bak")));
+  const std::string saved = ReadBytes(FileName());
+  EXPECT_NE(saved.find("\nIndex=1\nthis is no key\n"), std::string::npos) << saved;
+  TSettingsFile again(FileName());
+  TAppSettings back = WindowState();
+  EXPECT_TRUE(LoadAppSettings(again, back).contains(QStringLiteral("line 3: ")));
+  EXPECT_EQ(back, s);
+}
+
+TEST_F(AppSettingsFile, FileThatIsNoTextIsKeptAside) {
+  const std::string bad("[Theme]\nIndex=1\n\0\x01\x02", 19);
   WriteBytes(FileName(), bad);
   TSettingsFile file(FileName());
   TAppSettings s = WindowState();
   const QString error = LoadAppSettings(file, s);
   EXPECT_TRUE(error.contains(FileName())) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("line 3: \"this is no key\""))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("line 3: "))) << error.toStdString();
   EXPECT_TRUE(error.endsWith(QStringLiteral("settings.ini.bak\"."))) << error.toStdString();
-  EXPECT_EQ(s.FThemeIndex, 2) << "nothing of a bad file is taken";
+  EXPECT_EQ(s.FThemeIndex, 2) << "nothing of a file that is no text is taken";
   EXPECT_EQ(ReadBytes(FileName()), bad) << "reading changes nothing";
 
   SaveAppSettings(file, s);

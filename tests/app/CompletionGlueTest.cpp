@@ -74,10 +74,11 @@ bool WaitFor(const std::function<bool()>& ACondition, int AMilliseconds = 30000)
   return true;
 }
 
-void SendKey(QWidget* AWidget, int AKey, const QString& AText = {}) {
-  QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
+void SendKey(QWidget* AWidget, int AKey, const QString& AText = {},
+             Qt::KeyboardModifiers AModifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
   QApplication::sendEvent(AWidget, &press);
-  QKeyEvent release(QEvent::KeyRelease, AKey, Qt::NoModifier, AText);
+  QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers, AText);
   QApplication::sendEvent(AWidget, &release);
 }
 
@@ -267,6 +268,86 @@ TEST_F(CompletionGlueTest, DotAfterAnObjectListsItsMembersAndInsertsOne) {
   SendKey(Memo(), Qt::Key_Return);
   EXPECT_FALSE(Memo()->PopupOpen());
   EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  GlueShape.Area"));
+}
+
+// A unit that uses another, opened as a user opens it: the caret goes into
+// the routine before the first parse is done, and nothing asks the engine
+// directly.
+const char* const KCustomersUnit =
+    "unit GlueCustomers;\n"
+    "interface\n"
+    "type\n"
+    "  TGlueCustomer = class\n"
+    "  public\n"
+    "    Age: Integer;\n"
+    "    class function DefaultAge: Integer;\n"
+    "    constructor Create;\n"
+    "  end;\n"
+    "function CustomerToString(C: TGlueCustomer): string;\n"
+    "implementation\n"
+    "class function TGlueCustomer.DefaultAge: Integer; begin Result := 0; end;\n"
+    "constructor TGlueCustomer.Create; begin end;\n"
+    "function CustomerToString(C: TGlueCustomer): string; begin Result := ''; end;\n"
+    "end.\n";
+
+// Line 7 (0-based 6) is the blank line inside Show.
+const char* const KOrdersUnit =
+    "unit GlueOrders;\n"
+    "interface\n"
+    "uses GlueCustomers;\n"
+    "implementation\n"
+    "procedure Show(C: TGlueCustomer);\n"
+    "begin\n"
+    "\n"
+    "end;\n"
+    "end.\n";
+
+TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
+  WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
+  Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
+  Memo()->setFocus();
+  Memo()->SetCursor(2, 6);
+  // The timer parses the unit and the loader brings the used one.
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->HasType("TGlueCustomer"); }));
+  ASSERT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("Success")); }));
+  Type(Memo(), QStringLiteral("C."));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"Age", "DefaultAge", "Create"}));
+  SendKey(Memo(), Qt::Key_Escape);
+  SendKey(Memo(), Qt::Key_Backspace);
+  SendKey(Memo(), Qt::Key_Backspace);
+  Type(Memo(), QStringLiteral("TGlueCustomer."));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"DefaultAge", "Create"}));
+}
+
+TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
+  WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
+  Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
+  ParseNow();
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->HasType("TGlueCustomer"); }));
+  Memo()->setFocus();
+  Memo()->SetCursor(2, 6);
+  Type(Memo(), QStringLiteral("Cust"));
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  QStringList items = ItemTexts(Memo());
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.first(), QStringLiteral("CUSTOMERTOSTRING"));
+  SendKey(Memo(), Qt::Key_Return);
+  EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  CUSTOMERTOSTRING"));
+
+  // On an empty position: every name in scope, then the fixed Pascal words.
+  Memo()->Lines().Insert(7, QString());
+  Memo()->SetCursor(0, 7);
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  items = ItemTexts(Memo());
+  const qsizetype own = items.indexOf(QStringLiteral("CUSTOMERTOSTRING"));
+  const qsizetype word = items.indexOf(QStringLiteral("Begin"));
+  EXPECT_GE(own, 0);
+  EXPECT_GT(word, own) << items.join(u' ').toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("C")));  // the routine's parameter
 }
 
 TEST_F(CompletionGlueTest, ParameterListModeShowsParametersAndInsertsNothing) {

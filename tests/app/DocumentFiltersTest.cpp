@@ -34,6 +34,11 @@ TEST(DocumentFilters, QtFilterTexts) {
   EXPECT_EQ(QtFilterText(OpenDialogFilters()[1]), QStringLiteral("C++ files (*.cpp *.h)"));
   EXPECT_EQ(QtFilterText(OpenDialogFilters()[7]), QStringLiteral("HTML Document (*.htm *.html)"));
   EXPECT_EQ(QtFilterText(SaveDialogFilters()[0]), QStringLiteral("Pascal unit (*.pas)"));
+  // "*.*" is every file, "Makefile" too; the dialog itself would want a dot.
+  EXPECT_EQ(OpenDialogFilters().last().Patterns, QStringLiteral("*.*"));
+  EXPECT_EQ(QtFilterText(OpenDialogFilters().last()), QStringLiteral("Any files (*)"));
+  EXPECT_EQ(QtFilterText({QStringLiteral("Mixed (*.x;*.*)"), QStringLiteral("*.x;*.*;a*.*b"), {}}),
+            QStringLiteral("Mixed (*.x * a*.*b)"));
 }
 
 TEST(DocumentFilters, StylerByExtensionLastMatchWins) {

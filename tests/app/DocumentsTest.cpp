@@ -2,6 +2,7 @@
 // and reopen round trips, the save rules (only changed text panes are written),
 // the questions before text could be lost, failed loads and saves, and the
 // working files' close image.
+#include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
 #include "WindowFixture.h"
 #include "TreeTestSupport.h"
@@ -48,16 +49,7 @@ void Type(TQorFMXMemo* AMemo, const QString& AText) {
   for (QChar c : AText) AMemo->InsertChar(c);
 }
 
-// Types through the editor's key handling, as a user would.
-void KeyType(QWidget* AEditor, const QString& AText) {
-  for (QChar c : AText) {
-    const int key = c.toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(AEditor, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(AEditor, &release);
-  }
-}
+using test::KeyType;
 
 QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
 
@@ -99,7 +91,7 @@ TEST_F(DocumentsTest, OpenEditSaveReopenKeepsEncodingAndLineBreaks) {
   } rows[] = {
       {"utf8.pas", "unit a;\r\nend.\r\n", "Xunit a;\r\nend.\r\n", "UTF-8", "CRLF"},
       {"ansi.pas", "unit \xFC;\nend.\n", "Xunit \xFC;\nend.\n", "Windows-1252", "LF"},
-      {"bom.pas", "\xEF\xBB\xBFunit b;\rend.", "\xEF\xBB\xBFXunit b;\rend.\r", "UTF-8", "CR"},
+      {"bom.pas", "\xEF\xBB\xBFunit b;\rend.", "\xEF\xBB\xBFXunit b;\rend.", "UTF-8", "CR"},  // no final break added
       {"wide.pas", QByteArray("\xFF\xFEu\0;\0\r\0\n\0", 10), QByteArray("\xFF\xFEX\0u\0;\0\r\0\n\0", 12),
        "UTF-16 LE", "CRLF"},
   };
@@ -146,7 +138,7 @@ TEST_F(DocumentsTest, SaveAllWritesOnlyChangedTextPanes) {
 
   w->LoadFrameFromFile(changed, w->MemoFrame2);
   Type(w->MemoFrame2->QorFMXMemo1, QStringLiteral("Y"));
-  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);  // pane 1: changed.pas from disk
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);  // pane 1: changed.pas as typed
   w->LoadFrameFromFile(png, w->MemoFrame1);
   EXPECT_FALSE(w->MemoFrame1->ImageScrollBox->isHidden());
   EXPECT_TRUE(w->MemoFrame1->QorFMXMemo1->isHidden());
@@ -382,9 +374,8 @@ TEST_F(DocumentsTest, TextFileResetsReadOnly) {
   EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
   w->LoadFrameFromFile(b, w->MemoFrame2);
   EXPECT_FALSE(w->FSelectedMemo->ReadOnly());
-  // A name without extension is of the binary kind: a read-only dump, until the
-  // next text file.
-  const QString plain = File(QStringLiteral("README"), "text\n");
+  // A binary file without extension is a read-only dump, until the next text file.
+  const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
   w->LoadFrameFromFile(plain, w->MemoFrame2);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
   EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
@@ -487,9 +478,9 @@ TEST_F(DocumentsTest, ActionsMenusAndShortcuts) {
     const char* Text;
     const char* Shortcut;
   } rows[] = {
-      {w->actSaveFile, "Save", ""},          {w->actSaveAs, "Save As...", ""},
+      {w->actSaveFile, "Save", "Ctrl+S"},    {w->actSaveAs, "Save As...", "Ctrl+Shift+S"},
       {w->actHelp, "Help", "Ctrl+H"},        {w->actToggleFullscreen, "Toggle Fullscreen", "F11"},
-      {w->actQuit, "Quit", ""},              {w->actSelectAll, "Select All", ""},
+      {w->actQuit, "Quit", "Ctrl+Q"},        {w->actSelectAll, "Select All", "Ctrl+A"},
       {w->actSwitchToSearch, "Search in files", ""},
   };
   for (const auto& row : rows) {

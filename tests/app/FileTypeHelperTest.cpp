@@ -35,6 +35,32 @@ TEST(FileTypeHelper, TypeByExtension) {
   }
 }
 
+// A file on disk without an extension is text when its head holds no NUL byte.
+TEST(FileTypeHelper, FilesWithoutExtensionByTheirHead) {
+  const std::string dir = ::testing::TempDir() + "iw-filetype-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* Name;
+    std::string Bytes;  // empty name: no file is written
+    TFileType Type;
+  } rows[] = {
+      {"Makefile", "all:\n\tcc a.c\n", ftScript},
+      {"README", "", ftScript},  // empty
+      {"program", std::string("\x7F" "ELF\0\1", 6), ftUnknown},
+      {"data.unknownext", "text", ftUnknown},  // an extension the table does not hold
+      {"tool.exe", "text", ftBinary},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string name = dir + "/" + row.Name;
+    WriteFileBytes(name, row.Bytes);
+    EXPECT_EQ(GetFileType(QString::fromStdString(name)), row.Type);
+  }
+  EXPECT_EQ(GetFileType(QString::fromStdString(dir + "/missing")), ftUnknown);
+  EXPECT_EQ(GetFileType(QString::fromStdString(dir)), ftUnknown) << "a folder";
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FileTypeHelper, TableRows) {
   int counts[5] = {};
   for (const TFileTypeExtension& row : FileTypeExtensions) {

@@ -101,6 +101,40 @@ TEST_F(MainWindowFoldersTest, OpenFolderListsItAndClicksOpenFiles) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty());
 }
 
+// A double click adds only the file it opens to the working files, whatever view
+// shows it and whether the view opened at all; the next plain click adds nothing.
+TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
+  Files.File(QStringLiteral("z.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));  // an empty archive
+  Files.File(QStringLiteral("empty.bin"));  // a hex view of nothing: not shown
+  Files.File(QStringLiteral("b.txt"), "b\n");
+  Files.File(QStringLiteral("c.txt"), "c\n");
+  OpenFolder();
+  Click(Node("z.zip"), true);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("z.zip"));
+  EXPECT_TRUE(Window->WorkFiles()->FilenameExists(Files.Path("z.zip")));
+  Click(Node("b.txt"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("b.txt"));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("b.txt")));
+
+  Click(Node("empty.bin"), true);
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("empty.bin")));
+  Click(Node("c.txt"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("c.txt"));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("c.txt")));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
+}
+
+// A text file without an extension opens in the editor, not as a hex dump.
+TEST_F(MainWindowFoldersTest, MakefileOpensAsText) {
+  Files.File(QStringLiteral("Makefile"), "all:\n\tcc a.c\n");
+  OpenFolder();
+  ASSERT_NE(Node("Makefile"), nullptr);
+  Click(Node("Makefile"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("Makefile"));
+  EXPECT_TRUE(Window->MemoFrame2->FShowsText);
+  EXPECT_TRUE(Window->MemoFrame2->QorFMXMemo1->Lines().Text().startsWith(QStringLiteral("all:\r\n")));
+}
+
 TEST_F(MainWindowFoldersTest, PairedUnitAndFormFiles) {
   Files.File(QStringLiteral("Unit1"), "not a form\n");  // no extension: never the pair
   Files.File(QStringLiteral("Unit1.pas"), "unit Unit1;\n");

@@ -11,6 +11,8 @@
 #include "app/ThemeIcons.h"
 #include "app/Themes.h"
 #include "app/WindowPlacement.h"
+#include "editor/CustomStyler.h"
+#include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/IniFile.h"
 #include "platform/QtPaths.h"
@@ -18,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -32,7 +38,20 @@
 
 using namespace iw;
 
+// What a key press on the screen goes through first: the focused widget may claim
+// the key, else a shortcut takes it (the function the framework's test library uses).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* AReceiver, ulong ATimestamp, int AKey,
+                                               Qt::KeyboardModifiers AModifiers, const QString& AText,
+                                               bool AAutoRepeat, ushort ACount);
+
 namespace {
+
+void PressKey(QWidget* ATarget, int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier,
+              const QString& AText = {}) {
+  if (qt_sendShortcutOverrideEvent(ATarget, 0, AKey, AModifiers, AText, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
+  QApplication::sendEvent(ATarget, &press);
+}
 
 QString SettingsName() { return TSettingsFile::DefaultFileName(); }
 
@@ -79,6 +98,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
   EXPECT_EQ(w->TreeView1->topLevelItem(0)->text(0), QStringLiteral("WORKING FILES"));
   EXPECT_EQ(w->TreeView1->topLevelItem(1)->text(0), QString());
   EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("default")) << "no document shown yet";
   EXPECT_EQ(w->lbCaretPos->text(), QStringLiteral("Ln 1, Col 1"));
   EXPECT_FALSE(w->IsBusy());
   EXPECT_FALSE(Shown(w->rectAbout));
@@ -168,6 +188,7 @@ TEST_F(MainWindowTest, ThemeIndexFromSettings) {
 TEST_F(MainWindowTest, CloseRequestWithScriptedAnswers) {
   auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::No});
   w->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2
+  w->NewFile(w->MemoFrame1);           // with a document of its own
   w->MemoFrame1->FMemoChanged = true;
   w->MemoFrame2->FMemoChanged = true;
   EXPECT_FALSE(w->close());
@@ -225,15 +246,16 @@ TEST_F(MainWindowTest, EditorSettingsLoadAndSave) {
   EXPECT_TRUE(ini.ValueExists("Stylers", "QorFMXMemoPascalStyler1.CommentStyle"));
 }
 
-// A settings file that cannot be taken is reported once the window shows; the
-// window starts with the defaults.
-TEST_F(MainWindowTest, BadSettingsFileIsReported) {
+// A bad line of the settings file is skipped and named once the window shows; the
+// rest of the file is taken.
+TEST_F(MainWindowTest, BadSettingsLineIsReported) {
   WriteSettings("[Theme]\nIndex=1\nthis is no key\n");
   auto w = Start();
   QCoreApplication::processEvents();
-  EXPECT_EQ(w->FThemeIndex, 2);
+  EXPECT_EQ(w->FThemeIndex, 1);
   ASSERT_EQ(Dialogs->Messages.size(), 1);
   EXPECT_TRUE(Dialogs->Messages.first().contains(QStringLiteral("settings.ini"))) << Dialogs->Messages.first().toStdString();
+  EXPECT_TRUE(Dialogs->Messages.first().contains(QStringLiteral("line 3: "))) << Dialogs->Messages.first().toStdString();
 }
 
 TEST_F(MainWindowTest, FullScreenKeepsStoredPosition) {
@@ -284,8 +306,8 @@ TEST_F(MainWindowTest, SplitAndCloseMirrorThePaneLayout) {
   EXPECT_TRUE(Shown(w->MemoFrame2));
   EXPECT_FALSE(Shown(w->MemoFrame3));
   EXPECT_EQ(w->FSelectedFrame, w->MemoFrame2);
-  // Each split of a new buffer opened a new buffer of its own (2 and 3).
-  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled4"));
+  // The splits showed the one new buffer, which went with its last pane.
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled2"));
 }
 
 TEST_F(MainWindowTest, CancelledCloseKeepsThePane) {
@@ -325,6 +347,72 @@ TEST_F(MainWindowTest, ShowFileNameAndFocus) {
   EXPECT_EQ(w->FSelectedFrame, w->MemoFrame1);
   EXPECT_TRUE(w->MemoFrame1->lbFileName->font().bold());
   EXPECT_EQ(w->MemoFrame1->lbFileName->text(), QStringLiteral("unit1.pas"));
+}
+
+// The file commands have the platform's keys and the editing commands show the
+// editor's own; no key belongs to two actions. Keys pressed in the editor reach
+// the right command.
+TEST_F(MainWindowTest, StandardKeys) {
+  auto w = Start();
+  const std::pair<QAction*, const char*> rows[] = {
+      {w->actNewFile, "Ctrl+N"}, {w->actOpenFile, "Ctrl+O"}, {w->actSaveFile, "Ctrl+S"},
+      {w->actSaveAs, "Ctrl+Shift+S"}, {w->actQuit, "Ctrl+Q"}, {w->actUndo, "Ctrl+Z"},
+      {w->actRedo, "Ctrl+Y"}, {w->actCut, "Ctrl+X"}, {w->actCopy, "Ctrl+C"},
+      {w->actPaste, "Ctrl+V"}, {w->actSelectAll, "Ctrl+A"}, {w->actHelp, "Ctrl+H"}};
+  for (const auto& [action, key] : rows) {
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(key))) << action->objectName().toStdString();
+  }
+  QMap<QString, QString> owners;
+  for (QAction* action : w->findChildren<QAction*>()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      const QString text = key.toString();
+      EXPECT_FALSE(owners.contains(text)) << text.toStdString() << " on " << owners.value(text).toStdString()
+                                          << " and " << action->objectName().toStdString();
+      owners.insert(text, action->objectName());
+    }
+  }
+
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("a.pas"));
+  WriteFileBytes(name.toStdString(), "unit a;\n");
+  w->OpenFile(name);
+  w->activateWindow();
+  TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  memo->setFocus();
+  QCoreApplication::processEvents();
+  PressKey(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+  EXPECT_EQ(memo->Lines().Text(), QStringLiteral("Xunit a;\r\n"));
+  PressKey(memo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(memo->Lines().Text(), QStringLiteral("unit a;\r\n")) << "the editor's own undo, once";
+  PressKey(memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(memo->Lines().Text(), QStringLiteral("Xunit a;\r\n")) << "Ctrl+Shift+Z redoes";
+  PressKey(memo, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadFileBytes(name.toStdString()), "Xunit a;\n") << "Ctrl+S saves";
+}
+
+// Every element of every styler reads on the editor's background in both themes, the
+// light theme's current line keeps the element colours, and the user's own colours
+// are what the settings keep whatever the theme.
+TEST_F(MainWindowTest, ElementsReadableInBothThemes) {
+  auto w = Start();
+  const std::vector<TStylerColors> own = w->StylerColors();
+  for (QAction* theme : {w->actLightTheme, w->actDarkTheme, w->actLightTheme}) {
+    SCOPED_TRACE(theme->objectName().toStdString());
+    theme->trigger();
+    const TMemoStyleColors& colors = w->MemoFrame2->QorFMXMemo1->StyleColors();
+    for (const TQorFMXMemoCustomStyler* styler : w->Stylers) {
+      for (int i = 0; i < styler->AllStyles().Count(); ++i) {
+        EXPECT_GE(ContrastRatio(styler->AllStyles()[i]->FontColor(), colors.MemoFill), 3.0)
+            << styler->objectName().toStdString() << " " << styler->AllStyles()[i]->DisplayName().toStdString();
+      }
+      EXPECT_GE(ContrastRatio(styler->CommentStyle().TextColor, colors.MemoFill), 3.0);
+      EXPECT_GE(ContrastRatio(styler->NumberStyle().TextColor, colors.MemoFill), 3.0);
+    }
+    EXPECT_EQ(w->StylerColors(), own);
+  }
+  const TMemoStyleColors& light = w->MemoFrame2->QorFMXMemo1->StyleColors();
+  EXPECT_EQ(light.ActiveLineText, 0u) << "the current line keeps the element colours";
+  EXPECT_GE(ContrastRatio(0xFF000000, light.ActiveLine), 12.0) << "a quiet current line";
 }
 
 TEST_F(MainWindowTest, BusyWhileTheProgressBarShows) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -25,6 +27,34 @@ TEST(MemoFrame, GoToFilter) {
   for (const TCase& c : cases) {
     EXPECT_EQ(GoToFilterMatches(QString::fromUtf8(c.Filter), QString::fromUtf8(c.Item)), c.Matches) << c.Filter;
   }
+}
+
+// The pane's editor asks for completions at ".", "(" (the parameter list after a
+// routine name) and ","; other characters ask nothing.
+TEST(MemoFrame, StartTokensAskForCompletions) {
+  TMemoFrame frame(nullptr, QStringLiteral("MemoFrame1"), 1);
+  frame.resize(600, 400);
+  frame.show();
+  TQorFMXMemo* memo = frame.QorFMXMemo1;
+  EXPECT_EQ(memo->AutoCompletion().Width(), 400);
+  int asked = 0;
+  memo->OnGetAutoCompletionList = [&](TQorFMXMemo*, const QString&, QStringList&) { ++asked; };
+  memo->setFocus();
+  const auto type = [memo](const QString& AText) {
+    for (const QChar c : AText) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(memo, &press);
+    }
+  };
+  type(QStringLiteral("ShowMessage"));
+  EXPECT_EQ(asked, 0);
+  type(QStringLiteral("("));
+  EXPECT_EQ(asked, 1) << "the parameter list is asked for";
+  type(QStringLiteral("a"));
+  EXPECT_EQ(asked, 1);
+  type(QStringLiteral(","));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(memo->Lines().Text(), QStringLiteral("ShowMessage(a,\r\n"));
 }
 
 TEST(MemoFrame, FilterHidesItemsAndKindLaysOutThePanel) {

@@ -9,6 +9,7 @@
 #include "app/OptionsFrame.h"
 #include "app/PluginEdit.h"
 #include "app/SettingsFile.h"
+#include "app/Themes.h"
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -91,7 +93,7 @@ TEST_F(OptionsFrameTest, OpensWithTheWindowsValuesAndTheFirstStyler) {
     SCOPED_TRACE(round);
     w->actOptions->trigger();
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->geometry(), w->rect());
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, w->width(), w->statusBar()->geometry().top()));
     EXPECT_EQ(frame->cbStylesList->currentText(), QStringLiteral("Pascal"));
     EXPECT_EQ(frame->TabControl1->currentWidget(), frame->tbiGeneral);
     EXPECT_EQ(frame->Values().FMemoSettings, settings);
@@ -130,6 +132,57 @@ TEST_F(OptionsFrameTest, StylerChoiceRebuildsTheColourEditors) {
   for (QLabel* label : frame->findChildren<QLabel*>())
     searchPathLabel |= label->text() == QStringLiteral("Search Path:");
   EXPECT_TRUE(searchPathLabel);
+}
+
+// The dependent controls follow their boxes however the boxes were set: by a click,
+// or by settings changed while the overlay was hidden.
+TEST_F(OptionsFrameTest, DependentControlsFollowTheSettingsAtEachOpening) {
+  auto w = Start();
+  TOptionsFrame* frame = w->FrameOptions;
+  for (const bool on : {false, true, false}) {
+    SCOPED_TRACE(on);
+    TMemoSettings settings = w->MemoSettings();
+    settings.FGutterVisible = on;
+    settings.FMarginVisible = on;
+    w->SetMemoSettings(settings);
+    w->actOptions->trigger();
+    EXPECT_EQ(frame->spinGutterWidth->isEnabled(), on);
+    EXPECT_EQ(frame->chkGutterLineNumbers->isEnabled(), on);
+    EXPECT_EQ(frame->chkGutterZeroes->isEnabled(), on);
+    EXPECT_EQ(frame->spinMemoRightColumn->isEnabled(), on);
+    w->CloseOptionsFrame();
+  }
+}
+
+// At the default window size and larger, every colour value shows whole and OK and
+// Cancel stand whole above the status bar.
+TEST_F(OptionsFrameTest, ValuesAndButtonsShowWhole) {
+  auto w = Start();
+  TOptionsFrame* frame = w->FrameOptions;
+  for (const QSize size : {QSize(712, 480), QSize(1200, 800)}) {
+    SCOPED_TRACE(size.width());
+    w->resize(size);
+    w->actOptions->trigger();
+    frame->TabControl1->setCurrentWidget(frame->tbiHighlighting);
+    QCoreApplication::processEvents();
+    const QList<TColorComboBox*> boxes = frame->findChildren<TColorComboBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    for (TColorComboBox* box : boxes) {
+      box->SetColor(0xFF008000);  // a value of its own: "#FF008000"
+      EXPECT_GE(box->width(), box->sizeHint().width()) << box->currentText().toStdString();
+      const QWidget* label = box->parentWidget();
+      EXPECT_GE(box->x(), label->fontMetrics().horizontalAdvance(static_cast<const QLabel*>(label)->text()))
+          << "the box leaves its element's name whole";
+    }
+    const QRect bar = w->statusBar()->geometry();
+    for (const QPushButton* button : {frame->Button1, frame->Button2}) {
+      const QRect area(button->mapTo(w.get(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(w->rect().contains(area));
+      EXPECT_FALSE(area.intersects(bar)) << button->text().toStdString();
+      EXPECT_GE(button->width(), button->sizeHint().width());
+    }
+    w->CloseOptionsFrame();
+  }
 }
 
 TEST_F(OptionsFrameTest, SpinLimitsAndDependentControls) {
@@ -176,8 +229,11 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
   TQorFMXMemoCustomStyler* pascal = Styler(w.get(), "Pascal");
   TQorFMXMemoCustomStyler* sql = Styler(w.get(), "SQL");
   const std::vector<uint32_t> sqlBefore = Colors(sql);
-  pascal->AllStyles()[1]->SetFontColor(0xFF123457);  // a colour without a name stays as it is
+  for (TStylerColors& colors : w->StylerColors()) {  // a colour without a name stays as it is
+    if (colors.FComponentName == pascal->objectName()) colors.FElements[1].FColor = 0xFF123457;
+  }
   w->actOptions->trigger();
+  EXPECT_EQ(Box(frame, 1)->Color(), 0xFF123457u) << "the overlay edits the user's colours";
   ChangeEveryControl(frame);
   Box(frame, 0)->SetColor(0xFFFF0000);
   frame->cbStylesList->setCurrentText(QStringLiteral("SQL"));
@@ -198,8 +254,10 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
     EXPECT_EQ(memo->ShowRightMargin(), chosen.FMarginVisible);
     EXPECT_EQ(memo->WantTab(), chosen.FWantTab);
   }
-  EXPECT_EQ(pascal->AllStyles()[0]->FontColor(), 0xFFFF0000u);
-  EXPECT_EQ(pascal->AllStyles()[1]->FontColor(), 0xFF123457u);
+  // The editors draw each colour made readable on their background.
+  const uint32_t fill = w->MemoFrame2->QorFMXMemo1->StyleColors().MemoFill;
+  EXPECT_EQ(pascal->AllStyles()[0]->FontColor(), ReadableColor(0xFFFF0000u, fill));
+  EXPECT_EQ(pascal->AllStyles()[1]->FontColor(), ReadableColor(0xFF123457u, fill));
   EXPECT_EQ(Colors(sql), sqlBefore);
 
   w->SaveSettings();
@@ -210,6 +268,9 @@ TEST_F(OptionsFrameTest, OkAppliesTheCopyEverywhere) {
   const std::string key =
       pascal->objectName().toStdString() + "." + pascal->AllStyles()[0]->DisplayName().toStdString();
   EXPECT_EQ(static_cast<uint32_t>(ini.ReadInteger("Stylers", key, 0)), 0xFFFF0000u);
+  const std::string second =
+      pascal->objectName().toStdString() + "." + pascal->AllStyles()[1]->DisplayName().toStdString();
+  EXPECT_EQ(static_cast<uint32_t>(ini.ReadInteger("Stylers", second, 0)), 0xFF123457u) << "the user's own colour";
 }
 
 // Cancel after changing every control and a colour: nothing changes, and the next

@@ -60,6 +60,7 @@ class PluginPanelTest : public ::testing::Test {
     QFile::remove(TSettingsFile::DefaultFileName());
     QFile::remove(PluginsFile());
     QFile::remove(PluginsFile() + QStringLiteral(".bak"));
+    QFile::remove(PluginsFile() + QStringLiteral(".unsaved"));
   }
   void TearDown() override { TfPluginEdit::ShowModalHook = nullptr; }
 
@@ -257,7 +258,9 @@ TEST_F(PluginPanelTest, PluginEditorFields) {
 
 // A plugins file that cannot be read: told at start-up, the list starts empty and
 // the old bytes are kept as .bak when the new list is written.
-TEST_F(PluginPanelTest, BadPluginsFileIsKeptAsBackup) {
+// A plugins file that cannot be read is never written over; plugins added in the
+// meantime are kept beside it.
+TEST_F(PluginPanelTest, BadPluginsFileIsNeverOverwritten) {
   const QByteArray bad = "W3sibmFtZSI6ImEi\r\n";  // [{"name":"a" cut short
   QDir().mkpath(GetProductFolder());
   WriteBytes(PluginsFile(), bad);
@@ -268,10 +271,11 @@ TEST_F(PluginPanelTest, BadPluginsFileIsKeptAsBackup) {
     EXPECT_TRUE(w->Plugins()->IsEmpty());
     AddNamed(*w, QStringLiteral("new"));
   }
-  EXPECT_EQ(FileBytes(PluginsFile() + QStringLiteral(".bak")), bad);
-  TPlugins back(PluginsFile());
+  EXPECT_EQ(FileBytes(PluginsFile()), bad);
+  TPlugins back(PluginsFile() + QStringLiteral(".unsaved"));
   ASSERT_EQ(back.Count(), 1);
   EXPECT_EQ(back.Items(0)->FName, QStringLiteral("new"));
+  QFile::remove(PluginsFile() + QStringLiteral(".unsaved"));
 }
 
 // Load Plugin writes the current list to its own file first (plugins added since
@@ -358,15 +362,30 @@ TEST_F(PluginPanelTest, RunningAPluginUpperCasesTheFocusedEditor) {
   EXPECT_EQ(Text(memo), QStringLiteral("keep me"));
 }
 
+// UpperCase maps the ASCII letters only, as the runtime function of that name does:
+// the text keeps its length and its other letters.
+TEST_F(PluginPanelTest, UpperCaseMapsAsciiLettersOnly) {
+  auto w = Start();
+  TQorFMXMemo* memo = w->FSelectedMemo;
+  memo->Lines().SetText(QStringLiteral("straße ähm ı ǆ abc"));
+  ASSERT_TRUE(RunMemoScript(memo, *Dialogs, MemoScriptLines));
+  EXPECT_EQ(Text(memo), QStringLiteral("STRAßE äHM ı ǆ ABC"));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
 // The runner shows every compile error in its own message and changes nothing.
 TEST_F(PluginPanelTest, CompileErrorsAreShownOneByOne) {
   auto w = Start();
   TQorFMXMemo* memo = w->FSelectedMemo;
   memo->Lines().SetText(QStringLiteral("text"));
   EXPECT_FALSE(RunMemoScript(memo, *Dialogs, {QStringLiteral("begin"), QStringLiteral("  Foo := 1;"),
-                                              QStringLiteral("end")}));
-  ASSERT_EQ(Dialogs->Messages.size(), 1);
-  EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("Undeclared identifier: \"Foo\"")), -1);
+                                              QStringLiteral("  MemoText := 2;"), QStringLiteral("end")}));
+  ASSERT_EQ(Dialogs->Messages.size(), 3);
+  EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("line 2, column 3: Undeclared identifier: \"Foo\"")), -1)
+      << Dialogs->Messages[0].toStdString();
+  EXPECT_NE(Dialogs->Messages[1].indexOf(QStringLiteral("line 3")), -1) << Dialogs->Messages[1].toStdString();
+  EXPECT_NE(Dialogs->Messages[1].indexOf(QStringLiteral("Incompatible types")), -1);
+  EXPECT_NE(Dialogs->Messages[2].indexOf(QStringLiteral("\".\" expected")), -1) << Dialogs->Messages[2].toStdString();
   EXPECT_EQ(Text(memo), QStringLiteral("text"));
   EXPECT_EQ(MemoScriptLines, (QStringList{"begin", "  MemoText := GetMemoText(Memo1);",
                                            "  Memo1.Lines.Text := UpperCase(MemoText);", "end."}));

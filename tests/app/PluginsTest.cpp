@@ -78,7 +78,7 @@ TEST(Base64Lines, SeventySixCharactersPerLineJoinedByCrLf) {
 
 // The whole file, byte for byte: CR LF lines of Base64 around the compact JSON,
 // backslashes of paths as the token, the script and icon as Base64 lines whose
-// CR LF stand raw inside the JSON strings; reading it back gives every field.
+// CR LF are escaped inside the JSON strings; reading it back gives every field.
 TEST_F(PluginsTest, FileLayoutAndRoundTrip) {
   const QString script = QStringLiteral("begin\r\n  Memo1.Lines.Text := UpperCase('äöü – a script over 57 bytes');\r\nend.");
   ASSERT_GT(script.toUtf8().size(), 57);
@@ -100,11 +100,11 @@ TEST_F(PluginsTest, FileLayoutAndRoundTrip) {
   }
   QByteArray json;
   ASSERT_TRUE(DecodeBase64Text(QString::fromLatin1(bytes), json));
-  const QByteArray scriptBase64 = EncodeBase64Lines(script.toUtf8()).toLatin1();
-  ASSERT_TRUE(scriptBase64.contains("\r\n"));
+  const QByteArray scriptBase64 = EncodeBase64Lines(script.toUtf8()).toLatin1().replace("\r\n", "\\r\\n");
+  ASSERT_TRUE(scriptBase64.contains("\\r\\n"));
   QImage decodedIcon;
-  const QByteArray iconBase64 = SaveToBase64(Icon()).toLatin1();
-  LoadFromBase64(decodedIcon, QString::fromLatin1(iconBase64));
+  const QByteArray iconBase64 = SaveToBase64(Icon()).toLatin1().replace("\r\n", "\\r\\n");
+  LoadFromBase64(decodedIcon, SaveToBase64(Icon()));
   EXPECT_EQ(decodedIcon.size(), QSize(5, 3));
   const QByteArray expected = "[{\"name\":\"Run \\\"it\\\"\",\"type\":\"1\",\"path\":\"C:89*78_03Tools89*78_03run.exe\","
                               "\"script\":\"" + scriptBase64 + "\",\"icon\":\"" + iconBase64 +
@@ -183,7 +183,7 @@ TEST_F(PluginsTest, ForgivingEntries) {
 }
 
 // A file that is not Base64 of a JSON array: the list keeps what it had, the error
-// says why, and the next write keeps the old bytes as .bak first.
+// says why, and the file is never written over until a load of it succeeds.
 TEST_F(PluginsTest, BadFilesLoseNothing) {
   QByteArray good;
   {
@@ -216,28 +216,49 @@ TEST_F(PluginsTest, BadFilesLoseNothing) {
     EXPECT_NE(plugins.LoadError().indexOf(QString::fromLatin1(row.Error)), -1) << plugins.LoadError().toStdString();
     ASSERT_EQ(plugins.Count(), 1);
     EXPECT_EQ(plugins.Items(0)->FName, QStringLiteral("kept"));
-    QFile::remove(Name() + QStringLiteral(".bak"));
+    EXPECT_TRUE(plugins.LoadFailed());
+    EXPECT_THROW(plugins.SaveToFile(), EFileError);
+    EXPECT_EQ(FileBytes(Name()), row.Bytes) << "a file that failed to load is left as it is";
+    EXPECT_FALSE(QFile::exists(Name() + QStringLiteral(".bak")));
+    // Saved elsewhere, the list is written.
+    plugins.SetFileName(Name("other.plugins"));
+    EXPECT_FALSE(plugins.LoadFailed());
     ASSERT_TRUE(plugins.SaveToFile());
-    EXPECT_EQ(FileBytes(Name() + QStringLiteral(".bak")), row.Bytes);
-    TPlugins back(Name());
-    ASSERT_EQ(back.Count(), 1);
-    EXPECT_EQ(back.Items(0)->FName, QStringLiteral("kept"));
   }
-  // An older backup is not overwritten.
-  WriteBytes(Name(), "garbage");
-  WriteBytes(Name() + QStringLiteral(".bak"), "older");
-  {
-    TPlugins again(Name());
-    ASSERT_TRUE(again.SaveToFile());
-  }
-  EXPECT_EQ(FileBytes(Name() + QStringLiteral(".bak")), QByteArray("older"));
-  EXPECT_EQ(FileBytes(Name() + QStringLiteral(".bak1")), QByteArray("garbage"));
-  // After a good load nothing is backed up.
-  QFile::remove(Name() + QStringLiteral(".bak"));
-  QFile::remove(Name() + QStringLiteral(".bak1"));
+  // Mended by hand and loaded again, the file is written as usual.
+  WriteBytes(Name(), good);
   TPlugins plugins(Name());
+  EXPECT_FALSE(plugins.LoadFailed());
+  EXPECT_EQ(plugins.Count(), 2);
   ASSERT_TRUE(plugins.SaveToFile());
-  EXPECT_FALSE(QFile::exists(Name() + QStringLiteral(".bak")));
+  EXPECT_EQ(TPlugins(Name()).Count(), 2);
+}
+
+// Files of earlier versions escape only the double quote: single backslashes and
+// raw CR LF stand inside the strings. They are read, and written back as proper JSON.
+TEST_F(PluginsTest, FilesWithRawBackslashesAreRead) {
+  const QByteArray script = EncodeBase64Lines(QByteArray(100, 's')).toLatin1();
+  ASSERT_TRUE(script.contains("\r\n"));
+  const QByteArray json = "[{\"name\":\"C:\\Tools\\x \\\"q\\\" \\u00e9\",\"type\":\"0\",\"path\":\"D:\\a\\c.exe\","
+                          "\"script\":\"" + script + "\",\"icon\":\"\"}]";
+  WriteBytes(Name(), FileFor(json));
+  TPlugins plugins(Name());
+  ASSERT_TRUE(plugins.LoadError().isEmpty()) << plugins.LoadError().toStdString();
+  ASSERT_EQ(plugins.Count(), 1);
+  // "\T" and "\x" start no escape: backslashes; "\"" and "\u00e9" are escapes.
+  EXPECT_EQ(plugins.Items(0)->FName, QStringLiteral("C:\\Tools\\x \"q\" \u00e9"));
+  EXPECT_EQ(plugins.Items(0)->FPath, QStringLiteral("D:\\a\\c.exe"));
+  EXPECT_EQ(plugins.Items(0)->FScript, QString(100, u's'));
+  ASSERT_TRUE(plugins.SaveToFile());
+
+  QByteArray written;
+  ASSERT_TRUE(DecodeBase64Text(QString::fromLatin1(FileBytes(Name())), written));
+  EXPECT_TRUE(written.startsWith("[{\"name\":\"C:\\\\Tools\\\\x \\\"q\\\" \xC3\xA9\",")) << written.constData();
+  for (const char c : written) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "control characters are escaped";
+  TPlugins back(Name());
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.Items(0)->FName, plugins.Items(0)->FName);
+  EXPECT_EQ(back.Items(0)->FScript, plugins.Items(0)->FScript);
 }
 
 TEST_F(PluginsTest, AnUnwritableFileIsAnError) {

@@ -199,6 +199,26 @@ TEST_F(SearchTreeTest, ResultTreeWithCountsAndLineTags) {
   EXPECT_TRUE(Errors.isEmpty());
 }
 
+// "*.*" means every file: files without an extension are searched when their
+// head is text; a binary one without an extension is not.
+TEST_F(SearchTreeTest, EveryFileMaskTakesFilesWithoutExtension) {
+  Files.File(QStringLiteral("Makefile"), "all:\n\tprocedure\n");
+  Files.File(QStringLiteral("a.pas"), "procedure A;\n");
+  Files.File(QStringLiteral("program"), QByteArray("\x7F" "ELF\0\0procedure", 14));
+  for (const char* mask : {"*.*", "", "*.pas;*.*"}) {
+    SCOPED_TRACE(mask);
+    Controller->SetFilesPattern(QString::fromLatin1(mask));
+    Search(QStringLiteral("procedure"));
+    QStringList found = TopTexts();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"Makefile", "a.pas"}));
+  }
+  Controller->SetFilesPattern(QStringLiteral("*.pas"));
+  Search(QStringLiteral("procedure"));
+  EXPECT_EQ(TopTexts(), (QStringList{"a.pas"}));
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
 TEST_F(SearchTreeTest, CaseSensitivity) {
   Files.File(QStringLiteral("a.pas"), "BEGIN\nbegin\nBegin\n");
   Search(QStringLiteral("Begin"));

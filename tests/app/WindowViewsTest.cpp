@@ -3,7 +3,9 @@
 // open command's display, a dump is never saved over its file, an outside change
 // asks on focus and reloads, an own save asks nothing, and closing the window
 // while a watch runs ends cleanly.
+#include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -34,39 +36,16 @@ using namespace iw;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds) {
-  if (APredicate()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  const QDeadlineTimer deadline(AMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (APredicate() || deadline.hasExpired()) loop.quit();
-  });
-  poll.start(2);
-  loop.exec();
-  return APredicate();
-}
-
-QByteArray Bytes(const QString& AName) {
-  QFile file(AName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
+using test::Bytes;
+using test::Text;
+using test::WaitFor;
 
 class WindowViewsTest : public ::testing::Test {
  protected:
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
   std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->Monitoring()->Timer()->setInterval(20);
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
+    return test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
   }
 
   // Written in place, as another program would.
@@ -165,7 +144,8 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   QByteArray bytes("Aa0 .");
   bytes.append(char(0x00)).append(QByteArray(11, char(0xFF)));  // 17 bytes
   const QString bin = File(QStringLiteral("data.bin"), bytes);
-  const QString plain = File(QStringLiteral("README"), "text\n");  // no extension: a dump too
+  // No extension and a NUL byte in its head: a dump too.
+  const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
   Open(*w, bin);
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
   EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
@@ -190,12 +170,12 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   // Moving on to another dump and back rebuilds it from the file.
   Open(*w, plain);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A")));
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
   Open(*w, bin);
   EXPECT_EQ(memo->Lines().Count(), 2);
   w->SaveAll();
   EXPECT_EQ(Bytes(bin), bytes);
-  EXPECT_EQ(Bytes(plain), QByteArray("text\n"));
+  EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,6 +1,6 @@
 // The archive view: listing with the path tree, the entry details, what a
-// crafted, empty or damaged archive gives, extraction under bare file names
-// that never leaves the target folder, and the double click.
+// crafted, empty or damaged archive gives, extraction under the entry's path
+// that never leaves the target folder, the private folder, and the double click.
 #include "PaneViewFakeHost.h"
 #include "app/TagImage.h"
 #include "app/ZipArchive.h"
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -193,10 +194,9 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   EXPECT_EQ(host.Parks, 1);
 }
 
-TEST(ZipArchive, ExtractsUnderBareNamesInsideTheFolder) {
+TEST(ZipArchive, ExtractsUnderTheEntryPathAndRefusesUnsafeNames) {
   QTemporaryDir dir;
   QDir(dir.path()).mkdir(QStringLiteral("out"));
-  QDir(dir.path()).mkdir(QStringLiteral("out/sub"));
   const QString out = dir.filePath(QStringLiteral("out"));
   const QString name = MakeZip(dir, QStringLiteral("s.zip"),
                                {{"src/b/c.pas", "unit c;"},
@@ -204,19 +204,27 @@ TEST(ZipArchive, ExtractsUnderBareNamesInsideTheFolder) {
                                 {"/abs/root.txt", "absolute?"},
                                 {"sub/..", "dots"},
                                 {"src/empty/", ""},
-                                {"..\\..\\win.txt", "backslashes"}});
+                                {"..\\..\\win.txt", "backslashes"},
+                                {"C:/drive.txt", "drive"},
+                                {"a/./b//c.txt", "dots and doubles"},
+                                {"doc\\readme.txt", "backslash folder"},
+                                {"src/..x..", "dots in a name"}});
   struct TCase {
     int Index;
-    const char* File;  // expected in out/; empty: refused
+    const char* File;  // expected below out/; empty: refused
     QByteArray Data;
   };
-  const TCase cases[] = {{0, "c.pas", "unit c;"},
-                         {1, "evil.txt", "escaped?"},
-                         {2, "root.txt", "absolute?"},
+  const TCase cases[] = {{0, "src/b/c.pas", "unit c;"},
+                         {1, "", ""},
+                         {2, "", ""},
                          {3, "", ""},
                          {4, "", ""},
-                         {5, "win.txt", "backslashes"},
-                         {6, "", ""} /* no such entry */};
+                         {5, "", ""},
+                         {6, "", ""},
+                         {7, "a/b/c.txt", "dots and doubles"},
+                         {8, "doc/readme.txt", "backslash folder"},
+                         {9, "src/..x..", "dots in a name"},
+                         {10, "", ""} /* no such entry */};
   for (const TCase& c : cases) {
     QString copy;
     QString error;
@@ -228,10 +236,35 @@ TEST(ZipArchive, ExtractsUnderBareNamesInsideTheFolder) {
   }
   // Nothing landed outside the folder, nor any half-written copy inside.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.zip"});
-  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
-            (QStringList{"c.pas", "evil.txt", "root.txt", "win.txt"}));
+  QStringList inside;
+  for (QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+    inside << QDir(out).relativeFilePath(it.next());
+  inside.sort();
+  EXPECT_EQ(inside, (QStringList{"a/b/c.txt", "doc/readme.txt", "src/..x..", "src/b/c.pas"}));
   QString copy;
   EXPECT_FALSE(ExtractZipEntry(dir.filePath(QStringLiteral("gone.zip")), 0, out, copy));
+}
+
+// Entries opened from the view go to a private folder of this run, one per archive.
+TEST(ZipArchive, PrivateFolderPerArchive) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("b"));
+  const QString first = MakeZip(dir, QStringLiteral("a.zip"), {{"readme.txt", "first"}});
+  const QString second = MakeZip(dir, QStringLiteral("b/a.zip"), {{"readme.txt", "second"}});
+  QString copy1, copy2;
+  ASSERT_TRUE(ExtractZipEntryToTemp(first, 0, copy1));
+  ASSERT_TRUE(ExtractZipEntryToTemp(second, 0, copy2));
+  EXPECT_NE(copy1, copy2);
+  EXPECT_EQ(ReadFile(copy1), "first") << "the second archive's readme.txt does not replace the first's";
+  EXPECT_EQ(ReadFile(copy2), "second");
+  EXPECT_EQ(ZipExtractFolder(first), ZipExtractFolder(QDir(dir.path()).filePath(QStringLiteral("./a.zip"))));
+
+  const QFileInfo root(QFileInfo(ZipExtractFolder(first)).path());
+  EXPECT_EQ(root.path(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_NE(root.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(root.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                  QFile::WriteOther | QFile::ExeOther),
+            QFile::Permissions()) << "only the owner may enter the folder";
 }
 
 TEST(ZipArchive, ExtractionReplacesFilesAndLinksButNeverFollowsThem) {
@@ -290,7 +323,7 @@ TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
   QTreeWidgetItem* entry = FindNode(tree, unique);
   tree->setCurrentItem(entry);
   emit tree->itemDoubleClicked(entry, 0);
-  const QString copy = QDir(QDir::tempPath()).filePath(unique);
+  const QString copy = QDir(ZipExtractFolder(name)).filePath(QStringLiteral("docs/") + unique);
   EXPECT_EQ(host.Loads, QStringList{copy + " pane 3 line 0 read-only"});
   EXPECT_EQ(host.Rearranged, 1);
   EXPECT_EQ(ReadFile(copy), "doc");

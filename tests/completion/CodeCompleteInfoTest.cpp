@@ -94,7 +94,7 @@ TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
     EXPECT_EQ(CountLines(engine->Log(), "TSyntaxNode.Parse Time(mc) : "), 2);
     EXPECT_EQ(CountLines(engine->Log(), "TUnit.LoadFromASTXml Time(mc) : "), 2);
     EXPECT_EQ(CountLines(engine->Log(), "Info.Parse Time(mc) : "), 2);
-    EXPECT_TRUE(fs::exists(CacheFile("UnitA")));
+    EXPECT_FALSE(fs::exists(CacheFile("UnitA")));  // an editor's text stays in memory
     ASSERT_TRUE(fs::exists(CacheFile("UnitB")));
     // Registering the used unit put its public names into the scope at once.
     EXPECT_TRUE(InScope(*engine, "Bar"));
@@ -103,7 +103,7 @@ TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
     ASSERT_TRUE(engine->TryGetValue("Bar.", entries, true, false));
     EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
   }
-  SetTime(source, -100);  // the cache is newer: read it, parse nothing
+  // The source is as it was when its cache file was written: read that, parse nothing.
   {
     auto engine = NewEngine();
     ASSERT_TRUE(ParseText(*engine, KUnitA));
@@ -187,16 +187,59 @@ TEST_F(Engine, CorruptCacheWithoutSourceAndMissingUnitsFailOnce) {
   EXPECT_EQ(engine->ThreadLoad().FailedTasks().size(), 2u);
 }
 
-TEST_F(Engine, UsesNamesMatchExactlyAgainstRegisteredUnits) {
+TEST_F(Engine, UsesNamesMatchIgnoringCaseAndScopePrefix) {
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "UnitB"}),
-            (std::vector<std::string>{"unitb", "Other"}));
+  EXPECT_EQ(engine->GetMissingUses({"UnitB", "unitb", "Other", "OTHER", "UnitB"}),
+            std::vector<std::string>{"Other"});
   int index = -1;
-  EXPECT_TRUE(engine->FindUnit("UnitB", index));
+  EXPECT_TRUE(engine->FindUnit("UNITB", index));
   EXPECT_EQ(index, 0);
-  EXPECT_FALSE(engine->FindUnit("UNITB", index));
-  EXPECT_EQ(index, -1);
+  // A short name finds the one unit registered with a scope prefix; two make it ambiguous.
+  for (const char* name : {"System.SysUtils", "Vcl.Graphics", "FMX.Graphics"})
+    ASSERT_TRUE(ParseText(*engine, std::string("unit ") + name + "; interface implementation end.", false));
+  EXPECT_TRUE(engine->FindUnit("sysutils", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(engine->FindUnit("Graphics", index));
+  EXPECT_TRUE(engine->FindUnit("vcl.graphics", index));
+  EXPECT_FALSE(engine->FindUnit("Utils", index));  // only a whole name after the prefix
+  // A model of a registered name in another spelling takes that slot.
+  auto other = engine->UnitList()[0];
+  ASSERT_TRUE(ParseText(*engine, "unit UNITB; interface var Fresh: Integer; implementation end.", false));
+  EXPECT_EQ(engine->UnitList().size(), 4u);
+  EXPECT_EQ(engine->UnitList()[0]->Name(), "UNITB");
+  EXPECT_TRUE(engine->FindUnit(other, index));  // and back again through the model overload
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(engine->UnitList()[0], other);
+}
+
+TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
+  FSources.Write("SysUtils.pas",
+                 "unit SysUtils; interface\n"
+                 "function IntToStr(A: Integer): string;\n"
+                 "const MaxLen = 10;\n"
+                 "type TClock = class(TObject) class function Now: Integer; end;\n"
+                 "implementation\n"
+                 "function IntToStr(A: Integer): string; begin end;\n"
+                 "end.\n");
+  FSources.Write("Vcl.Dialogs.pas",
+                 "unit Vcl.Dialogs; interface procedure ShowMessage(const S: string);\n"
+                 "implementation procedure ShowMessage(const S: string); begin end; end.\n");
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, "unit Other; interface uses Vcl.Dialogs; implementation end.", false));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Main; interface uses sysutils, SYSUTILS; implementation uses Dialogs; end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  // One load for both spellings.
+  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Vcl.Dialogs", "SYSUTILS"}));
+  // Routines and constants, not only types, of both used units.
+  for (const char* name : {"IntToStr", "MaxLen", "ShowMessage"}) EXPECT_TRUE(InScope(*engine, name)) << name;
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine->TryGetValue("IntT", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"INTTOSTR"});
+  ASSERT_TRUE(engine->TryGetValue("TClock.", entries, true, false));  // a type of the used unit
+  EXPECT_EQ(entries, std::vector<std::string>{"Now^(): Integer;^function"});
 }
 
 TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {
@@ -268,6 +311,29 @@ TEST_F(Engine, CaretMovesSwitchTheMethodScope) {
   EXPECT_EQ(log[log.size() - 1], "CurrentMethod : nil");
 }
 
+TEST_F(Engine, AncestorRegisteredLaterJoinsTheRoutineScope) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Child; interface uses Base; type TChild = class(TBase) procedure Run; end;\n"
+                        "implementation\n"
+                        "procedure TChild.Run;\n"
+                        "begin\n"
+                        "end;\n"
+                        "end.\n"));
+  ASSERT_TRUE(engine->FindMethod({1, 4}));
+  EXPECT_TRUE(InScope(*engine, "Self"));
+  EXPECT_FALSE(InScope(*engine, "Inherited1"));
+  ASSERT_TRUE(ParseText(*engine,
+                        "unit Base; interface type TBase = class protected Inherited1: Integer;\n"
+                        "private Hidden1: Integer; end; implementation end.",
+                        false));
+  EXPECT_TRUE(InScope(*engine, "Inherited1"));  // without a new parse of the current text
+  EXPECT_FALSE(InScope(*engine, "Hidden1"));
+  ASSERT_FALSE(engine->FindMethod({1, 1}));
+  EXPECT_FALSE(InScope(*engine, "Inherited1"));
+  EXPECT_FALSE(InScope(*engine, "Self"));
+}
+
 TEST_F(Engine, NoCurrentUnitGivesNoMethod) {
   auto engine = NewEngine();
   EXPECT_FALSE(engine->FindMethod({1, 1}));
@@ -278,36 +344,42 @@ TEST_F(Engine, PlatformSelectsTheCacheFolder) {
   auto engine = NewEngine();
   EXPECT_EQ(engine->GetCachePath(""), FProduct.Path() + "/");
   EXPECT_EQ(engine->GetCachePath("Cache"), FProduct.Path() + "/Cache/MSWINDOWS/");
-  ASSERT_TRUE(ParseText(*engine, KUnitB));
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
   EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
   engine->SetCurrentPlatform("ANDROID");
-  ASSERT_TRUE(ParseText(*engine, KUnitA));
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitA.pas", KUnitA), false));
   EXPECT_TRUE(fs::exists(CacheFile("UnitA", "ANDROID")));
   EXPECT_FALSE(fs::exists(CacheFile("UnitA")));
 }
 
-TEST_F(Engine, SaveUnitsWritesEveryModelAndLogsFailures) {
+TEST_F(Engine, SaveUnitsWritesWhatIsNotCachedYetAndLogsFailures) {
   auto engine = NewEngine();
-  ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-  auto bad = std::make_shared<TUnit>();
-  bad->SetName("../escape");
-  engine->AddUnit(bad);
-  ASSERT_TRUE(ParseText(*engine, KUnitA, false));
-  fs::remove_all(FProduct.Path("Cache"));
+  // The cache folder is blocked while the units are parsed, so neither is written.
+  FProduct.Write("Cache", "a file where the folder belongs");
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("Methods.pas", KTwoMethods), false));
+  ASSERT_TRUE(ParseText(*engine, KUnitA, false));  // an editor's text: never written
+  engine->SaveUnits();                             // still blocked: both fail
+  fs::remove(FProduct.Path("Cache"));
   engine->SaveUnits();
   EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
-  EXPECT_TRUE(fs::exists(CacheFile("UnitA")));
-  EXPECT_FALSE(fs::exists(FProduct.Path("Cache/escape.JDO")));
+  EXPECT_TRUE(fs::exists(CacheFile("Methods")));
+  EXPECT_FALSE(fs::exists(CacheFile("UnitA")));
+  fs::remove(CacheFile("UnitB"));
+  engine->SaveUnits();  // written once is enough
+  EXPECT_FALSE(fs::exists(CacheFile("UnitB")));
   const std::vector<std::string> log = engine->Log();
-  EXPECT_EQ(CountLines(log, "SaveUnits Error : "), 1);
+  EXPECT_EQ(CountLines(log, "Unit cache not written : "), 1);
+  EXPECT_EQ(CountLines(log, "SaveUnits Error : "), 2);
+  EXPECT_EQ(CountLines(log, "SaveUnits Time(mc) : "), 3);
   EXPECT_EQ(log.back().rfind("SaveUnits Time(mc) : ", 0), 0u);
 }
 
 TEST_F(Engine, LoadUnitsReadsTheWholeCacheFolder) {
   {
     auto engine = NewEngine();
-    ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-    ASSERT_TRUE(ParseText(*engine, KTwoMethods, false));
+    ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
+    ASSERT_TRUE(engine->ParseFromFile(FSources.Write("Methods.pas", KTwoMethods), false));
   }
   FProduct.Write("Cache/MSWINDOWS/deeper/Broken.JDO", "[");
   auto engine = NewEngine();

@@ -2,6 +2,8 @@
 // expected entries} over one hand-written unit with a used unit registered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EngineFixture.h"
 #include "ModelDump.h"
 #include "completion/FuzzyMatch.h"
@@ -112,7 +114,9 @@ TEST_F(CompletionLookup, EntriesAtTheCaret) {
        {"X^:  Integer^field", "Y^:  Integer^field", "Z^:  Integer^field"}},
       {KInArea, "FS", false, {"FSECRET"}},
       {KInArea, "Lo", false, {"LOCALPOINT"}},
-      {KInArea, "Loc", false, {"ASCALE", "COUNT", "GLOBAL", "LOCALPOINT"}},  // two edits allowed
+      // Two edits allowed, the names that begin with the filter first.
+      {KInArea, "Loc", false, {"LOCALPOINT", "ASCALE", "COUNT", "GLOBAL"}},
+      {KOutside, "str", false, {"S", "SHAPE"}},  // the helper's key «STRING{B27E…}» is no name
       {KInArea, "AR", false, {"AREA", "AROUND"}},  // a parameter and the owner's routine
       {KOutside, "Shape.Ar", true, {"const AScale: Integer;var ARound: Boolean"}},
   };
@@ -147,12 +151,148 @@ TEST_F(CompletionLookup, ParameterModeKeepsTheFirstList) {
   EXPECT_FALSE(FEngine->TryGetValue("Zzz", entries, true, true));
 }
 
+// Ancestors, cycles, a missing ancestor and a generic class; the carets are
+// found by the comments that mark their lines.
+const char* const KAnimals =
+    "unit Animals;\n"
+    "interface\n"
+    "type\n"
+    "  TAnimal = class\n"
+    "  private\n"
+    "    FSecret: Integer;\n"
+    "  protected\n"
+    "    FLegs: Integer;\n"
+    "  public\n"
+    "    Name: string;\n"
+    "    procedure Speak; virtual;\n"
+    "    class function Kingdom: string;\n"
+    "    constructor Create;\n"
+    "  end;\n"
+    "  TDog = class(TAnimal)\n"
+    "  public\n"
+    "    Owner: string;\n"
+    "    procedure Speak; override;\n"
+    "    class function Breeds: Integer;\n"
+    "  end;\n"
+    "  TLoopA = class(TLoopB)\n"
+    "  public\n"
+    "    A: Integer;\n"
+    "  end;\n"
+    "  TLoopB = class(TLoopA)\n"
+    "  public\n"
+    "    B: Integer;\n"
+    "  end;\n"
+    "  TCustomer = class(TObject)\n"
+    "  public\n"
+    "    Age: Integer;\n"
+    "    class function DefaultAge: Integer;\n"
+    "    constructor Create;\n"
+    "  end;\n"
+    "  TPup = class(Animals.TDog)\n"
+    "  public\n"
+    "    Toy: string;\n"
+    "  end;\n"
+    "  TPack<T> = class(TAnimal)\n"
+    "  private\n"
+    "    FItems: Integer;\n"
+    "  public\n"
+    "    procedure Add(const AItem: T);\n"
+    "  end;\n"
+    "var\n"
+    "  Dog: TDog;\n"
+    "  Loop: TLoopA;\n"
+    "  Customer: TCustomer;\n"
+    "  Pack: TPack<Integer>;\n"
+    "implementation\n"
+    "procedure TDog.Speak;\n"
+    "begin\n"
+    "  // in-dog\n"
+    "end;\n"
+    "procedure TPack<T>.Add(const AItem: T);\n"
+    "begin\n"
+    "  // in-pack\n"
+    "end;\n"
+    "procedure Walk(AMiles: Integer);\n"
+    "var\n"
+    "  C: TCustomer;\n"
+    "begin\n"
+    "  // in-walk\n"
+    "end;\n"
+    "end.\n";
+
+TPoint CaretAt(const char* AText, const char* AMarker) {
+  const std::string text = AText;
+  const size_t at = text.find(AMarker);
+  return {3, static_cast<int32_t>(std::count(text.begin(), text.begin() + at, '\n') + 1)};
+}
+
+TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  // The caret stood in a routine before the unit's first parse.
+  engine.FindMethod(CaretAt(KAnimals, "in-walk"));
+  ASSERT_TRUE(ParseText(engine, KAnimals));
+  const TPoint outside{1, 2}, inDog = CaretAt(KAnimals, "in-dog"),
+               inPack = CaretAt(KAnimals, "in-pack"), inWalk = CaretAt(KAnimals, "in-walk");
+  const std::vector<std::string> animalPublic{"Name^:  string^field", "Speak^();^procedure",
+                                              "Kingdom^(): string;^function", "Create^();^constructor"};
+  const auto with = [](std::vector<std::string> AHead, const std::vector<std::string>& ATail) {
+    AHead.insert(AHead.end(), ATail.begin(), ATail.end());
+    return AHead;
+  };
+  const std::vector<TLookupCase> cases = {
+      {inWalk, "C.", false, {"Age^:  Integer^field", "DefaultAge^(): Integer;^function",
+                             "Create^();^constructor"}},
+      {inWalk, "AM", false, {"AMILES"}},
+      // The heir's members, then the ancestor's; the heir's Speak hides the ancestor's.
+      {outside, "Dog.", false,
+       {"Owner^:  string^field", "Speak^();^procedure", "Breeds^(): Integer;^function",
+        "Name^:  string^field", "Kingdom^(): string;^function", "Create^();^constructor"}},
+      {outside, "Dog.na", false, {"Name^:  string^field"}},
+      {outside, "TDog.", false,
+       {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
+      {outside, "TAnimal.", false, {"Kingdom^(): string;^function", "Create^();^constructor"}},
+      // An ancestor that is not registered (TObject) ends the walk.
+      {outside, "TCustomer.", false, {"DefaultAge^(): Integer;^function", "Create^();^constructor"}},
+      {outside, "Loop.", false, {"A^:  Integer^field", "B^:  Integer^field"}},  // a cycle
+      {outside, "TPup.", false,  // an ancestor named with its unit
+       {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
+      {outside, "Pack.", false, with({"Add^(const AItem: T);^procedure"}, animalPublic)},
+      // Inside a routine of the type: its private members and the inherited
+      // protected ones, never the ancestor's private ones.
+      {inPack, "Self.", false,
+       with({"FItems^:  Integer^field", "Add^(const AItem: T);^procedure", "FLegs^:  Integer^field"},
+            animalPublic)},
+      {inPack, "FI", false, {"FITEMS"}},  // the generic owner's own members
+      {inPack, "FL", false, {"FLEGS"}},
+      {inPack, "FS", false, {}},
+      {inDog, "Self.Na", false, {"Name^:  string^field"}},
+      {inDog, "Ow", false, {"OWNER"}},
+      {inDog, "Dog.FL", false, {"FLegs^:  Integer^field"}},  // TDog's own code
+      {outside, "Dog.FL", false, {}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
+    EXPECT_EQ(found, !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
   TCodeCompleteInfo::FilterByPrefix(false, list, "zz");
   EXPECT_EQ(list.size(), 4u);  // without a tail nothing is filtered
   TCodeCompleteInfo::FilterByPrefix(true, list, "CA");
   EXPECT_EQ(list, std::vector<std::string>{" Caption^:  string^field"});
+  // What begins with the typed text comes first, then what the tolerance lets through.
+  std::vector<std::string> names{"IndexNames^(): Integer;^function", "Insert^(AValue: Integer);^procedure",
+                                 "Inspect", "inSERTION"};
+  TCodeCompleteInfo::FilterByPrefix(true, names, "Inse");
+  EXPECT_EQ(names, (std::vector<std::string>{"Insert^(AValue: Integer);^procedure", "inSERTION",
+                                             "IndexNames^(): Integer;^function", "Inspect"}));
 
   std::vector<std::string> routines{"Bar^(const A: Integer;var B: string): Boolean;^function",
                                     "Field^:  Integer^field", "Open^(A: Integer"};

@@ -48,3 +48,31 @@ TEST(ParsedUnit, SourceParsesAndLoadsIntoTheModel) {
   EXPECT_EQ(body->Name(), "TFoo.Get");
   EXPECT_EQ(body->Statements(), (TStatements{{1, 14}, {4, 16}}));
 }
+
+// An old-style object type loads like a class: its ancestor, and its fields,
+// methods and properties in their visibility sections.
+TEST(ParsedUnit, ObjectTypeMembersLoadLikeAClass) {
+  auto membersOf = [](const char16_t* AKind, std::string& AParent, std::string& AType) {
+    const std::u16string source =
+        u"unit U; interface type TShape = " + std::u16string(AKind) +
+        u"(TBase) X, Y: Integer; procedure Move(DX, DY: Integer); virtual;"
+        u" private FHidden: Byte; public constructor Init; function Area: Double;"
+        u" property Hidden: Byte read FHidden; end; implementation end.";
+    const std::u16string xml = iw::ParseTextToXml(source, u"MSWINDOWS");
+    const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::u16string_view(xml));
+    if (!unit || unit->Sections().empty() || unit->Sections()[0]->Classes().size() != 1)
+      return std::vector<std::string>{};
+    const TUnit& shape = *unit->Sections()[0]->Classes()[0];
+    AParent = shape.Parent();
+    AType = shape.TypeA();
+    return shape.ToList(false, false);
+  };
+  std::string classParent, classType, objectParent, objectType;
+  const std::vector<std::string> asClass = membersOf(u"class", classParent, classType);
+  const std::vector<std::string> asObject = membersOf(u"object", objectParent, objectType);
+  ASSERT_EQ(asObject.size(), 7u);
+  EXPECT_EQ(asObject, asClass);
+  EXPECT_EQ(objectParent, "TBase");
+  EXPECT_EQ(objectType, "object");
+  EXPECT_EQ(classType, "class");
+}

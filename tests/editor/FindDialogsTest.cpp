@@ -2,6 +2,7 @@
 // the bindings that run the editor control's search from the buttons.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 using Fdo = TQorFMXFindDialogOption;
 using Rdo = TQorFMXReplaceDialogOption;
 using Fdov = TQorFMXFindDialogVisibleOption;
+using Rdov = TVellFindDialogVisibleOption;
 
 namespace {
 
@@ -68,7 +70,6 @@ TEST(FindDialog, FormSetupCaptionsAndButtons) {
     EXPECT_TRUE(Child<QRadioButton>(F, "RadioButton2")->isChecked());  // Up
     EXPECT_FALSE(Child<QCheckBox>(F, "CheckBox6")->isVisible());       // not a default visible option
     EXPECT_FALSE(Child<QCheckBox>(F, "SelCheck")->isVisible());
-    EXPECT_EQ(Child<QComboBox>(F, "ComboBox1")->geometry(), QRect(80, 13, 249, 21));
     for (const char* B : {"FindBtn", "PrevBtn", "Marker"}) Enabled.push_back(Child<QPushButton>(F, B)->isEnabled());
     Type(F, "ComboBox1", QStringLiteral("abc"));
     for (const char* B : {"FindBtn", "PrevBtn", "Marker"}) Enabled.push_back(Child<QPushButton>(F, B)->isEnabled());
@@ -120,32 +121,84 @@ TEST(FindDialog, ExpandedFormEditsInTheMemo) {
   TQorFMXFindDialog Dialog;
   Dialog.FindText = QStringLiteral("x");
   int Height = 0, ExpandedHeight = 0;
+  bool MemoShown = true, ExpandedMemoShown = false;
   QString Caption;
   TScriptedUi Ui([&](QDialog& F) {
     Height = F.height();
+    MemoShown = Child<QPlainTextEdit>(F, "Memo1")->isVisible();
     Click(F, "MoreBtn");
     ExpandedHeight = F.height();
+    ExpandedMemoShown = Child<QPlainTextEdit>(F, "Memo1")->isVisible();
     Caption = Child<QPushButton>(F, "MoreBtn")->text();
     EXPECT_FALSE(Child<QComboBox>(F, "ComboBox1")->isEnabled());
     EXPECT_EQ(Child<QPlainTextEdit>(F, "Memo1")->toPlainText(), QStringLiteral("x"));
     Child<QPlainTextEdit>(F, "Memo1")->setPlainText(QStringLiteral("a\nb"));
   });
   Dialog.Execute();
-  EXPECT_EQ(ExpandedHeight - Height, 315 - 210);
+  EXPECT_FALSE(MemoShown);
+  EXPECT_TRUE(ExpandedMemoShown);
+  EXPECT_GE(ExpandedHeight - Height, 84);  // the memo's height at least
   EXPECT_EQ(Caption, QStringLiteral("Less"));
   EXPECT_EQ(Dialog.FindText, QStringLiteral("a\r\nb"));
   EXPECT_TRUE(Dialog.Options.Has(Fdo::fdoMoreExpanded));
-  // Without the direction group the form is shorter and the memo moves up.
+  // Without the direction group the form is shorter.
   Dialog.VisibleOptions.Exclude(Fdov::fdovDirection);
   Dialog.Options.Exclude(Fdo::fdoMoreExpanded);
-  int Short = 0, MemoY = 0;
-  TScriptedUi Ui2([&](QDialog& F) {
-    Short = F.height();
-    MemoY = Child<QPlainTextEdit>(F, "Memo1")->y();
-  });
+  int Short = 0;
+  TScriptedUi Ui2([&](QDialog& F) { Short = F.height(); });
   Dialog.Execute();
-  EXPECT_EQ(Height - Short, 210 - 157);
-  EXPECT_EQ(MemoY, 198 - 54);
+  EXPECT_LT(Short, Height);
+}
+
+// Every caption is whole and no control covers another, at the default font
+// and at a larger one, collapsed and expanded.
+void ExpectCaptionsWhole(QDialog& AForm) {
+  for (QWidget* W : AForm.findChildren<QWidget*>()) {
+    if (!W->isVisibleTo(&AForm)) continue;
+    const char* Name = W->metaObject()->className();
+    SCOPED_TRACE(W->objectName().toStdString() + " " + Name);
+    if (qobject_cast<QAbstractButton*>(W) || qobject_cast<QLabel*>(W)) {
+      EXPECT_GE(W->width(), W->sizeHint().width());
+      EXPECT_GE(W->height(), W->sizeHint().height());
+    } else if (qobject_cast<QGroupBox*>(W)) {
+      EXPECT_GE(W->width(), W->minimumSizeHint().width());
+      EXPECT_GE(W->height(), W->minimumSizeHint().height());
+    }
+    if (W->parentWidget() != &AForm && !qobject_cast<QGroupBox*>(W->parentWidget())) continue;
+    EXPECT_TRUE(W->parentWidget()->rect().contains(W->geometry()));
+    for (QWidget* Other : W->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (Other != W && Other->isVisibleTo(&AForm) && !Other->isWindow()) {
+        EXPECT_FALSE(W->geometry().intersects(Other->geometry())) << Other->objectName().toStdString();
+      }
+    }
+  }
+}
+
+TEST(FindDialogs, CaptionsAreWholeAtAnyFont) {
+  const QFont Normal = QApplication::font();
+  for (const qreal Scale : {1.0, 1.6}) {
+    SCOPED_TRACE(Scale);
+    QFont Font = Normal;
+    Font.setPointSizeF(Normal.pointSizeF() * Scale);
+    QApplication::setFont(Font);
+    TQorFMXFindDialog Find;
+    Find.VisibleOptions.Include(Fdov::fdovSelection).Include(Fdov::fdovContinueToNextFile);
+    TScriptedUi Ui([](QDialog& F) {
+      ExpectCaptionsWhole(F);
+      Click(F, "MoreBtn");
+      ExpectCaptionsWhole(F);
+    });
+    Find.Execute();
+    TQorFMXReplaceDialog Replace;
+    Replace.VisibleOptions.Include(Rdov::fdovAllOpenFiles);
+    TScriptedUi Ui2([](QDialog& F) {
+      ExpectCaptionsWhole(F);
+      Click(F, "MoreBtn");
+      ExpectCaptionsWhole(F);
+    });
+    Replace.Execute();
+  }
+  QApplication::setFont(Normal);
 }
 
 TEST(ReplaceDialog, OptionsButtonsAndRanges) {
@@ -255,26 +308,28 @@ TEST(MemoFindDialog, NotFoundShowsTheMessageThenCloseIfFoundCloses) {
   EXPECT_TRUE(ClosedAfter);
 }
 
-TEST(MemoFindAndReplaceDialog, ReplaceAndReplaceAll) {
+TEST(MemoFindAndReplaceDialog, ReplaceFindsFirstThenReplacesAndReplaceAllCoversTheText) {
   TQorFMXMemo Memo;
   Memo.SetLines({QStringLiteral("a a"), QStringLiteral("a")});
   Memo.SetCursor(0, 1);
   Memo.ClearSelection();
   TQorFMXMemoFindAndReplaceDialog Binding;
   Binding.SetMemo(&Memo);
-  Binding.Options.Exclude(Rdo::fdoDown);  // Up: Replace All still goes down
+  Binding.Options.Exclude(Rdo::fdoDown);  // Up: Replace All still covers the whole text
   Binding.Options.Include(Rdo::fdoCaseSensitive);
   QStringList Texts;
+  std::vector<int> Selected;
   TScriptedUi Ui([&](QDialog& F) {
     Type(F, "ComboBox1", QStringLiteral("a"));
     Type(F, "ComboBox2", QStringLiteral("bb"));
-    Click(F, "ReplaceBtn");  // nothing selected: nothing changes
+    Click(F, "ReplaceBtn");  // nothing selected: finds the last "a" of line 0, changes nothing
     Texts << Memo.Lines().Text();
-    Click(F, "FindBtn");     // up from line 1 column 0: the last "a" of line 0
-    Click(F, "ReplaceBtn");
+    Selected.push_back(Memo.SelStartX());
+    Click(F, "ReplaceBtn");  // the selection is a match: replaced, then on to the previous match
     Texts << Memo.Lines().Text();
+    Selected.push_back(Memo.SelStartX());
     Child<QCheckBox>(F, "CheckBox1")->setChecked(false);
-    Memo.SetCursor(0, 0);
+    Memo.SetCursor(1, 1);
     Memo.ClearSelection();
     Click(F, "ReplaceAllBtn");
     Texts << Memo.Lines().Text();
@@ -282,12 +337,132 @@ TEST(MemoFindAndReplaceDialog, ReplaceAndReplaceAll) {
   Binding.Execute();
   EXPECT_EQ(Texts, (QStringList{QStringLiteral("a a\r\na\r\n"), QStringLiteral("a bb\r\na\r\n"),
                                 QStringLiteral("bb bb\r\nbb\r\n")}));
+  EXPECT_EQ(Selected, (std::vector<int>{2, 0}));
+  EXPECT_TRUE(Ui.Messages.isEmpty());
   EXPECT_EQ(Binding.FindText, QStringLiteral("a"));
   EXPECT_EQ(Binding.ReplaceList, QStringList{QStringLiteral("bb")});
   EXPECT_TRUE(Binding.Options.Has(Rdo::fdoCaseSensitive));  // the options stay the binding's own
   EXPECT_EQ(TQorFMXMemoFindAndReplaceDialog::SearchOptions(
                 {Rdo::fdoCaseSensitive, Rdo::fdoSelection, Rdo::fdoDown, Rdo::fdoFindEnabled, Rdo::fdoCurrentFile}),
             (TQorFMXFindDialogOptions{Fdo::fdoCaseSensitive, Fdo::fdoSelection, Fdo::fdoDown}));
+}
+
+// A selection that is not a match of the search with the dialog's options is
+// never replaced: Replace selects the next match instead.
+TEST(MemoFindAndReplaceDialog, ReplaceLeavesASelectionThatIsNoMatch) {
+  struct TCase {
+    const char* Name;
+    QString Line, Find;
+    int SelFrom, SelTo;
+    TQorFMXReplaceDialogOptions Extra;
+    QString After;  // the text after one press
+    int SelectedAt;  // the selection's start after it; -1 none
+  };
+  const QString Line = QStringLiteral("xx foo foobar FOO");
+  const TCase Cases[] = {
+      {"other text", Line, QStringLiteral("foo"), 0, 2, {}, Line, 3},
+      {"part of a match", Line, QStringLiteral("foo"), 3, 5, {}, Line, 7},
+      {"longer than a match", Line, QStringLiteral("foo"), 3, 7, {}, Line, 7},
+      {"not a whole word", Line, QStringLiteral("foo"), 7, 10, {Rdo::fdoWholeWordOnly}, Line, 14},
+      {"other case", Line, QStringLiteral("foo"), 14, 17, {Rdo::fdoCaseSensitive}, Line, -1},
+      {"cut expression word", Line, QStringLiteral("foo*"), 7, 10, {Rdo::fdoExpression}, Line, 14},
+      {"a match", Line, QStringLiteral("foo"), 3, 6, {}, QStringLiteral("xx X foobar FOO"), 5},
+      {"a match ignoring case", Line, QStringLiteral("foo"), 14, 17, {}, QStringLiteral("xx foo foobar X"), -1},
+      {"a whole word", Line, QStringLiteral("foo"), 3, 6, {Rdo::fdoWholeWordOnly}, QStringLiteral("xx X foobar FOO"),
+       12},
+      {"an expression word", Line, QStringLiteral("foo*"), 7, 13, {Rdo::fdoExpression},
+       QStringLiteral("xx foo X FOO"), 9},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TQorFMXMemo Memo;
+    Memo.SetLines({C.Line});
+    Memo.SetCursor(C.SelTo, 0);
+    Memo.SetSelectionRange(C.SelFrom, 0, C.SelTo, 0);
+    TQorFMXMemoFindAndReplaceDialog Binding;
+    Binding.SetMemo(&Memo);
+    Binding.NotFoundMessage.clear();
+    TQorFMXReplaceDialogOptions Options = Binding.Options;
+    for (int I = 0; I < 16; ++I)
+      if (C.Extra.Has(static_cast<Rdo>(I))) Options.Include(static_cast<Rdo>(I));
+    Binding.Options = Options;
+    TScriptedUi Ui([&](QDialog& F) {
+      Type(F, "ComboBox1", C.Find);
+      Type(F, "ComboBox2", QStringLiteral("X"));
+      Click(F, "ReplaceBtn");
+    });
+    Binding.Execute();
+    EXPECT_EQ(Memo.Lines()[0], C.After);
+    EXPECT_EQ(Memo.SelectionEmpty() ? -1 : Memo.SelStartX(), C.SelectedAt);
+    EXPECT_EQ(Memo.CanUndo(), C.After != C.Line);
+  }
+}
+
+// Going up, the search after a replacement starts before the new text, so a
+// replacement that holds the search text is not replaced again.
+TEST(MemoFindAndReplaceDialog, ReplaceUpNeverReplacesItsOwnText) {
+  TQorFMXMemo Memo;
+  Memo.SetLines({QStringLiteral("a a")});
+  Memo.SetCursor(3, 0);
+  Memo.ClearSelection();
+  TQorFMXMemoFindAndReplaceDialog Binding;
+  Binding.SetMemo(&Memo);
+  Binding.Options.Exclude(Rdo::fdoDown);
+  Binding.NotFoundMessage.clear();
+  TScriptedUi Ui([&](QDialog& F) {
+    Type(F, "ComboBox1", QStringLiteral("a"));
+    Type(F, "ComboBox2", QStringLiteral("aa"));
+    for (int Press = 0; Press < 4; ++Press) Click(F, "ReplaceBtn");
+  });
+  Binding.Execute();
+  EXPECT_EQ(Memo.Lines()[0], QStringLiteral("aa aa"));
+}
+
+// Replace All with the range "Current File" replaces above the caret too, with
+// "Selection" only inside the selection; either way one undo step restores it.
+TEST(MemoFindAndReplaceDialog, ReplaceAllRanges) {
+  const QStringList Source = {QStringLiteral("type TPerson = class"), QStringLiteral("  FAge: Integer;"),
+                              QStringLiteral("  property Age: Integer read FAge;"), QStringLiteral("end;"),
+                              QStringLiteral("function Older(P: TPerson): Integer;"),
+                              QStringLiteral("begin Result := P.FAge + 1; FAgeX := 0 end;")};
+  struct TCase {
+    const char* Name;
+    Rdo Range;  // fdoDown: no range radio checked
+    QString Expected;
+  };
+  const TCase Cases[] = {
+      {"current file", Rdo::fdoCurrentFile,
+       "type TPerson = class\r\n  FYears: Integer;\r\n  property Age: Integer read FYears;\r\nend;\r\n"
+       "function Older(P: TPerson): Integer;\r\nbegin Result := P.FYears + 1; FAgeX := 0 end;\r\n"},
+      {"no range chosen", Rdo::fdoDown,
+       "type TPerson = class\r\n  FYears: Integer;\r\n  property Age: Integer read FYears;\r\nend;\r\n"
+       "function Older(P: TPerson): Integer;\r\nbegin Result := P.FYears + 1; FAgeX := 0 end;\r\n"},
+      {"selection", Rdo::fdoSelection,
+       "type TPerson = class\r\n  FAge: Integer;\r\n  property Age: Integer read FYears;\r\nend;\r\n"
+       "function Older(P: TPerson): Integer;\r\nbegin Result := P.FAge + 1; FAgeX := 0 end;\r\n"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TQorFMXMemo Memo;
+    Memo.SetLines(Source);
+    const QString Before = Memo.Lines().Text();
+    Memo.SetCursor(4, 5);
+    if (C.Range == Rdo::fdoSelection) Memo.SetSelectionRange(0, 2, 4, 4);
+    else Memo.ClearSelection();
+    TQorFMXMemoFindAndReplaceDialog Binding;
+    Binding.SetMemo(&Memo);
+    Binding.Options.Include(Rdo::fdoWholeWordOnly).Include(C.Range);
+    TScriptedUi Ui([&](QDialog& F) {
+      Type(F, "ComboBox1", QStringLiteral("FAge"));
+      Type(F, "ComboBox2", QStringLiteral("FYears"));
+      Click(F, "ReplaceAllBtn");
+    });
+    Binding.Execute();
+    EXPECT_EQ(Memo.Lines().Text(), C.Expected);
+    Memo.Undo();
+    EXPECT_EQ(Memo.Lines().Text(), Before);
+    EXPECT_FALSE(Memo.CanUndo());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // View geometry, scroll bars, keeping the caret in view, bookmarks and breakpoints.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editor/MemoTestUtil.h"
 
 using namespace memotest;
@@ -108,6 +110,64 @@ TEST(Geometry, TopLineSetter) {
   EXPECT_EQ(Memo.TopLine(), 40);
   Memo.VertScrollChange(12.4);
   EXPECT_EQ(Memo.TopLine(), 12);
+}
+
+// Whatever shrinks the text beneath a scrolled view, the view comes back
+// within it: the top line and left column stay inside the text, the caret shows.
+TEST(Geometry, ViewStaysWithinAShrunkText) {
+  const QString Long = QString(200, u'x');
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemoCore&)> Shrink;
+  };
+  const TCase Cases[] = {
+      {"set lines", [](TMemoCore& M) { M.SetLines(QStringList{"a", "b"}); }},
+      {"set text", [](TMemoCore& M) { M.Lines().SetText(QStringLiteral("a\r\nb")); }},
+      {"delete range", [](TMemoCore& M) { M.Lines().DeleteRange(2, M.Lines().Count() - 2); }},
+      {"replace all", [](TMemoCore& M) {
+         M.SetSelectionRange(0, 0, 210, 999);
+         M.FindAndReplace(QString(200, u'x'), QStringLiteral("y"),
+                          TQorFMXFindDialogOptions{} + TQorFMXFindDialogOption::fdoDown +
+                              TQorFMXFindDialogOption::fdoSelection);
+       }},
+  };
+  for (const TCase& C : Cases) {
+    TMemoCore Memo;
+    ApplySmallView(Memo);
+    QStringList Lines = Numbered(1000);
+    for (QString& L : Lines) L += Long;
+    Memo.SetLines(Lines);
+    Memo.SetCursor(210, 999);
+    ASSERT_GT(Memo.TopLine(), 900) << C.Name;
+    ASSERT_GT(Memo.LeftCol(), 100) << C.Name;
+    C.Shrink(Memo);
+    const int Widest = Memo.Lines().MaxLength();
+    EXPECT_LE(Memo.TopLine(), qMax(Memo.Lines().Count() - 1, 0)) << C.Name;
+    EXPECT_LE(Memo.LeftCol(), Widest) << C.Name;
+    EXPECT_EQ(Memo.ScrollBarInfo().VertValue, Memo.TopLine()) << C.Name;
+    EXPECT_EQ(Memo.ScrollBarInfo().HorzValue, Memo.LeftCol()) << C.Name;
+    EXPECT_GE(Memo.CurY(), Memo.TopLine()) << C.Name;
+    EXPECT_LT(Memo.CurY(), Memo.TopLine() + 20) << C.Name;
+    EXPECT_GE(Memo.CurX(), Memo.LeftCol()) << C.Name;
+    EXPECT_LT(Memo.CurX(), Memo.LeftCol() + 60) << C.Name;
+  }
+}
+
+TEST(Geometry, UndoOfALargePasteWhileScrolledShowsTheText) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Load(Memo, {"begin", "end."});
+  Memo.SetCursor(0, 1);
+  Memo.SetSelection(Numbered(3000).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+  ASSERT_GT(Memo.TopLine(), 2900);
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "begin|end.");
+  EXPECT_EQ(Memo.TopLine(), 0);
+  Memo.InsertChar(u'a');
+  Memo.InsertChar(u'b');
+  EXPECT_EQ(Dump(Memo), "begin|abend.");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "begin|end.");
 }
 
 TEST(Bookmarks, SlotsAndErrors) {

@@ -52,7 +52,7 @@ TEST_F(ExportTest, PascalPage) {
       "<HTML>",
       "<BODY bgColor=#FFFFFF>",
       "<PRE>",
-      "<FONT style=\"font-family:Courier New; font-size:10\">",
+      "<FONT style=\"font-family:Courier New; font-size:10pt\">",
       Keyword + "program" + End + Symbol + " " + End + Plain + "Demo" + End + Symbol + "; " + End + Comment +
           "// a&lt;b &amp; c",
       "{ note }",  // continues the comment's colours: no new font element
@@ -72,7 +72,7 @@ TEST_F(ExportTest, PascalPage) {
 TEST_F(ExportTest, EmptyDocumentsAndThePageFont) {
   const QStringList Closing = {"</FONT>", "</PRE>", "</BODY>", "</HTML>"};
   const QStringList Head = {"<HTML>", "<BODY bgColor=#FFFFFF>", "<PRE>",
-                            "<FONT style=\"font-family:Courier New; font-size:10\">"};
+                            "<FONT style=\"font-family:Courier New; font-size:10pt\">"};
   EXPECT_EQ(Html({}), Head + Closing);
   EXPECT_EQ(Html({"", ""}), Head + QStringList({"", ""}) + Closing);
 
@@ -209,7 +209,7 @@ TEST_F(ControlExportTest, SavesUtf8FilesAndStreams) {
   EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<HTML>\n<BODY bgColor=#FFFFFF>\n"));
   EXPECT_TRUE(Bytes.contains("// \xC3\xA4\n"));
   EXPECT_TRUE(Bytes.endsWith("</FONT>\n</PRE>\n</BODY>\n</HTML>\n"));
-  const QString FontLine = QStringLiteral("<FONT style=\"font-family:%1; font-size:%2\">")
+  const QString FontLine = QStringLiteral("<FONT style=\"font-family:%1; font-size:%2pt\">")
                                .arg(Memo.Font().family())
                                .arg(qRound(Memo.Font().pointSizeF()));
   EXPECT_TRUE(Bytes.contains(FontLine.toUtf8()));

@@ -174,16 +174,45 @@ TEST_F(TPopup, EnterInsertsWithBracketsAndAClickWithout) {
   EXPECT_EQ(Inserted, 2);
 }
 
-TEST_F(TPopup, TabInsertsLikeEnterWhateverWantTabSays) {
+// Tab belongs to the list whatever WantTab says: it moves the selection
+// (Shift+Tab back) and never edits the text.
+TEST_F(TPopup, TabMovesTheListSelectionWhateverWantTabSays) {
   for (bool WantTab : {true, false}) {
     Memo.SetWantTab(WantTab);
     Load("x := obj");
     Type(".fo");
     ASSERT_TRUE(Open());
+    ASSERT_EQ(Memo.PopupList()->currentRow(), 0);
     Key(Qt::Key_Tab, {}, "\t");
-    EXPECT_FALSE(Open());
-    EXPECT_EQ(Line(), "x := obj.foo") << WantTab;
+    EXPECT_EQ(Memo.PopupList()->currentRow(), 1) << WantTab;
+    Key(Qt::Key_Tab, {}, "\t");
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Memo.PopupList()->currentRow(), 1) << WantTab;
+    EXPECT_TRUE(Open()) << WantTab;
+    EXPECT_EQ(Line(), "x := obj.fo") << WantTab;
+    Key(Qt::Key_Return, {}, "\r");
+    EXPECT_EQ(Line(), "x := TList.Format") << WantTab;  // the chosen entry, not the first
   }
+}
+
+// Each refresh asks for the candidates afresh: none piles up or repeats.
+TEST_F(TPopup, RefreshesRebuildTheCandidates) {
+  Memo.OnGetAutoCompletionList = [](TQorFMXMemo*, const QString& AToken, QStringList& AList) {
+    if (AToken == "OBJ.") AList << "Foo" << "Fox" << "Bar";
+    else if (AToken == "F") AList << "Foo" << "Fox";
+    else if (AToken == "FO") AList << "Fox";
+  };
+  Load("obj");
+  Type(".");
+  EXPECT_EQ(Memo.FAutoCompleteList, (QStringList{"Foo", "Fox", "Bar"}));
+  Type("f");
+  EXPECT_EQ(Memo.FAutoCompleteList, (QStringList{"Foo", "Fox"}));
+  Type("o");
+  EXPECT_EQ(Memo.FAutoCompleteList, QStringList{"Fox"});
+  EXPECT_EQ(Shown(), QStringList{"Fox"});
+  Key(Qt::Key_Backspace, {}, "\b");
+  EXPECT_EQ(Memo.FAutoCompleteList, (QStringList{"Foo", "Fox"}));
+  EXPECT_EQ(Shown(), (QStringList{"Foo", "Fox"}));
 }
 
 TEST_F(TPopup, OneUndoRestoresTheTypedToken) {

@@ -97,6 +97,12 @@ TEST(Search, FindTextTable) {
       {"3 1", 0, 0, ">5^<2", "ed", "0:2:1"},
       {"3 10", 0, 0, ">5^<2", "ed", "0:2:2"},
       {"a a|c", 0, 1, "a", "e", "0:0:1"},  // up too, the first matching word of the line
+      // A pattern's literal run passes over lines without it, never a line with a match.
+      {"ZEBRA zebrafish|x", 0, 0, "zebra*", "ed", "0:0:5"},
+      {"abc|zebrafish", 0, 0, "Zebra*", "ced", "-"},
+      {"abc|Zebrafish", 0, 0, "*bra?ish", "ced", "1:0:9"},
+      {"Zebra|abc", 0, 0, "!Zebra*", "ced", "1:0:3"},
+      {"x straße", 0, 0, "STRASSE", "ed", "0:2:6"},  // upper-cased outside ASCII
       {"a a|c", 0, 1, "a", "", "0:2:1"},
   };
   for (const TFindRow& R : Rows) {

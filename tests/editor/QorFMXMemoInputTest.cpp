@@ -293,20 +293,141 @@ TEST_F(TInput, CtrlUpScrollsTheViewAndTheCaret) {
   EXPECT_EQ(Memo.CurY(), 0);
 }
 
-TEST_F(TInput, ReadOnlyIgnoresKeysButNotTheMouse) {
-  Load({"abc def"});
+// The view follows the text when it shrinks beneath it: the top line stays
+// within the text and typed characters land in typing order.
+TEST_F(TInput, ViewFollowsTheTextWhenItShrinksWhileScrolled) {
+  QStringList Many;
+  for (int I = 0; I < 2000; ++I) Many << QString("line %1 of the text").arg(I);
+  Load(Many);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  ASSERT_GT(Memo.TopLine(), 1900);
+  Key(Qt::Key_A, Qt::ControlModifier, "\x01");
+  Key(Qt::Key_Delete, {}, "\x7f");
+  EXPECT_EQ(Memo.TopLine(), 0);
+  EXPECT_EQ(Memo.verticalScrollBar()->value(), 0);
+  Type("hello");
+  EXPECT_EQ(Text(), QStringList{"hello"});
+  EXPECT_EQ(Memo.CurX(), 5);
+  EXPECT_EQ(Memo.TopLine(), 0);
+  Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+  Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+  EXPECT_EQ(Text(), Many);
+  Key(Qt::Key_Y, Qt::ControlModifier, "\x19");
+  Key(Qt::Key_Y, Qt::ControlModifier, "\x19");
+  EXPECT_EQ(Text(), QStringList{"hello"});
+}
+
+// A key that changes nothing leaves Modified and the undo list as they were.
+TEST_F(TInput, KeysThatChangeNothingLeaveModifiedAndUndoAlone) {
+  const struct {
+    const char* Name;
+    int X, Y;
+    bool Overwrite;
+    int QtKey;
+    Qt::KeyboardModifiers Mods;
+    const char* Text;
+  } Cases[] = {
+      {"backspace at the start", 0, 0, false, Qt::Key_Backspace, {}, "\b"},
+      {"ctrl+backspace at the start", 0, 0, false, Qt::Key_Backspace, Qt::ControlModifier, ""},
+      {"delete at the end", 2, 1, false, Qt::Key_Delete, {}, "\x7f"},
+      {"shift+tab", 2, 0, false, Qt::Key_Backtab, Qt::ShiftModifier, ""},
+      {"tab over text in overwrite mode", 0, 0, true, Qt::Key_Tab, {}, "\t"},
+      {"shift+delete without a selection", 1, 0, false, Qt::Key_Delete, Qt::ShiftModifier, ""},
+  };
+  Memo.SetWantTab(true);
+  for (const auto& C : Cases) {
+    Load({"abcdefgh", "xy"});
+    Memo.SetOverwrite(C.Overwrite);
+    Memo.SetCursor(C.X, C.Y);
+    Key(C.QtKey, C.Mods, C.Text);
+    EXPECT_EQ(Text(), (QStringList{"abcdefgh", "xy"})) << C.Name;
+    EXPECT_FALSE(Memo.Modified()) << C.Name;
+    EXPECT_EQ(Memo.UndoList().Count(), 0) << C.Name;
+  }
+  Memo.SetOverwrite(false);
+  // Nor does a block unindent of lines without leading blanks.
+  Load({"abc", "def", "ghi"});
+  Memo.SetSelectionRange(0, 0, 1, 2);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(Memo.Modified());
+  EXPECT_EQ(Memo.UndoList().Count(), 0);
+}
+
+// Read-only refuses what edits the text; moving, selecting and copying work.
+TEST_F(TInput, ReadOnlyRefusesEditingKeysOnly) {
+  QStringList Many;
+  for (int I = 0; I < 100; ++I) Many << QString("line %1").arg(I);
+  Load(Many);
   Memo.SetReadOnly(true);
+  Memo.SetWantTab(true);
+  Memo.SetCursor(2, 1);
+  const struct {
+    const char* Name;
+    int QtKey;
+    Qt::KeyboardModifiers Mods;
+    const char* Text;
+  } Edits[] = {
+      {"type", Qt::Key_X, {}, "x"},
+      {"delete", Qt::Key_Delete, {}, "\x7f"},
+      {"backspace", Qt::Key_Backspace, {}, "\b"},
+      {"ctrl+backspace", Qt::Key_Backspace, Qt::ControlModifier, ""},
+      {"enter", Qt::Key_Return, {}, "\r"},
+      {"tab", Qt::Key_Tab, {}, "\t"},
+      {"shift+tab", Qt::Key_Backtab, Qt::ShiftModifier, ""},
+      {"ctrl+v", Qt::Key_V, Qt::ControlModifier, "\x16"},
+      {"shift+insert", Qt::Key_Insert, Qt::ShiftModifier, ""},
+      {"ctrl+x", Qt::Key_X, Qt::ControlModifier, "\x18"},
+      {"shift+delete", Qt::Key_Delete, Qt::ShiftModifier, ""},
+      {"ctrl+z", Qt::Key_Z, Qt::ControlModifier, "\x1a"},
+      {"insert", Qt::Key_Insert, {}, ""},
+  };
+  QApplication::clipboard()->setText("pasted");
   int Fired = 0;
   Memo.OnKeyDown = [&](TQorFMXMemo*, int&, QChar&, TShiftState) { ++Fired; };
-  EXPECT_FALSE(Key(Qt::Key_X, {}, "x"));
-  EXPECT_FALSE(Key(Qt::Key_Delete, {}, "\x7f"));
-  EXPECT_FALSE(Key(Qt::Key_A, Qt::ControlModifier, "\x01"));
+  for (const auto& E : Edits) {
+    Memo.SetSelectionRange(0, 1, 4, 1);
+    EXPECT_FALSE(Key(E.QtKey, E.Mods, E.Text)) << E.Name;
+    EXPECT_EQ(Text(), Many) << E.Name;
+    EXPECT_FALSE(Memo.Overwrite()) << E.Name;
+  }
   QInputMethodEvent Ime;
   Ime.setCommitString("y");
   QApplication::sendEvent(&Memo, &Ime);
-  EXPECT_EQ(Text(), QStringList{"abc def"});
+  EXPECT_EQ(Text(), Many);
   EXPECT_EQ(Fired, 0);
-  EXPECT_TRUE(Memo.SelectionEmpty());
+  EXPECT_FALSE(Memo.Modified());
+
+  // Navigation, selection and copying.
+  Memo.SetCursor(2, 1);
+  const struct {
+    const char* Name;
+    int QtKey;
+    Qt::KeyboardModifiers Mods;
+    int X, Y;
+  } Moves[] = {
+      {"right", Qt::Key_Right, {}, 3, 1},
+      {"down", Qt::Key_Down, {}, 3, 2},
+      {"end", Qt::Key_End, {}, 6, 2},
+      {"home", Qt::Key_Home, {}, 0, 2},
+      {"page down", Qt::Key_PageDown, {}, 0, 20},
+      {"page up", Qt::Key_PageUp, {}, 0, 2},
+      {"ctrl+end", Qt::Key_End, Qt::ControlModifier, 7, 99},
+      {"ctrl+home", Qt::Key_Home, Qt::ControlModifier, 0, 0},
+      {"shift+right", Qt::Key_Right, Qt::ShiftModifier, 1, 0},
+      {"shift+down", Qt::Key_Down, Qt::ShiftModifier, 1, 1},
+  };
+  for (const auto& M : Moves) {
+    EXPECT_TRUE(Key(M.QtKey, M.Mods)) << M.Name;
+    EXPECT_EQ(Memo.CurX(), M.X) << M.Name;
+    EXPECT_EQ(Memo.CurY(), M.Y) << M.Name;
+  }
+  EXPECT_EQ(Selected(), "line 0\r\nl");
+  EXPECT_TRUE(Key(Qt::Key_C, Qt::ControlModifier, "\x03"));
+  EXPECT_EQ(QApplication::clipboard()->text(), "line 0\r\nl");
+  EXPECT_TRUE(Key(Qt::Key_A, Qt::ControlModifier, "\x01"));
+  EXPECT_EQ(Memo.SelEndY(), 99);
+  EXPECT_EQ(Text(), Many);
+  EXPECT_FALSE(Memo.Modified());
   Click(5, 0);
   EXPECT_EQ(Memo.CurX(), 5);
 }

@@ -28,7 +28,43 @@ TEST(QorFMXMemo, ContextMenuItemsByTag) {
   }
   EXPECT_EQ(Memo.GetContextMenuItem(0), nullptr);
   EXPECT_EQ(Memo.GetContextMenuItem(10), nullptr);
+}
 
+// Cut, Copy, Paste, Undo and Redo carry icons of their own, drawn to read on
+// the menu's background: light strokes on a dark menu, grey ones on a light one.
+TEST(QorFMXMemo, ContextMenuIconsSuitTheTheme) {
+  TQorFMXMemo Memo;
+  auto Stroke = [](const QImage& AImage) {  // the most opaque pixel's colour
+    QColor Best(Qt::transparent);
+    for (int Y = 0; Y < AImage.height(); ++Y)
+      for (int X = 0; X < AImage.width(); ++X)
+        if (const QColor C = AImage.pixelColor(X, Y); C.alpha() > Best.alpha()) Best = C;
+    return Best;
+  };
+  const std::pair<QColor, bool> Themes[] = {{QColor(0x2B, 0x2B, 0x2B), true}, {QColor(0xF0, 0xF0, 0xF0), false}};
+  for (const auto& [Window, LightStroke] : Themes) {
+    SCOPED_TRACE(Window.name().toStdString());
+    QPalette Palette = Memo.MemoContext()->palette();
+    Palette.setColor(QPalette::Window, Window);
+    Memo.MemoContext()->setPalette(Palette);
+    Memo.PrepareContextMenu();
+    std::vector<QImage> Images;
+    for (int Tag = 1; Tag <= 5; ++Tag) {
+      const QIcon Icon = Memo.GetContextMenuItem(Tag)->icon();
+      ASSERT_FALSE(Icon.isNull()) << Tag;
+      Images.push_back(Icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32));
+      const QColor C = Stroke(Images.back());
+      EXPECT_GT(C.alpha(), 128) << Tag;
+      EXPECT_EQ(C.lightness() > 128, LightStroke) << Tag;
+    }
+    for (size_t I = 0; I < Images.size(); ++I)
+      for (size_t J = I + 1; J < Images.size(); ++J) EXPECT_NE(Images[I], Images[J]) << I + 1 << " " << J + 1;
+    for (int Tag = 6; Tag <= 9; ++Tag) EXPECT_TRUE(Memo.GetContextMenuItem(Tag)->icon().isNull()) << Tag;
+  }
+}
+
+TEST(QorFMXMemo, ContextMenuCommands) {
+  TQorFMXMemo Memo;
   Memo.Lines().SetText(QStringLiteral("abc"));
   Memo.PrepareContextMenu();
   EXPECT_FALSE(Memo.GetContextMenuItem(2)->isEnabled());

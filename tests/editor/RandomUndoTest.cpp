@@ -12,11 +12,12 @@ namespace {
 
 class TSession {
  public:
-  TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond) : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond) {}
+  TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond, const QString& AAlphabet)
+      : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond), FAlphabet(AAlphabet) {}
 
   void Step() {
     PlaceCaret();
-    switch (Pick(13)) {
+    switch (Pick(16)) {
       case 0: case 1: Type(); break;
       case 2: Enter(); break;
       case 3: Repeat([&] { FMemo.BackspaceChar(); }); break;
@@ -29,6 +30,9 @@ class TSession {
       case 10: FMemo.InsertTab(Pick(2) == 0); break;
       case 11: FMemo.DeleteWordLeft(); break;
       case 12: FMemo.Lines().Delete(Line()); break;
+      case 13: InOverwriteMode([&] { Paste(); }); break;
+      case 14: InOverwriteMode([&] { Repeat([&] { FMemo.InsertTab(false); }); }); break;
+      case 15: UndoSomeAndGoOn(); break;
     }
   }
 
@@ -36,6 +40,7 @@ class TSession {
   TMemoCore& FMemo;
   std::mt19937 FRandom;
   int FBeyond;  // how far beyond a line's end the caret may be placed
+  QString FAlphabet;  // what typing and pasting draw from
 
   int Pick(int N) { return static_cast<int>(FRandom() % static_cast<unsigned>(N)); }
   int Line() { return Pick(FMemo.Lines().Count()); }
@@ -53,9 +58,8 @@ class TSession {
   }
 
   QString Text() {
-    static const QString Alphabet = QStringLiteral("ab  c\t(x);");
     QString S;
-    for (int I = Pick(5) + 1; I > 0; --I) S += Alphabet[Pick(Alphabet.size())];
+    for (int I = Pick(5) + 1; I > 0; --I) S += FAlphabet[Pick(FAlphabet.size())];
     return S;
   }
 
@@ -77,8 +81,8 @@ class TSession {
 
   void Select() {
     const int Y1 = Line(), Y2 = Line();
-    FMemo.SetSelectionRange(Pick(FMemo.Lines().LineLength(Y1) + 1), Y1,
-                            Pick(FMemo.Lines().LineLength(Y2) + 1), Y2);
+    FMemo.SetSelectionRange(Pick(FMemo.Lines().LineLength(Y1) + 1 + FBeyond), Y1,
+                            Pick(FMemo.Lines().LineLength(Y2) + 1 + FBeyond), Y2);
   }
 
   void Paste() {
@@ -93,10 +97,27 @@ class TSession {
     FMemo.RemoveSelection();
   }
 
+  template <class F>
+  void InOverwriteMode(F AAction) {
+    FMemo.ToggleOverwrite();
+    AAction();
+    FMemo.ToggleOverwrite();
+  }
+
   void Overwrite() {
-    FMemo.ToggleOverwrite();
+    InOverwriteMode([&] {
+      Type();
+      if (Pick(2)) FMemo.InsertNewLine();
+      Type();
+    });
+  }
+
+  // Undo a few steps, redo some of them, and edit on from there.
+  void UndoSomeAndGoOn() {
+    for (int I = Pick(4); I > 0; --I) FMemo.Undo();
+    for (int I = Pick(3); I > 0; --I) FMemo.Redo();
+    PlaceCaret();
     Type();
-    FMemo.ToggleOverwrite();
   }
 };
 
@@ -108,20 +129,24 @@ QStringList Trimmed(const QStringList& ALines) {
 
 // With ABeyond > 0 the caret also lands beyond line ends. Placing it there
 // pads the line with blanks outside the undo history (the caret setter's
-// rule), so texts are compared without trailing blanks, and only Undo is
-// checked: a padded blank that a later command consumed (a Delete that
-// removed it, a join that moved it inside a line) is not there when Redo
-// replays that command from a text that was never padded.
-void RunSessions(bool AAutoExpand, int ABeyond = 0) {
-  const QStringList Start{"program x;", "  begin", "    writeln('a, b');", "", "  end.", "    "};
+// rule), so a line may end in more or fewer padded blanks after Undo or Redo;
+// saving drops them. Every other character must come back: blanks that a
+// later command moved inside a line (a join) or removed (Delete) included.
+// Such faults show in few sessions, hence the many seeds.
+const QString AsciiAlphabet = QStringLiteral("ab  c\t(x);");
+
+void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300,
+                 const QString& AAlphabet = AsciiAlphabet,
+                 const QStringList& AStart = {"program x;", "  begin", "    writeln('a, b');", "", "  end.", "    "}) {
+  const QStringList& Start = AStart;
   int Changed = 0, Steps0 = 0;
-  for (unsigned Seed = 1; Seed <= 300; ++Seed) {
+  for (unsigned Seed = 1; Seed <= ASessions; ++Seed) {
     TMemoCore Memo;
     Memo.SetAutoExpand(AAutoExpand);
     Memo.SetSmartTabs(Seed % 3 == 0);
     Memo.SetUndoLineByLine(Seed % 4 == 0);
     Load(Memo, Start);
-    TSession Session(Memo, Seed, ABeyond);
+    TSession Session(Memo, Seed, ABeyond, AAlphabet);
     const int Steps = 1 + static_cast<int>(Seed % 40);
     for (int I = 0; I < Steps; ++I) Session.Step();
     ASSERT_LT(Memo.UndoList().Count(), Memo.UndoLimit()) << Seed;
@@ -133,19 +158,30 @@ void RunSessions(bool AAutoExpand, int ABeyond = 0) {
     auto Norm = [&](const QStringList& L) { return ABeyond > 0 ? Trimmed(L) : L; };
     ASSERT_EQ(Norm(LinesOf(Memo)), Norm(Start)) << "seed " << Seed << " auto-expand " << AAutoExpand;
     while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
-    if (ABeyond == 0) {
-      ASSERT_EQ(LinesOf(Memo), Final) << "seed " << Seed << " auto-expand " << AAutoExpand;
-    }
+    ASSERT_EQ(Norm(LinesOf(Memo)), Norm(Final)) << "seed " << Seed << " auto-expand " << AAutoExpand << " beyond " << ABeyond;
   }
   // The sessions really edit: nearly every one changes the text, over many steps.
-  EXPECT_GT(Changed, 280);
-  EXPECT_GT(Steps0, 300 * 10);
+  EXPECT_GT(Changed, static_cast<int>(ASessions * 9 / 10));
+  EXPECT_GT(Steps0, static_cast<int>(ASessions * 10));
 }
 
 TEST(RandomUndo, UndoAllAndRedoAllWithoutAutoExpand) { RunSessions(false); }
 
 TEST(RandomUndo, UndoAllAndRedoAllWithAutoExpand) { RunSessions(true); }
 
-TEST(RandomUndo, CaretBeyondLineEnds) { RunSessions(true, 4); }
+TEST(RandomUndo, CaretBeyondLineEnds) { RunSessions(true, 4, 1500); }
+
+TEST(RandomUndo, CaretFarBeyondLineEnds) { RunSessions(true, 30, 1500); }
+
+// Lines move between 8-bit and UTF-16 storage as characters come and go;
+// every code unit (surrogate halves and NUL included) must come back.
+TEST(RandomUndo, MixedScriptsSurviveUndoAndRedo) {
+  const QString Alphabet = QString::fromUtf16(u"a \u00E9\u00FF\u0100\u4E2D\U0001F600\t;") + QChar(0);
+  const QStringList Start{QStringLiteral("program x;"), QString::fromUtf16(u"  s := '\u00E9\u00E8';"),
+                          QString::fromUtf16(u"  t := '\u4E2D\U0001F600';"), QString(),
+                          QString(QChar(0xD800)) + QStringLiteral(" end.")};
+  RunSessions(false, 0, 300, Alphabet, Start);
+  RunSessions(true, 0, 300, Alphabet, Start);
+}
 
 }  // namespace

@@ -206,6 +206,68 @@ TEST(Undo, Overwrite) {
   EXPECT_EQ(Dump(Memo), "axcy");
 }
 
+// Overwriting far to the right (beyond the column to which the caret pads a
+// line) types, undoes and redoes like anywhere else.
+TEST(Undo, OverwriteFarRight) {
+  const int Max = TMemoCore::MaxCaretColumn;
+  const struct {
+    int Length, Column;
+  } Cases[] = {{Max + 5000, 10}, {Max + 5000, Max - 1}, {Max + 5000, Max}, {Max + 5000, Max + 3000},
+               {Max, Max}, {Max + 1, Max}};
+  for (const auto& C : Cases) {
+    TMemoCore Memo;
+    const QString Start(C.Length, u'a');
+    Load(Memo, {Start, "b"});
+    Memo.SetOverwrite(true);
+    Memo.SetCursor(C.Column, 0);
+    ASSERT_EQ(Memo.CurX(), C.Column);
+    Memo.InsertChar(u'x');
+    Memo.InsertChar(u'y');
+    QString Edited = Start;
+    Edited.replace(C.Column, 2, QStringLiteral("xy"));
+    EXPECT_EQ(Memo.Lines()[0], Edited) << C.Length << " " << C.Column;
+    EXPECT_EQ(Memo.CurX(), C.Column + 2);
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(memo::TrimRightBlanks(Memo.Lines()[0]), Start) << C.Length << " " << C.Column;
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(Memo.Lines()[0], Edited) << C.Length << " " << C.Column;
+  }
+}
+
+// Blanks that placing the caret padded are not in the history; Redo still
+// joins where the join happened and removes the padded blanks Delete removed.
+TEST(Undo, RedoOverBlanksTheCaretPadded) {
+  const struct {
+    const char* Name;
+    int PadX, X, Y;
+    bool Backspace;
+    int Times;
+    const char* Edited;
+  } Cases[] = {
+      {"backspace joins after the padding", 6, 0, 1, true, 1, "abc   de"},
+      {"backspace run across the join", 6, 1, 1, true, 3, "abc  e"},
+      {"delete removes padded blanks, then joins", 6, 3, 0, false, 4, "abcde"},
+      {"delete inside the padding", 6, 4, 0, false, 1, "abc  "},
+  };
+  for (const auto& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, {"abc", "de"});
+    Memo.SetCursor(C.PadX, 0);  // pads "abc" with blanks, outside the history
+    Memo.SetCursor(C.X, C.Y);
+    for (int I = 0; I < C.Times; ++I) {
+      if (C.Backspace) Memo.BackspaceChar();
+      else Memo.DeleteChar(-1, -1);
+    }
+    const QString Edited = Memo.Lines()[0];
+    EXPECT_EQ(Edited, C.Edited) << C.Name;
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(memo::TrimRightBlanks(Memo.Lines()[0]), "abc") << C.Name;
+    Memo.PutLine(0, "abc");  // the padding gone, as after a save
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(memo::TrimRightBlanks(Memo.Lines()[0]), memo::TrimRightBlanks(Edited)) << C.Name;
+  }
+}
+
 TEST(Undo, InsertKeySwitchRecording) {
   TMemoCore Memo;
   Load(Memo, {""});

@@ -162,6 +162,82 @@ TEST(SimplePasPar, StructuredTypes) {
   Check(Cases, std::size(Cases));
 }
 
+TEST(SimplePasPar, HintWordsAfterValuesAndProperties) {
+  const TCase Cases[] = {
+      {Unit(u"const A = 'x' experimental; B = 1 platform; C = 2 library;", u""), ""},
+      {Unit(u"const D = 'x' platform experimental deprecated 'use E'; F: Byte = 1 experimental;",
+            u""),
+       ""},
+      {Unit(u"const G = 1 deprecated 'y'; H = 2 deprecated 'a'#13'b';", u""), ""},
+      {Unit(u"var V: Integer experimental; type TX = Integer experimental;", u""), ""},
+      {Unit(u"type TC = class property Value: Integer read FValue; deprecated;"
+            u" property W: Integer read F deprecated 'x'; property Z: Integer read F; platform;"
+            u" experimental; library; end;",
+            u""),
+       ""},
+      {Unit(u"type TC = class property Items[I: Integer]: T read Get; default; deprecated; end;"
+            u" TOb = object property V: Integer read F; experimental; end;",
+            u""),
+       ""},
+      {Unit(u"const A = 'x' experimental 1;", u""), "'SemiColon' expected found '1'@3:28"},
+  };
+  Check(Cases, std::size(Cases));
+}
+
+// Directive words name things wherever a name may stand; they act as directives
+// only where the grammar expects them.
+TEST(SimplePasPar, DirectiveWordsAsNames) {
+  const char16_t* const Words[] = {
+      u"strict",  u"message", u"name",     u"index",     u"read",      u"write",
+      u"default", u"helper",  u"sealed",   u"abstract",  u"final",     u"operator",
+      u"reference", u"stored", u"implements", u"add",    u"remove",    u"dispid",
+      u"readonly", u"writeonly", u"nodefault", u"out",   u"unsafe",    u"platform",
+      u"deprecated", u"experimental", u"static", u"virtual", u"external", u"forward"};
+  const char16_t* const Shapes[] = {
+      u"procedure Run(W: Integer); procedure Two(const W: Integer; var V, W: Byte);",
+      u"var W: Integer; const C = W; type TE = (a, W);",
+      u"type TC = class F: Integer; W: Integer; procedure W; property W: Integer read W; end;",
+      u"type TC = class W: Integer; end; TD = class(TObject) private W: Byte; var W: Byte; end;",
+      u"type TC = class property P: Integer read F; W: Integer; property Q: Byte read F;"
+      u" default; W, V: Byte; end;",
+      u"type TR = record W: Integer; case W: Integer of 0: (W: Byte); end;",
+      u"type TOb = object W: Integer; procedure W; end;",
+      u"type TA = W; TB = array of W; TC = set of W; TD = ^W; TE = class(W) end; TF = W.TX;"
+      u" var V: W; const K: W = 1;",
+  };
+  for (const char16_t* Word : Words) {
+    for (const char16_t* Shape : Shapes) {
+      std::u16string Decl = Shape;
+      for (std::size_t At = Decl.find(u'W'); At != std::u16string::npos; At = Decl.find(u'W', At))
+        Decl.replace(At, 1, Word);
+      EXPECT_EQ(Parse(Unit(Decl, u"")), "") << Narrow(Decl);
+    }
+    std::u16string Statements = u"W := 1; W; W(1); X.W := W.W + W; with W do W := 2";
+    for (std::size_t At = Statements.find(u'W'); At != std::u16string::npos;
+         At = Statements.find(u'W', At))
+      Statements.replace(At, 1, Word);
+    EXPECT_EQ(Parse(Body(Statements)), "") << Narrow(Statements);
+  }
+  // The same words still modify where they modify.
+  const TCase Cases[] = {
+      {Unit(u"type TC = class strict private A: Integer; strict protected B: Integer; end;"
+            u" TOb = object strict private A: Integer; public strict protected B: Byte; end;",
+            u""),
+       ""},
+      {Unit(u"type T1 = class sealed(TObject) end; T2 = class abstract(TObject) end;"
+            u" T3 = class sealed end; TH = class helper for TObject end;"
+            u" TRH = record helper(TBase) for Integer end;",
+            u""),
+       ""},
+      {Unit(u"procedure P(out A: Integer; out B, C); type [unsafe] TC = class [unsafe] F: T; end;",
+            u""),
+       ""},
+      {Unit(u"type TC = class strict public A: Integer; end;", u""),
+       "'Colon' expected found 'public'@3:24"},
+  };
+  Check(Cases, std::size(Cases));
+}
+
 TEST(SimplePasPar, RoutinesAndStatements) {
   const TCase Cases[] = {
       {Unit(u"", u"procedure P; external 'lib.dll' name 'Q'; delayed; procedure R; forward;"),

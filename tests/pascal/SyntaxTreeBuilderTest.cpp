@@ -286,6 +286,53 @@ TEST(SyntaxTreeBuilder, DeclarationShapes) {
   }
 }
 
+// Old-style objects get the shape of a class; every field of a variant part is a
+// FIELD, inside a CASE for the part and a CASESELECTOR for each variant.
+TEST(SyntaxTreeBuilder, ObjectTypesAndVariantParts) {
+  const char16_t* Object =
+      u"type TPoint2 = object(TBase) X, Y: Integer; procedure Move(DX, DY: Integer); virtual;"
+      u" private F: Byte; public constructor Init; destructor Done; function Len: Integer;"
+      u" property P: Byte read F; end;";
+  const char16_t* Variant =
+      u"type TV = record N: string; case Kind: Integer of 0: (A: Integer);"
+      u" 1, 2: (B, C: Char; case Boolean of True: (D: Byte)); 3: (); end;";
+  struct TCase {
+    const char16_t* Source;
+    const char* XPath;  // must select a node
+  } const Cases[] = {
+      {Object, "//TYPEDECL[@name='TPoint2'][count(@*)=5][count(*)=1]/TYPE[@type='object'][count(*)=6]"},
+      {Object, "//TYPE[@type='object']/TYPE[1][@name='TBase']"},
+      {Object, "//TYPE[@type='object']/FIELD[1][NAME/@value='X'][TYPE/@name='Integer']"
+               "/following-sibling::FIELD[1][NAME/@value='Y'][TYPE/@name='Integer']"},
+      {Object, "//TYPE[@type='object']/METHOD[@kind='procedure'][@name='Move'][@methodbinding='virtual']"
+               "/PARAMETERS[count(PARAMETER)=2]"},
+      {Object, "//TYPE[@type='object']/PRIVATE[count(*)=1]/FIELD/NAME[@value='F']"},
+      {Object, "//TYPE[@type='object']/PUBLIC[METHOD[1][@kind='constructor'][@name='Init']]"
+               "[METHOD[2][@kind='destructor'][@name='Done']]"
+               "[METHOD[3][@kind='function'][@name='Len']/RETURNTYPE/TYPE[@name='Integer']]"
+               "[PROPERTY[@name='P']/READ]"},
+      {u"type TB = object end; TP = packed object A: Integer; end;",
+       "/UNIT/TYPESECTION[TYPEDECL[1]/TYPE[@type='object'][not(*)]]"
+       "[TYPEDECL[2]/TYPE[@type='object'][count(*)=1]/FIELD/NAME[@value='A']]"},
+      {Variant, "//TYPE[@type='record'][count(*)=2][FIELD/NAME/@value='N']/CASE[count(*)=4]"
+                "/FIELD[1][NAME/@value='Kind'][TYPE/@name='Integer']"},
+      {Variant, "//TYPE[@type='record']/CASE/CASESELECTOR[1][count(*)=2]"
+                "[CASELABELS/CASELABEL/EXPRESSION/LITERAL/@value='0']"
+                "/FIELD[NAME/@value='A'][TYPE/@name='Integer']"},
+      {Variant, "//TYPE[@type='record']/CASE/CASESELECTOR[2][count(CASELABELS/CASELABEL)=2]"
+                "[FIELD[1]/NAME/@value='B'][FIELD[2][NAME/@value='C'][TYPE/@name='Char']]"
+                "/CASE[TYPE[@name='Boolean']]/CASESELECTOR[CASELABELS//IDENTIFIER/@name='True']"
+                "/FIELD[NAME/@value='D'][TYPE/@name='Byte']"},
+      {Variant, "//TYPE[@type='record']/CASE/CASESELECTOR[3][count(*)=1]/CASELABELS"},
+  };
+  for (const TCase& Case : Cases) {
+    std::string Xml = Utf8(ParseTextToXml(Case.Source, u"MSWINDOWS"));
+    pugi::xml_document Doc;
+    ASSERT_TRUE(Doc.load_string(Xml.c_str())) << Utf8(Case.Source);
+    EXPECT_TRUE(Doc.select_node(Case.XPath)) << Case.XPath << "\n" << Xml;
+  }
+}
+
 TEST(SyntaxTreeBuilder, SharedPartsAreSeparateCopies) {
   std::unique_ptr<TSyntaxNode> Root = Build(u"var A, B: Integer;");
   const TSyntaxNode* Vars = Root->FindNode(ntVariables);

@@ -134,7 +134,9 @@ TEST(IniFile, FloatForms) {
   EXPECT_EQ(ini.ReadString("S", "F", ""), "50");
 }
 
-TEST(IniFile, BadTextFailsWithItsLine) {
+// A bad line is skipped, named with its number, and written back where it stood;
+// the lines around it are taken.
+TEST(IniFile, BadLinesAreSkippedAndKept) {
   struct Row {
     const char* Name;
     std::string Text;
@@ -142,25 +144,41 @@ TEST(IniFile, BadTextFailsWithItsLine) {
     const char* Quoted;  // a piece the message must show
   };
   const Row rows[] = {
-      {"KeyBeforeSection", "Key=1\n[S]\n", 1, "\"Key\""},
-      {"HeaderWithoutBracket", "[S]\nA=1\n[General\n", 3, "\"[General\""},
-      {"HeaderWithoutName", "[ ]\n", 1, "\"[ ]\""},
-      {"NeitherKeyNorHeader", "[S]\r\nA=1\r\njust text\r\n", 3, "\"just text\""},
-      {"KeyWithoutName", "[S]\n = 1\n", 2, "\"= 1\""},
-      {"NotUtf8", "[S]\nA=caf\xE9\n", 2, "not UTF-8"},
-      {"NulByte", std::string("[S]\nA=\0\n", 8), 2, "NUL"},
+      {"KeyBeforeSection", "Key=1\n\n[S]\nA=1\n", 1, "\"Key\""},
+      {"HeaderWithoutBracket", "[S]\nA=1\n[General\nB=2\n", 3, "\"[General\""},
+      {"HeaderWithoutName", "[S]\nA=1\n[ ]\nB=2\n", 3, "\"[ ]\""},
+      {"NeitherKeyNorHeader", "[S]\r\nA=1\r\njust text\r\nB=2\r\n", 3, "\"just text\""},
+      {"KeyWithoutName", "[S]\nA=1\n = 1\nB=2\n", 3, "\"= 1\""},
+      {"NotUtf8", "[S]\nA=1\nC=caf\xE9\nB=2\n", 3, "not UTF-8"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
-    try {
-      TIniFile::FromText(r.Text);
-      ADD_FAILURE() << "no error";
-    } catch (const EIniFileError& e) {
-      EXPECT_EQ(e.Line, r.Line);
-      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(r.Line) + ": "), std::string::npos)
-          << e.what();
-      EXPECT_NE(std::string(e.what()).find(r.Quoted), std::string::npos) << e.what();
+    const TIniFile ini = TIniFile::FromText(r.Text);
+    ASSERT_EQ(ini.SkippedLines().size(), 1u);
+    EXPECT_EQ(ini.SkippedLines()[0].Line, r.Line);
+    const std::string& message = ini.SkippedLines()[0].Message;
+    EXPECT_EQ(message.rfind("line " + std::to_string(r.Line) + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(r.Quoted), std::string::npos) << message;
+    EXPECT_EQ(ini.ReadString("S", "A", "?"), "1");
+    if (r.Line > 1) {
+      EXPECT_EQ(ini.ReadString("S", "B", "?"), "2") << "a key after the bad line counts";
     }
+    // Written back unchanged, and still the only line skipped when read again.
+    EXPECT_EQ(ini.ToText(), r.Text);
+    EXPECT_EQ(TIniFile::FromText(ini.ToText()).SkippedLines().size(), 1u);
+  }
+  EXPECT_TRUE(TIniFile::FromText("[S]\nA=1\n").SkippedLines().empty());
+}
+
+// A NUL byte means the text is no INI text at all.
+TEST(IniFile, NulByteFailsWithItsLine) {
+  try {
+    TIniFile::FromText(std::string("[S]\nA=\0\n", 8));
+    ADD_FAILURE() << "no error";
+  } catch (const EIniFileError& e) {
+    EXPECT_EQ(e.Line, 2);
+    EXPECT_NE(std::string(e.what()).find("line 2: "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
   }
 }
 
@@ -207,7 +225,7 @@ TEST(IniFile, Files) {
   EXPECT_EQ(TIniFile::LoadFromFile(dir + "settings.ini").ReadString("searchinfiles", "rtl", ""),
             "/usr/src/rtl");
 
-  const std::string bad = "[S]\nA=1\n[Broken\n";
+  const std::string bad("[S]\nA=1\n[Broken\0\n", 17);
   WriteFileBytes(dir + "bad.ini", bad);
   try {
     TIniFile::LoadFromFile(dir + "bad.ini");
@@ -219,8 +237,8 @@ TEST(IniFile, Files) {
   EXPECT_THROW(TIniFile::LoadFromFile(dir), EFileError) << "a folder is not a file";
 }
 
-// Random INI-like text either fails with EIniFileError or parses into something whose
-// written text reads back to the same text and the same values.
+// Random INI-like text either fails with EIniFileError (a NUL byte) or parses into
+// something whose written text reads back to the same text, values and skipped lines.
 TEST(IniFile, RandomTextRoundTrips) {
   const std::string pieces[] = {"[",
                                 "]",
@@ -257,6 +275,7 @@ TEST(IniFile, RandomTextRoundTrips) {
     const std::string written = ini.ToText();
     const TIniFile back = TIniFile::FromText(written);
     EXPECT_EQ(back.ToText(), written);
+    EXPECT_EQ(back.SkippedLines().size(), ini.SkippedLines().size());
     for (const std::string& section : ini.ReadSections()) {
       for (const std::string& key : ini.ReadSection(section)) {
         EXPECT_EQ(back.ReadString(section, key, "?"), ini.ReadString(section, key, "!"));

@@ -1,0 +1,54 @@
+// Member lists by visibility; see MemberLists.h.
+#include "completion/MemberLists.h"
+
+#include <unordered_set>
+
+namespace iw::completion {
+
+std::vector<const TUnit::TUnitSection*> VisibleSections(const TUnit& AType,
+                                                        TVisibility AVisibility) {
+  std::vector<const TUnit::TUnitSection*> list;
+  for (const auto& section : AType.Sections()) {
+    const TSection visibility = section->Section();
+    const bool visible =
+        AVisibility == TVisibility::All ||
+        (AVisibility == TVisibility::Inherited && visibility != scPrivate) ||
+        visibility == scPublic || visibility == scPublished || visibility == scNone;
+    if (visible) list.push_back(section.get());
+  }
+  return list;
+}
+
+std::vector<std::string> MemberEntries(const TUnit& AType, bool AIsStatic,
+                                       TVisibility AVisibility) {
+  std::vector<std::string> list;
+  for (const TUnit::TUnitSection* section : VisibleSections(AType, AVisibility)) {
+    std::vector<std::string> entries = section->ToList(AIsStatic);
+    list.insert(list.end(), std::make_move_iterator(entries.begin()),
+                std::make_move_iterator(entries.end()));
+  }
+  if (AType.UnitType() == utEnum)
+    list.insert(list.end(), AType.Identifiers().begin(), AType.Identifiers().end());
+  return list;
+}
+
+void LoadMembers(TScopeTrie& AScope, const TUnit& AType, TVisibility AVisibility, bool AAdd) {
+  const TVarType kind = TScopeTrie::ScopeKind(AType);
+  for (const TUnit::TUnitSection* section : VisibleSections(AType, AVisibility)) {
+    if (AAdd) AScope.AddItems(section->GetVariables(false), kind);
+    else AScope.RemoveItems(section->GetVariables(false), kind);
+  }
+}
+
+std::string EntryName(const std::string& AEntry) {
+  return Trim(std::string_view(AEntry).substr(0, AEntry.find(TConst::DELIMITER)));
+}
+
+void AppendNotHidden(std::vector<std::string>& AList, std::vector<std::string> AMore) {
+  std::unordered_set<std::string> names;
+  for (const std::string& entry : AList) names.insert(TrieKey(EntryName(entry)));
+  for (std::string& entry : AMore)
+    if (!names.contains(TrieKey(EntryName(entry)))) AList.push_back(std::move(entry));
+}
+
+}  // namespace iw::completion

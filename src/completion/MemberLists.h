@@ -1,0 +1,35 @@
+// The members a lookup lists or puts into a scope, by visibility: a type's
+// own sections and those it inherits from its ancestors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "completion/CodeModel.h"
+#include "completion/StringTrieList.h"
+
+namespace iw::completion {
+
+enum class TVisibility {
+  Public,     // public, published and the section without visibility
+  Inherited,  // all but private: what a descendant's own code sees
+  All,        // every section: what the type's own code sees
+};
+
+std::vector<const TUnit::TUnitSection*> VisibleSections(const TUnit& AType, TVisibility AVisibility);
+
+// Entry texts of the visible sections (TUnitSection::ToList), then an
+// enumeration's bare value names.
+std::vector<std::string> MemberEntries(const TUnit& AType, bool AIsStatic, TVisibility AVisibility);
+
+// Adds (or removes) the items of the visible sections to a scope.
+void LoadMembers(TScopeTrie& AScope, const TUnit& AType, TVisibility AVisibility, bool AAdd = true);
+
+// The name of a completion entry: the text before its first "^", trimmed.
+std::string EntryName(const std::string& AEntry);
+
+// Appends the entries of AMore whose names AList does not hold yet (ASCII
+// case ignored): the nearest declaration of a name wins.
+void AppendNotHidden(std::vector<std::string>& AList, std::vector<std::string> AMore);
+
+}  // namespace iw::completion
