@@ -305,13 +305,16 @@ void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
   const QPointer<TQorFMXMemo> memo = frame->QorFMXMemo1;
   completion::TCodeCompleteInfo* engine = FCodeCompleteInfo.get();
   const std::u16string text = ToU16(source);
+  // Include files are read beside the document, as when it is parsed from disk.
+  const std::string fileName = (frame->lbFilePath->text() + frame->lbFileName->text()).toStdString();
   FParsePool.clear();  // a text still waiting is older than this one
-  FParsePool.start([this, engine, text, serial, memo] {
+  FParsePool.start([this, engine, text, fileName, serial, memo] {
     QElapsedTimer clock;
     clock.start();
     QString result;
     try {
-      result = engine->ParseFromText(text, true, {}) ? QStringLiteral("Success") : QString();
+      result = engine->ParseFromText(text, true, {}, fileName) ? QStringLiteral("Success")
+                                                                : QString();
     } catch (const EParserException& e) {
       result = QStringLiteral("[%1, %2] %3").arg(e.Line()).arg(e.Col()).arg(FromU16(e.Message()));
     } catch (const pascal::ESyntaxError& e) {
