@@ -62,11 +62,14 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 // --- Parsing ---------------------------------------------------------------
 
 std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                                             const std::string& AFileName) {
+                                             const std::string& AFileName,
+                                             std::shared_ptr<pascal::TFileIncludeHandler> AIncludes) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
-  options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  options.IncludeHandler =
+      AIncludes ? std::move(AIncludes)
+                : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                          int AX, int AY) {
     if (ATyp != pascal::meWarning) return;
@@ -95,11 +98,14 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   // The stamp is taken before the read: a file changed meanwhile has a newer
   // stamp by the next load, so this model's cache file is not used for it.
   TCacheEntry entry;
-  const bool stamped = TSerializerUtils::SourceStamp(AFileName, entry.FSource);
+  const fs::file_time_type parseStart = fs::file_time_type::clock::now();
+  bool stamped = TSerializerUtils::SourceStamp(AFileName, entry.FSource);
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
-  const std::u16string xml = ParseToXml(text.Text, APlatform, AFileName);
+  const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  const std::u16string xml = ParseToXml(text.Text, APlatform, AFileName, includes);
+  if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
   bool result = false;
   if (TUnitRef model = LoadXml(xml)) {
@@ -108,6 +114,27 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   }
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
+}
+
+bool TCodeCompleteInfo::StampIncludes(const pascal::TFileIncludeHandler& AIncludes,
+                                      fs::file_time_type AParseStart, TSourceStamp& ASource) {
+  // A file that was missing may turn up later and change the text: such a
+  // model is not cached. Included files are stamped after the parse read them:
+  // one written since the parse began may have been read before the change,
+  // and its new stamp would then vouch for the old text. The margin covers file
+  // systems that keep write times in whole seconds (two on some); such a model
+  // is not cached either.
+  if (AIncludes.MissedFiles()) return false;
+  const auto since =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(
+          (AParseStart - std::chrono::seconds(2)).time_since_epoch())
+          .count();
+  for (const std::string& file : AIncludes.ReadFiles()) {
+    TSourceStamp stamp;
+    if (!TSerializerUtils::SourceStamp(file, stamp) || stamp.FWriteTime >= since) return false;
+    ASource.FIncludes.push_back(std::move(stamp));
+  }
+  return true;
 }
 
 TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
@@ -320,7 +347,11 @@ TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
   }
   TSourceStamp stored;
   TUnitRef model = serializer->UnMarshalFromFile(ACacheFile, nullptr, &stored);
-  return model && stored == AStamp ? model : nullptr;
+  if (!model) return nullptr;
+  // The files it included must be as they were too.
+  const bool sameSource = stored.FFileName == AStamp.FFileName && stored.FSize == AStamp.FSize &&
+                          stored.FWriteTime == AStamp.FWriteTime;
+  return sameSource && TSerializerUtils::IncludesUnchanged(stored) ? model : nullptr;
 }
 
 bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource) {

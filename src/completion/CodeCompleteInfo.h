@@ -7,7 +7,8 @@
 //
 // The unit cache is an optimisation and never a source of truth: an entry is
 // written only for a model parsed from a source file, carries that file's
-// stamp and is read back only while the source found has the same stamp; a
+// stamp and those of the files it included, and is read back only while the
+// source found and every included file have the same stamp; a
 // model of an editor's text (possibly unsaved) stays in memory; a cache that
 // cannot be written is logged once and otherwise ignored.
 //
@@ -35,6 +36,10 @@
 #include "completion/Serializer.h"
 #include "completion/StringTrieList.h"
 
+namespace iw::pascal {
+class TFileIncludeHandler;
+}  // namespace iw::pascal
+
 namespace iw::completion {
 
 enum TSerializerType : int { stJDO, stJSON };
@@ -53,7 +58,8 @@ class TCodeCompleteInfo {
   // define ('' = CurrentPlatform) and registers the model. True when a model was
   // registered; a parse error (iw::EParserException, pascal::ESyntaxError)
   // propagates. The parse runs on a thread with the parser's full stack. Only
-  // the file's model is written to the unit cache, with the file's stamp.
+  // the file's model is written to the unit cache, with the stamps of the file
+  // and of the files it included.
   // Include files are read beside AFileName (the file the text comes from, or the
   // name of the pane that holds it), then in the search path; one that cannot be
   // read is logged and passed over.
@@ -175,8 +181,15 @@ class TCodeCompleteInfo {
 
   TUnitRef LoadXml(std::u16string_view AXml);
   // The parser's XML of the text; logs the parser's time.
+  // AIncludes, when given, reads the {$I} files (and then tells which it read).
   std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                            const std::string& AFileName);
+                            const std::string& AFileName,
+                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr);
+  // Adds the stamps of the files AIncludes read to ASource; false when one was
+  // missing, cannot be stamped, or may have changed while the parse that began
+  // at AParseStart read it.
+  static bool StampIncludes(const pascal::TFileIncludeHandler& AIncludes,
+                            std::filesystem::file_time_type AParseStart, TSourceStamp& ASource);
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
   // Writes the model with the source stamp; a failure is logged once per run.
   bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);

@@ -132,6 +132,7 @@ void SourceToJson(TWriter& W, const TSourceStamp& ASource) {
   W.Uint64(ASource.FSize);
   Key(W, "FWriteTime");
   W.Int64(ASource.FWriteTime);
+  ArrayToJson(W, "FIncludes", ASource.FIncludes, SourceToJson);
   W.EndObject();
 }
 
@@ -172,6 +173,8 @@ class TJsonUnitReader {
   std::unique_ptr<TUnit> UnitFromJson(const TJson& AObject);
   // The "FSource" stamp of a top-level unit object; empty without one.
   static TSourceStamp SourceFromJson(const TJson& AUnitObject);
+  // One file's name, size and time.
+  static TSourceStamp FileStampFromJson(const TJson& AObject, const char* AWhat);
 
  private:
   [[noreturn]] static void Fail(const std::string& AWhy) {
@@ -250,13 +253,21 @@ class TJsonUnitReader {
 };
 
 TSourceStamp TJsonUnitReader::SourceFromJson(const TJson& AUnitObject) {
-  TSourceStamp stamp;
   const TJson* source = Member(AUnitObject, "FSource");
-  if (!source) return stamp;
-  RequireObject(*source, "\"FSource\"");
-  stamp.FFileName = StringKey(*source, "FFileName");
-  const TJson* size = Member(*source, "FSize");
-  const TJson* time = Member(*source, "FWriteTime");
+  if (!source) return {};
+  TSourceStamp stamp = FileStampFromJson(*source, "\"FSource\"");
+  // Entries written before included files were stamped have no list: no includes.
+  for (const TJson& element : ArrayKey(*source, "FIncludes"))
+    stamp.FIncludes.push_back(FileStampFromJson(element, "an included file"));
+  return stamp;
+}
+
+TSourceStamp TJsonUnitReader::FileStampFromJson(const TJson& AObject, const char* AWhat) {
+  RequireObject(AObject, AWhat);
+  TSourceStamp stamp;
+  stamp.FFileName = StringKey(AObject, "FFileName");
+  const TJson* size = Member(AObject, "FSize");
+  const TJson* time = Member(AObject, "FWriteTime");
   if (!size || !size->IsUint64()) Fail("\"FSize\" is not a file size");
   if (!time || !time->IsInt64()) Fail("\"FWriteTime\" is not a time");
   stamp.FSize = size->GetUint64();

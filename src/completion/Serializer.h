@@ -7,8 +7,9 @@
 // MaxModelNesting make the whole file unreadable, never a partial model.
 //
 // A file written from a parsed source ends with "FSource", the stamp of that
-// source (file name, size, last-write time); the loader uses the file only
-// while the source found now has the same stamp.
+// source (file name, size, last-write time, and "FIncludes" with those of the
+// files it included, when there are any); the loader uses the file only while
+// the source found now and every included file have the same stamp.
 #pragma once
 
 #include <memory>

@@ -133,6 +133,14 @@ bool TSerializerUtils::SourceStamp(const std::string& AFileName, TSourceStamp& A
   return true;
 }
 
+bool TSerializerUtils::IncludesUnchanged(const TSourceStamp& AStamp) {
+  return std::all_of(AStamp.FIncludes.begin(), AStamp.FIncludes.end(),
+                     [](const TSourceStamp& AInclude) {
+                       TSourceStamp now;
+                       return SourceStamp(AInclude.FFileName, now) && now == AInclude;
+                     });
+}
+
 bool TSerializerUtils::LoadString(const std::string& AFileName, std::u16string& AString) {
   if (AFileName.empty()) return false;
   try {

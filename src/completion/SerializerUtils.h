@@ -14,10 +14,14 @@ namespace iw::completion {
 // last-write time. A cache entry carries the stamp of the source it was made
 // from and is used only while the source found now has the same stamp, so two
 // projects with a unit of the same name never take each other's entry.
+// The files the parse read through {$I} are part of the source: each has its
+// own stamp in FIncludes (whose FIncludes stay empty), and an entry serves only
+// while every one of them is still there as it was.
 struct TSourceStamp {
   std::string FFileName;   // absolute, symlinks resolved
   uint64_t FSize = 0;
   int64_t FWriteTime = 0;  // nanoseconds of the file clock
+  std::vector<TSourceStamp> FIncludes;
 
   bool operator==(const TSourceStamp&) const = default;
 };
@@ -37,6 +41,9 @@ class TSerializerUtils {
 
   // The stamp of the file as it is now; false when it cannot be read.
   static bool SourceStamp(const std::string& AFileName, TSourceStamp& AStamp);
+  // True when each of AStamp's included files has its recorded stamp now (a
+  // file that is gone or cannot be read does not).
+  static bool IncludesUnchanged(const TSourceStamp& AStamp);
 
   // The file's text as lines, each followed by CR LF (decoded by the shared
   // text-file reader: BOM, else UTF-8 when valid, else Windows-1252). False for

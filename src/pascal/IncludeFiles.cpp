@@ -60,13 +60,17 @@ TIncludeText TFileIncludeHandler::ReadIncludeFile(const std::u16string& AFileNam
   if (Found == FFound.end())
     Found = FFound.emplace(Key, Locate(Name, Including).value_or(std::string())).first;
   const std::string& Path = Found->second;
-  if (Path.empty())
+  if (Path.empty()) {
+    FMissedFiles = true;
     throw EIncludeFileError("Include file not found: " + Name);
+  }
   auto Text = FTexts.find(Path);
   if (Text == FTexts.end()) {
     try {
       Text = FTexts.emplace(Path, ReadTextFile(Path).Text).first;
+      FReadFiles.push_back(Path);
     } catch (const EFileError& E) {
+      FMissedFiles = true;
       throw EIncludeFileError(E.what());
     }
   }

@@ -27,6 +27,13 @@ public:
   TIncludeText ReadIncludeFile(const std::u16string& AFileName,
                                const std::string& AIncludingPath) override;
 
+  // Every file whose text was read, once each, in the order first read (a
+  // cache of what the parse made of them is valid only while they stay as read).
+  const std::vector<std::string>& ReadFiles() const { return FReadFiles; }
+  // True when a directive named a file that could not be found or read: the
+  // text may read differently once it is there.
+  bool MissedFiles() const { return FMissedFiles; }
+
 private:
   std::optional<std::string> Locate(const std::string& AName, const std::string& AIncludingFile);
 
@@ -35,6 +42,8 @@ private:
   // Name and including folder -> where the file is (empty: nowhere).
   std::unordered_map<std::string, std::string> FFound;
   std::unordered_map<std::string, std::u16string> FTexts;
+  std::vector<std::string> FReadFiles;
+  bool FMissedFiles = false;
 };
 
 } // namespace iw::pascal

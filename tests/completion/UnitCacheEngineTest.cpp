@@ -89,6 +89,50 @@ TEST_F(UnitCache, AnEntryServesOnlyTheSourceFileItWasMadeFrom) {
   EXPECT_FALSE(InScope(*engine, "FromB"));
 }
 
+TEST_F(UnitCache, AnEntryServesOnlyWhileItsIncludedFilesAreUnchanged) {
+  const std::string utils = FProjectA.Write(
+      "Utils.pas", "unit Utils;\ninterface\n{$I Decls.inc}\nimplementation\nend.\n");
+  const auto decls = [&](const std::string& AVariable) {
+    return FProjectA.Write("Decls.inc", "var\n  " + AVariable + ": Integer;\n");
+  };
+  const std::string inc = decls("IncA");
+  const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(utils, past);
+  fs::last_write_time(inc, past);
+  struct TCase {
+    const char* FWhat;
+    std::function<void()> FChange;  // made to Decls.inc before opening Main
+    int FParses;                    // Main always, Utils when the entry does not serve
+    const char* FMember;            // the included variable in scope, or none
+  };
+  const TCase cases[] = {
+      {"first run", [] {}, 2, "IncA"},
+      {"unchanged", [] {}, 1, "IncA"},
+      {"same size, other time",
+       [&] { fs::last_write_time(decls("IncB"), past + std::chrono::seconds(5)); }, 2, "IncB"},
+      {"unchanged again", [] {}, 1, "IncB"},
+      {"same time, other size",
+       [&] { fs::last_write_time(decls("IncLonger"), past + std::chrono::seconds(5)); }, 2,
+       "IncLonger"},
+      {"deleted", [&] { fs::remove(inc); }, 2, nullptr},
+      // It may come back: not cached while it is missing.
+      {"still deleted", [] {}, 2, nullptr},
+      // Written just now: the parse may have read it before the write ended.
+      {"written just now", [&] { decls("IncNew"); }, 2, "IncNew"},
+      {"not cached while that fresh", [] {}, 2, "IncNew"},
+      {"then cached", [&] { fs::last_write_time(inc, past); }, 2, "IncNew"},
+      {"served", [] {}, 1, "IncNew"},
+  };
+  for (const TCase& c : cases) {
+    c.FChange();
+    auto engine = OpenMain(FProjectA.Path());
+    EXPECT_EQ(Parses(*engine), c.FParses) << c.FWhat;
+    for (const char* member : {"IncA", "IncB", "IncLonger", "IncNew"})
+      EXPECT_EQ(InScope(*engine, member), c.FMember && std::string(c.FMember) == member)
+          << c.FWhat << ": " << member;
+  }
+}
+
 TEST_F(UnitCache, AnEditorsTextStaysInMemory) {
   FProjectA.Write("Utils.pas", UtilsUnit("Saved"));
   {
@@ -136,17 +180,24 @@ TEST_F(UnitCache, AnUnwritableCacheFolderKeepsCompletion) {
 TEST_F(UnitCache, SourceStampSurvivesTheCacheFileAndABadOneIsRefused) {
   TUnit unit;
   unit.SetName("Utils");
-  const TSourceStamp stamp{"/src/Utils.pas", 1234, -5};
   const std::string base = FProduct.Path("Utils");
-  TSerializerJDO().MarshalToFile(unit, base, &stamp);
   TSourceStamp back;
-  ASSERT_TRUE(TSerializerJDO().UnMarshalFromFile(base + ".JDO", nullptr, &back));
-  EXPECT_EQ(back, stamp);
+  // Without included files (as every entry before they were stamped), and with two.
+  for (const TSourceStamp& stamp :
+       {TSourceStamp{"/src/Utils.pas", 1234, -5, {}},
+        TSourceStamp{"/src/Utils.pas", 1234, -5,
+                     {{"/src/A.inc", 7, 8, {}}, {"/inc/B.inc", 0, 9, {}}}}}) {
+    TSerializerJDO().MarshalToFile(unit, base, &stamp);
+    ASSERT_TRUE(TSerializerJDO().UnMarshalFromFile(base + ".JDO", nullptr, &back));
+    EXPECT_EQ(back, stamp);
+  }
   TSerializerJDO().MarshalToFile(unit, base);  // without a source: no stamp
   ASSERT_TRUE(TSerializerJDO().UnMarshalFromFile(base + ".JDO", nullptr, &back));
   EXPECT_EQ(back, TSourceStamp{});
   for (const char* source : {"[]", "{\"FSize\":-1,\"FWriteTime\":0}", "{\"FSize\":1}",
-                             "{\"FFileName\":1,\"FSize\":1,\"FWriteTime\":0}"}) {
+                             "{\"FFileName\":1,\"FSize\":1,\"FWriteTime\":0}",
+                             "{\"FSize\":1,\"FWriteTime\":0,\"FIncludes\":{}}",
+                             "{\"FSize\":1,\"FWriteTime\":0,\"FIncludes\":[{\"FSize\":1}]}"}) {
     const std::string text = std::string("{\"FName\":\"Utils\",\"FSource\":") + source + "}";
     FProduct.Write("Bad.JDO", text);
     std::string error;

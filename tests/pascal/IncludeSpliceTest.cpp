@@ -232,7 +232,14 @@ TEST(IncludeSplice, FileHandlerLooksBesideTheIncludingFileThenInTheSearchPath) {
   EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"noext", "").Text), "e");
   EXPECT_EQ(Handler.ReadIncludeFile(u"latin.inc", "").Text, u"caf\u00e9");
   EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"%DATE%", "").Text), "'DATE'");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"sub/a.inc", "").Text), "a");  // read once
+  EXPECT_EQ(Handler.ReadFiles(),
+            (std::vector<std::string>{A.Path, Dir.Path("src/sub/b.inc"), Dir.Path("lib/c.inc"),
+                                      Dir.Path("src/d.inc"), Dir.Path("src/noext.inc"),
+                                      Dir.Path("src/latin.inc")}));
+  EXPECT_FALSE(Handler.MissedFiles());
   EXPECT_THROW(Handler.ReadIncludeFile(u"b.inc", ""), EIncludeFileError);
+  EXPECT_TRUE(Handler.MissedFiles());
   try {
     Handler.ReadIncludeFile(u"none.inc", "");
   } catch (const EIncludeFileError& E) {
