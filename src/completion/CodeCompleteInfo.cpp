@@ -52,6 +52,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
   FSvStringTrie.Clear();
+  FCurrentChain.clear();
   FCurrentMethod.reset();
   FCurrentUnit.reset();
   FCacheEntries.clear();
@@ -142,7 +143,7 @@ void TCodeCompleteInfo::AddUnit(TUnitRef AUnit) {
 
 std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit) {
   if (FindUnitLocked(AUnit) < 0) {
-    const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
+    const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
     const size_t ancestors = owner ? AncestorsLocked(owner).size() : 0;
     FUnitList.push_back(AUnit);
     for (const auto& [key, model] : SharedTypeList(AUnit, true))
@@ -395,17 +396,17 @@ void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   // The current method belongs to the current unit: look it up again in the
   // new model at the caret's last position, also when the caret came there
   // before the unit's first parse.
-  const TMethod* method = FCurrentUnit && FCurrentMethodPos != TPoint{-1, -1}
-                              ? FCurrentUnit->MethodsDescription(FCurrentMethodPos)
-                              : nullptr;
-  FCurrentMethod = method ? TMethodRef(FCurrentUnit, method) : nullptr;
+  FCurrentChain = FCurrentUnit && FCurrentMethodPos != TPoint{-1, -1}
+                      ? FCurrentUnit->MethodChain(FCurrentMethodPos)
+                      : std::vector<const TMethod*>{};
+  FCurrentMethod = FCurrentChain.empty() ? nullptr : TMethodRef(FCurrentUnit, FCurrentChain.back());
   RebuildScopeLocked();
 }
 
 void TCodeCompleteInfo::RebuildScopeLocked() {
   FVariablesTrie.Clear();
   FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false);
-  MethodScopeLocked(FCurrentMethod.get(), true);
+  MethodScopeLocked(FCurrentChain, true);
   if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, FCurrentUnit->UsesList());
 }
 
@@ -449,12 +450,22 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
   return chain;
 }
 
-void TCodeCompleteInfo::MethodScopeLocked(const TMethod* AMethod, bool AAdd) {
-  if (!AMethod) return;
-  const TUnitRef owner = MethodOwnerLocked(AMethod);
-  if (AAdd) FVariablesTrie.LoadFromMethod(AMethod, owner.get());
-  else FVariablesTrie.RemoveFromMethod(AMethod, owner.get());
+const TMethod* TCodeCompleteInfo::OuterMethodLocked() const {
+  return FCurrentChain.empty() ? nullptr : FCurrentChain.front();
+}
+
+void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& AChain, bool AAdd) {
+  if (AChain.empty()) return;
+  // A scope name's first value is the one a lookup takes among equals: the
+  // innermost routine's locals go in before those of the routines around it.
+  for (auto routine = AChain.rbegin(); routine != AChain.rend(); ++routine) {
+    if (AAdd) FVariablesTrie.AddItems((*routine)->GetVariables(), vtLocal);
+    else FVariablesTrie.RemoveItems((*routine)->GetVariables(), vtLocal);
+  }
+  const TUnitRef owner = MethodOwnerLocked(AChain.front());
   if (!owner) return;
+  if (AAdd) FVariablesTrie.LoadFromUnit(false, owner.get(), false);
+  else FVariablesTrie.RemoveFromUnit(false, owner.get(), false);
   const TUnitItem self{"Self", owner->GetClassName(), {}};
   if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
   else FVariablesTrie.RemoveItems({self}, vtLocal);
@@ -467,21 +478,24 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {
   SetCurrentMethodLocked(std::move(AValue));
 }
 
-void TCodeCompleteInfo::SetCurrentMethodLocked(TMethodRef AValue) {
+void TCodeCompleteInfo::SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain) {
   LogLocked("CurrentMethod : " + (AValue ? AValue->Name() : std::string("nil")));
+  if (AChain.empty() && AValue) AChain = {AValue.get()};
   // A plain routine has no owner type, but its locals and parameters are in
   // scope all the same.
-  MethodScopeLocked(FCurrentMethod.get(), false);
-  MethodScopeLocked(AValue.get(), true);
+  MethodScopeLocked(FCurrentChain, false);
+  MethodScopeLocked(AChain, true);
   FCurrentMethod = std::move(AValue);
+  FCurrentChain = std::move(AChain);
 }
 
 TMethodRef TCodeCompleteInfo::FindMethod(TPoint APos) {
   std::lock_guard lock(FLock);
   FCurrentMethodPos = APos;
-  const TMethod* method = FCurrentUnit ? FCurrentUnit->MethodsDescription(APos) : nullptr;
-  TMethodRef ref = method ? TMethodRef(FCurrentUnit, method) : nullptr;
-  SetCurrentMethodLocked(ref);
+  std::vector<const TMethod*> chain =
+      FCurrentUnit ? FCurrentUnit->MethodChain(APos) : std::vector<const TMethod*>{};
+  TMethodRef ref = chain.empty() ? nullptr : TMethodRef(FCurrentUnit, chain.back());
+  SetCurrentMethodLocked(ref, std::move(chain));
   return ref;
 }
 

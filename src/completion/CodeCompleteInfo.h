@@ -142,17 +142,22 @@ class TCodeCompleteInfo {
   std::vector<std::string> MissingUsesLocked(const std::vector<std::string>& AUses) const;
   std::vector<std::string> AddUnitLocked(const TUnitRef& AUnit);
   void SetCurrentUnitLocked(TUnitRef AValue);
-  void SetCurrentMethodLocked(TMethodRef AValue);
+  // AChain: the routines from the body of the unit down to AValue's routine
+  // (Self's type is the outermost one's owner); {AValue} when empty.
+  void SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain = {});
   void RebuildScopeLocked();
   // The model of the routine's owner type (its type parameters ignored), or null.
   TUnitRef MethodOwnerLocked(const TMethod* AMethod) const;
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before.
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
-  // Adds (or removes) what the routine's code sees besides the unit: its
-  // locals and parameters, Self, and the members of its owner type and of
-  // that type's ancestors (theirs without the private ones).
-  void MethodScopeLocked(const TMethod* AMethod, bool AAdd);
+  // The outermost routine around the caret: the body whose owner type is Self's.
+  const TMethod* OuterMethodLocked() const;
+  // Adds (or removes) what the code of the chain's innermost routine sees
+  // besides the unit: the locals and parameters of every routine of the chain,
+  // innermost first, then Self and the members of the outermost routine's
+  // owner type and of that type's ancestors (theirs without the private ones).
+  void MethodScopeLocked(const std::vector<const TMethod*>& AChain, bool AAdd);
   void AddUnitsToScopeLocked(TScopeTrie& AScope, const std::vector<TUnitRef>& ASources,
                              const std::vector<std::string>& AUses);
   // Hands the names to the loader thread, leaving out those it already knows
@@ -195,6 +200,9 @@ class TCodeCompleteInfo {
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
   TMethodRef FCurrentMethod;
+  // The routines from a body of the unit down to FCurrentMethod's, which
+  // keeps them alive (they are parts of the same model).
+  std::vector<const TMethod*> FCurrentChain;
   TPoint FCurrentMethodPos{-1, -1};
   TTypeTrie FSvStringTrie;
   TScopeTrie FVariablesTrie;

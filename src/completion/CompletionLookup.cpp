@@ -59,7 +59,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   if (S.empty()) return false;
   const TExpression expression = SplitExpression(S);
   // The current routine's own type shows all its members to the routine's code.
-  const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
+  const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
 
   const TScopeTrie* scope = &FVariablesTrie;
   TScopeTrie memberScope;
@@ -67,7 +67,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   TUnitRef type, helper;
   for (const std::string& qualifier : expression.Qualifiers) {
     TVar item;
-    const bool found = scope->Find(qualifier, item);
+    const bool found = scope->FindNearest(qualifier, item);
     // A type name stands for the type itself: its constants, class routines,
     // constructors and nested types. A nested type is keyed by its full name.
     const TUnitRef outer = type;

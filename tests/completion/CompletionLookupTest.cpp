@@ -281,6 +281,115 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
   }
 }
 
+// A routine nested in a method of a class whose field types live in another
+// unit: the nested routine's code sees its own locals, those of the routines
+// around it, Self and the members of the method's class and its ancestors.
+const char* const KDefs =
+    "unit Defs;\n"
+    "interface\n"
+    "type\n"
+    "  TFieldDefs = class\n"
+    "  public\n"
+    "    Version: Integer;\n"
+    "    procedure Clear;\n"
+    "  end;\n"
+    "  TConfig = record\n"
+    "    Width: Integer;\n"
+    "  end;\n"
+    "const\n"
+    "  DefaultConfig: TConfig = (Width: 1);\n"
+    "implementation\n"
+    "procedure TFieldDefs.Clear; begin end;\n"
+    "end.\n";
+
+const char* const KFiles =
+    "unit Files;\n"
+    "interface\n"
+    "uses Defs;\n"
+    "type\n"
+    "  TBase = class\n"
+    "  protected\n"
+    "    FBaseDefs: TFieldDefs;\n"
+    "  end;\n"
+    "  TFile = class(TBase)\n"
+    "  protected\n"
+    "    FFieldDefs: TFieldDefs;\n"
+    "  public\n"
+    "    property FieldDefs: TFieldDefs read FFieldDefs;\n"
+    "    procedure Open;\n"
+    "  end;\n"
+    "var\n"
+    "  Width: TFile;\n"
+    "implementation\n"
+    "procedure TFile.Open;\n"
+    "var\n"
+    "  Outer: TConfig;\n"
+    "\n"
+    "  procedure GetVersion(AStep: Integer);\n"
+    "  var\n"
+    "    Inner: TFieldDefs;\n"
+    "\n"
+    "    function Deeper: Integer;\n"
+    "    var\n"
+    "      Width: TFieldDefs;\n"
+    "    begin\n"
+    "      // in-deeper\n"
+    "    end;\n"
+    "\n"
+    "  begin\n"
+    "    // in-nested\n"
+    "  end;\n"
+    "\n"
+    "begin\n"
+    "  // in-open\n"
+    "end;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KDefs, false));
+  ASSERT_TRUE(ParseText(engine, KFiles));
+  const TPoint inOpen = CaretAt(KFiles, "in-open"), inNested = CaretAt(KFiles, "in-nested"),
+               inDeeper = CaretAt(KFiles, "in-deeper");
+  const std::vector<std::string> defs{"Version^:  Integer^field", "Clear^();^procedure"};
+  const std::vector<std::string> config{"Width^:  Integer^field"};
+  std::vector<TLookupCase> cases;
+  for (const TPoint caret : {inOpen, inNested, inDeeper}) {
+    cases.push_back({caret, "FFieldDefs.", false, defs});  // a field of Self
+    cases.push_back({caret, "Self.FFieldDefs.", false, defs});
+    cases.push_back({caret, "FBaseDefs.", false, defs});  // a field of an ancestor
+    cases.push_back({caret, "FieldDefs.", false, defs});  // a property typed in another unit
+    cases.push_back({caret, "DefaultConfig.", false, config});  // a typed constant
+    cases.push_back({caret, "Outer.", false, config});  // the method's own local
+  }
+  for (const TPoint caret : {inNested, inDeeper}) {
+    cases.push_back({caret, "Inner.", false, defs});
+    cases.push_back({caret, "AStep", false, {"ASTEP"}});
+  }
+  cases.push_back({inOpen, "Inner.", false, {}});  // a nested routine's local stays inside it
+  cases.push_back({inOpen, "AStep", false, {}});
+  // The nearest declaration of a name wins: a local hides the unit's variable.
+  cases.push_back({inDeeper, "Width.", false, defs});
+  cases.push_back({inNested, "Width.", false,
+                   {"FFieldDefs^:  TFieldDefs^field", "FieldDefs^:  TFieldDefs^property",
+                    "Open^();^procedure", "FBaseDefs^:  TFieldDefs^field"}});
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
+    EXPECT_EQ(found, !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+  // The routine the caret is in is the innermost one.
+  ASSERT_TRUE(engine.FindMethod(inDeeper));
+  EXPECT_EQ(engine.CurrentMethod()->Name(), "Deeper");
+  EXPECT_FALSE(engine.FindMethod({1, 2}));
+  EXPECT_TRUE(engine.ScopeValues("Inner").empty());  // leaving takes every routine's names away
+  EXPECT_TRUE(engine.ScopeValues("FFieldDefs").empty());
+}
+
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
   TCodeCompleteInfo::FilterByPrefix(false, list, "zz");
