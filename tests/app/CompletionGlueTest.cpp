@@ -400,6 +400,15 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"Foo(A, B(", -1, "B", ""},  // a blank ends the word
       {"  Shape?.Co  ", -1, "Shape.Co", "Co"},  // "?" of the text goes too
       {"", -1, "", ""},
+      // Operators end the expression, though not the editor's word.
+      {"  x:=Foo.Ba", -1, "Foo.Ba", "Ba"},
+      {"if a=Foo.", -1, "Foo.", ""},
+      {"p:=@Foo.", -1, "Foo.", ""},
+      {"x:=Foo(", -1, "Foo", ""},
+      {"x :=", -1, "", ""},  // a bare position: every name in scope
+      {"n:=n+Bar.Baz.", -1, "Bar.Baz.", ""},
+      {"P^.Ne", -1, "P.Ne", "Ne"},
+      {"Items[0].", -1, ".", ""},  // an indexed value is not resolved
   };
   TQorFMXMemo* memo = Memo();
   for (const TCase& c : cases) {
