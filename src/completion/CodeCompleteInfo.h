@@ -183,6 +183,11 @@ class TCodeCompleteInfo {
   // A cache file's model when it was made from the source with AStamp.
   TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp);
   std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
+  // The entries of the routines named AName that the caret's code calls by
+  // that name: the nearest declaring scope's (the routines around the caret,
+  // Self's type and its ancestors, the current unit, the used units), its
+  // overloads all.
+  std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
 

@@ -123,6 +123,16 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     AValue = std::move(list);
     return true;
   }
+  // After a plain call's "(": the called routine's parameters, not names.
+  if (AParams && expression.HasTail && expression.Qualifiers.empty()) {
+    std::vector<std::string> list = RoutineEntriesLocked(expression.Filter);
+    if (!list.empty()) {
+      ExtractParams(true, list);
+      FPrevList = {true, list};
+      AValue = std::move(list);
+      return true;
+    }
+  }
   if (expression.HasTail && expression.Qualifiers.empty()) {
     std::vector<std::string> names = BareNamesLocked(expression.Filter);
     if (names.empty()) return false;
@@ -130,6 +140,32 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     return true;
   }
   return false;
+}
+
+std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_view AName) const {
+  std::vector<std::string> list;
+  const auto add = [&](const std::vector<std::unique_ptr<TMethod>>& ARoutines) {
+    for (const auto& routine : ARoutines)
+      if (SameName(routine->Name(), AName))
+        list.push_back(routine->Text() + TConst::DELIMITER + routine->Kind());
+    return !list.empty();
+  };
+  const auto addSections = [&](const std::vector<const TUnit::TUnitSection*>& ASections) {
+    for (const TUnit::TUnitSection* section : ASections) add(section->Methods());
+    return !list.empty();
+  };
+  for (auto routine = FCurrentChain.rbegin(); routine != FCurrentChain.rend(); ++routine)
+    if (add((*routine)->Methods())) return list;
+  if (const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked())) {
+    if (addSections(VisibleSections(*owner, TVisibility::All))) return list;
+    for (const TUnitRef& ancestor : AncestorsLocked(owner))
+      if (addSections(VisibleSections(*ancestor, TVisibility::Inherited))) return list;
+  }
+  if (!FCurrentUnit) return list;
+  if (addSections(FCurrentUnit->GetSections(false))) return list;
+  for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
+    if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
+  return list;
 }
 
 std::vector<std::string> TCodeCompleteInfo::BareNames(std::string_view AFilter) const {

@@ -374,8 +374,15 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   cases.push_back({inNested, "Width.", false,
                    {"FFieldDefs^:  TFieldDefs^field", "FieldDefs^:  TFieldDefs^property",
                     "Open^();^procedure", "FBaseDefs^:  TFieldDefs^field"}});
+  // After a called routine's "(": its parameters, the nearest declaration's.
+  cases.push_back({inOpen, "GetVersion", true, {" AStep: Integer"}});
+  cases.push_back({inDeeper, "getversion", true, {" AStep: Integer"}});
+  cases.push_back({inDeeper, "Open", true, {""}});  // a method of Self without parameters
+  cases.push_back({inDeeper, "Deeper", true, {""}});
+  cases.push_back({inOpen, "Deeper", true, {}});  // nested in GetVersion, not visible here
   for (const TLookupCase& c : cases) {
     SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.SetPrevListIsParams(false);
     engine.FindMethod(c.Caret);
     std::vector<std::string> entries;
     const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
