@@ -144,6 +144,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
 
 std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_view AName) const {
   std::vector<std::string> list;
+  // A body's name is qualified when it is a method's («TFoo.Bar»): no match.
   const auto add = [&](const std::vector<std::unique_ptr<TMethod>>& ARoutines) {
     for (const auto& routine : ARoutines)
       if (SameName(routine->Name(), AName))
@@ -163,6 +164,9 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   }
   if (!FCurrentUnit) return list;
   if (addSections(FCurrentUnit->GetSections(false))) return list;
+  // A routine of the implementation alone is known by its body.
+  for (const TUnit::TUnitSection* section : FCurrentUnit->GetSections(false))
+    if (add(section->MethodsDescription())) return list;
   for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
     if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
   return list;

@@ -321,6 +321,9 @@ const char* const KFiles =
     "var\n"
     "  Width: TFile;\n"
     "implementation\n"
+    "procedure Helper(const AName: string);\n"
+    "begin\n"
+    "end;\n"
     "procedure TFile.Open;\n"
     "var\n"
     "  Outer: TConfig;\n"
@@ -379,7 +382,8 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   cases.push_back({inDeeper, "getversion", true, {" AStep: Integer"}});
   cases.push_back({inDeeper, "Open", true, {""}});  // a method of Self without parameters
   cases.push_back({inDeeper, "Deeper", true, {""}});
-  cases.push_back({inOpen, "Deeper", true, {}});  // nested in GetVersion, not visible here
+  cases.push_back({inOpen, "Deeper", true, {}});
+  cases.push_back({inDeeper, "Helper", true, {"const AName: string"}});  // a routine of the implementation  // nested in GetVersion, not visible here
   for (const TLookupCase& c : cases) {
     SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
     engine.SetPrevListIsParams(false);
