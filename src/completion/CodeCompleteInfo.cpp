@@ -52,6 +52,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
   FSvStringTrie.Clear();
+  FOwnTypes.Clear();
   FCurrentChain.clear();
   FCurrentMethod.reset();
   FCurrentUnit.reset();
@@ -393,6 +394,9 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
+  FOwnTypes.Clear();
+  for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
+    if (model && !key.empty()) FOwnTypes.Add(key, model);
   // The current method belongs to the current unit: look it up again in the
   // new model at the caret's last position, also when the caret came there
   // before the unit's first parse.
@@ -417,11 +421,15 @@ void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
     AScope.LoadFromUnit(false, model.get(), true);
 }
 
+bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
+  return FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel);
+}
+
 TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
   TUnitRef owner;
   // A body of a generic type's routine names its owner with the type
   // parameters («TList<T>.Add»); the type trie keys the type without them.
-  if (AMethod) FSvStringTrie.Find(WithoutTypeParams(AMethod->Parent()), owner);
+  if (AMethod) FindTypeLocked(WithoutTypeParams(AMethod->Parent()), owner);
   return owner;
 }
 
@@ -437,9 +445,11 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
     const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
     for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
-      if (const std::vector<TUnitRef>* models = FSvStringTrie.Values(key)) {
-        for (const TUnitRef& model : *models)
-          if (!ancestor && !met(model)) ancestor = model;
+      for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
+        if (const std::vector<TUnitRef>* models = types->Values(key)) {
+          for (const TUnitRef& model : *models)
+            if (!ancestor && !met(model)) ancestor = model;
+        }
       }
       if (ancestor) break;
     }

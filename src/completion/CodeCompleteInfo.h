@@ -146,6 +146,9 @@ class TCodeCompleteInfo {
   // (Self's type is the outermost one's owner); {AValue} when empty.
   void SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain = {});
   void RebuildScopeLocked();
+  // The type model under AKey: the current unit's own (its implementation's
+  // included), else a registered unit's public one.
+  bool FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const;
   // The model of the routine's owner type (its type parameters ignored), or null.
   TUnitRef MethodOwnerLocked(const TMethod* AMethod) const;
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
@@ -210,6 +213,9 @@ class TCodeCompleteInfo {
   std::vector<const TMethod*> FCurrentChain;
   TPoint FCurrentMethodPos{-1, -1};
   TTypeTrie FSvStringTrie;
+  // The current unit's types of every section: its own code sees those of its
+  // implementation too, and they hide a used unit's of the same name.
+  TTypeTrie FOwnTypes;
   TScopeTrie FVariablesTrie;
   // Declared last: destroyed (and joined) first, before anything its task reads.
   TLifeThread<std::string> FThread;

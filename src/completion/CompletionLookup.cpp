@@ -72,12 +72,12 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     // constructors and nested types. A nested type is keyed by its full name.
     const TUnitRef outer = type;
     isStatic = found && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
-               ((outer && FSvStringTrie.Find(outer->GetClassName() + "." + item.FValue.FName, type)) ||
-                FSvStringTrie.Find(WithoutTypeParams(item.FValue.FName), type));
-    isType = found && !isStatic && FSvStringTrie.Find(WithoutTypeParams(item.FValue.FType), type);
+               ((outer && FindTypeLocked(outer->GetClassName() + "." + item.FValue.FName, type)) ||
+                FindTypeLocked(WithoutTypeParams(item.FValue.FName), type));
+    isType = found && !isStatic && FindTypeLocked(WithoutTypeParams(item.FValue.FType), type);
     if (isType && type->UnitType() == utPointer) {
       TUnitRef target;
-      isType = FSvStringTrie.Find(WithoutTypeParams(type->Parent()), target);
+      isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
       if (isType) type = std::move(target);
     }
     std::string className;
@@ -85,7 +85,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     else if (found) className = item.FValue.FType;
     const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
     hasHelper = !className.empty() && FVariablesTrie.Contains(helperKey) &&
-                FSvStringTrie.Find(helperKey, helper);
+                FindTypeLocked(helperKey, helper);
     if (!isType && !isStatic) break;
     TScopeTrie next;
     const bool own = owner && type == owner;

@@ -242,12 +242,25 @@ std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocum
          consts = consts.next_sibling("CONSTANTS"))
       TParser::GetChildXMLNodeList(consts, dict[skConstants], "CONSTANT");
   }
+  // The implementation's own types, variables and constants form a private
+  // section: the unit's code sees them, a unit that uses it does not.
+  TDict hidden;
   for (pugi::xml_node part = root.child("IMPLEMENTATION"); part;
-       part = part.next_sibling("IMPLEMENTATION"))
+       part = part.next_sibling("IMPLEMENTATION")) {
     TParser::GetChildXMLNodeList(part, dict[skMethodDescr], "METHOD");
+    for (pugi::xml_node types = part.child("TYPESECTION"); types;
+         types = types.next_sibling("TYPESECTION"))
+      TParser::GetChildXMLNodeList(types, hidden[skTypes], "TYPEDECL");
+    for (pugi::xml_node vars = part.child("VARIABLES"); vars; vars = vars.next_sibling("VARIABLES"))
+      TParser::GetChildXMLNodeList(vars, hidden[skVariables], "VARIABLE");
+    for (pugi::xml_node consts = part.child("CONSTANTS"); consts;
+         consts = consts.next_sibling("CONSTANTS"))
+      TParser::GetChildXMLNodeList(consts, hidden[skConstants], "CONSTANT");
+  }
 
   std::unique_ptr<TUnit> unit = LoadFromDict(dict, utUnit);
   if (!unit) return nullptr;
+  SectionLoadFromDict(hidden, scPrivate, *unit);
 
   // Both uses clauses, interface first, then sorted by ordinal comparison.
   TNodeList clauses;

@@ -401,6 +401,65 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   EXPECT_TRUE(engine.ScopeValues("FFieldDefs").empty());
 }
 
+// Declarations of the implementation part: the unit's own code sees them,
+// a unit that uses it does not.
+const char* const KPrivate =
+    "unit Private;\n"
+    "interface\n"
+    "procedure Run;\n"
+    "implementation\n"
+    "type\n"
+    "  TLookupRec = record\n"
+    "    Depth: Integer;\n"
+    "  end;\n"
+    "  TWorker = class\n"
+    "  private\n"
+    "    FRec: TLookupRec;\n"
+    "  public\n"
+    "    procedure Work;\n"
+    "  end;\n"
+    "const\n"
+    "  Start: TLookupRec = (Depth: 0);\n"
+    "var\n"
+    "  Hidden: TLookupRec;\n"
+    "procedure TWorker.Work;\n"
+    "begin\n"
+    "  // in-work\n"
+    "end;\n"
+    "procedure Run;\n"
+    "var\n"
+    "  Item: TLookupRec;\n"
+    "begin\n"
+    "  // in-run\n"
+    "end;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KPrivate));
+  const TPoint inRun = CaretAt(KPrivate, "in-run"), inWork = CaretAt(KPrivate, "in-work");
+  const std::vector<std::string> rec{"Depth^:  Integer^field"};
+  const std::vector<TLookupCase> cases = {
+      {inRun, "Item.", false, rec},     {inRun, "Hidden.", false, rec},
+      {inRun, "Start.", false, rec},    {inRun, "Hidd", false, {"HIDDEN"}},
+      {inWork, "FRec.", false, rec},    {inWork, "Self.FRec.", false, rec},
+      {inWork, "Self.", false, {"FRec^:  TLookupRec^field", "Work^();^procedure"}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+  // Another unit's code: only the interface.
+  ASSERT_TRUE(ParseText(engine, "unit User; interface uses Private; implementation end."));
+  EXPECT_TRUE(engine.ScopeValues("Hidden").empty());
+  EXPECT_TRUE(engine.ScopeValues("Run").size() == 1);
+  EXPECT_FALSE(engine.HasType("TLookupRec"));
+}
+
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
   TCodeCompleteInfo::FilterByPrefix(false, list, "zz");
