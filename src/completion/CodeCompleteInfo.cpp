@@ -469,8 +469,11 @@ void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& ACh
   // A scope name's first value is the one a lookup takes among equals: the
   // innermost routine's locals go in before those of the routines around it.
   for (auto routine = AChain.rbegin(); routine != AChain.rend(); ++routine) {
-    if (AAdd) FVariablesTrie.AddItems((*routine)->GetVariables(), vtLocal);
-    else FVariablesTrie.RemoveItems((*routine)->GetVariables(), vtLocal);
+    std::vector<TUnitItem> locals = (*routine)->GetVariables();
+    // A function's code reads its value as Result.
+    if (!(*routine)->ReturnType().empty()) locals.push_back({"Result", (*routine)->ReturnType(), {}});
+    if (AAdd) FVariablesTrie.AddItems(locals, vtLocal);
+    else FVariablesTrie.RemoveItems(locals, vtLocal);
   }
   const TUnitRef owner = MethodOwnerLocked(AChain.front());
   if (!owner) return;

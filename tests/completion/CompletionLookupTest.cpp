@@ -332,7 +332,7 @@ const char* const KFiles =
     "  var\n"
     "    Inner: TFieldDefs;\n"
     "\n"
-    "    function Deeper: Integer;\n"
+    "    function Deeper: TFieldDefs;\n"
     "    var\n"
     "      Width: TFieldDefs;\n"
     "    begin\n"
@@ -370,6 +370,8 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
     cases.push_back({caret, "Inner.", false, defs});
     cases.push_back({caret, "AStep", false, {"ASTEP"}});
   }
+  cases.push_back({inDeeper, "Result.", false, defs});  // a function's result
+  cases.push_back({inNested, "Result.", false, {}});
   cases.push_back({inOpen, "Inner.", false, {}});  // a nested routine's local stays inside it
   cases.push_back({inOpen, "AStep", false, {}});
   // The nearest declaration of a name wins: a local hides the unit's variable.
