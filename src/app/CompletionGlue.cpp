@@ -513,8 +513,14 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
   }
   line.remove(QChar(TConst::TEMP));
   QString word = ReadTokenAt(ATokens, TrimControls(line), AToken);
-  if (word.endsWith(u'(')) word.chop(1);
-  return TrailingName(word);
+  const bool call = word.endsWith(u'(');
+  if (call) word.chop(1);
+  const QString name = TrailingName(word);
+  // An entry replaces the editor's token left of the caret, which runs on
+  // through some operators («n+Co»): a bare name is taken only where that
+  // token is the name itself, so that Enter replaces nothing else.
+  if (!call && !name.contains(u'.') && AToken != name) return word;
+  return name;
 }
 
 QString TCompletionGlue::ReadTokenAt(const QString& AText) {

@@ -409,6 +409,9 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"n:=n+Bar.Baz.", -1, "Bar.Baz.", ""},
       {"P^.Ne", -1, "P.Ne", "Ne"},
       {"Items[0].", -1, ".", ""},  // an indexed value is not resolved
+      {"x:=Co", -1, "Co", "Co"},
+      // The popup would replace «n+Co» as a whole: no name is offered there.
+      {"n:=n+Co", -1, "n:=n+Co", "n+Co"},
   };
   TQorFMXMemo* memo = Memo();
   for (const TCase& c : cases) {
