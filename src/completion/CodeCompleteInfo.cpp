@@ -53,6 +53,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
   FSvStringTrie.Clear();
+  FOwnTypes.Clear();
+  FCurrentChain.clear();
   FCurrentMethod.reset();
   FCurrentUnit.reset();
   FCacheEntries.clear();
@@ -178,7 +180,7 @@ void TCodeCompleteInfo::AddUnit(TUnitRef AUnit) {
 
 std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit) {
   if (FindUnitLocked(AUnit) < 0) {
-    const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
+    const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
     const size_t ancestors = owner ? AncestorsLocked(owner).size() : 0;
     FUnitList.push_back(AUnit);
     for (const auto& [key, model] : SharedTypeList(AUnit, true))
@@ -432,20 +434,23 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
+  FOwnTypes.Clear();
+  for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
+    if (model && !key.empty()) FOwnTypes.Add(key, model);
   // The current method belongs to the current unit: look it up again in the
   // new model at the caret's last position, also when the caret came there
   // before the unit's first parse.
-  const TMethod* method = FCurrentUnit && FCurrentMethodPos != TPoint{-1, -1}
-                              ? FCurrentUnit->MethodsDescription(FCurrentMethodPos)
-                              : nullptr;
-  FCurrentMethod = method ? TMethodRef(FCurrentUnit, method) : nullptr;
+  FCurrentChain = FCurrentUnit && FCurrentMethodPos != TPoint{-1, -1}
+                      ? FCurrentUnit->MethodChain(FCurrentMethodPos)
+                      : std::vector<const TMethod*>{};
+  FCurrentMethod = FCurrentChain.empty() ? nullptr : TMethodRef(FCurrentUnit, FCurrentChain.back());
   RebuildScopeLocked();
 }
 
 void TCodeCompleteInfo::RebuildScopeLocked() {
   FVariablesTrie.Clear();
   FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false);
-  MethodScopeLocked(FCurrentMethod.get(), true);
+  MethodScopeLocked(FCurrentChain, true);
   if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, FCurrentUnit->UsesList());
 }
 
@@ -456,11 +461,15 @@ void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
     AScope.LoadFromUnit(false, model.get(), true);
 }
 
+bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
+  return FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel);
+}
+
 TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
   TUnitRef owner;
   // A body of a generic type's routine names its owner with the type
   // parameters («TList<T>.Add»); the type trie keys the type without them.
-  if (AMethod) FSvStringTrie.Find(WithoutTypeParams(AMethod->Parent()), owner);
+  if (AMethod) FindTypeLocked(WithoutTypeParams(AMethod->Parent()), owner);
   return owner;
 }
 
@@ -476,9 +485,11 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
     const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
     for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
-      if (const std::vector<TUnitRef>* models = FSvStringTrie.Values(key)) {
-        for (const TUnitRef& model : *models)
-          if (!ancestor && !met(model)) ancestor = model;
+      for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
+        if (const std::vector<TUnitRef>* models = types->Values(key)) {
+          for (const TUnitRef& model : *models)
+            if (!ancestor && !met(model)) ancestor = model;
+        }
       }
       if (ancestor) break;
     }
@@ -489,12 +500,25 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
   return chain;
 }
 
-void TCodeCompleteInfo::MethodScopeLocked(const TMethod* AMethod, bool AAdd) {
-  if (!AMethod) return;
-  const TUnitRef owner = MethodOwnerLocked(AMethod);
-  if (AAdd) FVariablesTrie.LoadFromMethod(AMethod, owner.get());
-  else FVariablesTrie.RemoveFromMethod(AMethod, owner.get());
+const TMethod* TCodeCompleteInfo::OuterMethodLocked() const {
+  return FCurrentChain.empty() ? nullptr : FCurrentChain.front();
+}
+
+void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& AChain, bool AAdd) {
+  if (AChain.empty()) return;
+  // A scope name's first value is the one a lookup takes among equals: the
+  // innermost routine's locals go in before those of the routines around it.
+  for (auto routine = AChain.rbegin(); routine != AChain.rend(); ++routine) {
+    std::vector<TUnitItem> locals = (*routine)->GetVariables();
+    // A function's code reads its value as Result.
+    if (!(*routine)->ReturnType().empty()) locals.push_back({"Result", (*routine)->ReturnType(), {}});
+    if (AAdd) FVariablesTrie.AddItems(locals, vtLocal);
+    else FVariablesTrie.RemoveItems(locals, vtLocal);
+  }
+  const TUnitRef owner = MethodOwnerLocked(AChain.front());
   if (!owner) return;
+  if (AAdd) FVariablesTrie.LoadFromUnit(false, owner.get(), false);
+  else FVariablesTrie.RemoveFromUnit(false, owner.get(), false);
   const TUnitItem self{"Self", owner->GetClassName(), {}};
   if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
   else FVariablesTrie.RemoveItems({self}, vtLocal);
@@ -507,21 +531,24 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {
   SetCurrentMethodLocked(std::move(AValue));
 }
 
-void TCodeCompleteInfo::SetCurrentMethodLocked(TMethodRef AValue) {
+void TCodeCompleteInfo::SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain) {
   LogLocked("CurrentMethod : " + (AValue ? AValue->Name() : std::string("nil")));
+  if (AChain.empty() && AValue) AChain = {AValue.get()};
   // A plain routine has no owner type, but its locals and parameters are in
   // scope all the same.
-  MethodScopeLocked(FCurrentMethod.get(), false);
-  MethodScopeLocked(AValue.get(), true);
+  MethodScopeLocked(FCurrentChain, false);
+  MethodScopeLocked(AChain, true);
   FCurrentMethod = std::move(AValue);
+  FCurrentChain = std::move(AChain);
 }
 
 TMethodRef TCodeCompleteInfo::FindMethod(TPoint APos) {
   std::lock_guard lock(FLock);
   FCurrentMethodPos = APos;
-  const TMethod* method = FCurrentUnit ? FCurrentUnit->MethodsDescription(APos) : nullptr;
-  TMethodRef ref = method ? TMethodRef(FCurrentUnit, method) : nullptr;
-  SetCurrentMethodLocked(ref);
+  std::vector<const TMethod*> chain =
+      FCurrentUnit ? FCurrentUnit->MethodChain(APos) : std::vector<const TMethod*>{};
+  TMethodRef ref = chain.empty() ? nullptr : TMethodRef(FCurrentUnit, chain.back());
+  SetCurrentMethodLocked(ref, std::move(chain));
   return ref;
 }
 

@@ -152,17 +152,25 @@ class TCodeCompleteInfo {
   std::vector<std::string> MissingUsesLocked(const std::vector<std::string>& AUses) const;
   std::vector<std::string> AddUnitLocked(const TUnitRef& AUnit);
   void SetCurrentUnitLocked(TUnitRef AValue);
-  void SetCurrentMethodLocked(TMethodRef AValue);
+  // AChain: the routines from the body of the unit down to AValue's routine
+  // (Self's type is the outermost one's owner); {AValue} when empty.
+  void SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain = {});
   void RebuildScopeLocked();
+  // The type model under AKey: the current unit's own (its implementation's
+  // included), else a registered unit's public one.
+  bool FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const;
   // The model of the routine's owner type (its type parameters ignored), or null.
   TUnitRef MethodOwnerLocked(const TMethod* AMethod) const;
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before.
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
-  // Adds (or removes) what the routine's code sees besides the unit: its
-  // locals and parameters, Self, and the members of its owner type and of
-  // that type's ancestors (theirs without the private ones).
-  void MethodScopeLocked(const TMethod* AMethod, bool AAdd);
+  // The outermost routine around the caret: the body whose owner type is Self's.
+  const TMethod* OuterMethodLocked() const;
+  // Adds (or removes) what the code of the chain's innermost routine sees
+  // besides the unit: the locals and parameters of every routine of the chain,
+  // innermost first, then Self and the members of the outermost routine's
+  // owner type and of that type's ancestors (theirs without the private ones).
+  void MethodScopeLocked(const std::vector<const TMethod*>& AChain, bool AAdd);
   void AddUnitsToScopeLocked(TScopeTrie& AScope, const std::vector<TUnitRef>& ASources,
                              const std::vector<std::string>& AUses);
   // Hands the names to the loader thread, leaving out those it already knows
@@ -196,6 +204,11 @@ class TCodeCompleteInfo {
   // A cache file's model when it was made from the source with AStamp.
   TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp);
   std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
+  // The entries of the routines named AName that the caret's code calls by
+  // that name: the nearest declaring scope's (the routines around the caret,
+  // Self's type and its ancestors, the current unit, the used units), its
+  // overloads all.
+  std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
 
@@ -213,8 +226,14 @@ class TCodeCompleteInfo {
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
   TMethodRef FCurrentMethod;
+  // The routines from a body of the unit down to FCurrentMethod's, which
+  // keeps them alive (they are parts of the same model).
+  std::vector<const TMethod*> FCurrentChain;
   TPoint FCurrentMethodPos{-1, -1};
   TTypeTrie FSvStringTrie;
+  // The current unit's types of every section: its own code sees those of its
+  // implementation too, and they hide a used unit's of the same name.
+  TTypeTrie FOwnTypes;
   TScopeTrie FVariablesTrie;
   // Declared last: destroyed (and joined) first, before anything its task reads.
   TLifeThread<std::string> FThread;

@@ -15,6 +15,8 @@ namespace iw::completion {
 // Ordinals are stored in the unit cache file: keep the values in this order.
 enum TSection : int { scPrivate, scProtected, scPublic, scPublished, scNone };
 enum TUnitType : int { utUnit, utClass, utClassHelper, utRecord, utEnum, utPointer };
+// Nearest first: a name declared in several kinds resolves to the first kind
+// (TScopeTrie::FindNearest).
 enum TVarType : int { vtLocal, vtParam, vtClass, vtUnit, vtGlobal };
 enum TUsesType : int { utPas, utJson };
 

@@ -227,6 +227,39 @@ const TMethod* TUnit::MethodsDescription(TPoint P) const {
   return nullptr;
 }
 
+namespace {
+
+// Completes AChain (holding one routine) down to the routine whose own body
+// holds the caret; false when none does. Depth-first with an explicit stack
+// of sibling positions; the loader bounds the nesting (MaxModelNesting).
+bool CompleteMethodChain(std::vector<const TMethod*>& AChain, TPoint P) {
+  std::vector<size_t> next{0};  // per chain entry: the next nested routine to try
+  while (!AChain.empty()) {
+    const TMethod* method = AChain.back();
+    if (next.back() == 0 && method->IsMePos(P)) return true;
+    if (next.back() < method->Methods().size()) {
+      AChain.push_back(method->Methods()[next.back()++].get());
+      next.push_back(0);
+    } else {
+      AChain.pop_back();
+      next.pop_back();
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<const TMethod*> TUnit::MethodChain(TPoint P) const {
+  for (const auto& section : FSections) {
+    for (const auto& method : section->MethodsDescription()) {
+      std::vector<const TMethod*> chain{method.get()};
+      if (CompleteMethodChain(chain, P)) return chain;
+    }
+  }
+  return {};
+}
+
 TUnit::TUnitSection* TUnit::AddSection(std::unique_ptr<TUnitSection> AValue) {
   if (!AValue) return nullptr;
   AValue->FParent = this;

@@ -181,6 +181,11 @@ class TUnit {
   std::vector<TTypeEntry> ToList(bool AOnlyPublic) const;
   // The first routine body that holds the caret, or nullptr.
   const TMethod* MethodsDescription(TPoint P) const;
+  // The routine whose own body holds the caret, after the routines it is
+  // nested in, outermost (a body of the unit) first; empty when none. A
+  // nested routine's body lies before its outer routine's begin, so the
+  // outer body's position test alone never finds it.
+  std::vector<const TMethod*> MethodChain(TPoint P) const;
   bool IsEMpty() const { return FName.empty(); }
 
   // Building, before the model is shared.

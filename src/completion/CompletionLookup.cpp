@@ -59,7 +59,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   if (S.empty()) return false;
   const TExpression expression = SplitExpression(S);
   // The current routine's own type shows all its members to the routine's code.
-  const TUnitRef owner = MethodOwnerLocked(FCurrentMethod.get());
+  const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
 
   const TScopeTrie* scope = &FVariablesTrie;
   TScopeTrie memberScope;
@@ -67,17 +67,17 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   TUnitRef type, helper;
   for (const std::string& qualifier : expression.Qualifiers) {
     TVar item;
-    const bool found = scope->Find(qualifier, item);
+    const bool found = scope->FindNearest(qualifier, item);
     // A type name stands for the type itself: its constants, class routines,
     // constructors and nested types. A nested type is keyed by its full name.
     const TUnitRef outer = type;
     isStatic = found && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
-               ((outer && FSvStringTrie.Find(outer->GetClassName() + "." + item.FValue.FName, type)) ||
-                FSvStringTrie.Find(WithoutTypeParams(item.FValue.FName), type));
-    isType = found && !isStatic && FSvStringTrie.Find(WithoutTypeParams(item.FValue.FType), type);
+               ((outer && FindTypeLocked(outer->GetClassName() + "." + item.FValue.FName, type)) ||
+                FindTypeLocked(WithoutTypeParams(item.FValue.FName), type));
+    isType = found && !isStatic && FindTypeLocked(WithoutTypeParams(item.FValue.FType), type);
     if (isType && type->UnitType() == utPointer) {
       TUnitRef target;
-      isType = FSvStringTrie.Find(WithoutTypeParams(type->Parent()), target);
+      isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
       if (isType) type = std::move(target);
     }
     std::string className;
@@ -85,7 +85,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     else if (found) className = item.FValue.FType;
     const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
     hasHelper = !className.empty() && FVariablesTrie.Contains(helperKey) &&
-                FSvStringTrie.Find(helperKey, helper);
+                FindTypeLocked(helperKey, helper);
     if (!isType && !isStatic) break;
     TScopeTrie next;
     const bool own = owner && type == owner;
@@ -123,6 +123,16 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     AValue = std::move(list);
     return true;
   }
+  // After a plain call's "(": the called routine's parameters, not names.
+  if (AParams && expression.HasTail && expression.Qualifiers.empty()) {
+    std::vector<std::string> list = RoutineEntriesLocked(expression.Filter);
+    if (!list.empty()) {
+      ExtractParams(true, list);
+      FPrevList = {true, list};
+      AValue = std::move(list);
+      return true;
+    }
+  }
   if (expression.HasTail && expression.Qualifiers.empty()) {
     std::vector<std::string> names = BareNamesLocked(expression.Filter);
     if (names.empty()) return false;
@@ -130,6 +140,36 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     return true;
   }
   return false;
+}
+
+std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_view AName) const {
+  std::vector<std::string> list;
+  // A body's name is qualified when it is a method's («TFoo.Bar»): no match.
+  const auto add = [&](const std::vector<std::unique_ptr<TMethod>>& ARoutines) {
+    for (const auto& routine : ARoutines)
+      if (SameName(routine->Name(), AName))
+        list.push_back(routine->Text() + TConst::DELIMITER + routine->Kind());
+    return !list.empty();
+  };
+  const auto addSections = [&](const std::vector<const TUnit::TUnitSection*>& ASections) {
+    for (const TUnit::TUnitSection* section : ASections) add(section->Methods());
+    return !list.empty();
+  };
+  for (auto routine = FCurrentChain.rbegin(); routine != FCurrentChain.rend(); ++routine)
+    if (add((*routine)->Methods())) return list;
+  if (const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked())) {
+    if (addSections(VisibleSections(*owner, TVisibility::All))) return list;
+    for (const TUnitRef& ancestor : AncestorsLocked(owner))
+      if (addSections(VisibleSections(*ancestor, TVisibility::Inherited))) return list;
+  }
+  if (!FCurrentUnit) return list;
+  if (addSections(FCurrentUnit->GetSections(false))) return list;
+  // A routine of the implementation alone is known by its body.
+  for (const TUnit::TUnitSection* section : FCurrentUnit->GetSections(false))
+    if (add(section->MethodsDescription())) return list;
+  for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
+    if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
+  return list;
 }
 
 std::vector<std::string> TCodeCompleteInfo::BareNames(std::string_view AFilter) const {

@@ -92,6 +92,19 @@ class TSvStringTrieList {
 
   // --- Scope operations (T = TVar) ---------------------------------------
 
+  // The value of the nearest declaration of AName, as Pascal resolves a name:
+  // a routine's locals and parameters (and Self) before the members of its
+  // type, before the names of units; the first value among those of one kind.
+  bool FindNearest(std::string_view AName, T& AValue) const {
+    const std::vector<T>* list = Values(AName);
+    if (!list) return false;
+    const T* nearest = &list->front();
+    for (const T& value : *list)
+      if (value.FType < nearest->FType) nearest = &value;
+    AValue = *nearest;
+    return true;
+  }
+
   void AddItems(const std::vector<TUnitItem>& AList, TVarType AType) {
     for (const TUnitItem& item : AList)
       if (!item.FName.empty()) Add(item.FName, T{AType, item});

@@ -227,27 +227,38 @@ class TXmlUnitLoader {
   int FDepth = 0;
 };
 
+// The types, variables and constants a unit part declares, into ADict.
+void ReadPartDeclarations(pugi::xml_node APart, TDict& ADict) {
+  for (pugi::xml_node types = APart.child("TYPESECTION"); types;
+       types = types.next_sibling("TYPESECTION"))
+    TParser::GetChildXMLNodeList(types, ADict[skTypes], "TYPEDECL");
+  for (pugi::xml_node vars = APart.child("VARIABLES"); vars; vars = vars.next_sibling("VARIABLES"))
+    TParser::GetChildXMLNodeList(vars, ADict[skVariables], "VARIABLE");
+  for (pugi::xml_node consts = APart.child("CONSTANTS"); consts;
+       consts = consts.next_sibling("CONSTANTS"))
+    TParser::GetChildXMLNodeList(consts, ADict[skConstants], "CONSTANT");
+}
+
 std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocument) {
   const pugi::xml_node root = ADocument.child("UNIT");
   TDict dict;
   if (root) dict[skName].push_back(root);
   for (pugi::xml_node part = root.child("INTERFACE"); part; part = part.next_sibling("INTERFACE")) {
-    for (pugi::xml_node types = part.child("TYPESECTION"); types;
-         types = types.next_sibling("TYPESECTION"))
-      TParser::GetChildXMLNodeList(types, dict[skTypes], "TYPEDECL");
+    ReadPartDeclarations(part, dict);
     TParser::GetChildXMLNodeList(part, dict[skMethod], "METHOD");
-    for (pugi::xml_node vars = part.child("VARIABLES"); vars; vars = vars.next_sibling("VARIABLES"))
-      TParser::GetChildXMLNodeList(vars, dict[skVariables], "VARIABLE");
-    for (pugi::xml_node consts = part.child("CONSTANTS"); consts;
-         consts = consts.next_sibling("CONSTANTS"))
-      TParser::GetChildXMLNodeList(consts, dict[skConstants], "CONSTANT");
   }
+  // The implementation's own types, variables and constants form a private
+  // section: the unit's code sees them, a unit that uses it does not.
+  TDict hidden;
   for (pugi::xml_node part = root.child("IMPLEMENTATION"); part;
-       part = part.next_sibling("IMPLEMENTATION"))
+       part = part.next_sibling("IMPLEMENTATION")) {
     TParser::GetChildXMLNodeList(part, dict[skMethodDescr], "METHOD");
+    ReadPartDeclarations(part, hidden);
+  }
 
   std::unique_ptr<TUnit> unit = LoadFromDict(dict, utUnit);
   if (!unit) return nullptr;
+  SectionLoadFromDict(hidden, scPrivate, *unit);
 
   // Both uses clauses, interface first, then sorted by ordinal comparison.
   TNodeList clauses;

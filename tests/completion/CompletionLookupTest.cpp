@@ -281,6 +281,187 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
   }
 }
 
+// A routine nested in a method of a class whose field types live in another
+// unit: the nested routine's code sees its own locals, those of the routines
+// around it, Self and the members of the method's class and its ancestors.
+const char* const KDefs =
+    "unit Defs;\n"
+    "interface\n"
+    "type\n"
+    "  TFieldDefs = class\n"
+    "  public\n"
+    "    Version: Integer;\n"
+    "    procedure Clear;\n"
+    "  end;\n"
+    "  TConfig = record\n"
+    "    Width: Integer;\n"
+    "  end;\n"
+    "const\n"
+    "  DefaultConfig: TConfig = (Width: 1);\n"
+    "implementation\n"
+    "procedure TFieldDefs.Clear; begin end;\n"
+    "end.\n";
+
+const char* const KFiles =
+    "unit Files;\n"
+    "interface\n"
+    "uses Defs;\n"
+    "type\n"
+    "  TBase = class\n"
+    "  protected\n"
+    "    FBaseDefs: TFieldDefs;\n"
+    "  end;\n"
+    "  TFile = class(TBase)\n"
+    "  protected\n"
+    "    FFieldDefs: TFieldDefs;\n"
+    "  public\n"
+    "    property FieldDefs: TFieldDefs read FFieldDefs;\n"
+    "    procedure Open;\n"
+    "  end;\n"
+    "var\n"
+    "  Width: TFile;\n"
+    "implementation\n"
+    "procedure Helper(const AName: string);\n"
+    "begin\n"
+    "end;\n"
+    "procedure TFile.Open;\n"
+    "var\n"
+    "  Outer: TConfig;\n"
+    "\n"
+    "  procedure GetVersion(AStep: Integer);\n"
+    "  var\n"
+    "    Inner: TFieldDefs;\n"
+    "\n"
+    "    function Deeper: TFieldDefs;\n"
+    "    var\n"
+    "      Width: TFieldDefs;\n"
+    "    begin\n"
+    "      // in-deeper\n"
+    "    end;\n"
+    "\n"
+    "  begin\n"
+    "    // in-nested\n"
+    "  end;\n"
+    "\n"
+    "begin\n"
+    "  // in-open\n"
+    "end;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KDefs, false));
+  ASSERT_TRUE(ParseText(engine, KFiles));
+  const TPoint inOpen = CaretAt(KFiles, "in-open"), inNested = CaretAt(KFiles, "in-nested"),
+               inDeeper = CaretAt(KFiles, "in-deeper");
+  const std::vector<std::string> defs{"Version^:  Integer^field", "Clear^();^procedure"};
+  const std::vector<std::string> config{"Width^:  Integer^field"};
+  std::vector<TLookupCase> cases;
+  for (const TPoint caret : {inOpen, inNested, inDeeper}) {
+    cases.push_back({caret, "FFieldDefs.", false, defs});  // a field of Self
+    cases.push_back({caret, "Self.FFieldDefs.", false, defs});
+    cases.push_back({caret, "FBaseDefs.", false, defs});  // a field of an ancestor
+    cases.push_back({caret, "FieldDefs.", false, defs});  // a property typed in another unit
+    cases.push_back({caret, "DefaultConfig.", false, config});  // a typed constant
+    cases.push_back({caret, "Outer.", false, config});  // the method's own local
+  }
+  for (const TPoint caret : {inNested, inDeeper}) {
+    cases.push_back({caret, "Inner.", false, defs});
+    cases.push_back({caret, "AStep", false, {"ASTEP"}});
+  }
+  cases.push_back({inDeeper, "Result.", false, defs});  // a function's result
+  cases.push_back({inNested, "Result.", false, {}});
+  cases.push_back({inOpen, "Inner.", false, {}});  // a nested routine's local stays inside it
+  cases.push_back({inOpen, "AStep", false, {}});
+  // The nearest declaration of a name wins: a local hides the unit's variable.
+  cases.push_back({inDeeper, "Width.", false, defs});
+  cases.push_back({inNested, "Width.", false,
+                   {"FFieldDefs^:  TFieldDefs^field", "FieldDefs^:  TFieldDefs^property",
+                    "Open^();^procedure", "FBaseDefs^:  TFieldDefs^field"}});
+  // After a called routine's "(": its parameters, the nearest declaration's.
+  cases.push_back({inOpen, "GetVersion", true, {" AStep: Integer"}});
+  cases.push_back({inDeeper, "getversion", true, {" AStep: Integer"}});
+  cases.push_back({inDeeper, "Open", true, {""}});  // a method of Self without parameters
+  cases.push_back({inDeeper, "Deeper", true, {""}});
+  cases.push_back({inOpen, "Deeper", true, {}});
+  cases.push_back({inDeeper, "Helper", true, {"const AName: string"}});  // a routine of the implementation  // nested in GetVersion, not visible here
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.SetPrevListIsParams(false);
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
+    EXPECT_EQ(found, !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+  // The routine the caret is in is the innermost one.
+  ASSERT_TRUE(engine.FindMethod(inDeeper));
+  EXPECT_EQ(engine.CurrentMethod()->Name(), "Deeper");
+  EXPECT_FALSE(engine.FindMethod({1, 2}));
+  EXPECT_TRUE(engine.ScopeValues("Inner").empty());  // leaving takes every routine's names away
+  EXPECT_TRUE(engine.ScopeValues("FFieldDefs").empty());
+}
+
+// Declarations of the implementation part: the unit's own code sees them,
+// a unit that uses it does not.
+const char* const KPrivate =
+    "unit Private;\n"
+    "interface\n"
+    "procedure Run;\n"
+    "implementation\n"
+    "type\n"
+    "  TLookupRec = record\n"
+    "    Depth: Integer;\n"
+    "  end;\n"
+    "  TWorker = class\n"
+    "  private\n"
+    "    FRec: TLookupRec;\n"
+    "  public\n"
+    "    procedure Work;\n"
+    "  end;\n"
+    "const\n"
+    "  Start: TLookupRec = (Depth: 0);\n"
+    "var\n"
+    "  Hidden: TLookupRec;\n"
+    "procedure TWorker.Work;\n"
+    "begin\n"
+    "  // in-work\n"
+    "end;\n"
+    "procedure Run;\n"
+    "var\n"
+    "  Item: TLookupRec;\n"
+    "begin\n"
+    "  // in-run\n"
+    "end;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KPrivate));
+  const TPoint inRun = CaretAt(KPrivate, "in-run"), inWork = CaretAt(KPrivate, "in-work");
+  const std::vector<std::string> rec{"Depth^:  Integer^field"};
+  const std::vector<TLookupCase> cases = {
+      {inRun, "Item.", false, rec},     {inRun, "Hidden.", false, rec},
+      {inRun, "Start.", false, rec},    {inRun, "Hidd", false, {"HIDDEN"}},
+      {inWork, "FRec.", false, rec},    {inWork, "Self.FRec.", false, rec},
+      {inWork, "Self.", false, {"FRec^:  TLookupRec^field", "Work^();^procedure"}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+  // Another unit's code: only the interface.
+  ASSERT_TRUE(ParseText(engine, "unit User; interface uses Private; implementation end."));
+  EXPECT_TRUE(engine.ScopeValues("Hidden").empty());
+  EXPECT_TRUE(engine.ScopeValues("Run").size() == 1);
+  EXPECT_FALSE(engine.HasType("TLookupRec"));
+}
+
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
   TCodeCompleteInfo::FilterByPrefix(false, list, "zz");

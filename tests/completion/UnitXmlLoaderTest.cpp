@@ -17,8 +17,9 @@ std::unique_ptr<TUnit> Load(std::string_view AXml) {
 
 // Members of repeated visibility blocks merge into one section per visibility
 // (the first block's, then the last's, then back to the second); a generic
-// class keeps its members; implementation declarations other than routine
-// bodies are not read; a routine's locals come from all its groups.
+// class keeps its members; the implementation's own declarations form a
+// private section after the interface's; a routine's locals come from all its
+// groups.
 TEST(UnitXmlLoader, ShapesUnitDump) {
   const std::unique_ptr<TUnit> unit = Load(test::kShapesXml);
   ASSERT_TRUE(unit);
@@ -76,7 +77,9 @@ TEST(UnitXmlLoader, ShapesUnitDump) {
             "key=TShape{B27E58E2-635E-43EC-A515-2816E810056C}\n"
             "   section 2\n"
             "    Describe^(): string;^function\n"
-            "    method Describe^(): string; kind=function @0:0-0:0\n");
+            "    method Describe^(): string; kind=function @0:0-0:0\n"
+            " section 0\n"
+            "  Hidden^:  Integer^var\n");
 
   // The routine that holds the caret (column, line).
   const TMethod* current = unit->MethodsDescription({5, 82});

@@ -54,6 +54,23 @@ QString TrimControls(const QString& AText) {
   return AText.mid(from, to - from);
 }
 
+// The dotted name at the end of an editor word, which runs on through
+// operators («x:=Foo.», «a+Bar.Ba»): the operand the lookup resolves. A "^"
+// of «P^.X» goes, as the lookup follows a pointer by itself, and so does the
+// "&" of an escaped name.
+QString TrailingName(const QString& AWord) {
+  qsizetype start = AWord.size();
+  while (start > 0) {
+    const QChar c = AWord[start - 1];
+    if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'^' && c != u'&') break;
+    --start;
+  }
+  QString name = AWord.mid(start);
+  name.remove(u'^');
+  name.remove(u'&');
+  return name;
+}
+
 // Lines as a string list keeps them: the last line break ends a line, it does
 // not start an empty one.
 QStringList SplitSourceLines(const QString& AText) {
@@ -499,8 +516,14 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
   }
   line.remove(QChar(TConst::TEMP));
   QString word = ReadTokenAt(ATokens, TrimControls(line), AToken);
-  if (word.endsWith(u'(')) word.chop(1);
-  return word;
+  const bool call = word.endsWith(u'(');
+  if (call) word.chop(1);
+  const QString name = TrailingName(word);
+  // An entry replaces the editor's token left of the caret, which runs on
+  // through some operators («n+Co»): a bare name is taken only where that
+  // token is the name itself, so that Enter replaces nothing else.
+  if (!call && !name.contains(u'.') && AToken != name) return word;
+  return name;
 }
 
 QString TCompletionGlue::ReadTokenAt(const QString& AText) {

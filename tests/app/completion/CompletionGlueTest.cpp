@@ -400,6 +400,18 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"Foo(A, B(", -1, "B", ""},  // a blank ends the word
       {"  Shape?.Co  ", -1, "Shape.Co", "Co"},  // "?" of the text goes too
       {"", -1, "", ""},
+      // Operators end the expression, though not the editor's word.
+      {"  x:=Foo.Ba", -1, "Foo.Ba", "Ba"},
+      {"if a=Foo.", -1, "Foo.", ""},
+      {"p:=@Foo.", -1, "Foo.", ""},
+      {"x:=Foo(", -1, "Foo", ""},
+      {"x :=", -1, "", ""},  // a bare position: every name in scope
+      {"n:=n+Bar.Baz.", -1, "Bar.Baz.", ""},
+      {"P^.Ne", -1, "P.Ne", "Ne"},
+      {"Items[0].", -1, ".", ""},  // an indexed value is not resolved
+      {"x:=Co", -1, "Co", "Co"},
+      // The popup would replace «n+Co» as a whole: no name is offered there.
+      {"n:=n+Co", -1, "n:=n+Co", "n+Co"},
   };
   TQorFMXMemo* memo = Memo();
   for (const TCase& c : cases) {
