@@ -149,7 +149,9 @@ std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, 
   const int x = AQuery.FCol - 1;  // the editor's 0-based caret column
   AEngine.FindMethod({x, AQuery.FLine});
   const bool params = InParameters(ALine.left(x));
-  if (!params) AEngine.SetPrevListIsParams(false);
+  // Each query opens the popup afresh: no parameter list is carried over from
+  // the one before (the window forgets it when its popup closes).
+  AEngine.SetPrevListIsParams(false);
   QString token;
   const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token);
   std::vector<std::string> entries;

@@ -10,6 +10,6 @@ procedure TMain.Run;
 var C: TCounter;
 begin
   C.Free;
-  Greet('x');
+  Greet('x'); Shout(True);
 end;
 end.

@@ -7,11 +7,15 @@ type
     procedure Reset;
   end;
 procedure Greet(const AName: string; ATimes: Integer);
+procedure Shout(ALoud: Boolean);
 implementation
 procedure TCounter.Reset;
 begin
 end;
 procedure Greet(const AName: string; ATimes: Integer);
+begin
+end;
+procedure Shout(ALoud: Boolean);
 begin
 end;
 end.
