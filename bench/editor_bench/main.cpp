@@ -93,13 +93,13 @@ int Generate(long ALines, const char* APath) {
 // One keystroke as the peers send it. Until the control handles key events
 // itself, the character goes in through the command the key runs.
 void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText) {
-  const int Before = AMemo.Lines().Count() > 0 ? static_cast<int>(AMemo.Lines()[AMemo.CurY()].size()) : 0;
+  const int Before = AMemo.Lines().Count() > 0 ? AMemo.Lines().LineLength(AMemo.CurY()) : 0;
   const int Line = AMemo.CurY();
   QKeyEvent Press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
   QCoreApplication::sendEvent(&AMemo, &Press);
   QKeyEvent Release(QEvent::KeyRelease, AKey, Qt::NoModifier, AText);
   QCoreApplication::sendEvent(&AMemo, &Release);
-  if (AMemo.CurY() == Line && AMemo.Lines()[Line].size() == Before)
+  if (AMemo.CurY() == Line && AMemo.Lines().LineLength(Line) == Before)
     for (QChar C : AText) AMemo.InsertChar(C);
 }
 

@@ -469,7 +469,12 @@ void TCompletionGlue::CollectPositions(QList<int>& AList, int AStart, const QStr
 }
 
 QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y) {
-  QString line = Y >= 0 && Y < AMemo->Lines().Count() ? AMemo->Lines()[Y] : QString();
+  const QString line = Y >= 0 && Y < AMemo->Lines().Count() ? AMemo->Lines()[Y] : QString();
+  return ExtractCompletionContext(line, X, *FOwner->GetTokenMemo, FToken);
+}
+
+QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken) {
+  QString& line = ALine;
   if (X >= 0 && X < line.size()) line.truncate(X);
   QList<int> opens;
   QList<int> closes;
@@ -490,18 +495,21 @@ QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int
     opens.removeAt(best);
   }
   line.remove(QChar(TConst::TEMP));
-  QString word = ReadTokenAt(TrimControls(line));
+  QString word = ReadTokenAt(ATokens, TrimControls(line), AToken);
   if (word.endsWith(u'(')) word.chop(1);
   return word;
 }
 
 QString TCompletionGlue::ReadTokenAt(const QString& AText) {
-  TQorFMXMemo* memo = FOwner->GetTokenMemo;
-  memo->Lines().Clear();
-  memo->Lines().Add(AText);
+  return ReadTokenAt(*FOwner->GetTokenMemo, AText, FToken);
+}
+
+QString TCompletionGlue::ReadTokenAt(TMemoCore& ATokens, const QString& AText, QString& AToken) {
+  ATokens.Lines().Clear();
+  ATokens.Lines().Add(AText);
   const int length = static_cast<int>(AText.size());
-  const QString word = memo->WordAtXY(length - 1, 0);
-  FToken = memo->TokenAtXY(length, 0);
+  const QString word = ATokens.WordAtXY(length - 1, 0);
+  AToken = ATokens.TokenAtXY(length, 0);
   return word;
 }
 

@@ -104,10 +104,14 @@ class TCompletionGlue : public QObject {
   // The expression before column X of line Y of AMemo (brackets and their
   // contents taken out); sets FToken.
   QString ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y);
+  // The same for the text ALine, read with ATokens' word and token rules (the
+  // command-line completion uses it too); AToken := the token at its end.
+  static QString ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken);
   // APos and every later 1-based position of ACharacter in AText.
   static void CollectPositions(QList<int>& AList, int AStart, const QString& AText, QChar ACharacter);
   // The word ending at the end of AText; FToken := the token ending there.
   QString ReadTokenAt(const QString& AText);
+  static QString ReadTokenAt(TMemoCore& ATokens, const QString& AText, QString& AToken);
   // How an item with this name, detail and kind is laid out in AFont.
   static TCompletionItemLayout CompletionItemApplyStyle(const QString& AName, const QString& ADetail,
                                                         const QString& AKind, const QFont& AFont);

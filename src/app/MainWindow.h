@@ -461,12 +461,15 @@ class TfrmMain : public QMainWindow,
   void BindToolStrip();
   void ConnectActions();
   bool SaveFrame(TMemoFrame* AFrame, const QString& AFileName);
+  void WriteFrame(TMemoFrame* AFrame, const QString& AFileName);
   bool SaveWorkFile(const QString& AFileName);
   void DocumentSaved(TMemoFrame* AFrame);
   bool ReplacePaneDocument(TMemoFrame* AFrame);
   void ParkOrDrop(TMemoFrame* AFrame);
   void ShowTextView(TMemoFrame* AFrame);
   void MoveWatch(TMemoFrame* AFrame, const QString& AOldName);
+  // Ends the watch of a name no pane shows and no working file holds.
+  void ForgetWatchUnlessOpen(const QString& AFileName);
   void ShowDocumentFormat(TMemoFrame* AFrame);
   void ApplyZoom();
   bool EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand);
@@ -521,6 +524,34 @@ class TfrmMain : public QMainWindow,
   TMemoFrame* FrameOf(QObject* AControl) const;
   void MemoMouseUp(TMemoFrame* AFrame);
   void MemoKeyUp(TMemoFrame* AFrame);
+  // The status bar's caret, language, encoding and line-break labels for what the
+  // focused pane shows.
+  void ShowPaneStatus(TMemoFrame* AFrame);
+
+  // Panes that show one file hold one text: an edit in one is copied at once into
+  // the others, with the modified state (MainWindowPanes.cpp). Document switches
+  // that empty or refill a pane pause the copying.
+  class TMirrorPause {
+   public:
+    explicit TMirrorPause(int& ACount) : FCount(ACount) { ++FCount; }
+    ~TMirrorPause() { --FCount; }
+    TMirrorPause(const TMirrorPause&) = delete;
+    TMirrorPause& operator=(const TMirrorPause&) = delete;
+
+   private:
+    int& FCount;
+  };
+  // The visible text panes showing AFileName, AExcept left out.
+  QList<TMemoFrame*> PanesShowing(const QString& AFileName, const TMemoFrame* AExcept) const;
+  void MemoTextChanged(TMemoFrame* AFrame);
+  // ATarget takes ASource's lines, format and changed state; its caret stays where
+  // the text allows, its undo history goes (it no longer fits the text).
+  void CopyPaneText(TMemoFrame* ASource, TMemoFrame* ATarget);
+  // The changed state of AFrame's document, in every pane that shows it.
+  void SetDocumentChanged(TMemoFrame* AFrame, bool AValue);
+  // A blank, unchanged new buffer no other pane shows: replacing it drops its entry.
+  bool IsDroppableBuffer(TMemoFrame* AFrame) const;
+  int FMirrorPause = 0;
 
   uint32_t FMemoGutterLightFontColor = 0xFF000000;
   uint32_t FMemoGutterDarkFontColor = 0xFFA9A9A9;

@@ -110,6 +110,8 @@ bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
 // ---- the dispatcher ----------------------------------------------------------------------
 
 void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) {
+  // Emptying and refilling a pane is no edit of the document it showed.
+  const TMirrorPause pause(FMirrorPause);
   const bool noPane = MemoFrameVisibleCount() == 0;
   int pane = FPaneLayout.TargetForLoad(AFrame ? AFrame->Tag() : TPaneLayout::MiddlePane);
   if (!FPaneLayout.PaneVisible(pane)) {
@@ -125,7 +127,8 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   if (!frame) return;
 
   const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
-  if (!QFileInfo(AFileName).isFile() && !(item && item->Parked())) {
+  // A document lives in its file, its parked text or a pane that shows it.
+  if (!QFileInfo(AFileName).isFile() && !(item && item->Parked()) && PanesShowing(AFileName, nullptr).isEmpty()) {
     if (frame->FPredFileName.isEmpty()) NewFile(frame);
     return;
   }
@@ -173,6 +176,7 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   }
   MoveWatch(frame, oldName);
   if (AReadOnly) frame->QorFMXMemo1->SetReadOnly(true);
+  ShowPaneStatus(frame);
 }
 
 // The watch follows the pane from the document it left to the one it shows. The
@@ -180,24 +184,29 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
 void TfrmMain::MoveWatch(TMemoFrame* AFrame, const QString& AOldName) {
   if (!FMonitoring) return;
   const QString& name = AFrame->FPredFileName;
-  if (SameFileName(name, AOldName)) {
-    if (!IsUntitledName(name)) FMonitoring->StartWatch(name);
-    return;
-  }
-  bool keepOld = AOldName.isEmpty() || FWorkFiles->WorkItemByFileName(AOldName) != nullptr;
-  for (TMemoFrame* frame : Frames()) {
-    if (frame != AFrame && FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AOldName))
-      keepOld = true;
-  }
-  if (!keepOld) FMonitoring->StopWatch(AOldName);
+  if (!SameFileName(name, AOldName)) ForgetWatchUnlessOpen(AOldName);
   if (!name.isEmpty() && !IsUntitledName(name)) FMonitoring->StartWatch(name);
+}
+
+void TfrmMain::ForgetWatchUnlessOpen(const QString& AFileName) {
+  if (!FMonitoring || AFileName.isEmpty() || FWorkFiles->WorkItemByFileName(AFileName)) return;
+  for (TMemoFrame* frame : Frames()) {
+    if (FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AFileName)) return;
+  }
+  FMonitoring->StopWatch(AFileName);
 }
 
 // Asks before the pane's changed text, which no working file would keep, is
 // replaced. False when the user cancelled (or the save failed).
 bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
   if (!ShowsText(AFrame) || FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) return true;
+  if (!PanesShowing(AFrame->FPredFileName, AFrame).isEmpty()) return true;  // another pane keeps the text
   return CheckSaveFrame(AFrame);
+}
+
+bool TfrmMain::IsDroppableBuffer(TMemoFrame* AFrame) const {
+  return ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(AFrame->QorFMXMemo1) &&
+         IsUntitledName(AFrame->FPredFileName) && PanesShowing(AFrame->FPredFileName, AFrame).isEmpty();
 }
 
 void TfrmMain::ShowTextView(TMemoFrame* AFrame) {
@@ -232,8 +241,7 @@ void TfrmMain::ParkOrDrop(TMemoFrame* AFrame) {
 bool TfrmMain::ParkPaneDocument(TMemoFrame* AFrame) {
   if (!AFrame || !ReplacePaneDocument(AFrame)) return false;
   const QString oldName = AFrame->FPredFileName;
-  const bool dropOld =
-      ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(AFrame->QorFMXMemo1) && IsUntitledName(oldName);
+  const bool dropOld = IsDroppableBuffer(AFrame);
   try {
     ParkOrDrop(AFrame);
   } catch (...) {
@@ -278,7 +286,7 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
   if (!ReplacePaneDocument(AFrame)) return;
   TQorFMXMemo* memo = AFrame->QorFMXMemo1;
   const QString oldName = AFrame->FPredFileName;
-  const bool dropOld = ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(memo) && IsUntitledName(oldName);
+  const bool dropOld = IsDroppableBuffer(AFrame);
   try {
     ParkOrDrop(AFrame);
   } catch (...) {
@@ -290,7 +298,14 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
     TQorFMXMemoCustomStyler* styler = nullptr;
     bool modified = false;
     bool fileChanged = false;
-    if (item && item->StreamIsCurrent()) {
+    // A pane showing the document holds its newest text; then the parked text, then the file.
+    const QList<TMemoFrame*> live = PanesShowing(AFileName, AFrame);
+    if (!live.isEmpty()) {
+      CopyPaneText(live.first(), AFrame);
+      styler = live.first()->QorFMXMemo1->SyntaxStyles();
+      modified = PaneChanged(live.first());
+      fileChanged = live.first()->FFileChanged;
+    } else if (item && item->StreamIsCurrent()) {
       item->Restore(memo->Lines());
       styler = item->Styler();
       modified = item->Modified();
@@ -336,7 +351,7 @@ void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
   if (!ReplacePaneDocument(AFrame)) return;
   TQorFMXMemo* memo = AFrame->QorFMXMemo1;
   const QString oldName = AFrame->FPredFileName;
-  const bool dropOld = ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(memo) && IsUntitledName(oldName);
+  const bool dropOld = IsDroppableBuffer(AFrame);
   try {
     const QPixmap pixmap(AFileName);
     if (pixmap.isNull()) throw EFileError("Cannot read the image \"" + AFileName.toStdString() + "\"");
@@ -383,6 +398,7 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
   SetMemoFocus(GetMemoFrameByTag(target));
   if (!FSelectedFrame) return;
   TMemoFrame* frame = FSelectedFrame;
+  const TMirrorPause pause(FMirrorPause);
   if (!ReplacePaneDocument(frame)) return;
   try {
     ParkOrDrop(frame);
@@ -409,21 +425,34 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
   frame->FPredFileName = name;
   frame->lbFileName->setText(QFileInfo(name).fileName());
   FWorkFiles->AddToWorkList(name, ftUnknown, frame->Tag());
+  ShowPaneStatus(frame);
 }
 
 // ---- saving ----------------------------------------------------------------------------------
 
+// AFrame's text was written to its own file: every pane showing the document is
+// unchanged now.
 void TfrmMain::DocumentSaved(TMemoFrame* AFrame) {
-  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
-  memo->ClearUndoRedo();
-  memo->SetModified(false);
-  AFrame->FMemoChanged = false;
+  AFrame->QorFMXMemo1->ClearUndoRedo();
+  SetDocumentChanged(AFrame, false);
   if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
+}
+
+// The save trims the lines in the pane: the other panes take the result once,
+// not once per trimmed line.
+void TfrmMain::WriteFrame(TMemoFrame* AFrame, const QString& AFileName) {
+  {
+    const TMirrorPause pause(FMirrorPause);
+    AFrame->SaveMemoLines(AFileName);
+  }
+  if (SameFileName(AFileName, AFrame->FPredFileName)) {
+    for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) CopyPaneText(AFrame, other);
+  }
 }
 
 bool TfrmMain::SaveFrame(TMemoFrame* AFrame, const QString& AFileName) {
   try {
-    AFrame->SaveMemoLines(AFileName);
+    WriteFrame(AFrame, AFileName);
   } catch (...) {
     AFrame->FMemoChanged = true;
     FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
@@ -458,26 +487,32 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   if (!ShowsText(frame)) return false;
   const QString oldName = frame->FPredFileName;
   try {
-    frame->SaveMemoLines(name);
+    WriteFrame(frame, name);
   } catch (...) {
     frame->FMemoChanged = true;
     FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
     return false;
   }
-  DocumentSaved(frame);
-  if (!SameFileName(oldName, name)) {
-    // The file written over is now this document; an entry it had goes.
-    if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name)) {
-      FWorkFiles->DeleteFromWorkList(name, other->Tag());
-    }
-    if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(oldName)) {
-      FWorkFiles->RenameWorkItem(oldName, name, item->Tag());
-    }
+  if (SameFileName(oldName, name)) {
+    DocumentSaved(frame);
+    return true;
   }
+  // The panes still showing the old name keep that document, changes and all.
+  frame->QorFMXMemo1->ClearUndoRedo();
+  frame->QorFMXMemo1->SetModified(false);
+  frame->FMemoChanged = false;
+  // The file written over is now this document; an entry it had goes.
+  if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name)) {
+    FWorkFiles->DeleteFromWorkList(name, other->Tag());
+  }
+  const TWorkItem* item = FWorkFiles->WorkItemByFileName(oldName);
+  if (item && PanesShowing(oldName, frame).isEmpty()) FWorkFiles->RenameWorkItem(oldName, name, item->Tag());
   const QFileInfo info(name);
   frame->lbFileName->setText(info.fileName());
   frame->lbFilePath->setText(info.absolutePath() + QLatin1Char('/'));
   frame->FPredFileName = name;
+  // A pane showing the file written over shows what it holds now.
+  for (TMemoFrame* other : PanesShowing(name, frame)) CopyPaneText(frame, other);
   return true;
 }
 
@@ -544,8 +579,7 @@ bool TfrmMain::CheckSaveFrame(TMemoFrame* AFrame) {
     case TDialogAnswer::Yes:
       return SaveFrameAs(AFrame);
     case TDialogAnswer::No:
-      AFrame->FMemoChanged = false;
-      AFrame->QorFMXMemo1->SetModified(false);
+      SetDocumentChanged(AFrame, false);
       if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
       return true;
   }
@@ -633,6 +667,7 @@ void TfrmMain::CloseItemClick(const QString& AFileName) {
   }
   for (const QString& name : names) {
     if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(name)) FWorkFiles->DeleteFromWorkList(name, item->Tag());
+    ForgetWatchUnlessOpen(name);
   }
 }
 

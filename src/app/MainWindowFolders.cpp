@@ -7,6 +7,7 @@
 #include "app/MemoFrame.h"
 #include "app/TreeItemTags.h"
 #include "app/UserDialogs.h"
+#include "app/WorkFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,7 +108,10 @@ void TfrmMain::TreeView1DblClick() {
 
 void TfrmMain::OpenTreeItem(QTreeWidgetItem* AItem) {
   const QString name = TagString(AItem);
-  if (!QFileInfo(name).isFile()) {
+  // A working file opens from its parked text or the pane showing it, file or not.
+  const TWorkItem* item = FWorkFiles->WorkItemByFileName(name);
+  const bool kept = (item && item->Parked()) || !PanesShowing(name, nullptr).isEmpty();
+  if (!kept && !QFileInfo(name).isFile()) {
     FAddToWorkFiles = false;
     return;
   }

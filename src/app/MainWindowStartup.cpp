@@ -69,6 +69,7 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     frame->OnAfterSave = [this](TMemoFrame* ASender) {
       if (FMonitoring) FMonitoring->PauseWatch(ASender->SaveFileName());
     };
+    frame->QorFMXMemo1->OnTextChange = [this, frame](TMemoCore*) { MemoTextChanged(frame); };
   }
   WireGoToPanels();
   CreateFolderTree();  // its listing drives the busy bar
@@ -163,6 +164,7 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
 
 TfrmMain::~TfrmMain() {
+  for (TMemoFrame* frame : Frames()) frame->QorFMXMemo1->OnTextChange = nullptr;
   if (FCompletion) FCompletion->ParseTimer->stop();
   FHexViewer.reset();
   delete FStatusProgress;

@@ -37,25 +37,21 @@ void TMonitoring::StartWatch(const QString& AFileName, uint32_t AFilter, bool AS
                              TWatchFileSystemCallback ACallback) {
   if (AFileName.isEmpty()) return;
   const QString dir = DirectoryOf(AFileName);
-  if (dir != FDir) {
-    StopWatch();
-    FDir = dir;
-    StartThread(AFilter, ASubTree, std::move(ACallback));
-  } else if (!Watching()) {
-    StartThread(AFilter, ASubTree, std::move(ACallback));
-  }
+  FInfoCallback = std::move(ACallback);
+  TFolderWatch& watch = FFolders[dir];
+  if (!watch.WFS || !watch.WFS->Running()) StartThread(dir, watch, AFilter, ASubTree);
   FFiles.try_emplace(AFileName, false);
 }
 
-void TMonitoring::StartThread(uint32_t AFilter, bool ASubTree, TWatchFileSystemCallback ACallback) {
-  FWFS.reset();
-  const uint64_t watchId = ++FWatchId;
-  FInfoCallback = std::move(ACallback);
-  if (FDir.isEmpty()) return;
+void TMonitoring::StartThread(const QString& AFolder, TFolderWatch& AWatch, uint32_t AFilter, bool ASubTree) {
+  AWatch.WFS.reset();
+  const uint64_t watchId = ++FLastWatchId;
+  AWatch.Id = watchId;
+  if (AFolder.isEmpty()) return;
   try {
-    // The worker only posts; the join in StopWatch keeps `this` alive for it.
-    FWFS = std::make_unique<TWFS>(
-        QFile::encodeName(FDir).toStdString(), AFilter, ASubTree, [this, watchId](TInfoBatch&& ABatch) {
+    // The worker only posts; the join in StopFolder keeps `this` alive for it.
+    AWatch.WFS = std::make_unique<TWFS>(
+        QFile::encodeName(AFolder).toStdString(), AFilter, ASubTree, [this, watchId](TInfoBatch&& ABatch) {
           QMetaObject::invokeMethod(
               this, [this, watchId, batch = std::move(ABatch)] { HandleChanges(watchId, batch); },
               Qt::QueuedConnection);
@@ -66,27 +62,41 @@ void TMonitoring::StartThread(uint32_t AFilter, bool ASubTree, TWatchFileSystemC
   }
 }
 
+void TMonitoring::StopFolder(const QString& AFolder) {
+  const auto folder = FFolders.find(AFolder);
+  if (folder == FFolders.end()) return;
+  if (folder->second.WFS) folder->second.WFS->Stop();
+  FFolders.erase(folder);  // batches it posted are stale now
+}
+
 void TMonitoring::StopWatch(const QString& AFileName) {
-  if (AFileName.isEmpty()) return;
-  FFiles.erase(AFileName);
+  if (AFileName.isEmpty() || FFiles.erase(AFileName) == 0) return;
+  const QString dir = DirectoryOf(AFileName);
+  for (const auto& [name, changed] : FFiles) {
+    if (DirectoryOf(name) == dir) return;
+  }
+  StopFolder(dir);
 }
 
 void TMonitoring::StopWatch() {
-  if (FWFS) {
-    FWFS->Stop();
-    FWFS.reset();
-    ++FWatchId;  // batches already posted by it are stale now
-  }
+  while (!FFolders.empty()) StopFolder(FFolders.begin()->first);
   FFiles.clear();
 }
 
-bool TMonitoring::Watching() const {
-  return FWFS && FWFS->Running();
+bool TMonitoring::Watching(const QString& AFolder) const {
+  const auto folder = FFolders.find(AFolder);
+  return folder != FFolders.end() && folder->second.WFS && folder->second.WFS->Running();
 }
 
 QStringList TMonitoring::WatchedFiles() const {
   QStringList result;
   for (const auto& [name, changed] : FFiles) result << name;
+  return result;
+}
+
+QStringList TMonitoring::WatchedFolders() const {
+  QStringList result;
+  for (const auto& [folder, watch] : FFolders) result << folder;
   return result;
 }
 
@@ -99,7 +109,10 @@ void TMonitoring::PauseWatch(const QString& AFileName) {
 }
 
 void TMonitoring::HandleChanges(uint64_t AWatchId, const TInfoBatch& ABatch) {
-  if (AWatchId != FWatchId || !FInfoCallback) return;
+  if (!FInfoCallback) return;
+  bool current = false;
+  for (const auto& [folder, watch] : FFolders) current = current || watch.Id == AWatchId;
+  if (!current) return;
   for (const TInfoCallback& info : ABatch) {
     try {
       FInfoCallback(info);

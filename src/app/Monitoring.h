@@ -1,11 +1,12 @@
-// The watch over the open documents' files: TMonitoring keeps the names watched (all
-// in one folder, the folder of the file opened last), turns "modified" records of
-// those names into changed flags, coalesces them with a 500 ms timer, drops the
-// reports of the program's own saves and fires OnFileChanges once per changed name.
+// The watch over the open documents' files: TMonitoring keeps the names watched, with
+// one folder watch per folder that holds any of them (shared by its names, ended with
+// the last of them), turns "modified" records of those names into changed flags,
+// coalesces them with a 500 ms timer, drops the reports of the program's own saves and
+// fires OnFileChanges once per changed name.
 //
-// Everything here runs on the UI thread. The watch's worker hands each batch of
-// records over with a queued call; a batch of a watch that has been stopped since is
-// dropped, and stopping joins the worker, so nothing runs after the monitor is gone.
+// Everything here runs on the UI thread. A watch's worker hands each batch of records
+// over with a queued call; a batch of a watch that has been stopped since is dropped,
+// and stopping joins the worker, so nothing runs after the monitor is gone.
 #pragma once
 
 #include "platform/DirWatcher.h"
@@ -37,16 +38,16 @@ class TMonitoring : public QObject {
 
   // Watches AFileName for writes (wfLastWrite, no sub-folders, InfoCallback).
   void StartWatch(const QString& AFileName);
-  // Nothing for an empty name. A name in another folder than Dir() forgets every
-  // name watched and starts a watch on its folder with the filter, the sub-tree flag
-  // and the callback given; a watch of Dir() that has ended (the folder was removed,
-  // or could not be watched) is started again. Then the name is watched, unchanged.
-  // A folder that cannot be watched is not reported.
+  // Nothing for an empty name. The name's folder is watched with the filter and the
+  // sub-tree flag given (a watch of it that has ended, because the folder was removed
+  // or could not be watched, is started again); the callback given takes the records
+  // of every folder from then on. Then the name is watched, unchanged. A folder that
+  // cannot be watched is not reported.
   void StartWatch(const QString& AFileName, uint32_t AFilter, bool ASubTree,
                   TWatchFileSystemCallback ACallback);
-  // Forgets the name; the folder stays watched.
+  // Forgets the name; its folder's watch ends with the folder's last name.
   void StopWatch(const QString& AFileName);
-  // Ends the watch and forgets every name.
+  // Ends every watch and forgets every name.
   void StopWatch();
   // The next change report of the name is the program's own save: call it before
   // the write. The pause ends with the tick after that report arrives, or with the
@@ -62,11 +63,12 @@ class TMonitoring : public QObject {
 
   TFileChange OnFileChanges;
 
-  const QString& Dir() const { return FDir; }
   bool IsWatched(const QString& AFileName) const { return FFiles.count(AFileName) != 0; }
   QStringList WatchedFiles() const;
-  // A watch runs on Dir().
-  bool Watching() const;
+  // The folders of the names watched, sorted.
+  QStringList WatchedFolders() const;
+  // A watch runs on AFolder.
+  bool Watching(const QString& AFolder) const;
   // The coalescing timer (500 ms); tests shorten it.
   QTimer* Timer() const { return FTimer; }
 
@@ -76,16 +78,21 @@ class TMonitoring : public QObject {
     bool Aged = false;  // survived one tick without a report
   };
 
-  void StartThread(uint32_t AFilter, bool ASubTree, TWatchFileSystemCallback ACallback);
+  struct TFolderWatch {
+    std::unique_ptr<TWFS> WFS;
+    uint64_t Id = 0;  // batches of this watch carry it
+  };
+
+  void StartThread(const QString& AFolder, TFolderWatch& AWatch, uint32_t AFilter, bool ASubTree);
+  void StopFolder(const QString& AFolder);
   void HandleChanges(uint64_t AWatchId, const TInfoBatch& ABatch);
 
-  std::unique_ptr<TWFS> FWFS;
   QTimer* FTimer;
-  QString FDir;
+  std::map<QString, TFolderWatch> FFolders;  // folder → its watch
   std::map<QString, bool> FFiles;  // name → changed since the last tick
   std::vector<TIgnoreFile> FIgnoreFiles;
   TWatchFileSystemCallback FInfoCallback;
-  uint64_t FWatchId = 0;  // the current watch; batches of earlier ones are dropped
+  uint64_t FLastWatchId = 0;  // batches of a watch no folder holds any more are dropped
 };
 
 }  // namespace iw

@@ -4,11 +4,13 @@
 #include "app/MemoFrame.h"
 #include "app/UserDialogs.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
 
 #include <QFileInfo>
 #include <QPointer>
 
 #include <stdexcept>
+#include <vector>
 
 namespace iw {
 namespace {
@@ -57,8 +59,14 @@ void TReloadPrompt::CheckFileChanged(TMemoFrame* AFrame) {
   }
 }
 
+// Answered for the file: no other pane showing it asks again.
 void TReloadPrompt::ForgetChange(TMemoFrame* AFrame) {
+  const QString name = TrimName(AFrame->FPredFileName);
   AFrame->FFileChanged = false;
+  for (int tag = 1; tag <= 3; ++tag) {
+    TMemoFrame* frame = FHost.GetMemoFrameByTag(tag);
+    if (frame && TrimName(frame->FPredFileName) == name) frame->FFileChanged = false;
+  }
   FHost.WorkFilesSetFileChanges(AFrame->FPredFileName, false);
 }
 
@@ -67,6 +75,8 @@ void TReloadPrompt::MarkChanged(TMemoFrame* AFrame, const QString& AFileName) {
   FHost.WorkFilesSetFileChanges(AFileName, true);
 }
 
+// Every pane showing the document reloads, the one asked about last: it keeps the
+// focus, and the others never hold a text of their own meanwhile.
 void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
   auto* frame = qobject_cast<TMemoFrame*>(ASender);
   if (!frame) return;
@@ -74,30 +84,51 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
   ForgetChange(frame);
   // A file that has gone cannot be reloaded; the pane's text is all that is left.
   if (name.isEmpty() || !QFileInfo(name).isFile()) return;
-  TQorFMXMemo* memo = frame->QorFMXMemo1;
-  const bool memoChanged = frame->FMemoChanged;
-  const bool modified = memo->Modified();
+  struct TView {
+    QPointer<TMemoFrame> Frame;
+    bool MemoChanged = false;
+    bool Modified = false;
+    int Line = 0;
+    bool ReadOnly = false;
+  };
+  std::vector<TView> views;
+  for (int tag = 1; tag <= 3; ++tag) {
+    TMemoFrame* other = FHost.GetMemoFrameByTag(tag);
+    if (other && other != frame && SameFileName(other->FPredFileName, name)) views.push_back(TView{other});
+  }
+  views.push_back(TView{frame});
+  for (TView& view : views) {
+    TQorFMXMemo* memo = view.Frame->QorFMXMemo1;
+    view.MemoChanged = view.Frame->FMemoChanged;
+    view.Modified = memo->Modified();
+    view.Line = memo->CurY();
+    view.ReadOnly = memo->ReadOnly();
+  }
   try {
     FHost.WorkFilesReloadStream(name);
-    const int line = memo->CurY();
-    const bool readOnly = memo->ReadOnly();
-    frame->FPredFileName.clear();  // so the loader does not take the file for the one shown
-    // The text is to be replaced (asked before when it had changes): the loader must
-    // not offer to save it over the file.
-    frame->FMemoChanged = false;
-    memo->SetModified(false);
-    FHost.LoadFrameFromFile(name, frame, line, readOnly);
-    if (frame->FPredFileName != name) throw std::runtime_error("not reloaded");
+    for (TView& view : views) {
+      view.Frame->FPredFileName.clear();  // so the loader does not take the file for the one shown
+      // The text is to be replaced (asked before when it had changes): the loader must
+      // not offer to save it over the file.
+      view.Frame->FMemoChanged = false;
+      view.Frame->QorFMXMemo1->SetModified(false);
+    }
+    for (TView& view : views) {
+      if (!view.Frame) continue;
+      FHost.LoadFrameFromFile(name, view.Frame, view.Line, view.ReadOnly);
+      if (view.Frame->FPredFileName != name) throw std::runtime_error("not reloaded");
+    }
     FHost.OpenPairedFile(name);
   } catch (...) {
-    // The pane keeps its document, its changes and the question; the loader has said
-    // what went wrong.
-    if (frame->FPredFileName.isEmpty()) {
-      frame->FPredFileName = name;
-      frame->FMemoChanged = memoChanged;
-      memo->SetModified(modified);
+    // The panes keep their document, their changes and the question; the loader has
+    // said what went wrong.
+    for (TView& view : views) {
+      if (!view.Frame || !view.Frame->FPredFileName.isEmpty()) continue;
+      view.Frame->FPredFileName = name;
+      view.Frame->FMemoChanged = view.MemoChanged;
+      view.Frame->QorFMXMemo1->SetModified(view.Modified);
     }
-    MarkChanged(frame, name);
+    if (views.back().Frame) MarkChanged(views.back().Frame, name);
   }
 }
 

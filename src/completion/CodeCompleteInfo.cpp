@@ -54,31 +54,51 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FSvStringTrie.Clear();
   FCurrentMethod.reset();
   FCurrentUnit.reset();
+  FCacheEntries.clear();
   FUnitList.clear();
 }
 
 // --- Parsing ---------------------------------------------------------------
 
-bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
-                                      std::string_view APlatform) {
+std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText,
+                                             std::string_view APlatform) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   const auto start = TClock::now();
   std::u16string xml;
   pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
-  const auto parseStart = TClock::now();
+  return xml;
+}
+
+bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
+                                      std::string_view APlatform) {
+  // An editor's text may be unsaved: its model is never written to the cache.
+  const std::u16string xml = ParseToXml(AText, APlatform);
+  const auto start = TClock::now();
   const bool result = Parse(xml, AIsCurrent);
-  AddLog("Info.Parse Time(mc) : " + ElapsedMs(parseStart));
+  AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
 }
 
 bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                                       std::string_view APlatform) {
+  // The stamp is taken before the read: a file changed meanwhile has a newer
+  // stamp by the next load, so this model's cache file is not used for it.
+  TCacheEntry entry;
+  const bool stamped = TSerializerUtils::SourceStamp(AFileName, entry.FSource);
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
-  return ParseFromText(text.Text, AIsCurrent, APlatform);
+  const std::u16string xml = ParseToXml(text.Text, APlatform);
+  const auto start = TClock::now();
+  bool result = false;
+  if (TUnitRef model = LoadXml(xml)) {
+    if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
+    result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
+  }
+  AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
+  return result;
 }
 
 TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
@@ -91,24 +111,17 @@ TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
 bool TCodeCompleteInfo::Parse(std::u16string_view AXml, bool AIsCurrent) {
   TUnitRef model = LoadXml(AXml);
   if (!model) return false;
-  std::shared_ptr<const TSerializer> serializer;
-  std::string folder;
-  {
-    std::lock_guard lock(FLock);
-    serializer = FSerializer;
-    folder = CacheFolderLocked();
-  }
-  serializer->MarshalToFile(*model, folder + model->Name());
   return RegisterParsed(std::move(model), AIsCurrent);
 }
 
-bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent) {
+bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry) {
   std::vector<std::string> queue;
   {
     std::lock_guard lock(FLock);
     // Registered first, so that the scope rebuild finds the new model's
     // types (the owner of the current method among them), not the old one's.
     queue = AddUnitLocked(AUnit);
+    if (AEntry) FCacheEntries[AUnit.get()] = *AEntry;
     if (AIsCurrent) SetCurrentUnitLocked(AUnit);
   }
   QueueNames(queue);
@@ -172,6 +185,7 @@ int TCodeCompleteInfo::FindUnitLocked(const TUnitRef& AUnit) {
   // the old model goes once the last reader lets it go.
   const TUnitRef old = FUnitList[index];
   FUnitList[index] = AUnit;
+  FCacheEntries.erase(old.get());
   for (const auto& [key, model] : SharedTypeList(old, true)) FSvStringTrie.Remove(key, model);
   for (const auto& [key, model] : SharedTypeList(AUnit, true))
     if (model && !key.empty()) FSvStringTrie.Add(key, model);
@@ -250,14 +264,24 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     std::string cache;
     TSerializerUtils::FindFIle(paths, AName, "*.pas", source, sourceTime);
     TSerializerUtils::FindFIle({cacheFolder}, AName, pattern, cache, cacheTime);
-    if (!source.empty() && sourceTime > cacheTime) return ParseFromFile(source, false, platform);
-    if (cache.empty()) return false;
     int index = -1;
+    if (!source.empty()) {
+      // The cache file stands in for the source only when it was made from this
+      // very file as it is now (another project's unit of the same name, or an
+      // older version of this one, is parsed again).
+      TCacheEntry entry{{}, true};
+      if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource)) {
+          if (FindUnit(AName, index)) return true;
+          return RegisterParsed(std::move(model), false, &entry);
+        }
+      }
+      return ParseFromFile(source, false, platform);
+    }
+    if (cache.empty()) return false;
     if (FindUnit(AName, index)) return true;
     std::string error;
     if (LoadUnitFromCache(cache, &error)) return true;
-    // An unreadable cache file is no reason to lose a unit whose source is at hand.
-    if (!source.empty()) return ParseFromFile(source, false, platform);
     throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
   } catch (const std::exception& e) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
@@ -271,10 +295,43 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
     std::lock_guard lock(FLock);
     serializer = FSerializer;
   }
-  TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError);
+  TCacheEntry entry{{}, true};
+  TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError, &entry.FSource);
   if (!model) return false;
-  AddUnit(std::move(model));
-  return true;
+  const bool stamped = !entry.FSource.FFileName.empty();
+  return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
+}
+
+TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
+                                             const TSourceStamp& AStamp) {
+  std::shared_ptr<const TSerializer> serializer;
+  {
+    std::lock_guard lock(FLock);
+    serializer = FSerializer;
+  }
+  TSourceStamp stored;
+  TUnitRef model = serializer->UnMarshalFromFile(ACacheFile, nullptr, &stored);
+  return model && stored == AStamp ? model : nullptr;
+}
+
+bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource) {
+  std::shared_ptr<const TSerializer> serializer;
+  std::string folder;
+  {
+    std::lock_guard lock(FLock);
+    serializer = FSerializer;
+    folder = CacheFolderLocked();
+  }
+  try {
+    serializer->MarshalToFile(AUnit, folder + AUnit.Name(), &ASource);
+    return true;
+  } catch (const std::exception& e) {
+    // Completion goes on without the cache; one line says why it is slower.
+    std::lock_guard lock(FLock);
+    if (!FCacheWriteLogged) LogLocked(std::string("Unit cache not written : ") + e.what());
+    FCacheWriteLogged = true;
+    return false;
+  }
 }
 
 void TCodeCompleteInfo::LoadUnits() {
@@ -311,9 +368,14 @@ void TCodeCompleteInfo::SaveUnits() {
   const auto start = TClock::now();
   std::lock_guard lock(FLock);
   const std::string folder = CacheFolderLocked();
+  // Only what is not in the cache yet: a model written earlier keeps the file,
+  // and a rewrite would not make it any truer.
   for (const TUnitRef& model : FUnitList) {
+    const auto entry = FCacheEntries.find(model.get());
+    if (entry == FCacheEntries.end() || entry->second.FWritten) continue;
     try {
-      FSerializer->MarshalToFile(*model, folder + model->Name());
+      FSerializer->MarshalToFile(*model, folder + model->Name(), &entry->second.FSource);
+      entry->second.FWritten = true;
     } catch (const std::exception& e) {
       LogLocked(std::string("SaveUnits Error : ") + e.what());
     }
@@ -483,10 +545,14 @@ void TCodeCompleteInfo::SetSerializerType(TSerializerType AValue) {
 
 std::vector<std::string> TCodeCompleteInfo::Log() const {
   std::lock_guard lock(FLock);
-  return FLog;
+  return {FLog.begin(), FLog.end()};
 }
 
-void TCodeCompleteInfo::LogLocked(std::string ALine) { FLog.push_back(std::move(ALine)); }
+void TCodeCompleteInfo::LogLocked(std::string ALine) {
+  // A line per caret move: only the newest lines are kept.
+  FLog.push_back(std::move(ALine));
+  if (FLog.size() > MaxLogLines) FLog.pop_front();
+}
 
 void TCodeCompleteInfo::AddLog(std::string ALine) {
   std::lock_guard lock(FLock);

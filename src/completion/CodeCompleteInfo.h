@@ -1,8 +1,15 @@
 // TCodeCompleteInfo: the code-completion engine. Turns Pascal text or files into
-// unit models (parser → syntax-tree XML → model), writes each to the unit cache,
-// keeps the registered models with their types in a type trie, loads used units
-// on its loader thread (from source or cache, whichever is newer), keeps the
+// unit models (parser → syntax-tree XML → model), writes a source file's model
+// to the unit cache, keeps the registered models with their types in a type
+// trie, loads used units on its loader thread (from the cache when its entry was
+// made from the source as it is now, else from the source), keeps the
 // scope trie of the names visible at the caret and answers completion lookups.
+//
+// The unit cache is an optimisation and never a source of truth: an entry is
+// written only for a model parsed from a source file, carries that file's
+// stamp and is read back only while the source found has the same stamp; a
+// model of an editor's text (possibly unsaved) stays in memory; a cache that
+// cannot be written is logged once and otherwise ignored.
 //
 // Concurrency: one engine lock (FLock) guards every read and change of the
 // unit list, both tries, the current unit and method, the previous list, the
@@ -14,11 +21,13 @@
 // long as a reader still holds it, and no trie entry points into it.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "completion/CodeModel.h"
@@ -42,13 +51,13 @@ class TCodeCompleteInfo {
 
   // Parses the text (UTF-16 as the editor holds it) or file with the platform
   // define ('' = CurrentPlatform) and registers the model. True when a model was
-  // registered; a parse error (iw::EParserException, pascal::ESyntaxError) and
-  // a cache write error propagate. The parse runs on a thread with the parser's
-  // full stack.
+  // registered; a parse error (iw::EParserException, pascal::ESyntaxError)
+  // propagates. The parse runs on a thread with the parser's full stack. Only
+  // the file's model is written to the unit cache, with the file's stamp.
   bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {});
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
-  // Loads syntax-tree XML into a model, writes its cache file, registers it.
+  // Loads syntax-tree XML into a model and registers it (memory only).
   bool Parse(std::u16string_view AXml, bool AIsCurrent);
 
   void AddUnit(TUnitRef AUnit);
@@ -74,7 +83,8 @@ class TCodeCompleteInfo {
   // AFindName (sub-folders included); only utJson reads anything.
   void LoadUnits();
   void LoadUnits(const std::string& APath, std::string_view AFindName, TUsesType AUsesType);
-  // Writes every registered model to its cache file; errors are logged.
+  // Writes the registered models parsed from a source whose cache file was not
+  // written yet (the folder could not be written then); errors are logged.
   void SaveUnits();
 
   // The routine body of the current unit at the position (X column, Y line,
@@ -101,7 +111,9 @@ class TCodeCompleteInfo {
   TSerializerType SerializerType() const;
   // Only the JDO back end is built; stJSON is refused with std::invalid_argument.
   void SetSerializerType(TSerializerType AValue);
+  // The last MaxLogLines lines, oldest first.
   std::vector<std::string> Log() const;
+  static constexpr size_t MaxLogLines = 4000;
   TLifeThread<std::string>& ThreadLoad() { return FThread; }
   std::string CurrentPlatform() const;
   void SetCurrentPlatform(std::string AValue);
@@ -150,8 +162,21 @@ class TCodeCompleteInfo {
   void AddLog(std::string ALine);
   std::string CacheFolderLocked() const;
   std::string CacheFolder() const;
+  // A registered model's cache entry: the stamp of the source it was parsed
+  // from, and whether its cache file holds it.
+  struct TCacheEntry {
+    TSourceStamp FSource;
+    bool FWritten = false;
+  };
+
   TUnitRef LoadXml(std::u16string_view AXml);
-  bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent);
+  // The parser's XML of the text; logs the parser's time.
+  std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform);
+  bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
+  // Writes the model with the source stamp; a failure is logged once per run.
+  bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);
+  // A cache file's model when it was made from the source with AStamp.
+  TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp);
   std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
@@ -163,8 +188,11 @@ class TCodeCompleteInfo {
   std::shared_ptr<const TSerializer> FSerializer;
   TSerializerType FSerializerType = stJDO;
   std::vector<std::string> FPathList;
-  std::vector<std::string> FLog;
+  std::deque<std::string> FLog;
+  bool FCacheWriteLogged = false;
   std::vector<TUnitRef> FUnitList;
+  // Keyed by the registered model; an entry leaves with its model.
+  std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
   TMethodRef FCurrentMethod;
   TPoint FCurrentMethodPos{-1, -1};

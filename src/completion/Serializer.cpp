@@ -124,7 +124,19 @@ void SectionToJson(TWriter& W, const TUnit::TUnitSection& ASection) {
   W.EndObject();
 }
 
-void UnitToJson(TWriter& W, const TUnit& AUnit) {
+void SourceToJson(TWriter& W, const TSourceStamp& ASource) {
+  W.StartObject();
+  Key(W, "FFileName");
+  Str(W, ASource.FFileName);
+  Key(W, "FSize");
+  W.Uint64(ASource.FSize);
+  Key(W, "FWriteTime");
+  W.Int64(ASource.FWriteTime);
+  W.EndObject();
+}
+
+// ASource only for the top-level unit object.
+void UnitToJson(TWriter& W, const TUnit& AUnit, const TSourceStamp* ASource) {
   W.StartObject();
   Key(W, "FName");
   Str(W, AUnit.Name());
@@ -140,7 +152,15 @@ void UnitToJson(TWriter& W, const TUnit& AUnit) {
               [](TWriter& w, const std::unique_ptr<TUnit::TUnitSection>& s) {
                 SectionToJson(w, *s);
               });
+  if (ASource) {
+    Key(W, "FSource");
+    SourceToJson(W, *ASource);
+  }
   W.EndObject();
+}
+
+void UnitToJson(TWriter& W, const TUnit& AUnit) {
+  UnitToJson(W, AUnit, nullptr);
 }
 
 // --- reading ---------------------------------------------------------------
@@ -150,6 +170,8 @@ void UnitToJson(TWriter& W, const TUnit& AUnit) {
 class TJsonUnitReader {
  public:
   std::unique_ptr<TUnit> UnitFromJson(const TJson& AObject);
+  // The "FSource" stamp of a top-level unit object; empty without one.
+  static TSourceStamp SourceFromJson(const TJson& AUnitObject);
 
  private:
   [[noreturn]] static void Fail(const std::string& AWhy) {
@@ -226,6 +248,21 @@ class TJsonUnitReader {
 
   int FDepth = 0;
 };
+
+TSourceStamp TJsonUnitReader::SourceFromJson(const TJson& AUnitObject) {
+  TSourceStamp stamp;
+  const TJson* source = Member(AUnitObject, "FSource");
+  if (!source) return stamp;
+  RequireObject(*source, "\"FSource\"");
+  stamp.FFileName = StringKey(*source, "FFileName");
+  const TJson* size = Member(*source, "FSize");
+  const TJson* time = Member(*source, "FWriteTime");
+  if (!size || !size->IsUint64()) Fail("\"FSize\" is not a file size");
+  if (!time || !time->IsInt64()) Fail("\"FWriteTime\" is not a time");
+  stamp.FSize = size->GetUint64();
+  stamp.FWriteTime = time->GetInt64();
+  return stamp;
+}
 
 TUnitItem TJsonUnitReader::UnitItemFromJson(const TJson& AObject) {
   RequireObject(AObject, "an item");
@@ -321,7 +358,8 @@ std::unique_ptr<TUnit> TJsonUnitReader::UnitFromJson(const TJson& AObject) {
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
-std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument) {
+std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument,
+                                        TSourceStamp* ASource = nullptr) {
   if (ADocument.HasParseError())
     throw EUnitCacheError(std::string("Unit cache: ") +
                           rapidjson::GetParseError_En(ADocument.GetParseError()) + " at offset " +
@@ -335,22 +373,28 @@ std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument) {
   for (const std::string& used : unit->UsesList())
     if (!TSerializerUtils::IsSafeUnitName(used))
       throw EUnitCacheError("Unit cache: \"" + used + "\" is not a unit name");
+  if (ASource) *ASource = TJsonUnitReader::SourceFromJson(ADocument);
   return unit;
+}
+
+std::string MarshalWith(const TUnit& AValue, const TSourceStamp* ASource) {
+  rapidjson::StringBuffer buffer;
+  TWriter writer(buffer);
+  UnitToJson(writer, AValue, ASource);
+  return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 }  // namespace
 
 std::string TSerializerJDO::Marshal(const TUnit& AValue) const {
-  rapidjson::StringBuffer buffer;
-  TWriter writer(buffer);
-  UnitToJson(writer, AValue);
-  return std::string(buffer.GetString(), buffer.GetSize());
+  return MarshalWith(AValue, nullptr);
 }
 
-std::string TSerializerJDO::MarshalToFile(const TUnit& AValue, const std::string& AFileName) const {
+std::string TSerializerJDO::MarshalToFile(const TUnit& AValue, const std::string& AFileName,
+                                          const TSourceStamp* ASource) const {
   if (!TSerializerUtils::IsSafeUnitName(AValue.Name()))
     throw EUnitCacheError("Unit cache: \"" + AValue.Name() + "\" cannot name a cache file");
-  std::string text = Marshal(AValue);
+  std::string text = MarshalWith(AValue, ASource);
   const std::string fileName = AFileName + "." + std::string(EXTENSION);
   if (!TSerializerUtils::SaveString(text, fileName))
     throw EFileError("Cannot create the folder of \"" + fileName + "\"");
@@ -364,7 +408,8 @@ std::unique_ptr<TUnit> TSerializerJDO::UnMarshal(std::string_view AValue) const 
 }
 
 std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFileName,
-                                                         std::string* AError) const {
+                                                         std::string* AError,
+                                                         TSourceStamp* ASource) const {
   std::string text;
   if (!TSerializerUtils::LoadString(AFileName, text)) {
     if (AError) *AError = "Cannot read \"" + AFileName + "\"";
@@ -378,7 +423,7 @@ std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFil
     // Parsing in place spares a copy of every string (bench/completion_cache).
     rapidjson::Document document;
     document.ParseInsitu<kParseFlags>(text.data());
-    return UnitFromDocument(document);
+    return UnitFromDocument(document, ASource);
   } catch (const EUnitCacheError& error) {
     if (AError) *AError = std::string(error.what()) + " in \"" + AFileName + "\"";
     return nullptr;

@@ -5,6 +5,10 @@
 // file may contain: a wrong JSON type, an enumeration ordinal out of range, a
 // unit name that is not safe as a file name, or nesting deeper than
 // MaxModelNesting make the whole file unreadable, never a partial model.
+//
+// A file written from a parsed source ends with "FSource", the stamp of that
+// source (file name, size, last-write time); the loader uses the file only
+// while the source found now has the same stamp.
 #pragma once
 
 #include <memory>
@@ -13,6 +17,7 @@
 #include <string_view>
 
 #include "completion/CodeModel.h"
+#include "completion/SerializerUtils.h"
 
 namespace iw::completion {
 
@@ -28,14 +33,17 @@ class TSerializer {
 
   // The model as the back end's text.
   virtual std::string Marshal(const TUnit& AValue) const = 0;
-  // Marshals and writes AFileName + "." + extension; returns the text. Throws
-  // EUnitCacheError for a unit name that cannot name a file and iw::EFileError
-  // when the file or its folder cannot be written.
-  virtual std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName) const = 0;
+  // Marshals (with the source's stamp when given) and writes AFileName + "." +
+  // extension; returns the text. Throws EUnitCacheError for a unit name that
+  // cannot name a file and iw::EFileError when the file or its folder cannot be written.
+  virtual std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName,
+                                    const TSourceStamp* ASource = nullptr) const = 0;
   // nullptr when the file cannot be read or does not hold a valid model (the
   // caller then treats the unit as not cached); AError, when given, gets why.
+  // ASource, when given, gets the stored source stamp (empty without one).
   virtual std::unique_ptr<TUnit> UnMarshalFromFile(const std::string& AFileName,
-                                                   std::string* AError = nullptr) const = 0;
+                                                   std::string* AError = nullptr,
+                                                   TSourceStamp* ASource = nullptr) const = 0;
   // Throws EUnitCacheError for text that is not a valid unit object.
   virtual std::unique_ptr<TUnit> UnMarshal(std::string_view AValue) const = 0;
   // The file mask of the back end («*.JDO»).
@@ -47,9 +55,11 @@ class TSerializerJDO final : public TSerializer {
   static constexpr std::string_view EXTENSION = "JDO";
 
   std::string Marshal(const TUnit& AValue) const override;
-  std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName) const override;
+  std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName,
+                            const TSourceStamp* ASource = nullptr) const override;
   std::unique_ptr<TUnit> UnMarshalFromFile(const std::string& AFileName,
-                                           std::string* AError = nullptr) const override;
+                                           std::string* AError = nullptr,
+                                           TSourceStamp* ASource = nullptr) const override;
   std::unique_ptr<TUnit> UnMarshal(std::string_view AValue) const override;
   std::string SEARCH_PATTERN() const override;
 };

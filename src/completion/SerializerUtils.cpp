@@ -2,6 +2,7 @@
 #include "completion/SerializerUtils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "platform/Paths.h"
@@ -117,6 +118,21 @@ bool TSerializerUtils::FindFIle(const std::vector<std::string>& APathList, std::
   return false;
 }
 
+bool TSerializerUtils::SourceStamp(const std::string& AFileName, TSourceStamp& AStamp) {
+  std::error_code error;
+  fs::path full = fs::weakly_canonical(AFileName, error);
+  if (error) full = fs::absolute(AFileName, error).lexically_normal();
+  const uintmax_t size = fs::file_size(full, error);
+  if (error) return false;
+  const fs::file_time_type time = fs::last_write_time(full, error);
+  if (error) return false;
+  AStamp.FFileName = full.string();
+  AStamp.FSize = size;
+  AStamp.FWriteTime =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+  return true;
+}
+
 bool TSerializerUtils::LoadString(const std::string& AFileName, std::u16string& AString) {
   if (AFileName.empty()) return false;
   try {
@@ -155,7 +171,10 @@ bool TSerializerUtils::SaveString(std::string_view AUtf8, const std::string& AFi
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error)) return false;
   }
-  WriteFileBytes(AFileName, AUtf8);
+  // Not synced: a cache file lost or torn in a crash reads as invalid or
+  // stale and the source is parsed again, and the wait for the disk was most
+  // of a cold first list (bench: tools/complete/compare.sh).
+  WriteFileBytes(AFileName, AUtf8, TWriteSync::wsNoSync);
   return true;
 }
 

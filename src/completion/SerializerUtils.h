@@ -2,12 +2,25 @@
 // a folder list, read and write whole texts, and the cache folder's name.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace iw::completion {
+
+// What identifies one version of a source file: its full name, size and
+// last-write time. A cache entry carries the stamp of the source it was made
+// from and is used only while the source found now has the same stamp, so two
+// projects with a unit of the same name never take each other's entry.
+struct TSourceStamp {
+  std::string FFileName;   // absolute, symlinks resolved
+  uint64_t FSize = 0;
+  int64_t FWriteTime = 0;  // nanoseconds of the file clock
+
+  bool operator==(const TSourceStamp&) const = default;
+};
 
 class TSerializerUtils {
  public:
@@ -22,6 +35,9 @@ class TSerializerUtils {
                        std::string_view ASearchPattern, std::string& AOutName,
                        std::filesystem::file_time_type& AWriteDate);
 
+  // The stamp of the file as it is now; false when it cannot be read.
+  static bool SourceStamp(const std::string& AFileName, TSourceStamp& AStamp);
+
   // The file's text as lines, each followed by CR LF (decoded by the shared
   // text-file reader: BOM, else UTF-8 when valid, else Windows-1252). False for
   // an empty name or a file that cannot be read.
@@ -31,6 +47,7 @@ class TSerializerUtils {
   // Writes UTF-8 text without a BOM through a temporary file renamed over the
   // target, creating missing folders. False for an empty name or a folder that
   // cannot be made; a failing write throws iw::EFileError and leaves any old file.
+  // The file is not synced to disk: it serves as a cache only.
   static bool SaveString(std::string_view AUtf8, const std::string& AFileName);
 
   // AProductFolder/Cache/APlatform/ (with the trailing delimiter).

@@ -18,9 +18,31 @@ void TFMXMemoStrings::CheckIndex(int AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) throw EListError(AIndex);
 }
 
-const QString& TFMXMemoStrings::Strings(int AIndex) const {
+QString TFMXMemoStrings::Strings(int AIndex) const {
   CheckIndex(AIndex);
-  return FLines[AIndex].Text;
+  return FLines[AIndex].Text.ToString();
+}
+
+void TFMXMemoStrings::ReadLine(int AIndex, QString& ATo) const {
+  CheckIndex(AIndex);
+  FLines[AIndex].Text.ReadInto(ATo);
+}
+
+bool TFMXMemoStrings::SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const {
+  CheckIndex(AIndex);
+  AOther.CheckIndex(AOtherIndex);
+  return FLines[AIndex].Text.SameText(AOther.FLines[AOtherIndex].Text);
+}
+
+// Call after the borrowing lines are gone or replaced.
+void TFMXMemoStrings::DropBorrowed(qsizetype ACount) {
+  if (ACount == 0) return;
+  FBorrowedLines -= ACount;
+  Q_ASSERT(FBorrowedLines >= 0);
+  if (FBorrowedLines <= 0) {
+    FBorrowedLines = 0;
+    FBlock = QByteArray();
+  }
 }
 
 QString TFMXMemoStrings::Prepare(const QString& S) const {
@@ -50,10 +72,12 @@ void TFMXMemoStrings::EndUpdate() {
 
 void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   CheckIndex(AIndex);
-  QString& Line = FLines[AIndex].Text;
-  CountLength(static_cast<int>(Line.size()), -1);
-  Line = Prepare(S);
-  CountLength(static_cast<int>(Line.size()), 1);
+  TCompactLine& Line = FLines[AIndex].Text;
+  const bool WasBorrowed = Line.IsBorrowed();
+  CountLength(Line.size(), -1);
+  Line = TCompactLine(Prepare(S));
+  CountLength(Line.size(), 1);
+  DropBorrowed(WasBorrowed ? 1 : 0);
   LinesTouched(AIndex);
   Changed();
 }
@@ -75,8 +99,8 @@ void TFMXMemoStrings::PutObject(int AIndex, void* AObject) {
 void TFMXMemoStrings::PlainInsert(int AIndex, QStringList ALines) {
   std::vector<TLineRec> Recs(ALines.size());
   for (qsizetype I = 0; I < ALines.size(); ++I) {
-    CountLength(static_cast<int>(ALines[I].size()), 1);
-    Recs[I].Text = std::move(ALines[I]);
+    Recs[I].Text = TCompactLine(ALines.at(I));
+    CountLength(Recs[I].Text.size(), 1);
   }
   FLines.InsertMove(AIndex, std::make_move_iterator(Recs.begin()),
                     std::make_move_iterator(Recs.end()));
@@ -124,7 +148,7 @@ void TFMXMemoStrings::AddStrings(const TFMXMemoStrings& AStrings) { AddStrings(A
 QStringList TFMXMemoStrings::ToStringList() const {
   QStringList R;
   R.reserve(Count());
-  for (int I = 0; I < Count(); ++I) R.append(FLines[I].Text);
+  for (int I = 0; I < Count(); ++I) R.append(FLines[I].Text.ToString());
   return R;
 }
 
@@ -162,11 +186,14 @@ void TFMXMemoStrings::Insert(int AIndex, const QString& S) {
 
 void TFMXMemoStrings::DeleteRange(int AIndex, int ACount) {
   if (AIndex < 0 || ACount <= 0 || AIndex + ACount > Count()) return;
+  qsizetype Borrowed = 0;
   for (int I = AIndex; I < AIndex + ACount; ++I) {
-    CountLength(static_cast<int>(FLines[I].Text.size()), -1);
+    CountLength(FLines[I].Text.size(), -1);
     if (FLines[I].Prop) --FPropCount;
+    if (FLines[I].Text.IsBorrowed()) ++Borrowed;
   }
   FLines.Erase(AIndex, ACount);
+  DropBorrowed(Borrowed);
   LinesTouched(AIndex);
   Changed();
 }
@@ -182,6 +209,7 @@ void TFMXMemoStrings::Delete(int AIndex) {
 
 void TFMXMemoStrings::PlainClear() {
   FLines.Clear();
+  DropBorrowed(FBorrowedLines);
   FLengthCount.clear();
   FPropCount = 0;
   LinesTouched(0);
@@ -206,8 +234,10 @@ QString TFMXMemoStrings::Text() const {
   for (int I = 0; I < Count(); ++I) Size += FLines[I].Text.size() + 2;
   QString R;
   R.reserve(Size);
+  QString Line;
   for (int I = 0; I < Count(); ++I) {
-    R.append(FLines[I].Text);
+    FLines[I].Text.ReadInto(Line);
+    R.append(Line);
     R.append(u"\r\n");
   }
   return R;
@@ -311,6 +341,18 @@ void CutLines(const TChar* AText, size_t ASize, TMake AMake) {
   if (Start < ASize) AMake(Start, ASize);
 }
 
+// True when every byte is ASCII (a tab only with AKeepTabs): then the bytes
+// are the line's Latin-1 text as they stand.
+bool IsPlainAscii(const char* AData, qsizetype ASize, bool AKeepTabs) {
+  unsigned char Any = 0;
+  bool Tab = false;
+  for (qsizetype I = 0; I < ASize; ++I) {
+    Any |= static_cast<unsigned char>(AData[I]);
+    Tab |= AData[I] == '\t';
+  }
+  return Any < 0x80 && (AKeepTabs || !Tab);
+}
+
 template <typename TChar>
 iw::TLineBreak FirstLineBreak(const TChar* AText, size_t ASize) {
   for (size_t I = 0; I < ASize; ++I) {
@@ -336,9 +378,17 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
     // 213 MB (editor_bench).
     AFormat = {iw::TTextEncoding::Utf8, Bom, FirstLineBreak(Body.data(), Body.size()),
                !Body.empty() && (Body.back() == '\r' || Body.back() == '\n')};
+    // An ASCII line needing no tab expansion borrows its bytes from ABytes,
+    // which the store then keeps (FBlock): no copy of the usual line at all.
+    const bool KeepTabs = !Memo;
     CutLines(Body.data(), Body.size(), [&](size_t AStart, size_t AEnd) {
       TLineRec Rec;
-      Rec.Text = Prepare(QString::fromUtf8(Body.data() + AStart, static_cast<qsizetype>(AEnd - AStart)));
+      const char* Start = Body.data() + AStart;
+      const qsizetype Size = static_cast<qsizetype>(AEnd - AStart);
+      if (IsPlainAscii(Start, Size, KeepTabs))
+        Rec.Text = TCompactLine::Borrow(Start, Size);
+      else
+        Rec.Text = TCompactLine(Prepare(QString::fromUtf8(Start, Size)));
       Recs.push_back(std::move(Rec));
     });
     return Recs;
@@ -350,21 +400,30 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
   const std::u16string& Text = Decoded.Text;
   CutLines(Text.data(), Text.size(), [&](size_t AStart, size_t AEnd) {
     TLineRec Rec;
-    Rec.Text = Prepare(iw::FromU16(std::u16string_view(Text).substr(AStart, AEnd - AStart)));
+    Rec.Text = TCompactLine(Prepare(iw::FromU16(std::u16string_view(Text).substr(AStart, AEnd - AStart))));
     Recs.push_back(std::move(Rec));
   });
   return Recs;
 }
 
 void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat,
-                                      bool AFromFile) {
+                                      bool AFromFile, QByteArray&& ABlock) {
   if (Memo) Memo->BeginLoad();
   BeginUpdate();
   FLines.Clear();
+  DropBorrowed(FBorrowedLines);
   FLengthCount.clear();
   FPropCount = 0;
-  for (const TLineRec& Rec : ALines) CountLength(static_cast<int>(Rec.Text.size()), 1);
+  qsizetype Borrowed = 0;
+  for (const TLineRec& Rec : ALines) {
+    CountLength(Rec.Text.size(), 1);
+    if (Rec.Text.IsBorrowed()) ++Borrowed;
+  }
   FLines.Assign(std::move(ALines));
+  if (Borrowed > 0) {
+    FBlock = std::move(ABlock);
+    FBorrowedLines = Borrowed;
+  }
   FEncoding = AFormat;
   LinesTouched(0);
   FChangePending = false;  // the control refreshes once at the end of the load
@@ -384,24 +443,28 @@ void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
                          File.errorString().toStdString());
   iw::TTextFormat Format;
   std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
-  TakeLoadedLines(std::move(Recs), Format, true);
+  TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes));
 }
 
 void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) {
   QByteArray Bytes = AStream.readAll();
   iw::TTextFormat Format;
   std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
-  TakeLoadedLines(std::move(Recs), Format, false);
+  TakeLoadedLines(std::move(Recs), Format, false, std::move(Bytes));
 }
 
 void TFMXMemoStrings::TrimAllLines() {
+  QString Line;
   for (int I = 0; I < Count(); ++I) {
-    QString& Line = FLines[I].Text;
+    TCompactLine& Rec = FLines[I].Text;
+    Rec.ReadInto(Line);
     const QString Trimmed = memo::TrimRightControl(Line);
     if (Trimmed.size() == Line.size()) continue;
-    CountLength(static_cast<int>(Line.size()), -1);
-    Line = Trimmed;
-    CountLength(static_cast<int>(Line.size()), 1);
+    const bool WasBorrowed = Rec.IsBorrowed();
+    CountLength(Rec.size(), -1);
+    Rec = TCompactLine(Trimmed);
+    CountLength(Rec.size(), 1);
+    DropBorrowed(WasBorrowed ? 1 : 0);
     LinesTouched(I);
     Changed();
   }
@@ -413,8 +476,9 @@ QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
   for (int I = 0; I < Count(); ++I) Size += FLines[I].Text.size() + Break.size();
   std::u16string Text;
   Text.reserve(Size);
+  QString Line;
   for (int I = 0; I < Count(); ++I) {
-    const QString& Line = FLines[I].Text;
+    FLines[I].Text.ReadInto(Line);
     Text.append(reinterpret_cast<const char16_t*>(Line.utf16()), Line.size());
     if (I + 1 < Count() || AFormat.FinalLineBreak) Text += Break;
   }

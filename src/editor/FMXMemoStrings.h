@@ -1,5 +1,6 @@
-// The editor control's line store: one UTF-16 string per line, optional line
-// properties beside each line, the widest-line histogram and file I/O.
+// The editor control's line store: one compact string per line (see
+// CompactLine.h), optional line properties beside each line, the widest-line
+// histogram and file I/O.
 //
 // Design: lines live in a gap vector, so inserting or removing a run of lines
 // near the last edit moves only the lines in between. Line properties are made
@@ -7,8 +8,12 @@
 // null pointer). The widest line comes from a histogram of line lengths, kept
 // on every store, so neither caret moves nor edits rescan the text.
 // Change notifications (OnChange) are batched inside BeginUpdate/EndUpdate.
-// Measured (bench editor_lines, 1,000,000 lines, 39 MB): load 360 ms, 191 MB
-// resident, no line property made; a keystroke, Undo or Redo under 0.03 ms.
+// Lines are handed out by value (Strings) or copied into the reader's own
+// buffer (ReadLine): walks over many lines (search, save, highlighter) use
+// ReadLine and allocate once.
+// Measured (bench editor_lines, 1,000,000 lines, 39 MB): load 263 ms, 87 MB
+// resident (191 MB with one QString per line), no line property made; a
+// keystroke, Undo or Redo under 0.03 ms.
 #pragma once
 
 #include <QString>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/CompactLine.h"
 #include "editor/GapVector.h"
 #include "editor/LineProp.h"
 #include "editor/MemoUtils.h"
@@ -36,9 +42,14 @@ class TFMXMemoStrings {
   TMemoCore* Memo = nullptr;  // the owning control, not owned; without it a plain list
 
   int Count() const { return static_cast<int>(FLines.size()); }
-  // Throws EListError outside 0..Count-1.
-  const QString& Strings(int AIndex) const;
-  const QString& operator[](int AIndex) const { return Strings(AIndex); }
+  // Throws EListError outside 0..Count-1 (ReadLine too).
+  QString Strings(int AIndex) const;
+  QString operator[](int AIndex) const { return Strings(AIndex); }
+  // Copies the line into ATo, reusing ATo's buffer when it has room.
+  void ReadLine(int AIndex, QString& ATo) const;
+  // True when line AIndex holds the same characters as AOther's line
+  // AOtherIndex; compares the stored lines in place.
+  bool SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const;
   void Put(int AIndex, const QString& S);
   // Nothing (null) outside 0..Count-1.
   void* Objects(int AIndex) const;
@@ -116,14 +127,17 @@ class TFMXMemoStrings {
 
   // Length of the widest line (0 for an empty store), from the histogram.
   int MaxLength() const { return FLengthCount.empty() ? 0 : FLengthCount.rbegin()->first; }
-  int LineLength(int AIndex) const { return static_cast<int>(Strings(AIndex).size()); }
+  int LineLength(int AIndex) const {
+    CheckIndex(AIndex);
+    return FLines[AIndex].Text.size();
+  }
 
   bool FDeleting = false;     // a deletion through the store is being carried out by the control
   bool FNoObjCreate = false;  // kept for compatibility; nothing sets it
 
  private:
   struct TLineRec {
-    QString Text;
+    TCompactLine Text;
     std::unique_ptr<TLineProp> Prop;
   };
   TGapVector<TLineRec> FLines;
@@ -132,6 +146,9 @@ class TFMXMemoStrings {
   int FUpdateCount = 0;
   bool FChangePending = false;
   iw::TTextFormat FEncoding;
+  // The loaded file's bytes while lines borrow from them; freed with the last.
+  QByteArray FBlock;
+  qsizetype FBorrowedLines = 0;
 
   QString Prepare(const QString& S) const;  // tabs expanded when a control is set
   void CountLength(int ALength, int ADelta);
@@ -140,11 +157,14 @@ class TFMXMemoStrings {
     if (OnLinesChanged) OnLinesChanged(AFirstLine);
   }
   void CheckIndex(int AIndex) const;
+  void DropBorrowed(qsizetype ACount);
   void PlainClear();
   void PlainInsert(int AIndex, QStringList ALines);
-  // Frees ABytes once decoded, before the lines are cut.
+  // Frees ABytes once decoded, before the lines are cut, unless lines borrow
+  // from them (then the caller hands ABytes on to TakeLoadedLines).
   std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat) const;
-  void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile);
+  void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile,
+                       QByteArray&& ABlock);
   void TrimAllLines();
   void WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const;
   QByteArray EncodedText(const iw::TTextFormat& AFormat) const;

@@ -27,7 +27,8 @@ class IHighlightLines {
  public:
   virtual ~IHighlightLines() = default;
   virtual int LineCount() const = 0;
-  // The text of a line (0 <= ALine < LineCount); must stay valid until the store changes.
+  // The text of a line (0 <= ALine < LineCount); valid until the next LineText call or
+  // a change of the store, whichever comes first.
   virtual QStringView LineText(int ALine) const = 0;
   // The state cached at the start of a line; false when none.
   virtual bool GetCachedStyle(int ALine, TStyle& AState) const = 0;

@@ -50,7 +50,11 @@ void TMemoCore::ToggleOverwrite() {
 
 void TMemoCore::EndBlockUpdate() {
   if (FUpdateCount <= 0) return;
-  if (--FUpdateCount == 0) Invalidate();
+  if (--FUpdateCount > 0) return;
+  Invalidate();
+  if (!FTextChanged) return;
+  FTextChanged = false;
+  if (OnTextChange) OnTextChange(this);
 }
 
 #define IW_REPAINT_SETTER(Name, Type, Field) \
@@ -194,7 +198,7 @@ void TMemoCore::SetLines(const QStringList& AValue) {
   if (FTrimTrailingSpaces)
     for (int I = 0; I < FLines->Count(); ++I) {
       const QString Trimmed = TrimRightBlanks((*FLines)[I]);
-      if (Trimmed.size() != (*FLines)[I].size()) FLines->Put(I, Trimmed);
+      if (Trimmed.size() != FLines->LineLength(I)) FLines->Put(I, Trimmed);
     }
   UpdateMaxLength();
   DoSelectionChange();

@@ -164,6 +164,9 @@ class TMemoCore {
   std::function<void(TMemoCore* Sender)> OnCursorChange;
   std::function<void(TMemoCore* Sender)> OnSelectionChange;
   std::function<void(TMemoCore* Sender, bool CanUndo, bool CanRedo)> OnUndoChange;
+  // The text changed through an edit: once per outermost update bracket, or at
+  // once outside one. Loads into the store do not fire it.
+  std::function<void(TMemoCore* Sender)> OnTextChange;
   std::function<void(TMemoCore* Sender, bool Overwrite, bool& Allow)> OnOverwriteToggle;
   std::function<void(TMemoCore* Sender, TMemoClipboardAction Action, bool& Allow)> OnClipboardAction;
   std::function<void(TMemoCore* Sender, QString& Anchor, int X, int Y, bool& Handled)> OnAnchorClick;
@@ -404,6 +407,7 @@ class TMemoCore {
   bool FModified = false;
   TAlphaColor FCaretColor = 0xFF000000;
   bool FLetRefresh = true;    // a store change brings the scroll bars up to date
+  bool FTextChanged = false;  // OnTextChange is due when the outermost bracket closes
   bool FSetMaxLength = true;  // a scroll-bar refresh takes the widest line again
   TMemoStyleColors FStyleColors;
   TViewMetrics FView;

@@ -16,12 +16,16 @@ class TMemoExport::TLines : public IHighlightLines {
  public:
   explicit TLines(const TFMXMemoStrings& ALines) : FLines(ALines) {}
   int LineCount() const override { return FLines.Count(); }
-  QStringView LineText(int ALine) const override { return FLines[ALine]; }
+  QStringView LineText(int ALine) const override {
+    FLines.ReadLine(ALine, FBuffer);
+    return FBuffer;
+  }
   bool GetCachedStyle(int, TStyle&) const override { return false; }
   void SetCachedStyle(int, const TStyle&) override {}
 
  private:
   const TFMXMemoStrings& FLines;
+  mutable QString FBuffer;  // LineText's result, reused line after line
 };
 
 TExportFont TExportFont::FromFont(const QFont& AFont) {
@@ -154,15 +158,19 @@ TStyle TMemoExport::StartState(int ALine) {
   TStyle State;
   State.index = 0;
   std::vector<THighlightRun> None;
-  for (int I = 0; I < ALine; ++I) FHighlighter.HighlightLine(FMemo.Lines()[I], State, None, 0, 0);
+  QString Line;
+  for (int I = 0; I < ALine; ++I) {
+    FMemo.Lines().ReadLine(I, Line);
+    FHighlighter.HighlightLine(Line, State, None, 0, 0);
+  }
   return State;
 }
 
 void TMemoExport::ExportLine(int ALine, TStyle& AState, TMode AMode) {
-  const QStringView Text = FMemo.Lines()[ALine];
+  const QString Text = FMemo.Lines()[ALine];
   FHighlighter.HighlightLine(Text, AState, FRuns);
   for (const THighlightRun& Run : FRuns) {
-    const QStringView Piece = Text.sliced(Run.Start, Run.Length);
+    const QStringView Piece = QStringView(Text).sliced(Run.Start, Run.Length);
     if (AMode == pmHtml)
       HtmlRun(Piece, Run.State);
     else

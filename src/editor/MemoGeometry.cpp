@@ -98,6 +98,11 @@ void TMemoCore::UpdateScrollBars() {
 void TMemoCore::LinesChanged() {
   if (FLetRefresh) UpdateScrollBars();
   Invalidate();  // a change from outside any command shows at once
+  if (FUpdateCount > 0) {
+    FTextChanged = true;
+  } else if (OnTextChange) {
+    OnTextChange(this);
+  }
 }
 
 void TMemoCore::HorzScrollChange(double AValue) {

@@ -28,7 +28,10 @@ void TMemoHighlight::StylerChanged() { FHighlighter.SetStyler(FMemo.SyntaxStyles
 
 int TMemoHighlight::LineCount() const { return FMemo.Lines().Count(); }
 
-QStringView TMemoHighlight::LineText(int ALine) const { return FMemo.Lines()[ALine]; }
+QStringView TMemoHighlight::LineText(int ALine) const {
+  FMemo.Lines().ReadLine(ALine, FLineBuffer);
+  return FLineBuffer;
+}
 
 bool TMemoHighlight::GetCachedStyle(int ALine, TStyle& AState) const {
   return FMemo.Lines().GetCachedStyle(ALine, AState);

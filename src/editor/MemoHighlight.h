@@ -32,4 +32,5 @@ class TMemoHighlight : public IHighlightLines {
  private:
   TMemoCore& FMemo;
   TMemoHighlighter FHighlighter;
+  mutable QString FLineBuffer;  // LineText's result, reused line after line
 };

@@ -458,13 +458,14 @@ class TReplaceAllUndo : public TUndo {
 
   // Replaces ALen characters at (ACol, ALine) and records it.
   void Replace(TMemoCore& AMemo, int ALine, int ACol, int ALen) {
-    const QStringView Old = QStringView(AMemo.Lines()[ALine]).sliced(ACol, ALen);
+    const QString Line = AMemo.Lines()[ALine];
+    const QStringView Old = QStringView(Line).sliced(ACol, ALen);
     TRec Rec{ALine, ACol, -1, ALen, 0};
     if (Old != FSearch) {
       Rec.OldAt = static_cast<int>(FOld.size());
       FOld += Old;
     }
-    Rec.Tail = Apply(AMemo, Rec);
+    Rec.Tail = Apply(AMemo, Rec, Line);
     FRecs.push_back(Rec);
   }
   int Count() const { return static_cast<int>(FRecs.size()); }
@@ -487,7 +488,7 @@ class TReplaceAllUndo : public TUndo {
   }
   void PerformRedo() override {
     TBulkEdit Bulk(*Memo);
-    for (const TRec& Rec : FRecs) Apply(*Memo, Rec);
+    for (const TRec& Rec : FRecs) Apply(*Memo, Rec, Memo->Lines()[Rec.Line]);
     Done(FSelAfter);
   }
 
@@ -508,9 +509,9 @@ class TReplaceAllUndo : public TUndo {
 
   // As removing the match and inserting the new text would: with trimming on,
   // blanks at the end of the rest of the line go. Answers how many went.
-  int Apply(TMemoCore& AMemo, const TRec& ARec) const {
+  // Line is the text of line ARec.Line as it stands.
+  int Apply(TMemoCore& AMemo, const TRec& ARec, const QString& Line) const {
     TFMXMemoStrings& Lines = AMemo.Lines();
-    const QString& Line = Lines[ARec.Line];
     QString Rest = Line.mid(ARec.Col + ARec.OldLen);
     int Tail = 0;
     if (FTrim) {
@@ -581,8 +582,9 @@ TMemoSearch::TWalkMatch TMemoSearch::Scan(const TSearchPattern& APattern, const 
                                           int* ACount) const {
   const TFMXMemoStrings& Lines = FMemo.Lines();
   const int Step = ARange.Down ? 1 : -1;
+  QString Line;  // one buffer for the whole walk
   for (int Y = ARange.Start; Y >= ARange.Lo && Y <= ARange.Hi; Y += Step) {
-    const QString& Line = Lines[Y];
+    Lines.ReadLine(Y, Line);
     const bool First = Y == ARange.Start;
     const int From = First ? ARange.From : 0;
     int To = First && ARange.To >= 0 ? ARange.To : static_cast<int>(Line.size());

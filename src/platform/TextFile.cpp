@@ -322,7 +322,7 @@ std::string ReadFileBytes(const std::string& AFileName) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& AFileName, std::string_view ABytes) {
+void WriteFileBytes(const std::string& AFileName, std::string_view ABytes, TWriteSync ASync) {
   const std::string temp = AFileName + ".iwtmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw EFileError(SystemError("Cannot write file", AFileName));
@@ -338,7 +338,7 @@ void WriteFileBytes(const std::string& AFileName, std::string_view ABytes) {
     }
     done += static_cast<size_t>(n);
   }
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = ASync == TWriteSync::wsNoSync || ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!synced || !closed || ::rename(temp.c_str(), AFileName.c_str()) != 0) {
     const std::string message = SystemError("Cannot write file", AFileName);

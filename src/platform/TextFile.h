@@ -75,8 +75,12 @@ std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become 
 
 // Whole-file I/O with clear errors. WriteFileBytes writes a temporary file
 // beside the target and renames it over, so a failed write leaves the old file.
+// With ASync it waits until the bytes are on disk first; a file whose loss in
+// a crash costs nothing (a cache that checks what it reads) skips that wait.
+enum class TWriteSync { wsSync, wsNoSync };
 std::string ReadFileBytes(const std::string& AFileName);
-void WriteFileBytes(const std::string& AFileName, std::string_view ABytes);
+void WriteFileBytes(const std::string& AFileName, std::string_view ABytes,
+                    TWriteSync ASync = TWriteSync::wsSync);
 TDecodedText ReadTextFile(const std::string& AFileName);
 
 }  // namespace iw

@@ -2,6 +2,7 @@
 // and reopen round trips, the save rules (only changed text panes are written),
 // the questions before text could be lost, failed loads and saves, and the
 // working files' close image.
+#include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
 #include "WindowFixture.h"
 #include "TreeTestSupport.h"
@@ -48,16 +49,7 @@ void Type(TQorFMXMemo* AMemo, const QString& AText) {
   for (QChar c : AText) AMemo->InsertChar(c);
 }
 
-// Types through the editor's key handling, as a user would.
-void KeyType(QWidget* AEditor, const QString& AText) {
-  for (QChar c : AText) {
-    const int key = c.toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(AEditor, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(AEditor, &release);
-  }
-}
+using test::KeyType;
 
 QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
 
@@ -146,7 +138,7 @@ TEST_F(DocumentsTest, SaveAllWritesOnlyChangedTextPanes) {
 
   w->LoadFrameFromFile(changed, w->MemoFrame2);
   Type(w->MemoFrame2->QorFMXMemo1, QStringLiteral("Y"));
-  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);  // pane 1: changed.pas from disk
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);  // pane 1: changed.pas as typed
   w->LoadFrameFromFile(png, w->MemoFrame1);
   EXPECT_FALSE(w->MemoFrame1->ImageScrollBox->isHidden());
   EXPECT_TRUE(w->MemoFrame1->QorFMXMemo1->isHidden());

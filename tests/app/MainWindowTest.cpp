@@ -188,6 +188,7 @@ TEST_F(MainWindowTest, ThemeIndexFromSettings) {
 TEST_F(MainWindowTest, CloseRequestWithScriptedAnswers) {
   auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::No});
   w->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2
+  w->NewFile(w->MemoFrame1);           // with a document of its own
   w->MemoFrame1->FMemoChanged = true;
   w->MemoFrame2->FMemoChanged = true;
   EXPECT_FALSE(w->close());
@@ -305,8 +306,8 @@ TEST_F(MainWindowTest, SplitAndCloseMirrorThePaneLayout) {
   EXPECT_TRUE(Shown(w->MemoFrame2));
   EXPECT_FALSE(Shown(w->MemoFrame3));
   EXPECT_EQ(w->FSelectedFrame, w->MemoFrame2);
-  // Each split of a new buffer opened a new buffer of its own (2 and 3).
-  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled4"));
+  // The splits showed the one new buffer, which went with its last pane.
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, ProductFolder() + QStringLiteral("Untitled2"));
 }
 
 TEST_F(MainWindowTest, CancelledCloseKeepsThePane) {

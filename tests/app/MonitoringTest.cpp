@@ -2,6 +2,8 @@
 // shutdown, on a temporary folder with the real inotify watch underneath.
 #include "app/Monitoring.h"
 
+#include "EventLoopSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,19 +25,7 @@ using namespace iw;
 
 namespace {
 
-// Runs the event loop until APredicate holds (true) or AMilliseconds have passed.
-bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds = 3000) {
-  if (APredicate()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  const QDeadlineTimer deadline(AMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (APredicate() || deadline.hasExpired()) loop.quit();
-  });
-  poll.start(2);
-  loop.exec();
-  return APredicate();
-}
+using test::WaitFor;
 
 // Runs the event loop for AMilliseconds: long enough for a report that should not come.
 void Spin(int AMilliseconds) {
@@ -82,7 +73,9 @@ class MonitoringTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MonitoringTest, OneFolderAtATime) {
+// Every folder holding a watched name has one watch, shared by its names; it ends
+// with the folder's last name.
+TEST_F(MonitoringTest, OneWatchPerFolder) {
   EXPECT_EQ(FMonitor.Timer()->interval(), kTick);
   TMonitoring fresh;
   EXPECT_EQ(fresh.Timer()->interval(), 500);
@@ -90,31 +83,45 @@ TEST_F(MonitoringTest, OneFolderAtATime) {
 
   const QString a = Folder("a"), b = Folder("b");
   FMonitor.StartWatch(QString());
-  EXPECT_TRUE(FMonitor.Dir().isEmpty());
+  EXPECT_TRUE(FMonitor.WatchedFolders().isEmpty());
   FMonitor.StartWatch(a + "/x.pas");
   FMonitor.StartWatch(a + "/y.pas");
   FMonitor.StartWatch(a + "/x.pas");
-  EXPECT_EQ(FMonitor.Dir(), a);
-  EXPECT_EQ(FMonitor.WatchedFiles(), QStringList({a + "/x.pas", a + "/y.pas"}));
-  EXPECT_TRUE(FMonitor.Watching());
-
   FMonitor.StartWatch(b + "/z.pas");
-  EXPECT_EQ(FMonitor.Dir(), b);
-  EXPECT_EQ(FMonitor.WatchedFiles(), QStringList({b + "/z.pas"}));
+  EXPECT_EQ(FMonitor.WatchedFolders(), QStringList({a, b}));
+  EXPECT_EQ(FMonitor.WatchedFiles(), QStringList({a + "/x.pas", a + "/y.pas", b + "/z.pas"}));
+  EXPECT_TRUE(FMonitor.Watching(a));
+  EXPECT_TRUE(FMonitor.Watching(b));
 
-  FMonitor.StopWatch(b + "/z.pas");
-  EXPECT_TRUE(FMonitor.WatchedFiles().isEmpty());
-  EXPECT_TRUE(FMonitor.Watching()) << "forgetting a name keeps the folder watched";
-  FMonitor.StartWatch(b + "/w.pas");
+  FMonitor.StopWatch(a + "/x.pas");
+  EXPECT_TRUE(FMonitor.Watching(a)) << "y.pas still needs the folder";
+  FMonitor.StopWatch(a + "/y.pas");
+  EXPECT_FALSE(FMonitor.Watching(a));
+  EXPECT_EQ(FMonitor.WatchedFolders(), QStringList{b});
   FMonitor.StopWatch();
   EXPECT_TRUE(FMonitor.WatchedFiles().isEmpty());
-  EXPECT_FALSE(FMonitor.Watching());
+  EXPECT_FALSE(FMonitor.Watching(b));
   FMonitor.StartWatch(b + "/w.pas");
-  EXPECT_TRUE(FMonitor.Watching()) << "a stopped watch of the same folder starts again";
+  EXPECT_TRUE(FMonitor.Watching(b)) << "a stopped watch of the same folder starts again";
 
   FMonitor.StartWatch(FTemp.filePath("missing/q.pas"));
-  EXPECT_FALSE(FMonitor.Watching()) << "a folder that cannot be watched is not reported";
+  EXPECT_FALSE(FMonitor.Watching(FTemp.filePath("missing"))) << "a folder that cannot be watched is not reported";
   EXPECT_TRUE(FMonitor.IsWatched(FTemp.filePath("missing/q.pas")));
+  EXPECT_TRUE(FMonitor.Watching(b));
+}
+
+// Writes in two folders are both reported.
+TEST_F(MonitoringTest, ChangesInEveryWatchedFolderAreReported) {
+  const QString x = Folder("a") + "/x.pas", z = Folder("b") + "/z.pas";
+  WriteFile(x, "0");
+  WriteFile(z, "0");
+  FMonitor.StartWatch(x);
+  FMonitor.StartWatch(z);
+  WriteFile(x, "1");
+  SaveFile(z, "1");
+  ASSERT_TRUE(WaitFor([this] { return FReports.size() >= 2; }));
+  FReports.sort();
+  EXPECT_EQ(FReports, QStringList({x, z}));
 }
 
 TEST_F(MonitoringTest, WritesCoalesceIntoOneReportPerName) {
@@ -192,7 +199,7 @@ TEST_F(MonitoringTest, OwnSaveReportAfterATickIsStillDropped) {
 TEST_F(MonitoringTest, InfoCallbackTakesModifiedRecordsOnly) {
   const QString x = Folder("src") + "/x.pas";
   FMonitor.StartWatch(x);
-  const std::string drive = QFile::encodeName(FMonitor.Dir()).toStdString() + "/";
+  const std::string drive = QFile::encodeName(FTemp.filePath("src")).toStdString() + "/";
   for (int32_t action : {waLost, waAdded, waRemoved, waRenamedOld, waRenamedNew}) {
     FMonitor.InfoCallback({action, drive, "", "x.pas"});
   }
@@ -209,9 +216,11 @@ TEST_F(MonitoringTest, BatchesOfAStoppedWatchAreDropped) {
   const QString b = Folder("b") + "/z.pas";
   WriteFile(a, "0");
   FMonitor.StartWatch(a);
+  FMonitor.StartWatch(b);
   WriteFile(a, "1");
   QThread::msleep(30);  // the worker posts its batch; the event loop has not run
-  FMonitor.StartWatch(b);
+  FMonitor.StopWatch(a);  // closed: its folder's watch ends
+  EXPECT_TRUE(FMonitor.Watching(QFileInfo(b).path()));
   FMonitor.StartWatch(a);
   Spin(4 * kTick);
   EXPECT_TRUE(FReports.isEmpty());
@@ -223,11 +232,11 @@ TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
   WriteFile(x, "0");
   FMonitor.StartWatch(x);
   ASSERT_TRUE(QDir(dir).removeRecursively());
-  ASSERT_TRUE(WaitFor([this] { return !FMonitor.Watching(); }));
+  ASSERT_TRUE(WaitFor([this, dir] { return !FMonitor.Watching(dir); }));
   Folder("gone");
   WriteFile(x, "1");
   FMonitor.StartWatch(x);  // opened again
-  EXPECT_TRUE(FMonitor.Watching());
+  EXPECT_TRUE(FMonitor.Watching(dir));
   WriteFile(x, "2");
   Settle();
   EXPECT_EQ(FReports, QStringList{x});

@@ -4,23 +4,32 @@
 #include "ScriptedDialogs.h"
 
 #include "app/MainWindow.h"
+#include "app/Monitoring.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
 
 namespace iw::test {
 
-// ADialogs receives the window's scripted dialogs (owned by the window).
-inline std::unique_ptr<TfrmMain> StartWindow(TScriptedDialogs*& ADialogs, std::deque<TDialogAnswer> AAnswers = {}) {
+// Shows a main window offscreen with ADialogs (owned by the window; AShown points
+// at them). AWatchTick shortens the file watch's coalescing period when given.
+template <class TDialogs>
+std::unique_ptr<TfrmMain> StartWindowWith(std::unique_ptr<TDialogs> ADialogs, TDialogs*& AShown, int AWatchTick = 0) {
   auto window = std::make_unique<TfrmMain>();
-  auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
-  ADialogs = dialogs.get();
-  window->SetDialogs(std::move(dialogs));
+  AShown = ADialogs.get();
+  window->SetDialogs(std::move(ADialogs));
+  if (AWatchTick > 0) window->Monitoring()->Timer()->setInterval(AWatchTick);
   window->show();
   QCoreApplication::processEvents();
   return window;
+}
+
+// ADialogs receives the window's scripted dialogs (owned by the window).
+inline std::unique_ptr<TfrmMain> StartWindow(TScriptedDialogs*& ADialogs, std::deque<TDialogAnswer> AAnswers = {}) {
+  return StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), ADialogs);
 }
 
 }  // namespace iw::test

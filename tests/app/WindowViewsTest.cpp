@@ -3,7 +3,9 @@
 // open command's display, a dump is never saved over its file, an outside change
 // asks on focus and reloads, an own save asks nothing, and closing the window
 // while a watch runs ends cleanly.
+#include "EventLoopSupport.h"
 #include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/MainWindow.h"
 #include "app/MemoFrame.h"
@@ -34,39 +36,16 @@ using namespace iw;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& APredicate, int AMilliseconds) {
-  if (APredicate()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  const QDeadlineTimer deadline(AMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (APredicate() || deadline.hasExpired()) loop.quit();
-  });
-  poll.start(2);
-  loop.exec();
-  return APredicate();
-}
-
-QByteArray Bytes(const QString& AName) {
-  QFile file(AName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
+using test::Bytes;
+using test::Text;
+using test::WaitFor;
 
 class WindowViewsTest : public ::testing::Test {
  protected:
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
 
   std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
-    auto window = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(AAnswers));
-    Dialogs = dialogs.get();
-    window->SetDialogs(std::move(dialogs));
-    window->Monitoring()->Timer()->setInterval(20);
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
+    return test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
   }
 
   // Written in place, as another program would.

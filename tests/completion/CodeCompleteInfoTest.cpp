@@ -94,7 +94,7 @@ TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
     EXPECT_EQ(CountLines(engine->Log(), "TSyntaxNode.Parse Time(mc) : "), 2);
     EXPECT_EQ(CountLines(engine->Log(), "TUnit.LoadFromASTXml Time(mc) : "), 2);
     EXPECT_EQ(CountLines(engine->Log(), "Info.Parse Time(mc) : "), 2);
-    EXPECT_TRUE(fs::exists(CacheFile("UnitA")));
+    EXPECT_FALSE(fs::exists(CacheFile("UnitA")));  // an editor's text stays in memory
     ASSERT_TRUE(fs::exists(CacheFile("UnitB")));
     // Registering the used unit put its public names into the scope at once.
     EXPECT_TRUE(InScope(*engine, "Bar"));
@@ -103,7 +103,7 @@ TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
     ASSERT_TRUE(engine->TryGetValue("Bar.", entries, true, false));
     EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
   }
-  SetTime(source, -100);  // the cache is newer: read it, parse nothing
+  // The source is as it was when its cache file was written: read that, parse nothing.
   {
     auto engine = NewEngine();
     ASSERT_TRUE(ParseText(*engine, KUnitA));
@@ -317,36 +317,42 @@ TEST_F(Engine, PlatformSelectsTheCacheFolder) {
   auto engine = NewEngine();
   EXPECT_EQ(engine->GetCachePath(""), FProduct.Path() + "/");
   EXPECT_EQ(engine->GetCachePath("Cache"), FProduct.Path() + "/Cache/MSWINDOWS/");
-  ASSERT_TRUE(ParseText(*engine, KUnitB));
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
   EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
   engine->SetCurrentPlatform("ANDROID");
-  ASSERT_TRUE(ParseText(*engine, KUnitA));
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitA.pas", KUnitA), false));
   EXPECT_TRUE(fs::exists(CacheFile("UnitA", "ANDROID")));
   EXPECT_FALSE(fs::exists(CacheFile("UnitA")));
 }
 
-TEST_F(Engine, SaveUnitsWritesEveryModelAndLogsFailures) {
+TEST_F(Engine, SaveUnitsWritesWhatIsNotCachedYetAndLogsFailures) {
   auto engine = NewEngine();
-  ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-  auto bad = std::make_shared<TUnit>();
-  bad->SetName("../escape");
-  engine->AddUnit(bad);
-  ASSERT_TRUE(ParseText(*engine, KUnitA, false));
-  fs::remove_all(FProduct.Path("Cache"));
+  // The cache folder is blocked while the units are parsed, so neither is written.
+  FProduct.Write("Cache", "a file where the folder belongs");
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
+  ASSERT_TRUE(engine->ParseFromFile(FSources.Write("Methods.pas", KTwoMethods), false));
+  ASSERT_TRUE(ParseText(*engine, KUnitA, false));  // an editor's text: never written
+  engine->SaveUnits();                             // still blocked: both fail
+  fs::remove(FProduct.Path("Cache"));
   engine->SaveUnits();
   EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
-  EXPECT_TRUE(fs::exists(CacheFile("UnitA")));
-  EXPECT_FALSE(fs::exists(FProduct.Path("Cache/escape.JDO")));
+  EXPECT_TRUE(fs::exists(CacheFile("Methods")));
+  EXPECT_FALSE(fs::exists(CacheFile("UnitA")));
+  fs::remove(CacheFile("UnitB"));
+  engine->SaveUnits();  // written once is enough
+  EXPECT_FALSE(fs::exists(CacheFile("UnitB")));
   const std::vector<std::string> log = engine->Log();
-  EXPECT_EQ(CountLines(log, "SaveUnits Error : "), 1);
+  EXPECT_EQ(CountLines(log, "Unit cache not written : "), 1);
+  EXPECT_EQ(CountLines(log, "SaveUnits Error : "), 2);
+  EXPECT_EQ(CountLines(log, "SaveUnits Time(mc) : "), 3);
   EXPECT_EQ(log.back().rfind("SaveUnits Time(mc) : ", 0), 0u);
 }
 
 TEST_F(Engine, LoadUnitsReadsTheWholeCacheFolder) {
   {
     auto engine = NewEngine();
-    ASSERT_TRUE(ParseText(*engine, KUnitB, false));
-    ASSERT_TRUE(ParseText(*engine, KTwoMethods, false));
+    ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
+    ASSERT_TRUE(engine->ParseFromFile(FSources.Write("Methods.pas", KTwoMethods), false));
   }
   FProduct.Write("Cache/MSWINDOWS/deeper/Broken.JDO", "[");
   auto engine = NewEngine();

@@ -1,6 +1,8 @@
 // Caret setters, selection, editing commands, words and tokens.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/MemoTestUtil.h"
@@ -51,6 +53,29 @@ TEST(Caret, NegativeColumnAndLineClamping) {
   TMemoCore Empty;
   Empty.SetCurY(0);
   EXPECT_EQ(Empty.Lines().Count(), 1);
+}
+
+// The text-change event fires once per command, for undo too, and not for
+// caret moves or loads.
+TEST(Commands, TextChangeEventOncePerCommand) {
+  TMemoCore Memo;
+  Load(Memo, {"abc", "def"});
+  int Events = 0;
+  Memo.OnTextChange = [&](TMemoCore*) { ++Events; };
+  Memo.SetCursor(1, 1);
+  EXPECT_EQ(Events, 0);
+  Memo.InsertChar(u'x');
+  EXPECT_EQ(Events, 1);
+  Memo.SetSelectionRange(0, 0, 2, 1);
+  Memo.DeleteSelection();
+  EXPECT_EQ(Events, 2);
+  Memo.Undo();
+  EXPECT_EQ(Events, 3);
+  QByteArray Bytes("one\ntwo\n");
+  QBuffer Buffer(&Bytes);
+  Buffer.open(QIODevice::ReadOnly);
+  Memo.Lines().LoadFromStream(Buffer);
+  EXPECT_EQ(Events, 3);
 }
 
 TEST(Caret, CursorEventFiresOnSetterChangesOnly) {

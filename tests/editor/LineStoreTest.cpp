@@ -188,6 +188,61 @@ TEST(LineStore, AssignKeepsTrimRuleAndRepaintsOnce) {
   EXPECT_EQ(Memo.RepaintCount - BeforeText, 1);
 }
 
+// ---- exact text -------------------------------------------------------------------------
+
+// Lines the store keeps 8 bits per character next to lines it keeps as UTF-16:
+// each must come back code unit for code unit, whichever form it took.
+QStringList HardLines() {
+  return {
+      QString(),
+      QStringLiteral("plain ascii"),
+      QString::fromUtf16(u"caf\u00E9 \u00FF\u0080"),       // top of Latin-1
+      QString::fromUtf16(u"\u0100 just above"),             // first character beyond it
+      QString::fromUtf16(u"\u4E2D\u6587"),
+      QString::fromUtf16(u"smile \U0001F600 end"),          // surrogate pair
+      QString(QChar(0xD800)) + QStringLiteral("lone"),      // unpaired high surrogate
+      QStringLiteral("x") + QChar(0xDC00),                  // unpaired low surrogate
+      QString::fromUtf16(u"nul\u0000inside", 10),
+      QString::fromUtf16(u"mixed \u00E9 and \u20AC"),
+      QString(5000, QChar(u'\u00E9')) + QChar(u'\u0101'),  // long, wide only at the end
+  };
+}
+
+TEST(LineStore, EveryCharacterSurvivesStoreEditUndoAndRedo) {
+  const QStringList Lines = HardLines();
+  TMemoCore Memo;
+  Load(Memo, Lines);
+  ASSERT_EQ(LinesOf(Memo), Lines);
+  QString Buffer(7000, QChar(u'\u4E2D'));  // ReadLine reuses it across widths and lengths
+  for (int I = 0; I < Lines.size(); ++I) {
+    Memo.Lines().ReadLine(I, Buffer);
+    EXPECT_EQ(Buffer, Lines[I]) << I;
+    EXPECT_EQ(Memo.Lines().LineLength(I), Lines[I].size()) << I;
+  }
+  // Lines compared in place agree with their texts, across stores.
+  TMemoCore Other;
+  Load(Other, Lines);
+  for (int I = 0; I < Lines.size(); ++I)
+    for (int J = 0; J < Lines.size(); ++J)
+      EXPECT_EQ(Memo.Lines().SameLine(I, Other.Lines(), J), Lines[I] == Lines[J]) << I << "," << J;
+  // A wide character typed into a narrow line, and a narrow one into a wide line.
+  for (int I = 0; I < Lines.size(); ++I) {
+    const QChar Ch = I % 2 ? QChar(u'\u0416') : QChar(u'\u00E9');
+    Memo.SetCursor(static_cast<int>(Lines[I].size() / 2), I);
+    Memo.InsertChar(Ch);
+    QString Want = Lines[I];
+    Want.insert(Lines[I].size() / 2, Ch);
+    EXPECT_EQ(Memo.Lines()[I], Want) << I;
+  }
+  const QStringList Edited = LinesOf(Memo);
+  while (Memo.CanUndo()) Memo.Undo();
+  EXPECT_EQ(LinesOf(Memo), Lines);
+  while (Memo.CanRedo()) Memo.Redo();
+  EXPECT_EQ(LinesOf(Memo), Edited);
+  Memo.Lines().SetText(Lines.join(u"\r\n"));
+  EXPECT_EQ(LinesOf(Memo), Lines);
+}
+
 // ---- files ------------------------------------------------------------------------------
 
 class LineStoreFiles : public ::testing::Test {
@@ -205,6 +260,66 @@ class LineStoreFiles : public ::testing::Test {
     return F.readAll();
   }
 };
+
+// Every encoding the store saves in: the hard lines go out and come back exactly.
+TEST_F(LineStoreFiles, EveryCharacterSurvivesSaveAndLoad) {
+  const iw::TTextEncoding Encodings[] = {iw::TTextEncoding::Utf8, iw::TTextEncoding::Utf16LE,
+                                         iw::TTextEncoding::Utf16BE};
+  const QStringList Lines = HardLines();
+  for (iw::TTextEncoding Encoding : Encodings) {
+    SCOPED_TRACE(static_cast<int>(Encoding));
+    const bool Utf8 = Encoding == iw::TTextEncoding::Utf8;
+    // An unpaired surrogate has no UTF-8 form; it survives the UTF-16 round trips.
+    QStringList Want;
+    for (const QString& L : Lines)
+      if (!Utf8 || QString::fromUtf8(L.toUtf8()) == L) Want << L;
+    TMemoCore Memo;
+    Load(Memo, Want);
+    Memo.Lines().SetEncoding({Encoding, !Utf8, iw::TLineBreak::CRLF});
+    QBuffer Buffer;
+    Buffer.open(QIODevice::ReadWrite);
+    Memo.Lines().SaveToStream(Buffer);
+    Buffer.seek(0);
+    TMemoCore Other;
+    Other.Lines().LoadFromStream(Buffer);
+    EXPECT_EQ(LinesOf(Other), Want);
+  }
+}
+
+// ASCII lines of a loaded file share the file's bytes: they stay right after
+// the source buffer changes and after lines around them are replaced or
+// removed (the sanitizer build catches a read of released bytes).
+TEST_F(LineStoreFiles, LoadedLinesOutliveTheirSourceAndEdits) {
+  QBuffer Buffer;
+  Buffer.setData("one\ntwo\nthr\xC3\xA9\nfour\n");
+  ASSERT_TRUE(Buffer.open(QIODevice::ReadOnly));
+  TFMXMemoStrings Lines;
+  Lines.LoadFromStream(Buffer);
+  Buffer.close();
+  Buffer.buffer().fill('X');
+  const QStringList Want{"one", "two", QString::fromUtf16(u"thr\u00E9"), "four"};
+  EXPECT_EQ(Lines.ToStringList(), Want);
+  Lines.Put(2, QStringLiteral("three"));  // a line with bytes of its own
+  EXPECT_EQ(Lines.ToStringList(), (QStringList{"one", "two", "three", "four"}));
+  Lines.Put(0, QStringLiteral("ONE"));
+  Lines.DeleteRange(1, 1);
+  EXPECT_EQ(Lines.ToStringList(), (QStringList{"ONE", "three", "four"}));
+  Lines.Put(2, QStringLiteral("FOUR"));  // the last borrowing line goes
+  Lines.Insert(0, QStringLiteral("zero"));
+  EXPECT_EQ(Lines.ToStringList(), (QStringList{"zero", "ONE", "three", "FOUR"}));
+
+  TMemoCore Memo;
+  Write(Path("a.txt"), "alpha\tx\nbeta\n");
+  Memo.Lines().LoadFromFile(Path("a.txt"));
+  Write(Path("b.txt"), "gamma\n");
+  Memo.Lines().LoadFromFile(Path("b.txt"));  // a second load drops the first file's bytes
+  EXPECT_EQ(Dump(Memo), "gamma");
+  Memo.Lines().LoadFromFile(Path("a.txt"));
+  EXPECT_EQ(Dump(Memo), "alpha    x|beta");
+  Memo.Lines().SaveToFile(Path("c.txt"));
+  EXPECT_EQ(Read(Path("c.txt")), QByteArray("alpha    x\nbeta\n"));
+}
+
 
 TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
   struct Case {

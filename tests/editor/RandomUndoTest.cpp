@@ -12,7 +12,8 @@ namespace {
 
 class TSession {
  public:
-  TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond) : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond) {}
+  TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond, const QString& AAlphabet)
+      : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond), FAlphabet(AAlphabet) {}
 
   void Step() {
     PlaceCaret();
@@ -39,6 +40,7 @@ class TSession {
   TMemoCore& FMemo;
   std::mt19937 FRandom;
   int FBeyond;  // how far beyond a line's end the caret may be placed
+  QString FAlphabet;  // what typing and pasting draw from
 
   int Pick(int N) { return static_cast<int>(FRandom() % static_cast<unsigned>(N)); }
   int Line() { return Pick(FMemo.Lines().Count()); }
@@ -56,9 +58,8 @@ class TSession {
   }
 
   QString Text() {
-    static const QString Alphabet = QStringLiteral("ab  c\t(x);");
     QString S;
-    for (int I = Pick(5) + 1; I > 0; --I) S += Alphabet[Pick(Alphabet.size())];
+    for (int I = Pick(5) + 1; I > 0; --I) S += FAlphabet[Pick(FAlphabet.size())];
     return S;
   }
 
@@ -132,8 +133,12 @@ QStringList Trimmed(const QStringList& ALines) {
 // saving drops them. Every other character must come back: blanks that a
 // later command moved inside a line (a join) or removed (Delete) included.
 // Such faults show in few sessions, hence the many seeds.
-void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300) {
-  const QStringList Start{"program x;", "  begin", "    writeln('a, b');", "", "  end.", "    "};
+const QString AsciiAlphabet = QStringLiteral("ab  c\t(x);");
+
+void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300,
+                 const QString& AAlphabet = AsciiAlphabet,
+                 const QStringList& AStart = {"program x;", "  begin", "    writeln('a, b');", "", "  end.", "    "}) {
+  const QStringList& Start = AStart;
   int Changed = 0, Steps0 = 0;
   for (unsigned Seed = 1; Seed <= ASessions; ++Seed) {
     TMemoCore Memo;
@@ -141,7 +146,7 @@ void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300) {
     Memo.SetSmartTabs(Seed % 3 == 0);
     Memo.SetUndoLineByLine(Seed % 4 == 0);
     Load(Memo, Start);
-    TSession Session(Memo, Seed, ABeyond);
+    TSession Session(Memo, Seed, ABeyond, AAlphabet);
     const int Steps = 1 + static_cast<int>(Seed % 40);
     for (int I = 0; I < Steps; ++I) Session.Step();
     ASSERT_LT(Memo.UndoList().Count(), Memo.UndoLimit()) << Seed;
@@ -167,5 +172,16 @@ TEST(RandomUndo, UndoAllAndRedoAllWithAutoExpand) { RunSessions(true); }
 TEST(RandomUndo, CaretBeyondLineEnds) { RunSessions(true, 4, 1500); }
 
 TEST(RandomUndo, CaretFarBeyondLineEnds) { RunSessions(true, 30, 1500); }
+
+// Lines move between 8-bit and UTF-16 storage as characters come and go;
+// every code unit (surrogate halves and NUL included) must come back.
+TEST(RandomUndo, MixedScriptsSurviveUndoAndRedo) {
+  const QString Alphabet = QString::fromUtf16(u"a \u00E9\u00FF\u0100\u4E2D\U0001F600\t;") + QChar(0);
+  const QStringList Start{QStringLiteral("program x;"), QString::fromUtf16(u"  s := '\u00E9\u00E8';"),
+                          QString::fromUtf16(u"  t := '\u4E2D\U0001F600';"), QString(),
+                          QString(QChar(0xD800)) + QStringLiteral(" end.")};
+  RunSessions(false, 0, 300, Alphabet, Start);
+  RunSessions(true, 0, 300, Alphabet, Start);
+}
 
 }  // namespace

@@ -1,0 +1,100 @@
+// One line of the line store in its compact form.
+#include "editor/CompactLine.h"
+
+#include <cstdlib>
+#include <new>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+bool FitsLatin1(QStringView AText) {
+  const char16_t* P = AText.utf16();
+  char16_t Any = 0;
+  for (qsizetype I = 0; I < AText.size(); ++I) Any |= P[I];
+  return Any < 0x100;
+}
+
+}  // namespace
+
+TCompactLine::TCompactLine(QStringView AText) {
+  Q_ASSERT(AText.size() <= std::numeric_limits<int>::max());
+  if (AText.isEmpty()) return;
+  FSize = static_cast<uint32_t>(AText.size());
+  FWide = !FitsLatin1(AText);
+  if (FWide) {
+    auto* Units = static_cast<char16_t*>(std::malloc(FSize * sizeof(char16_t)));
+    if (!Units) throw std::bad_alloc();
+    std::memcpy(Units, AText.utf16(), FSize * sizeof(char16_t));
+    FData = Units;
+  } else {
+    auto* Bytes = static_cast<unsigned char*>(std::malloc(FSize));
+    if (!Bytes) throw std::bad_alloc();
+    const char16_t* P = AText.utf16();
+    for (uint32_t I = 0; I < FSize; ++I) Bytes[I] = static_cast<unsigned char>(P[I]);
+    FData = Bytes;
+  }
+}
+
+TCompactLine TCompactLine::Borrow(const char* AData, qsizetype ASize) {
+  Q_ASSERT(ASize >= 0 && ASize <= std::numeric_limits<int>::max());
+  TCompactLine R;
+  if (ASize == 0) return R;
+  R.FData = AData;
+  R.FSize = static_cast<uint32_t>(ASize);
+  R.FBorrowed = true;
+  return R;
+}
+
+TCompactLine& TCompactLine::operator=(TCompactLine&& AOther) noexcept {
+  if (this != &AOther) {
+    Free();
+    Take(AOther);
+  }
+  return *this;
+}
+
+void TCompactLine::Free() {
+  if (!FBorrowed) std::free(const_cast<void*>(FData));
+  FData = nullptr;
+  FSize = 0;
+  FWide = FBorrowed = false;
+}
+
+// Leaves AOther empty, as the gap vector needs of a moved-from element.
+void TCompactLine::Take(TCompactLine& AOther) noexcept {
+  FData = std::exchange(AOther.FData, nullptr);
+  FSize = std::exchange(AOther.FSize, 0);
+  FWide = std::exchange(AOther.FWide, false);
+  FBorrowed = std::exchange(AOther.FBorrowed, false);
+}
+
+QString TCompactLine::ToString() const {
+  QString R;
+  ReadInto(R);
+  return R;
+}
+
+bool TCompactLine::SameText(const TCompactLine& AOther) const {
+  if (FSize != AOther.FSize) return false;
+  if (FData == AOther.FData) return true;
+  if (FWide == AOther.FWide) return std::memcmp(FData, AOther.FData, FSize * (FWide ? 2 : 1)) == 0;
+  const auto* Narrow = static_cast<const unsigned char*>(FWide ? AOther.FData : FData);
+  const auto* Wide = static_cast<const char16_t*>(FWide ? FData : AOther.FData);
+  for (uint32_t I = 0; I < FSize; ++I)
+    if (Narrow[I] != Wide[I]) return false;
+  return true;
+}
+
+void TCompactLine::ReadInto(QString& ATo) const {
+  ATo.resize(FSize);
+  if (FSize == 0) return;
+  char16_t* Out = reinterpret_cast<char16_t*>(ATo.data());
+  if (FWide) {
+    std::memcpy(Out, FData, FSize * sizeof(char16_t));
+    return;
+  }
+  const auto* In = static_cast<const unsigned char*>(FData);
+  for (uint32_t I = 0; I < FSize; ++I) Out[I] = In[I];
+}

@@ -1,0 +1,15 @@
+unit Main;
+interface
+uses Utils;
+type
+  TMain = class
+    procedure Run;
+  end;
+implementation
+procedure TMain.Run;
+var C: TCounter;
+begin
+  C.Free;
+  Greet('x');
+end;
+end.

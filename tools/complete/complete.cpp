@@ -1,0 +1,240 @@
+// complete: opens a Pascal unit as the current unit the way the main window
+// does and answers completion at caret positions as the popup would there,
+// timing each answer. The first answer includes loading the used units.
+//
+//   complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]
+//            [--repeat N] FILE LINE:COL [LINE:COL ...]
+//
+// LINE and COL are 1-based; COL is the caret's column (just after a typed "."
+// or "(" or a partly typed name). Prints "query LINE:COL items=N ms=T" per
+// query and pass, with --list the entries after it ("name<TAB>detail<TAB>kind"),
+// the engine's part of the list: the editor's fixed Pascal words that the popup
+// adds after a bare name's names are not counted.
+// Exit code 1 for a file that cannot be read or a position outside its text,
+// 2 for a usage error.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "app/CompletionGlue.h"
+#include "app/SettingsFile.h"
+#include "completion/CodeCompleteInfo.h"
+#include "completion/CodeConst.h"
+#include "editor/FMXMemoStrings.h"
+#include "editor/MemoCore.h"
+#include "platform/Paths.h"
+#include "platform/QtPaths.h"
+
+namespace {
+
+using namespace iw;
+using completion::TCodeCompleteInfo;
+using completion::TConst;
+using TClock = std::chrono::steady_clock;
+
+struct TQuery {
+  int FLine = 0;  // 1-based
+  int FCol = 0;   // 1-based caret column
+};
+
+struct TOptions {
+  QString FPath;  // folders, one per line; empty: as the main window sets them
+  bool FHasPath = false;
+  std::string FPlatform;
+  QString FProductFolder;
+  bool FList = false;
+  int FRepeat = 1;
+  QString FFile;
+  std::vector<TQuery> FQueries;
+};
+
+int Usage(const std::string& AWhy) {
+  std::cerr << "complete: " << AWhy << "\n"
+            << "usage: complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]\n"
+               "                [--repeat N] FILE LINE:COL [LINE:COL ...]\n"
+               "  --path      folders searched for used units (default: the runtime-library\n"
+               "              folder of the settings and FILE's folder)\n"
+               "  --platform  platform define (default MSWINDOWS)\n"
+               "  --cache     keep the unit cache under DIR/Cache/PLATFORM/ (default: the\n"
+               "              product folder's)\n";
+  return 2;
+}
+
+bool ParsePosition(const std::string& AText, TQuery& AQuery) {
+  int line = 0, col = 0;
+  char rest = 0;
+  if (std::sscanf(AText.c_str(), "%d:%d%c", &line, &col, &rest) != 2) return false;
+  AQuery = {line, col};
+  return line > 0 && col > 0;
+}
+
+// Empty when the arguments are sound, else what is wrong.
+std::string ParseArguments(int argc, char** argv, TOptions& AOptions) {
+  std::vector<std::string> free;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&](std::string& AValue) {
+      if (i + 1 >= argc) return false;
+      AValue = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--list") {
+      AOptions.FList = true;
+    } else if (arg == "--path") {
+      if (!value(text)) return "--path needs folders";
+      AOptions.FPath = QString::fromStdString(text).split(u';', Qt::SkipEmptyParts).join(u'\n');
+      AOptions.FHasPath = true;
+    } else if (arg == "--platform") {
+      if (!value(AOptions.FPlatform) || AOptions.FPlatform.empty()) return "--platform needs a name";
+    } else if (arg == "--cache") {
+      if (!value(text) || text.empty()) return "--cache needs a folder";
+      AOptions.FProductFolder = QString::fromStdString(text);
+    } else if (arg == "--repeat") {
+      if (!value(text)) return "--repeat needs a count";
+      try {
+        AOptions.FRepeat = std::stoi(text);
+      } catch (const std::exception&) {
+        AOptions.FRepeat = 0;
+      }
+      if (AOptions.FRepeat < 1) return "--repeat needs a count of 1 or more";
+    } else if (arg.starts_with("--")) {
+      return "unknown option " + arg;
+    } else {
+      free.push_back(arg);
+    }
+  }
+  if (free.size() < 2) return "FILE and at least one LINE:COL are needed";
+  AOptions.FFile = QString::fromStdString(free[0]);
+  for (size_t i = 1; i < free.size(); ++i) {
+    TQuery query;
+    if (!ParsePosition(free[i], query)) return "\"" + free[i] + "\" is not LINE:COL";
+    AOptions.FQueries.push_back(query);
+  }
+  return {};
+}
+
+// The search path the main window gives the engine for a document: the
+// runtime-library folder of the settings, then the document's folder.
+QString DefaultSearchPath(const QString& AFile) {
+  TSettingsFile file(TSettingsFile::DefaultFileName());
+  TAppSettings settings;
+  LoadAppSettings(file, settings);
+  const QString folder = QString::fromStdString(ExtractFileDir(AFile.toStdString()));
+  return settings.FRTLPath + QStringLiteral("\r\n") + (folder.isEmpty() ? QStringLiteral(".") : folder);
+}
+
+// Until the loader thread has no queued unit (a running one stays queued).
+void WaitForLoader(TCodeCompleteInfo& AEngine) {
+  while (!AEngine.ThreadLoad().Tasks().empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+// An unpaired "(" before the caret: the popup is in parameter mode there.
+bool InParameters(const QString& ABefore) {
+  int depth = 0;
+  for (const QChar c : ABefore) {
+    if (c == u'(') ++depth;
+    else if (c == u')' && depth > 0) --depth;
+  }
+  return depth > 0;
+}
+
+// One answer as the popup would give it; the entries as the list shows them.
+std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine,
+                                const TQuery& AQuery) {
+  const int x = AQuery.FCol - 1;  // the editor's 0-based caret column
+  AEngine.FindMethod({x, AQuery.FLine});
+  const bool params = InParameters(ALine.left(x));
+  if (!params) AEngine.SetPrevListIsParams(false);
+  QString token;
+  const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token);
+  std::vector<std::string> entries;
+  if (AEngine.TryGetValue(context.toStdString(), entries, true, params)) return entries;
+  // Nothing typed yet: every name in scope (the editor adds its fixed words after them).
+  if (context.isEmpty() && !params) return AEngine.BareNames({});
+  return {};
+}
+
+// "name<TAB>detail<TAB>kind" as the list item shows the entry.
+std::string ListLine(const std::string& AEntry) {
+  QString text = QString::fromStdString(AEntry);
+  text.replace(QString::fromLatin1(TConst::AST_STRING_BUG.data(), TConst::AST_STRING_BUG.size()),
+               QString::fromLatin1(TConst::AST_STRING_FIX.data(), TConst::AST_STRING_FIX.size()));
+  QStringList parts = text.split(QChar(TConst::DELIMITER));
+  parts[0] = parts[0].trimmed();
+  while (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();
+  return parts.join(u'\t').toStdString();
+}
+
+double Ms(TClock::time_point AStart) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - AStart).count();
+}
+
+int Run(const TOptions& AOptions) {
+  const auto start = TClock::now();
+  TFMXMemoStrings lines;
+  try {
+    lines.LoadFromFile(AOptions.FFile);
+  } catch (const std::exception& e) {
+    std::cerr << "complete: " << e.what() << "\n";
+    return 1;
+  }
+  for (const TQuery& query : AOptions.FQueries) {
+    if (query.FLine > lines.Count() || query.FCol > lines[query.FLine - 1].size() + 1) {
+      std::cerr << "complete: " << query.FLine << ":" << query.FCol << " is outside "
+                << AOptions.FFile.toStdString() << " (" << lines.Count() << " lines)\n";
+      return 1;
+    }
+  }
+  QString product = AOptions.FProductFolder.isEmpty() ? ProductFolder() : AOptions.FProductFolder;
+  while (product.size() > 1 && product.endsWith(u'/')) product.chop(1);
+  TCodeCompleteInfo engine(product.toStdString());
+  if (!AOptions.FPlatform.empty()) engine.SetCurrentPlatform(AOptions.FPlatform);
+  const QString path = AOptions.FHasPath ? AOptions.FPath : DefaultSearchPath(AOptions.FFile);
+  engine.SetPathList(path.toStdString());
+  try {
+    if (!engine.ParseFromText(ToU16(lines.Text()), true)) {
+      std::cerr << "complete: " << AOptions.FFile.toStdString() << " gives no unit model\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    // A text the parser rejects still gets answers from what is registered.
+    std::cerr << "complete: " << AOptions.FFile.toStdString() << ": " << e.what() << "\n";
+  }
+  WaitForLoader(engine);
+
+  TMemoCore tokens;
+  tokens.SetCaseSensitive(false);
+  tokens.SetTrimTrailingSpaces(false);
+  auto queryStart = start;
+  for (int pass = 0; pass < AOptions.FRepeat; ++pass) {
+    for (const TQuery& query : AOptions.FQueries) {
+      const std::vector<std::string> entries = Answer(engine, tokens, lines[query.FLine - 1], query);
+      std::printf("query %d:%d items=%zu ms=%.3f\n", query.FLine, query.FCol, entries.size(), Ms(queryStart));
+      if (AOptions.FList)
+        for (const std::string& entry : entries) std::printf("%s\n", ListLine(entry).c_str());
+      queryStart = TClock::now();
+    }
+  }
+  std::fflush(stdout);
+  engine.SaveUnits();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions options;
+  const std::string error = ParseArguments(argc, argv, options);
+  if (!error.empty()) return Usage(error);
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    std::cerr << "complete: " << e.what() << "\n";
+    return 1;
+  }
+}
