@@ -53,11 +53,17 @@ function(inkweaver_require_no_qt target)
 endfunction()
 
 # One library per source folder, from every .cpp in it (new files need no
-# CMake edit). A folder without sources yet gives an interface library.
+# CMake edit); RECURSE takes its feature subfolders too. A folder without
+# sources yet gives an interface library.
 function(inkweaver_library target)
-  cmake_parse_arguments(ARG "NO_QT" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "NO_QT;RECURSE" "" "DEPENDS" ${ARGN})
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  else()
+    set(glob GLOB)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -76,9 +82,15 @@ endfunction()
 # One GoogleTest program per test folder, from every .cpp in it. Every test
 # has a deadline, so a test of a hang or a runaway fails instead of stalling CI.
 # Qt test programs get a main that runs headless under a QApplication.
+# RECURSE takes the test folder's feature subfolders too.
 function(inkweaver_test target)
-  cmake_parse_arguments(ARG "QT" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "QT;RECURSE" "" "DEPENDS" ${ARGN})
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  else()
+    set(glob GLOB)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -1,6 +1,6 @@
 // Program entry: starts the application and its main window.
-#include "app/Application.h"
-#include "app/MainWindow.h"
+#include "app/common/Application.h"
+#include "app/window/MainWindow.h"
 
 #include <QMessageBox>
 #include <QStyleFactory>

@@ -2,7 +2,7 @@
 // the builder and once handed over to an editor line store, bytes per line.
 //
 // Usage: hex_dump_bench [megabytes]   (default 100)
-#include "app/HexViewer.h"
+#include "app/views/HexViewer.h"
 #include "editor/MemoCore.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 //
 // Usage: split_typing_bench [lines...]   (default 1000 10000 100000 1000000)
 // Run under QT_QPA_PLATFORM=offscreen; settings go to a temporary home.
-#include "app/MainWindow.h"
-#include "app/MemoFrame.h"
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QApplication>

@@ -11,6 +11,7 @@
 #include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
 #include "completion/UnitNames.h"
+#include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/Paths.h"
@@ -60,21 +61,29 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 // --- Parsing ---------------------------------------------------------------
 
-std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText,
-                                             std::string_view APlatform) {
+std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
+                                             const std::string& AFileName) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
+  TParseOptions options;
+  options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
+                                         int AX, int AY) {
+    if (ATyp != pascal::meWarning) return;
+    AddLog(TimeOfDay() + "FName : " + AFileName + " (" + std::to_string(AY) + "," +
+           std::to_string(AX) + ") " + Utf16ToUtf8(AMsg));
+  };
   const auto start = TClock::now();
   std::u16string xml;
-  pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define); });
+  pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define, options); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
   return xml;
 }
 
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
-                                      std::string_view APlatform) {
+                                      std::string_view APlatform, const std::string& AFileName) {
   // An editor's text may be unsaved: its model is never written to the cache.
-  const std::u16string xml = ParseToXml(AText, APlatform);
+  const std::u16string xml = ParseToXml(AText, APlatform, AFileName);
   const auto start = TClock::now();
   const bool result = Parse(xml, AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
@@ -90,7 +99,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
-  const std::u16string xml = ParseToXml(text.Text, APlatform);
+  const std::u16string xml = ParseToXml(text.Text, APlatform, AFileName);
   const auto start = TClock::now();
   bool result = false;
   if (TUnitRef model = LoadXml(xml)) {

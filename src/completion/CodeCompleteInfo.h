@@ -54,7 +54,11 @@ class TCodeCompleteInfo {
   // registered; a parse error (iw::EParserException, pascal::ESyntaxError)
   // propagates. The parse runs on a thread with the parser's full stack. Only
   // the file's model is written to the unit cache, with the file's stamp.
-  bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {});
+  // Include files are read beside AFileName (the file the text comes from, or the
+  // name of the pane that holds it), then in the search path; one that cannot be
+  // read is logged and passed over.
+  bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {},
+                     const std::string& AFileName = {});
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
   // Loads syntax-tree XML into a model and registers it (memory only).
@@ -171,7 +175,8 @@ class TCodeCompleteInfo {
 
   TUnitRef LoadXml(std::u16string_view AXml);
   // The parser's XML of the text; logs the parser's time.
-  std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform);
+  std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform,
+                            const std::string& AFileName);
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
   // Writes the model with the source stamp; a failure is logged once per run.
   bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);

@@ -2,19 +2,33 @@
 // platform define and return its syntax tree as syntax-tree XML.
 #pragma once
 
+#include "pascal/IncludeHandler.h"
+#include "pascal/PasLex.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace iw {
 
+struct TParseOptions {
+  // Supplier of {$I} files; without one, include directives are passed over.
+  std::shared_ptr<pascal::IIncludeHandler> IncludeHandler;
+  // Hears the parser's messages before an error ends the parse: meWarning for an
+  // include file that cannot be read, meNotSupported for directives passed over.
+  pascal::TMessageEvent OnMessage;
+};
+
 // The syntax-tree XML of AText, parsed with ADefine and the compiler's built-in
 // defines. A parse error leaves as ESyntaxTreeException (line, column, message and
 // the partial tree); the grammar's fatal end-of-text expectation as
-// pascal::ESyntaxError. No XML is returned then.
-std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine);
+// pascal::ESyntaxError; spliced include text beyond the lexer's room as
+// pascal::EIncludeError. No XML is returned then.
+std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine,
+                              const TParseOptions& AOptions = {});
 
-// As ParseTextToXml for the text of a file (decoded as the editor loads it); an
-// empty string when the file cannot be read.
+// As ParseTextToXml for the text of a file (decoded as the editor loads it), its
+// include files read beside it; an empty string when the file cannot be read.
 std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine);
 
 }  // namespace iw

@@ -5,8 +5,7 @@ namespace iw::pascal {
 
 namespace {
 
-// NULs after the text: handlers read at most two code units past a token.
-constexpr int CPadding = 8;
+constexpr int CPadding = TpqBasePasLex::CPadding;
 const char16_t CEmptyText[CPadding] = {};
 
 bool IsHexDigit(char16_t C) {
@@ -23,24 +22,30 @@ bool IsSpaceChar(char16_t C) { return C >= 1 && C <= 32 && C != 10 && C != 13; }
 TpqBasePasLex::TpqBasePasLex()
     : FOrigin(CEmptyText), FDefines(std::make_shared<std::vector<std::u16string>>()) {}
 
-void TpqBasePasLex::SetText(std::shared_ptr<const std::u16string> AText, int ALength) {
+void TpqBasePasLex::SetText(std::shared_ptr<const TLexText> AText, int ALength) {
   FText = std::move(AText);
-  FOrigin = FText ? FText->data() : CEmptyText;
+  FOrigin = FText ? FText->Text.data() : CEmptyText;
   FLength = ALength;
 }
 
 void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
-  auto Text = std::make_shared<std::u16string>(AText);
-  Text->append(CPadding, u'\0');
+  auto Text = std::make_shared<TLexText>();
+  Text->Text.reserve(AText.size() + CPadding);
+  Text->Text.append(AText).append(CPadding, u'\0');
   SetText(std::move(Text), static_cast<int>(AText.size()));
+  FCapacity = FLength + CIncludeSlack;
   Init();
   Next();
 }
 
 void TpqBasePasLex::SetLine(std::u16string_view ALine) {
-  auto Text = std::make_shared<std::u16string>(ALine);
-  Text->append(CPadding, u'\0');
+  auto Text = std::make_shared<TLexText>();
+  Text->Text.reserve(ALine.size() + CPadding);
+  Text->Text.append(ALine).append(CPadding, u'\0');
   SetText(std::move(Text), static_cast<int>(ALine.size()));
+  FCapacity = FLength + CIncludeSlack;
+  FIncludes.clear();
+  FIncludedLineCount = 0;
   FLineNumber = 0;
   FLinePos = 0;
   FRun = 0;
@@ -50,6 +55,7 @@ void TpqBasePasLex::SetLine(std::u16string_view ALine) {
 
 void TpqBasePasLex::ShareOrigin(const TpqBasePasLex& AOther) {
   SetText(AOther.FText, AOther.FLength);
+  FCapacity = AOther.FCapacity;
   Init();
 }
 
@@ -64,6 +70,9 @@ void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
   FTokenID = AOther.FTokenID;
   FExID = AOther.FExID;
   FAsmCode = AOther.FAsmCode;
+  FIncludes = AOther.FIncludes;
+  FIncludedLineCount = AOther.FIncludedLineCount;
+  FIncludeAnchor = AOther.FIncludeAnchor;
 }
 
 void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
@@ -81,12 +90,15 @@ void TpqBasePasLex::Init() {
   FTokenPos = 0;
   FTokenLine = 0;
   FTokenLinePos = 0;
+  FIncludes.clear();
+  FIncludedLineCount = 0;
 }
 
 void TpqBasePasLex::InitFrom(const TpqBasePasLex& AOther) {
   ShareOrigin(AOther);
   CopyPosition(AOther);
   CopyDefineState(AOther);
+  FIncludeHandler = AOther.FIncludeHandler;
 }
 
 void TpqBasePasLex::SetRunPos(int AValue) {
@@ -105,7 +117,13 @@ TptTokenKind TpqBasePasLex::GenID() const {
 TTokenPoint TpqBasePasLex::PosXY() const {
   if (!FText)
     return {-1, -1}; // no text given yet
-  return {FTokenPos - FTokenLinePos + 1, FTokenLine + 1};
+  if (!FIncludes.empty() && FTokenPos < FIncludes.front().End)
+    return {-1, -1}; // spliced include text
+  return {FTokenPos - FTokenLinePos + 1, FTokenLine - FIncludedLineCount + 1};
+}
+
+int TpqBasePasLex::EndOfIncludedArea() const {
+  return FIncludes.empty() ? -1 : FIncludes.front().End - 1;
 }
 
 bool TpqBasePasLex::IsJunk() const {
@@ -164,11 +182,11 @@ bool TpqBasePasLex::IsCompilerDirective() const {
   return Dir.Contains(FTokenID);
 }
 
-void TpqBasePasLex::SendError(const char16_t* AMsg) { SendErrorAt(AMsg, FTokenPos); }
-
-void TpqBasePasLex::SendErrorAt(const char16_t* AMsg, int ATokenPos) {
-  if (OnMessage)
-    OnMessage(meError, AMsg, ATokenPos - FTokenLinePos + 1, FTokenLine + 1);
+void TpqBasePasLex::SendError(const char16_t* AMsg) {
+  if (!OnMessage)
+    return;
+  TTokenPoint P = PosXY();
+  OnMessage(meError, AMsg, P.X, P.Y);
 }
 
 void TpqBasePasLex::Next() {
@@ -242,6 +260,8 @@ bool TpqBasePasLex::FirstInLine() const {
 
 const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
   FExID = ptUnknown;
+  while (!FIncludes.empty() && FRun >= FIncludes.back().End)
+    FIncludes.pop_back();
   FTokenPos = FRun;
   FTokenLine = FLineNumber;
   FTokenLinePos = FLinePos;
@@ -336,6 +356,19 @@ void TpqBasePasLex::CountLineBreak(int& AIndex) {
   ++AIndex;
   ++FLineNumber;
   FLinePos = AIndex;
+  if (!FIncludes.empty())
+    ResumeColumnAfterInclude(AIndex);
+}
+
+// The line break that closes spliced text: the text after the directive keeps the
+// columns it has in the file.
+void TpqBasePasLex::ResumeColumnAfterInclude(int AIndex) {
+  for (const TIncludeRegion& R : FIncludes) {
+    if (R.End == AIndex) {
+      FLinePos = R.End - R.ResumeCol;
+      return;
+    }
+  }
 }
 
 void TpqBasePasLex::LineBreakProc() {
@@ -429,8 +462,12 @@ void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
       FDirectiveParamOrigin = FTokenPos;
       FTokenID = DirectiveKind(FRun + 3);
       ScanDirective(false);
+      if (FTokenID == ptIncludeDirect && IncludeActive()) {
+        SpliceInclude();
+        APassOver = true;
+        return;
+      }
       AEvent = EventOf(FTokenID, false);
-      (void)APassOver;
       return;
     }
     FTokenID = ptAnsiComment;
@@ -596,6 +633,7 @@ void TpqPasLex::InitAhead() {
     FAheadLex->ShareOrigin(*this);
   FAheadLex->CopyPosition(*this);
   FAheadLex->CopyDefineState(*this);
+  FAheadLex->FIncludeHandler = FIncludeHandler;
   FAheadLex->Next();
   while (FAheadLex->IsJunk())
     FAheadLex->Next();

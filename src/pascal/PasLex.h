@@ -12,14 +12,22 @@
 //   on the lexer does not recurse: the request is noted and Next's own loop reads
 //   on, so a long run of directives costs no stack.
 // - Positions are 1-based (line, column in code units, a tab counting one).
+// - With an include handler, an active {$I name} is replaced in the text by the
+//   file's text and a line break (a new buffer: the shared one is never changed).
+//   Tokens of spliced text report (-1, -1); after it, lines and columns are those
+//   of the file as written. The text may grow by CIncludeSlack code units at most,
+//   and includes nest CMaxIncludeDepth deep.
 #pragma once
 
+#include "IncludeHandler.h"
 #include "TokenKind.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace iw::pascal {
@@ -45,6 +53,30 @@ struct TDefineRec {
   int StartCount = 0;
 };
 
+struct TLexText;
+
+// The text made from another by splicing an include file at a position.
+struct TLexSplice {
+  std::shared_ptr<const TLexText> Result;
+  int FileLength = 0; // the file's text with its closing line break
+  int LineBreaks = 0; // in that text
+  std::string Path;
+};
+
+// A text being read, with the NUL padding.
+struct TLexText {
+  std::u16string Text;
+  // Include files spliced into it, and code units copied to make it and its
+  // sources, counting from the text that was given.
+  int Includes = 0;
+  std::int64_t Copied = 0;
+  // Splices made from this text, by the position of their directive: look-ahead
+  // and trial lexers meet the directives the main lexer meets, and each splice is
+  // made (and its file read) once. Only readers hold a text, and every reader reads
+  // forward from the main lexer's place, so texts behind it go.
+  mutable std::unordered_map<int, TLexSplice> Spliced;
+};
+
 struct TpqPasLexStatus {
   TCommentState CommentState = csNo;
   TptTokenKind ExID = ptUnknown;
@@ -57,6 +89,17 @@ struct TpqPasLexStatus {
 
 class TpqBasePasLex {
 public:
+  // Room for spliced include text beyond the text's own length, in code units.
+  static constexpr int CIncludeSlack = 1048576;
+  static constexpr int CMaxIncludeDepth = 16;
+  // Every splice copies the text. These bound the time and memory that files
+  // including themselves more than once can take; the most a unit of a large
+  // real-world corpus needs is some 400 files and 130 M code units.
+  static constexpr int CMaxIncludes = 1000;
+  static constexpr std::int64_t CMaxCopied = 256 * 1048576;
+  // NULs after the text: handlers read at most two code units past a token.
+  static constexpr int CPadding = 8;
+
   TpqBasePasLex();
   virtual ~TpqBasePasLex() = default;
   TpqBasePasLex(const TpqBasePasLex&) = delete;
@@ -121,7 +164,19 @@ public:
   void SetUseDefines(bool AValue) { FUseDefines = AValue; }
   int DirectiveParamOrigin() const { return FDirectiveParamOrigin; }
 
+  const std::shared_ptr<IIncludeHandler>& IncludeHandler() const { return FIncludeHandler; }
+  void SetIncludeHandler(std::shared_ptr<IIncludeHandler> AHandler) {
+    FIncludeHandler = std::move(AHandler);
+  }
+  // Last index of the spliced include text being read, -1 when none.
+  int EndOfIncludedArea() const;
+  // Line breaks that spliced text has added to the text so far.
+  int IncludedLineCount() const { return FIncludedLineCount; }
+
   TMessageEvent OnMessage;
+  // Include files that cannot be read (meWarning) or nest too deep (meError),
+  // at the position of the directive in the main text.
+  TMessageEvent OnIncludeMessage;
   TDirectiveEvent OnCompDirect, OnDefineDirect, OnElseDirect, OnEndIfDirect, OnIfDefDirect,
       OnIfNDefDirect, OnIfOptDirect, OnIncludeDirect, OnResourceDirect, OnUnDefDirect, OnIfDirect,
       OnIfEndDirect, OnElseIfDirect;
@@ -138,7 +193,7 @@ private:
 
   // Reads one token; returns the directive event to fire, if any.
   const TDirectiveEvent* ReadToken(bool& APassOver);
-  void SetText(std::shared_ptr<const std::u16string> AText, int ALength);
+  void SetText(std::shared_ptr<const TLexText> AText, int ALength);
   char16_t Ch(int AIndex) const { return FOrigin[AIndex]; }
   bool AtEnd(int AIndex) const { return AIndex >= FLength; }
   // The code unit after the token start, or NUL at the end of the text.
@@ -146,7 +201,6 @@ private:
   // A one- or two-character symbol: APair when the next character is ASecond.
   void SymbolPair(char16_t ASecond, TptTokenKind APair, TptTokenKind ASingle);
   void SendError(const char16_t* AMsg);
-  void SendErrorAt(const char16_t* AMsg, int ATokenPos);
 
   // Character handlers.
   void NullProc();
@@ -174,6 +228,7 @@ private:
   void ScanAnsiComment();
   void CountLineBreak(int& AIndex);
   int KeyHash();
+  void ResumeColumnAfterInclude(int AIndex);
 
   // Directives (PasLexDirectives.cpp).
   TptTokenKind DirectiveKind(int AWordStart) const;
@@ -183,8 +238,19 @@ private:
   void OpenBlock(bool AValue);
   bool EvaluateCondition(std::u16string_view AParam) const;
   std::vector<std::u16string>& MutableDefines();
+  bool IncludeActive() const;
+  std::u16string IncludeFileName() const;
+  void SpliceInclude();
+  void ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg, TTokenPoint AAt);
 
-  std::shared_ptr<const std::u16string> FText;
+  // One spliced include text still being read.
+  struct TIncludeRegion {
+    int End;       // one past its last code unit (its closing line break)
+    int ResumeCol; // column offset, in its line, of the text after the directive
+    std::string Path;
+  };
+
+  std::shared_ptr<const TLexText> FText;
   const char16_t* FOrigin;
   int FLength = 0;
   TCommentState FCommentState = csNo;
@@ -206,6 +272,11 @@ private:
   bool FUseDefines = true;
   bool FInDirectiveEvent = false;
   TPendingNext FPendingNext = TPendingNext::None;
+  std::shared_ptr<IIncludeHandler> FIncludeHandler;
+  int FCapacity = 0;
+  std::vector<TIncludeRegion> FIncludes; // outermost first
+  int FIncludedLineCount = 0;
+  TTokenPoint FIncludeAnchor; // the outermost open include's directive
 };
 
 // The lexer the grammar drives: adds a look-ahead lexer over the same text.

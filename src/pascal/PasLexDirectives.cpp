@@ -1,6 +1,7 @@
 // Compiler directives, the define list and conditional compilation of the Pascal lexer.
 #include "PasLex.h"
 #include "pascal/AsciiCase.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 
@@ -218,8 +219,10 @@ const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) c
 
 const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
   if (FTokenID == ptIncludeDirect) {
-    // No include files are read: the directive is passed over.
+    // Without a handler, or in switched-off code, the directive is passed over.
     APassOver = true;
+    if (IncludeActive())
+      SpliceInclude();
     return nullptr;
   }
   if (FUseDefines) {
@@ -269,6 +272,127 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
     }
   }
   return EventOf(FTokenID, true);
+}
+
+// --- include files --------------------------------------------------------
+
+namespace {
+
+int CountLineBreaks(std::u16string_view AText) {
+  int Count = 0;
+  for (std::size_t I = 0; I < AText.size(); ++I) {
+    if (AText[I] == 13 && I + 1 < AText.size() && AText[I + 1] == 10)
+      ++I;
+    if (AText[I] == 10 || AText[I] == 13)
+      ++Count;
+  }
+  return Count;
+}
+
+} // namespace
+
+// Code that conditional compilation switches off includes nothing: the file may
+// belong to another platform and need not exist.
+bool TpqBasePasLex::IncludeActive() const {
+  return FIncludeHandler && !(FUseDefines && FDefineStack > 0);
+}
+
+// The file name of the current include directive: the word after "$I" or
+// "$INCLUDE", or the text between quotes when it is quoted.
+std::u16string TpqBasePasLex::IncludeFileName() const {
+  int I = FTokenPos + (FDirectiveInBraces ? 2 : 3);
+  int End = FRun;
+  if (FDirectiveInBraces) {
+    if (End > I && Ch(End - 1) == u'}')
+      --End;
+  } else if (End >= I + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
+    End -= 2;
+  }
+  while (I < End && IsIdentChar(Ch(I)))
+    ++I;
+  while (I < End && Ch(I) <= 32)
+    ++I;
+  int Start = I;
+  if (I < End && Ch(I) == u'\'') {
+    Start = ++I;
+    while (I < End && Ch(I) != u'\'')
+      ++I;
+  } else {
+    while (I < End && Ch(I) > 32)
+      ++I;
+  }
+  return std::u16string(FOrigin + Start, static_cast<std::size_t>(I - Start));
+}
+
+void TpqBasePasLex::ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg,
+                                  TTokenPoint AAt) {
+  if (OnIncludeMessage)
+    OnIncludeMessage(ATyp, AMsg, AAt.X, AAt.Y);
+}
+
+// Replaces the current include directive by the file's text and a line break, and
+// leaves Run at the directive's place so that reading goes on inside the file. A
+// file that cannot be read, or an include nested too deep, is reported and the
+// directive passed over.
+void TpqBasePasLex::SpliceInclude() {
+  const std::u16string Name = IncludeFileName();
+  const TTokenPoint At = FIncludes.empty() ? PosXY() : FIncludeAnchor;
+  if (Name.empty()) {
+    ReportInclude(meWarning, u"Include file name missing", At);
+    return;
+  }
+  if (FIncludes.size() >= static_cast<std::size_t>(CMaxIncludeDepth)) {
+    ReportInclude(meError,
+                  u"Include files nested more than 16 deep (an include of itself?): " + Name, At);
+    return;
+  }
+  const int Start = FTokenPos;
+  const int DirectiveEnd = FRun;
+  const std::size_t Rest = static_cast<std::size_t>(FLength - DirectiveEnd);
+  TLexSplice& Splice = FText->Spliced[Start];
+  std::shared_ptr<const TLexText> Result = Splice.Result;
+  if (!Result) {
+    if (FText->Includes >= CMaxIncludes || FText->Copied + FLength > CMaxCopied) {
+      ReportInclude(meError, u"Too many include files (an include of itself?): " + Name, At);
+      return;
+    }
+    TIncludeText Included;
+    try {
+      Included = FIncludeHandler->ReadIncludeFile(
+          Name, FIncludes.empty() ? std::string() : FIncludes.back().Path);
+    } catch (const EIncludeFileError& E) {
+      ReportInclude(meWarning, Utf8ToUtf16(E.what()), At);
+      return;
+    }
+    std::u16string& File = Included.Text;
+    File += u"\r\n";
+    if (static_cast<std::size_t>(Start) + File.size() + Rest > static_cast<std::size_t>(FCapacity))
+      throw EIncludeError("Content size of include file " + Utf16ToUtf8(Name) +
+                          " exceeds buffer limit.");
+    auto Spliced = std::make_shared<TLexText>();
+    Spliced->Includes = FText->Includes + 1;
+    Spliced->Copied = FText->Copied + static_cast<std::int64_t>(Start + File.size() + Rest);
+    std::u16string& Text = Spliced->Text;
+    Text.reserve(Start + File.size() + Rest + CPadding);
+    Text.append(FOrigin, static_cast<std::size_t>(Start)).append(File);
+    Text.append(FOrigin + DirectiveEnd, Rest).append(CPadding, u'\0');
+    Result = std::move(Spliced);
+    Splice = {Result, static_cast<int>(File.size()), CountLineBreaks(File), std::move(Included.Path)};
+  }
+
+  const int FileEnd = Start + Splice.FileLength;
+  const int Delta = FileEnd - DirectiveEnd;
+  for (TIncludeRegion& R : FIncludes)
+    R.End = R.End >= DirectiveEnd ? R.End + Delta : FileEnd;
+  if (FIncludes.empty())
+    FIncludeAnchor = At;
+  FIncludes.push_back({FileEnd, DirectiveEnd - FLinePos, Splice.Path});
+  FIncludedLineCount += Splice.LineBreaks - (FLineNumber - FTokenLine);
+  FLineNumber = FTokenLine;
+  FLinePos = FTokenLinePos;
+  const int Length = static_cast<int>(Result->Text.size()) - CPadding;
+  SetText(std::move(Result), Length); // may free FText and Splice with it
+  FRun = Start;
 }
 
 } // namespace iw::pascal

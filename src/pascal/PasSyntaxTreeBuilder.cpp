@@ -46,7 +46,11 @@ std::unique_ptr<TSyntaxNode> TPasSyntaxTreeBuilder::RunTree(std::u16string_view 
   auto Root = std::make_unique<TSyntaxNode>(ntUnit);
   FStack.Clear();
   FStack.Push(*Root, true);
-  OnMessage = [this](TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY) {
+  // A receiver set by the caller hears every message first (warnings included).
+  OnMessage = [this, Receiver = std::move(OnMessage)](TMessageEventType ATyp,
+                                                      const std::u16string& AMsg, int AX, int AY) {
+    if (Receiver)
+      Receiver(ATyp, AMsg, AX, AY);
     RaiseOnErrorMessage(ATyp, AMsg, AX, AY);
   };
   try {

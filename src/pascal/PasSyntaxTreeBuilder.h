@@ -35,7 +35,8 @@ public:
   // file. Throws ESyntaxTreeException (with the partial tree) on the first grammar
   // error or expression that cannot be built; ESyntaxError from the grammar's fatal
   // end-of-text expectation and any other exception pass unchanged. The grammar's
-  // own Run returns nothing, hence the name.
+  // own Run returns nothing, hence the name. An OnMessage set before the call
+  // hears every message (warnings of include files among them) before errors raise.
   virtual std::unique_ptr<TSyntaxNode> RunTree(std::u16string_view AText);
 
 protected:

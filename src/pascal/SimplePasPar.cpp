@@ -84,6 +84,10 @@ TpqSimplePasPar::TpqSimplePasPar()
   L.OnIfDirect = [this](TpqBasePasLex& S) { IfDirectHandler(S); };
   L.OnIfEndDirect = [this](TpqBasePasLex& S) { IfEndDirectHandler(S); };
   L.OnElseIfDirect = [this](TpqBasePasLex& S) { ElseIfDirectHandler(S); };
+  L.OnIncludeMessage = [this](TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY) {
+    if (OnMessage)
+      OnMessage(ATyp, AMsg, AX, AY);
+  };
 }
 
 TpqSimplePasPar::~TpqSimplePasPar() = default;

@@ -79,6 +79,11 @@ public:
   int LastNoJunkLen() const { return FLastNoJunkLen; }
   bool UseDefines() const { return FLexer->UseDefines(); }
   void SetUseDefines(bool AValue) { FLexer->SetUseDefines(AValue); }
+  // Supplier of {$I} files; none by default, so includes are passed over. A file
+  // that cannot be read comes to OnMessage as meWarning.
+  void SetIncludeHandler(std::shared_ptr<IIncludeHandler> AHandler) {
+    FLexer->SetIncludeHandler(std::move(AHandler));
+  }
 
 protected:
   // Framework operations.

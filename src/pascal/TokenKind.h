@@ -84,7 +84,9 @@ enum TpqParseError : std::uint8_t {
 
 static_assert(ParseErrorCount == 41, "parse error list out of sync");
 
-enum class TMessageEventType { meError, meNotSupported };
+// meWarning: something passed over that the user should hear of (an include file
+// that cannot be read); it never stops a parse.
+enum class TMessageEventType { meError, meNotSupported, meWarning };
 using enum TMessageEventType;
 
 // "Semicolon" without the prefix: ptSemiColon gives "SemiColon".

@@ -3,7 +3,7 @@
 // event loop until a condition holds.
 #pragma once
 
-#include "TreeTestSupport.h"
+#include "app/TreeTestSupport.h"
 
 #include "editor/QorFMXMemo.h"
 

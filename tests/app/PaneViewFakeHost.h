@@ -2,12 +2,12 @@
 // files, scripted dialogs and a record of what the views asked of the window.
 #pragma once
 
-#include "ScriptedDialogs.h"
-#include "app/HexViewer.h"
-#include "app/MemoFrame.h"
-#include "app/PaneViewHost.h"
-#include "app/StatusProgress.h"
-#include "app/WorkFiles.h"
+#include "app/ScriptedDialogs.h"
+#include "app/views/HexViewer.h"
+#include "app/panes/MemoFrame.h"
+#include "app/panes/PaneViewHost.h"
+#include "app/common/StatusProgress.h"
+#include "app/documents/WorkFiles.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QLabel>

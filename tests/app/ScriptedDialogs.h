@@ -1,7 +1,7 @@
 // Dialogs that answer from a script and record what was asked, for headless tests.
 #pragma once
 
-#include "app/UserDialogs.h"
+#include "app/common/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

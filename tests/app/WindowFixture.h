@@ -1,10 +1,10 @@
 // A main window shown offscreen whose questions are answered from a script.
 #pragma once
 
-#include "ScriptedDialogs.h"
+#include "app/ScriptedDialogs.h"
 
-#include "app/MainWindow.h"
-#include "app/Monitoring.h"
+#include "app/window/MainWindow.h"
+#include "app/documents/Monitoring.h"
 
 #include <QCoreApplication>
 #include <QTimer>

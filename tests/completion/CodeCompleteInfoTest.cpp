@@ -122,6 +122,33 @@ TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
   }
 }
 
+TEST_F(Engine, IncludedDeclarationsReachTheModel) {
+  // A used unit read from disk finds its include beside it; an editor buffer
+  // finds its includes beside the file its pane names.
+  FSources.Write("unitb.pas",
+                 "unit UnitB;\ninterface\ntype\n  TBar = class\n  public\n    {$I bar.inc}\n"
+                 "  end;\nvar\n  Bar: TBar;\nimplementation\nend.\n");
+  FSources.Write("bar.inc", "Count: Integer;\n");
+  TTempFolder pane;
+  pane.Write("mine.inc", "Mine: Integer;\n");
+  auto engine = NewEngine();
+  ASSERT_TRUE(engine->ParseFromText(
+      iw::Utf8ToUtf16("unit UnitA;\ninterface\nuses UnitB;\nvar\n  {$I mine.inc}\n"
+                      "  {$I gone.inc}\nimplementation\nend.\n"),
+      true, {}, pane.Path("unita.pas")));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  EXPECT_TRUE(InScope(*engine, "Mine"));
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine->TryGetValue("Bar.", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
+  const std::vector<std::string> log = engine->Log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) {
+                            return line.ends_with("unita.pas (6,3) Include file not found: gone.inc");
+                          }),
+            1);
+}
+
 TEST_F(Engine, CorruptCacheFileIsParsedAgainFromSource) {
   const std::string source = FSources.Write("UnitB.pas", KUnitB);
   SetTime(source, -100);

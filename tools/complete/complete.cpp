@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/CompletionGlue.h"
-#include "app/SettingsFile.h"
+#include "app/settings/AppSettings.h"
+#include "app/completion/CompletionGlue.h"
+#include "app/settings/SettingsFile.h"
 #include "completion/CodeCompleteInfo.h"
 #include "completion/CodeConst.h"
 #include "editor/FMXMemoStrings.h"
@@ -197,7 +197,7 @@ int Run(const TOptions& AOptions) {
   const QString path = AOptions.FHasPath ? AOptions.FPath : DefaultSearchPath(AOptions.FFile);
   engine.SetPathList(path.toStdString());
   try {
-    if (!engine.ParseFromText(ToU16(lines.Text()), true)) {
+    if (!engine.ParseFromText(ToU16(lines.Text()), true, {}, AOptions.FFile.toStdString())) {
       std::cerr << "complete: " << AOptions.FFile.toStdString() << " gives no unit model\n";
       return 1;
     }

@@ -1,7 +1,7 @@
 // Writes every theme icon, white set on the dark background and grey set on the
 // light one, at 32 and 64 pixels, into one PNG for review:
 //   icon-sheet OUT.png
-#include "app/ThemeIcons.h"
+#include "app/window/ThemeIcons.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,24 +1,49 @@
 // libFuzzer target for the lexer and the bare grammar (built by fuzz.sh, not by CMake).
 // Input bytes are decoded as file bytes are; every parse must end without a crash, a
-// hang or a sanitizer report.
+// hang or a sanitizer report. The last pass gives an include handler under which
+// every file name reads the input itself, so that the splice, its nesting and its
+// limits see arbitrary text.
 #include "pascal/SimplePasPar.h"
+#include "platform/TextFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+namespace {
+
+class TSelfIncludes : public iw::pascal::IIncludeHandler {
+public:
+  explicit TSelfIncludes(std::u16string AText) : FText(std::move(AText)) {}
+  iw::pascal::TIncludeText ReadIncludeFile(const std::u16string& AFileName,
+                                           const std::string&) override {
+    if (AFileName.size() % 3 == 0)
+      throw iw::pascal::EIncludeFileError("not found");
+    return {FText, "self"};
+  }
+
+private:
+  std::u16string FText;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   using namespace iw::pascal;
   std::string_view Bytes(reinterpret_cast<const char*>(AData), ASize);
-  for (bool WithReceiver : {false, true}) {
+  for (int Pass = 0; Pass < 3; ++Pass) {
     TpqSimplePasPar Parser;
-    if (WithReceiver)
+    if (Pass > 0)
       Parser.OnMessage = [](TMessageEventType, const std::u16string&, int, int) {};
+    if (Pass == 2)
+      Parser.SetIncludeHandler(std::make_shared<TSelfIncludes>(iw::DecodeText(Bytes).Text));
     Parser.AddDefine(u"MSWINDOWS");
     Parser.InitDefinesDefinedByCompiler();
     try {
       Parser.RunBytes(Bytes);
     } catch (const ESyntaxError&) {
+    } catch (const EIncludeError&) {
     }
   }
   return 0;

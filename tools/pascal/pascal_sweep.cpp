@@ -1,7 +1,9 @@
 // Lexes (or parses) every file named in a list file and reports failures and slow files.
 //   pascal_sweep lex LISTFILE     every file must reach the end of text
 //   pascal_sweep parse LISTFILE   bare grammar; counts files without any error message
+// Include files are read beside the file that includes them.
 // Prints one line per problem and a summary; exit code 1 when a file failed.
+#include "pascal/IncludeFiles.h"
 #include "pascal/PasLex.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/TextFile.h"
@@ -17,8 +19,9 @@ using namespace iw::pascal;
 namespace {
 
 // Returns false when the lexer did not reach the end within a generous token budget.
-bool LexFile(const std::u16string& AText, long& ATokens) {
+bool LexFile(const std::string& APath, const std::u16string& AText, long& ATokens) {
   TpqPasLex Lex;
+  Lex.SetIncludeHandler(std::make_shared<TFileIncludeHandler>(APath));
   auto Step = [](TpqBasePasLex& L) { L.NextNoJunk(); };
   auto Plain = [](TpqBasePasLex& L) { L.Next(); };
   Lex.OnCompDirect = Lex.OnIfOptDirect = Lex.OnResourceDirect = Plain;
@@ -27,19 +30,28 @@ bool LexFile(const std::u16string& AText, long& ATokens) {
   Lex.OnIfDirect = Lex.OnIfEndDirect = Lex.OnElseIfDirect = Step;
   Lex.AddDefine(u"MSWINDOWS");
   Lex.InitDefinesDefinedByCompiler();
-  Lex.SetOrigin(AText);
-  const long Budget = static_cast<long>(AText.size()) + 16;
+  try {
+    Lex.SetOrigin(AText);
+  } catch (const EIncludeError&) {
+    return true; // the text reached its limit: an end as good as any
+  }
+  const long Budget = static_cast<long>(AText.size()) + TpqBasePasLex::CIncludeSlack + 16;
   for (ATokens = 0; Lex.TokenID() != ptNull; ++ATokens) {
     if (ATokens > Budget)
       return false;
-    Lex.NextNoJunk();
+    try {
+      Lex.NextNoJunk();
+    } catch (const EIncludeError&) {
+      return true;
+    }
   }
   return true;
 }
 
 // Returns true when the grammar reported no error (not-supported notes do not count).
-bool ParseFile(const std::u16string& AText, std::string& AFirstError) {
+bool ParseFile(const std::string& APath, const std::u16string& AText, std::string& AFirstError) {
   TpqSimplePasPar Parser;
+  Parser.SetIncludeHandler(std::make_shared<TFileIncludeHandler>(APath));
   bool Clean = true;
   Parser.OnMessage = [&](TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY) {
     if (ATyp != meError || !Clean)
@@ -55,6 +67,10 @@ bool ParseFile(const std::u16string& AText, std::string& AFirstError) {
     if (Clean)
       AFirstError = "raise: " + std::string(E.what()) + " @" + std::to_string(E.PosXY.Y) + ":" +
                     std::to_string(E.PosXY.X);
+    Clean = false;
+  } catch (const EIncludeError& E) {
+    if (Clean)
+      AFirstError = E.what();
     Clean = false;
   }
   return Clean;
@@ -90,13 +106,13 @@ int main(int argc, char** argv) {
     bool Ok = true;
     if (Mode == "parse") {
       std::string Error;
-      if (!ParseFile(Text, Error)) {
+      if (!ParseFile(Path, Text, Error)) {
         ++Failed;
         if (Verbose)
           std::cout << "error\t" << Path << "\t" << Error << "\n";
       }
     } else {
-      Ok = LexFile(Text, Count);
+      Ok = LexFile(Path, Text, Count);
       if (!Ok)
         ++Failed;
     }

@@ -1,9 +1,12 @@
 // pasxml FILE [DEFINE]: prints the syntax-tree XML of FILE (UTF-8), or the parse
-//   error with its line and column (exit code 1).
-// pasxml --bench [--xml] LISTFILE OUT.tsv: parses every file named in LISTFILE once,
-//   single-threaded, and writes "path<TAB>ok|fail<TAB>microseconds" per file. The
-//   time covers reading, lexing, parsing, building and freeing the tree (and, with
-//   --xml, writing the XML), as the parse entry point does it.
+//   error with its line and column (exit code 1). Include files are read beside the
+//   file that includes them; one that cannot be read is reported on stderr.
+// pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv: parses every file named in
+//   LISTFILE once, single-threaded, and writes "path<TAB>ok|fail<TAB>microseconds"
+//   per file. The time covers reading, lexing, parsing, building and freeing the
+//   tree (and, with --xml, writing the XML). Include directives are passed over, as
+//   the peer comparison asks, unless --includes is given.
+#include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/PasSyntaxTreeBuilder.h"
 #include "pascal/SimplePasPar.h"
@@ -24,7 +27,7 @@ using namespace iw;
 
 int Usage() {
   std::cerr << "usage: pasxml FILE [DEFINE]\n"
-               "       pasxml --bench [--xml] LISTFILE OUT.tsv\n";
+               "       pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv\n";
   return 2;
 }
 
@@ -37,7 +40,14 @@ int PrintXml(const std::string& AFile, const std::string& ADefine) {
     return 1;
   }
   try {
-    std::u16string Xml = ParseTextToXml(Text.Text, Utf8ToUtf16(ADefine));
+    TParseOptions Options;
+    Options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFile);
+    Options.OnMessage = [&AFile](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
+                                 int AX, int AY) {
+      if (ATyp == pascal::meWarning)
+        std::cerr << AFile << "(" << AY << "," << AX << "): warning: " << Utf16ToUtf8(AMsg) << "\n";
+    };
+    std::u16string Xml = ParseTextToXml(Text.Text, Utf8ToUtf16(ADefine), Options);
     std::string Out = Utf16ToUtf8(Xml);
     std::fwrite(Out.data(), 1, Out.size(), stdout);
     return 0;
@@ -52,12 +62,14 @@ int PrintXml(const std::string& AFile, const std::string& ADefine) {
 }
 
 // One file as the entry point parses it; true when the parse succeeded.
-bool ParseOnce(const std::string& AFile, bool AWithXml) {
+bool ParseOnce(const std::string& AFile, bool AWithXml, bool AWithIncludes) {
   try {
     TDecodedText Text = ReadTextFile(AFile);
     pascal::TPasSyntaxTreeBuilder Builder;
     Builder.AddDefine(u"MSWINDOWS");
     Builder.InitDefinesDefinedByCompiler();
+    if (AWithIncludes)
+      Builder.SetIncludeHandler(std::make_shared<pascal::TFileIncludeHandler>(AFile));
     std::unique_ptr<TSyntaxNode> Root = Builder.RunTree(Text.Text);
     if (AWithXml) {
       std::u16string Xml = SyntaxTreeToXml(*Root, true);
@@ -70,7 +82,7 @@ bool ParseOnce(const std::string& AFile, bool AWithXml) {
   }
 }
 
-int Bench(const std::string& AList, const std::string& AOut, bool AWithXml) {
+int Bench(const std::string& AList, const std::string& AOut, bool AWithXml, bool AWithIncludes) {
   std::ifstream List(AList);
   if (!List) {
     std::cerr << "cannot read " << AList << "\n";
@@ -90,7 +102,7 @@ int Bench(const std::string& AList, const std::string& AOut, bool AWithXml) {
   }
   for (const std::string& File : Files) {
     auto Start = std::chrono::steady_clock::now();
-    bool Ok = ParseOnce(File, AWithXml);
+    bool Ok = ParseOnce(File, AWithXml, AWithIncludes);
     auto Micros = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - Start)
                       .count();
@@ -105,16 +117,19 @@ int main(int argc, char** argv) {
   std::vector<std::string> Args(argv + 1, argv + argc);
   if (!Args.empty() && Args[0] == "--bench") {
     bool WithXml = false;
+    bool WithIncludes = false;
     std::vector<std::string> Rest;
     for (std::size_t I = 1; I < Args.size(); ++I) {
       if (Args[I] == "--xml")
         WithXml = true;
+      else if (Args[I] == "--includes")
+        WithIncludes = true;
       else
         Rest.push_back(Args[I]);
     }
     if (Rest.size() != 2)
       return Usage();
-    return Bench(Rest[0], Rest[1], WithXml);
+    return Bench(Rest[0], Rest[1], WithXml, WithIncludes);
   }
   if (Args.empty() || Args.size() > 2 || Args[0].starts_with("--"))
     return Usage();

@@ -3,8 +3,8 @@
 // writes window-dark.png, window-light.png (two panes) and window-about.png. The
 // window runs in a home folder of its own, so no settings of the user are read or
 // written.
-#include "app/MainWindow.h"
-#include "app/MemoFrame.h"
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
 

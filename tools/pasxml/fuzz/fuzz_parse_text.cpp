@@ -1,7 +1,9 @@
 // libFuzzer target: ParseTextToXml on arbitrary bytes (decoded as a file would be).
 // Every outcome but a crash, a leak, a hang or a sanitizer report is fine: XML that
 // pugixml (the completion's reader) loads, a parse error with the partial tree, or
-// the grammar's end-of-text error.
+// the grammar's end-of-text error. The second pass reads every include file name as
+// the input itself (the splice, its nesting and its limits), where an include too
+// big for the lexer's room is one more outcome.
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
 #include "pascal/SyntaxTreeException.h"
@@ -11,13 +13,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
-  std::string_view Bytes(reinterpret_cast<const char*>(AData), ASize);
-  std::u16string Text = iw::DecodeText(Bytes).Text;
+namespace {
+
+class TSelfIncludes : public iw::pascal::IIncludeHandler {
+public:
+  explicit TSelfIncludes(std::u16string AText) : FText(std::move(AText)) {}
+  iw::pascal::TIncludeText ReadIncludeFile(const std::u16string&, const std::string&) override {
+    return {FText, "self"};
+  }
+
+private:
+  std::u16string FText;
+};
+
+void ParseOnce(const std::u16string& AText, const iw::TParseOptions& AOptions) {
   try {
-    std::u16string Xml = iw::ParseTextToXml(Text, u"ANDROID");
+    std::u16string Xml = iw::ParseTextToXml(AText, u"ANDROID", AOptions);
     if (Xml.rfind(u"<?xml version=\"1.0\"?>\r\n<UNIT", 0) != 0)
       __builtin_trap();
     std::string Utf8 = iw::Utf16ToUtf8(Xml);
@@ -28,6 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     if (!E.SyntaxTree())
       __builtin_trap();
   } catch (const iw::pascal::ESyntaxError&) {
+  } catch (const iw::pascal::EIncludeError&) {
+    if (!AOptions.IncludeHandler)
+      __builtin_trap();
   }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
+  std::string_view Bytes(reinterpret_cast<const char*>(AData), ASize);
+  std::u16string Text = iw::DecodeText(Bytes).Text;
+  ParseOnce(Text, {});
+  iw::TParseOptions Options;
+  Options.IncludeHandler = std::make_shared<TSelfIncludes>(Text);
+  ParseOnce(Text, Options);
   return 0;
 }

@@ -1,0 +1,535 @@
+// The main window's side of code completion; see CompletionGlue.h.
+#include "app/completion/CompletionGlue.h"
+
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "completion/CodeCompleteInfo.h"
+#include "completion/CodeConst.h"
+#include "editor/CustomStyler.h"
+#include "editor/MemoPopup.h"
+#include "editor/QorFMXMemo.h"
+#include "pascal/ParserException.h"
+#include "pascal/SimplePasPar.h"
+#include "platform/QtPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace iw {
+
+namespace {
+
+using completion::TConst;
+
+// Runs a handler body; nothing an engine call throws leaves a Qt event.
+template <class TFunc>
+void Guarded(const char* AWhat, TFunc&& AFunc) {
+  try {
+    AFunc();
+  } catch (const std::exception& e) {
+    qWarning("Completion %s failed: %s", AWhat, e.what());
+  } catch (...) {
+    qWarning("Completion %s failed", AWhat);
+  }
+}
+
+QString Utf8(std::string_view AText) { return QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())); }
+
+// Blanks and control characters off both ends.
+QString TrimControls(const QString& AText) {
+  qsizetype from = 0, to = AText.size();
+  while (from < to && AText[from].unicode() <= 32) ++from;
+  while (to > from && AText[to - 1].unicode() <= 32) --to;
+  return AText.mid(from, to - from);
+}
+
+// Lines as a string list keeps them: the last line break ends a line, it does
+// not start an empty one.
+QStringList SplitSourceLines(const QString& AText) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const QChar c = AText[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines << AText.mid(start, i - start);
+    if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < AText.size()) lines << AText.mid(start);
+  return lines;
+}
+
+QString LinesText(const QStringList& ALines) {
+  QString text;
+  for (const QString& line : ALines) text += line + QStringLiteral("\r\n");
+  return text;
+}
+
+bool HasText(const TQorFMXMemo* AMemo) {
+  const TFMXMemoStrings& lines = AMemo->Lines();
+  return lines.Count() > 1 || (lines.Count() == 1 && !lines[0].isEmpty());
+}
+
+// The right margin of an item's name: the gap before its detail.
+constexpr int TextRightMargin = 4;
+constexpr int ItemPadding = 3;
+
+// The list style "menuAutoCompleteListStyle": the name, the detail right after
+// it, dimmed, and the kind (when there is one) at the right edge.
+class TCompletionItemStyle : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    const QString name = option.text;
+    option.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, widget);
+
+    const QString kind = AIndex.data(CompletionKindRole).toString();
+    const TCompletionItemLayout layout = TCompletionGlue::CompletionItemApplyStyle(
+        name, AIndex.data(CompletionDetailRole).toString(), kind, option.font);
+    const bool selected = option.state & QStyle::State_Selected;
+    QColor pen = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QVariant fore = AIndex.data(Qt::ForegroundRole);
+    if (fore.canConvert<QBrush>()) pen = fore.value<QBrush>().color();
+    QColor dim = pen;
+    dim.setAlphaF(0.6f);
+
+    const QRect r = option.rect.adjusted(ItemPadding, 0, -ItemPadding, 0);
+    APainter->save();
+    APainter->setFont(option.font);
+    APainter->setPen(pen);
+    APainter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, name);
+    APainter->setPen(dim);
+    APainter->drawText(r.adjusted(layout.DescriptLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, layout.Descript);
+    if (layout.LayDetailVisible) APainter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, kind);
+    APainter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    const QString kind = AIndex.data(CompletionKindRole).toString();
+    const TCompletionItemLayout layout = TCompletionGlue::CompletionItemApplyStyle(
+        option.text, AIndex.data(CompletionDetailRole).toString(), kind, option.font);
+    int width = layout.DescriptLeft + TCompletionGlue::FitTextWidth(layout.Descript, option.font, 0);
+    if (layout.LayDetailVisible) width += 2 * TextRightMargin + TCompletionGlue::FitTextWidth(kind, option.font, 0);
+    QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    size.setWidth(qMax(size.width(), width + 2 * ItemPadding));
+    return size;
+  }
+};
+
+}  // namespace
+
+// ---- TParsePause ---------------------------------------------------------------------------
+
+TParsePause::TParsePause(QTimer* ATimer) : FTimer(ATimer) {
+  if (!FTimer) return;
+  FWasActive = FTimer->isActive();
+  FTimer->stop();
+}
+
+TParsePause::~TParsePause() {
+  if (FTimer && FWasActive) FTimer->start();
+}
+
+// ---- start-up and shutdown ------------------------------------------------------------------
+
+TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOwner) {
+  setObjectName(QStringLiteral("CompletionGlue"));
+  // One parse at a time: registrations follow the order of the texts.
+  FParsePool.setMaxThreadCount(1);
+
+  ParseTimer = new QTimer(this);
+  ParseTimer->setObjectName(QStringLiteral("ParseTimer"));
+  ParseTimer->setInterval(1000);
+  connect(ParseTimer, &QTimer::timeout, this, [this] { ParseTimerTimer(); });
+
+  popupCCPlatform = new QMenu(AOwner);
+  popupCCPlatform->setObjectName(QStringLiteral("popupCCPlatform"));
+  const auto addItem = [this](const char* AName, const char* AText) {
+    QAction* item = popupCCPlatform->addAction(QString::fromLatin1(AText));
+    item->setObjectName(QString::fromLatin1(AName));
+    connect(item, &QAction::triggered, this, [this, item] { ChangeCCPlatform(item); });
+    return item;
+  };
+  WindowsMI = addItem("WindowsMI", "MSWINDOWS");
+  AndroidMI = addItem("AndroidMI", "ANDROID");
+  MacosMI = addItem("MacosMI", "MACOS");
+  IOSMI = addItem("IOSMI", "IOS");
+
+  const QString caption = QStringLiteral("Change Code Completion Platform");
+  actChangeCCPlatform = new QAction(caption, AOwner);
+  actChangeCCPlatform->setObjectName(QStringLiteral("actChangeCCPlatform"));
+  actChangeCCPlatform->setProperty("Category", QStringLiteral("MainProgram"));
+  actChangeCCPlatform->setProperty("Hint", caption);
+  actChangeCCPlatform->setToolTip(caption);
+  AOwner->addAction(actChangeCCPlatform);
+  AOwner->ActionList1 << actChangeCCPlatform;
+  connect(actChangeCCPlatform, &QAction::triggered, this, [this] { actChangeCCPlatformExecute(); });
+
+  QToolButton* button = AOwner->btnCCPlatform;
+  button->setFixedWidth(104);
+  button->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(button, &QToolButton::clicked, actChangeCCPlatform, &QAction::trigger);
+  connect(button, &QWidget::customContextMenuRequested, this,
+          [this] { Guarded("platform menu", [&] { actChangeCCPlatformExecute(); }); });
+
+  // The hidden editor that reads words and tokens: trailing blanks count.
+  TQorFMXMemo* tokens = AOwner->GetTokenMemo;
+  tokens->AutoCompletion().SetStartToken(QStringLiteral("."));
+  tokens->SetCaseSensitive(false);
+  tokens->SetTabSize(4);
+  tokens->SetTrimTrailingSpaces(false);
+
+  FLock = false;
+  FBktPos = QPoint(-1, -1);
+  FToken.clear();
+  FCodeList.clear();
+  QString folder = ProductFolder();
+  while (folder.endsWith(u'/')) folder.chop(1);
+  FCodeCompleteInfo = std::make_unique<completion::TCodeCompleteInfo>(folder.toStdString());
+  SetOpenParam(false);
+  for (TQorFMXMemoCustomStyler* styler : AOwner->Stylers) {
+    if (!styler || styler->objectName() != QStringLiteral("QorFMXMemoPascalStyler1")) continue;
+    QStringList words = styler->AutoCompletion();
+    for (std::string_view word : TConst::PASCAL_CONST) words << Utf8(word);
+    styler->SetAutoCompletion(words);
+  }
+  FSourcePath = AOwner->RTLPath();
+  FCodeCompleteInfo->SetPathList(FSourcePath.toStdString());
+  ParseTimer->start();
+}
+
+TCompletionGlue::~TCompletionGlue() {
+  ParseTimer->stop();
+  // The editors outlive this object by a little: a focus change while the window
+  // is taken down must not reach it.
+  for (const QPointer<TQorFMXMemo>& memo : FWiredMemos) {
+    if (!memo) continue;
+    memo->OnKeyDown = nullptr;
+    memo->OnEnter = nullptr;
+    memo->OnCursorChange = nullptr;
+    memo->OnGetAutoCompletionList = nullptr;
+    memo->OnInsertAutoCompletionEntry = nullptr;
+    memo->OnAutoCompletionCustomizeList = nullptr;
+    memo->OnAutoCompletionCustomizeItem = nullptr;
+    memo->OnBeforeAutoCompletion = nullptr;
+  }
+  WaitForParses();
+  try {
+    FCodeCompleteInfo->SaveUnits();
+    FCodeList.clear();
+    FCodeCompleteInfo.reset();
+  } catch (...) {
+    // Shutdown goes on: a unit cache that cannot be written is only slower next time.
+  }
+}
+
+void TCompletionGlue::WaitForParses() {
+  FParsePool.clear();
+  FParsePool.waitForDone();
+}
+
+void TCompletionGlue::WireMemo(TQorFMXMemo* AMemo) {
+  FWiredMemos << AMemo;
+  AMemo->OnKeyDown = [this](TQorFMXMemo* Sender, int& Key, QChar& KeyChar, TShiftState Shift) {
+    MemoKeyDown(Sender, Key, KeyChar, Shift);
+  };
+  AMemo->OnEnter = [this](TQorFMXMemo* Sender) { MemoCursorChange(Sender); };
+  AMemo->OnCursorChange = [this](TMemoCore* Sender) { MemoCursorChange(Sender); };
+  AMemo->OnGetAutoCompletionList = [this](TQorFMXMemo* Sender, const QString& AToken, QStringList& AList) {
+    CompletionGetList(Sender, AToken, AList);
+  };
+  AMemo->OnInsertAutoCompletionEntry = [this](TQorFMXMemo* Sender, QString& AEntry) {
+    CompletionInsertEntry(Sender, AEntry);
+  };
+  AMemo->OnAutoCompletionCustomizeList = [this](TQorFMXMemo* Sender, TMemoComboListBox* AList) {
+    CompletionCustomizeList(Sender, AList);
+  };
+  AMemo->OnAutoCompletionCustomizeItem = [this](TQorFMXMemo* Sender, QListWidgetItem* AItem) {
+    CompletionCustomizeItem(Sender, AItem);
+  };
+  AMemo->OnBeforeAutoCompletion = [this](TQorFMXMemo* Sender, const QString& AToken, bool& Show) {
+    CompletionBefore(Sender, AToken, Show);
+  };
+}
+
+void TCompletionGlue::SetSourcePath(const QString& AFolder) {
+  const QString path = FOwner->RTLPath() + QStringLiteral("\r\n") + AFolder;
+  if (path == FSourcePath) return;
+  FSourcePath = path;
+  Guarded("search path", [&] { FCodeCompleteInfo->SetPathList(path.toStdString()); });
+}
+
+bool TCompletionGlue::IsPascal() const { return FOwner->lbStyleSetting->text() == QStringLiteral("Pascal"); }
+
+// ---- parsing ---------------------------------------------------------------------------------
+
+void TCompletionGlue::ParseTimerTimer() {
+  if (TQorFMXMemo* memo = FOwner->FSelectedMemo) ChangeCode(memo->Lines().Text());
+}
+
+void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
+  TMemoFrame* frame = FOwner->FSelectedFrame;
+  if (!frame || !IsPascal()) return;
+  const QString suffix = QFileInfo(frame->lbFileName->text()).suffix();
+  const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+  if (extension == QStringLiteral(".fmx") || extension == QStringLiteral(".dfm")) return;
+  const QString& source = ASourceCode;
+  if (source.isEmpty()) return;
+  // Text that is part of the last parsed one counts as unchanged.
+  if (LinesText(FCodeList).contains(source)) return;
+  // The units it uses are looked for beside the document it came from, whichever
+  // way that document reached the pane.
+  SetSourcePath(frame->lbFilePath->text());
+  FCodeList = SplitSourceLines(source);
+
+  const uint64_t serial = ++FParseSerial;
+  const QPointer<TQorFMXMemo> memo = frame->QorFMXMemo1;
+  completion::TCodeCompleteInfo* engine = FCodeCompleteInfo.get();
+  const std::u16string text = ToU16(source);
+  // Include files are read beside the document, as when it is parsed from disk.
+  const std::string fileName = (frame->lbFilePath->text() + frame->lbFileName->text()).toStdString();
+  FParsePool.clear();  // a text still waiting is older than this one
+  FParsePool.start([this, engine, text, fileName, serial, memo] {
+    QElapsedTimer clock;
+    clock.start();
+    QString result;
+    try {
+      result = engine->ParseFromText(text, true, {}, fileName) ? QStringLiteral("Success")
+                                                                : QString();
+    } catch (const EParserException& e) {
+      result = QStringLiteral("[%1, %2] %3").arg(e.Line()).arg(e.Col()).arg(FromU16(e.Message()));
+    } catch (const pascal::ESyntaxError& e) {
+      // The text ended where the grammar still expected something: as much a
+      // failure of this text as any other syntax error.
+      result = QStringLiteral("[%1, %2] %3").arg(e.PosXY.Y).arg(e.PosXY.X).arg(FromU16(e.Message()));
+    } catch (const std::exception& e) {
+      result = QString::fromUtf8(e.what());
+    } catch (...) {
+      return;
+    }
+    const QString status = result + QStringLiteral(" Time : ") + QString::number(clock.elapsed());
+    QMetaObject::invokeMethod(
+        this, [this, serial, memo, status] { ShowParseResult(serial, memo, status); }, Qt::QueuedConnection);
+  });
+}
+
+void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText) {
+  // A newer parse is on its way, or the result is of a text the focused editor
+  // no longer shows.
+  if (ASerial != FParseSerial || !AMemo || AMemo != FOwner->FSelectedMemo) return;
+  if (AMemo->PopupOpen() || !HasText(AMemo)) return;
+  FOwner->lblCompile->setText(AText);
+}
+
+// ---- caret and keys ------------------------------------------------------------------------
+
+void TCompletionGlue::MemoKeyDown(TQorFMXMemo* Sender, int& Key, QChar& KeyChar, TShiftState Shift) {
+  Q_UNUSED(Key);
+  Q_UNUSED(Shift);
+  Guarded("key", [&] {
+    if (KeyChar == u'(') {
+      FLock = true;
+      SetOpenParam(true);
+      FBktPos = QPoint(Sender->CurX(), Sender->CurY());
+    } else if (KeyChar == u')') {
+      SetOpenParam(false);
+      if (Sender->PopupOpen()) {
+        Sender->Popup()->HidePopup();
+        if (Sender->isVisible()) Sender->setFocus(Qt::PopupFocusReason);
+      }
+    }
+  });
+}
+
+void TCompletionGlue::MemoCursorChange(TMemoCore* Sender) {
+  if (!Sender || !IsPascal()) return;
+  Guarded("caret", [&] {
+    FLock = FLock && Sender->CurY() == FBktPos.y() && FBktPos.x() < Sender->CurX();
+    SetOpenParam(FLock && FOpenParam);
+    FCodeCompleteInfo->FindMethod({Sender->CurX(), Sender->CurY() + 1});
+  });
+}
+
+void TCompletionGlue::SetOpenParam(bool AValue) {
+  FOpenParam = AValue;
+  if (!AValue && FCodeCompleteInfo) FCodeCompleteInfo->SetPrevListIsParams(false);
+}
+
+// ---- the completion list -------------------------------------------------------------------
+
+void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& AToken, QStringList& AList) {
+  Q_UNUSED(AToken);
+  if (!Sender || !IsPascal()) return;
+  Guarded("list", [&] {
+    const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY());
+    std::vector<std::string> entries;
+    if (!FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, FOpenParam)) {
+      // Nothing typed yet: every name in scope.
+      if (!context.isEmpty() || FOpenParam) return;
+      entries = FCodeCompleteInfo->BareNames({});
+      if (entries.empty()) return;
+    }
+    const QString bug = Utf8(TConst::AST_STRING_BUG);
+    const QString fix = Utf8(TConst::AST_STRING_FIX);
+    QStringList list;
+    for (const std::string& entry : entries) {
+      QString text = Utf8(entry);
+      text.replace(u' ', QChar(TConst::SPACE_REPLACE));
+      text.replace(bug, fix);
+      list << FToken + text;
+    }
+    // A member or parameter list replaces the editor's words; the names a bare
+    // name lists come before the fixed Pascal words, which stay after them.
+    if (FOpenParam || context.contains(u'.')) {
+      AList = list;
+      return;
+    }
+    QSet<QString> names;
+    for (const std::string& entry : entries) names.insert(Utf8(entry).toUpper());
+    for (const QString& word : std::as_const(AList)) {
+      if (!names.contains(word.toUpper())) list << word;
+    }
+    AList = list;
+  });
+}
+
+void TCompletionGlue::CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry) {
+  Q_UNUSED(Sender);
+  // A parameter list is shown to be read, not inserted.
+  if (FOpenParam) AEntry.clear();
+}
+
+void TCompletionGlue::CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboListBox* AList) {
+  Q_UNUSED(Sender);
+  if (!AList || !IsPascal()) return;
+  AList->setProperty("DefaultItemStyle", QStringLiteral("menuAutoCompleteListStyle"));
+  if (!dynamic_cast<TCompletionItemStyle*>(AList->itemDelegate())) AList->setItemDelegate(new TCompletionItemStyle(AList));
+}
+
+void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetItem* AItem) {
+  Q_UNUSED(Sender);
+  if (!AItem || !IsPascal()) return;
+  QStringList parts = AItem->text().split(QChar(TConst::DELIMITER));
+  for (QString& part : parts) part.replace(QChar(TConst::SPACE_REPLACE), u' ');
+  QString name = parts.value(0);
+  if (!FToken.isEmpty()) {
+    const qsizetype at = name.indexOf(FToken, 0, Qt::CaseSensitive);
+    if (at >= 0) name.remove(at, FToken.size());
+  }
+  AItem->setText(name.trimmed());
+  AItem->setData(CompletionKindRole, parts.value(2));
+  AItem->setData(CompletionDetailRole, parts.value(1));
+}
+
+void TCompletionGlue::CompletionBefore(TQorFMXMemo* Sender, const QString& AToken, bool& Show) {
+  Q_UNUSED(Sender);
+  Q_UNUSED(AToken);
+  Q_UNUSED(Show);
+}
+
+TCompletionItemLayout TCompletionGlue::CompletionItemApplyStyle(const QString& AName, const QString& ADetail,
+                                                                const QString& AKind, const QFont& AFont) {
+  TCompletionItemLayout layout;
+  layout.Descript = ADetail;
+  layout.LayDetailVisible = !AKind.isEmpty();
+  layout.TextWidth = FitTextWidth(AName, AFont, TextRightMargin);
+  layout.DescriptLeft = layout.TextWidth;
+  return layout;
+}
+
+int TCompletionGlue::FitTextWidth(const QString& AText, const QFont& AFont, int ARightMargin) {
+  const QFontMetrics metrics(AFont);
+  return metrics.horizontalAdvance(AText) + ARightMargin;
+}
+
+// ---- the expression before the caret -------------------------------------------------------
+
+void TCompletionGlue::CollectPositions(QList<int>& AList, int AStart, const QString& AText, QChar ACharacter) {
+  int pos = AStart;
+  while (pos > 0) {
+    AList << pos;
+    pos = static_cast<int>(AText.indexOf(ACharacter, pos)) + 1;  // after pos, 1-based
+  }
+}
+
+QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y) {
+  const QString line = Y >= 0 && Y < AMemo->Lines().Count() ? AMemo->Lines()[Y] : QString();
+  return ExtractCompletionContext(line, X, *FOwner->GetTokenMemo, FToken);
+}
+
+QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken) {
+  QString& line = ALine;
+  if (X >= 0 && X < line.size()) line.truncate(X);
+  QList<int> opens;
+  QList<int> closes;
+  const int firstOpen = static_cast<int>(line.indexOf(u'(')) + 1;
+  CollectPositions(opens, firstOpen, line, u'(');
+  if (firstOpen > 0) {
+    CollectPositions(closes, static_cast<int>(line.indexOf(u')', firstOpen - 1)) + 1, line, u')');
+  }
+  // Each ")" closes the nearest unpaired "(" before it; the pair and what it
+  // holds are marked, then taken out.
+  for (const int c : closes) {
+    int best = -1;
+    for (int i = 0; i < opens.size(); ++i) {
+      if (opens[i] < c && (best < 0 || opens[i] > opens[best])) best = i;
+    }
+    if (best < 0) continue;
+    for (int p = opens[best]; p <= c; ++p) line[p - 1] = QChar(TConst::TEMP);
+    opens.removeAt(best);
+  }
+  line.remove(QChar(TConst::TEMP));
+  QString word = ReadTokenAt(ATokens, TrimControls(line), AToken);
+  if (word.endsWith(u'(')) word.chop(1);
+  return word;
+}
+
+QString TCompletionGlue::ReadTokenAt(const QString& AText) {
+  return ReadTokenAt(*FOwner->GetTokenMemo, AText, FToken);
+}
+
+QString TCompletionGlue::ReadTokenAt(TMemoCore& ATokens, const QString& AText, QString& AToken) {
+  ATokens.Lines().Clear();
+  ATokens.Lines().Add(AText);
+  const int length = static_cast<int>(AText.size());
+  const QString word = ATokens.WordAtXY(length - 1, 0);
+  AToken = ATokens.TokenAtXY(length, 0);
+  return word;
+}
+
+// ---- platform --------------------------------------------------------------------------------
+
+void TCompletionGlue::actChangeCCPlatformExecute() {
+  if (FOwner->lbStyleSetting->text().compare(QStringLiteral("Pascal"), Qt::CaseInsensitive) != 0) return;
+  popupCCPlatform->popup(QCursor::pos());
+}
+
+void TCompletionGlue::ChangeCCPlatform(QObject* Sender) {
+  auto* item = qobject_cast<QAction*>(Sender);
+  if (!item || (item != WindowsMI && item != AndroidMI && item != MacosMI && item != IOSMI)) return;
+  FOwner->lblChangeCCPlatform->setText(item->text());
+  Guarded("platform", [&] { FCodeCompleteInfo->SetCurrentPlatform(item->text().toStdString()); });
+  // The current text is read again under the new platform's defines.
+  FCodeList.clear();
+}
+
+}  // namespace iw

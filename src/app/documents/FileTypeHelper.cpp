@@ -1,0 +1,156 @@
+// File types by extension and the first-bytes detectors; see FileTypeHelper.h.
+#include "app/documents/FileTypeHelper.h"
+
+#include "platform/Paths.h"
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace iw {
+namespace {
+
+bool SameExtension(std::u16string_view AExt, std::string_view ARow) {
+  if (AExt.size() != ARow.size()) return false;
+  for (size_t i = 0; i < AExt.size(); ++i) {
+    char16_t a = AExt[i];
+    char16_t b = static_cast<unsigned char>(ARow[i]);
+    if (a >= u'A' && a <= u'Z') a += 32;
+    if (b >= u'A' && b <= u'Z') b += 32;
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Reads a file front to back through a buffer; Next() is -1 at the end.
+class TByteReader {
+ public:
+  explicit TByteReader(const std::string& AFileName) : FFileName(AFileName) {
+    FFile = std::fopen(AFileName.c_str(), "rb");
+    if (FFile == nullptr) Fail("Cannot open file");
+  }
+  ~TByteReader() { std::fclose(FFile); }
+  TByteReader(const TByteReader&) = delete;
+  TByteReader& operator=(const TByteReader&) = delete;
+
+  int Next() {
+    if (FPos == FSize) {
+      FSize = std::fread(FBuffer, 1, sizeof FBuffer, FFile);
+      FPos = 0;
+      if (FSize == 0) {
+        if (std::ferror(FFile)) Fail("Cannot read file");
+        return -1;
+      }
+    }
+    return static_cast<unsigned char>(FBuffer[FPos++]);
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* AWhat) {
+    throw EFileError(std::string(AWhat) + " \"" + FFileName + "\": " + std::strerror(errno));
+  }
+
+  std::string FFileName;
+  std::FILE* FFile = nullptr;
+  char FBuffer[65536];
+  size_t FPos = 0;
+  size_t FSize = 0;
+};
+
+// The next 16-bit unit, or -1 at the end (an odd last byte ends the text too).
+int NextUnit(TByteReader& AReader, bool ABigEndian) {
+  const int first = AReader.Next();
+  const int second = first < 0 ? -1 : AReader.Next();
+  if (second < 0) return -1;
+  return ABigEndian ? (first << 8 | second) : (second << 8 | first);
+}
+
+// ANext gives the next character code, or -1 at the end.
+template <class TNext>
+std::string ScanLineBreak(TNext ANext) {
+  for (int c = ANext(); c >= 0; c = ANext()) {
+    if (c == 10) return "LF";
+    if (c == 13) return ANext() == 10 ? "CRLF" : "CR";
+  }
+  return "";
+}
+
+std::string LineBreakOf(const std::string& AFileName) {
+  TByteReader reader(AFileName);
+  const int b0 = reader.Next();
+  const int b1 = b0 < 0 ? -1 : reader.Next();
+  const bool littleEndian = b0 == 0xFF && b1 == 0xFE;
+  if (littleEndian || (b0 == 0xFE && b1 == 0xFF)) {
+    // Byte by byte, the zero byte after a UTF-16 CR would read as "CR".
+    return ScanLineBreak([&] { return NextUnit(reader, !littleEndian); });
+  }
+  const int head[2] = {b0, b1};  // hand out the two bytes already read first
+  size_t index = 0;
+  return ScanLineBreak([&] { return index < 2 ? head[index++] : reader.Next(); });
+}
+
+}  // namespace
+
+TFileType GetFileType(std::u16string_view AFileName) {
+  const std::u16string ext = ExtractFileExt(AFileName);
+  if (ext.empty()) return ftUnknown;
+  for (const TFileTypeExtension& row : FileTypeExtensions) {
+    if (SameExtension(ext, row.Extension)) return row.FileType;
+  }
+  return ftUnknown;
+}
+
+TFileType GetFileType(const QString& AFileName) {
+  const std::u16string name = ToU16(AFileName);
+  const TFileType type = GetFileType(name);
+  if (type == ftUnknown && ExtractFileExt(name).empty() && IsTextFileHead(AFileName)) return ftScript;
+  return type;
+}
+
+bool IsTextFileHead(const QString& AFileName) {
+  // As much as the hex view's first screens show; a text file holds no NUL byte.
+  constexpr int HeadSize = 4096;
+  QFile file(AFileName);
+  if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(HeadSize);
+  return file.error() == QFileDevice::NoError && !head.contains('\0');
+}
+
+std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string& ALineBreak) {
+  unsigned char head[3] = {0, 0, 0};  // bytes missing from a short file count as zero
+  {
+    TByteReader reader(AFileName);
+    for (unsigned char& b : head) {
+      const int c = reader.Next();
+      if (c < 0) break;
+      b = static_cast<unsigned char>(c);
+    }
+  }
+  std::string encoding;
+  switch (head[0]) {
+    case 0xEF:
+      if (head[1] == 0xBB && head[2] == 0xBF) encoding = "UTF-8";
+      break;
+    case 0xFE:
+      if (head[1] == 0xFF) encoding = "UTF-16 BE";
+      break;
+    case 0xFF:
+      if (head[1] == 0xFE) encoding = "UTF-16 LE";
+      break;
+    default:
+      encoding = "default";
+  }
+  ALineBreak = LineBreakOf(AFileName);
+  return encoding;
+}
+
+std::string DetectLineBreak(const std::string& AFileName) {
+  return LineBreakOf(AFileName);
+}
+
+}  // namespace iw

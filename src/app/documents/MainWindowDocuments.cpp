@@ -1,0 +1,674 @@
+// The main window's documents: open commands, the dispatcher by file type, the text
+// and image loaders, new buffers, Save, Save As, Save All, autosave, the save
+// questions and the working files' close image; see MainWindow.h.
+//
+// Rules that keep text from being lost:
+// - only panes that show a text document are ever written (an image, archive or
+//   hex pane would overwrite its file with an empty text or a dump);
+// - a pane's document is replaced only after its text is parked in its working
+//   file, or, without one, after the save question;
+// - a load happens before any state of the pane changes, so a failed load leaves
+//   the pane with its previous document and name;
+// - a save that fails says so and leaves the file as it was (the line store
+//   writes through QSaveFile).
+#include "app/common/Application.h"
+#include "app/documents/DocumentFilters.h"
+#include "app/documents/FileTypeHelper.h"
+#include "app/views/HexView.h"
+#include "app/documents/Monitoring.h"
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "app/documents/UntitledNames.h"
+#include "app/common/UserDialogs.h"
+#include "app/documents/WorkFiles.h"
+#include "app/views/ZipView.h"
+#include "editor/CustomStyler.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace iw {
+
+namespace {
+
+
+bool IsBlank(TQorFMXMemo* AMemo) {
+  const TFMXMemoStrings& lines = AMemo->Lines();
+  return lines.Count() == 0 || (lines.Count() == 1 && lines.Strings(0).isEmpty());
+}
+
+bool PaneChanged(const TMemoFrame* AFrame) { return AFrame->FMemoChanged || AFrame->QorFMXMemo1->Modified(); }
+
+QStringList QtFilters(const QList<TDialogFilter>& AFilters) {
+  QStringList result;
+  for (const TDialogFilter& filter : AFilters) result << QtFilterText(filter);
+  return result;
+}
+
+}  // namespace
+
+bool TfrmMain::ShowsText(const TMemoFrame* AFrame) {
+  return AFrame && AFrame->FShowsText && !AFrame->QorFMXMemo1->isHidden();
+}
+
+// ---- open commands ---------------------------------------------------------------------
+
+void TfrmMain::OpenFile(const QString& AFileName) {
+  if (AFileName.trimmed().isEmpty()) throw EFileError("No file name given");
+  FActiveProjectDir = QFileInfo(AFileName).absolutePath();
+  ShowProjectName();
+  ShowCaption();
+  FAddToWorkFiles = false;
+  FFoldersTree->EnumDir(FActiveProjectDir);
+  LoadFrameFromFile(AFileName, FSelectedFrame, 0, false);
+  OpenPairedFile(AFileName);
+}
+
+void TfrmMain::actOpenFileExecute() {
+  if (IsBusy()) return;
+  actExploreExecute();
+  QString name;
+  if (!FDialogs->AskOpenFileName(name, QtFilters(OpenDialogFilters()))) return;
+  try {
+    OpenFile(name);
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+  }
+}
+
+void TfrmMain::actOpenFolderExecute() {
+  if (IsBusy()) return;
+  actExploreExecute();
+  QString folder;
+  if (!SelectFolder(QStringLiteral("Open Folder"), folder)) return;
+  // Without a trailing delimiter, so that the caption and the folder root show its name.
+  FActiveProjectDir = QDir::cleanPath(folder);
+  ShowProjectName();
+  ShowCaption();
+  FFoldersTree->EnumDir(FActiveProjectDir);
+}
+
+bool TfrmMain::SelectFolder(const QString& ATitle, QString& AFolder) {
+  AFolder.clear();
+  if (FDialogs->AskFolder(ATitle, AFolder) && !AFolder.isEmpty()) return true;
+  AFolder.clear();
+  return false;
+}
+
+// ---- the dispatcher ----------------------------------------------------------------------
+
+void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) {
+  // Emptying and refilling a pane is no edit of the document it showed.
+  const TMirrorPause pause(FMirrorPause);
+  const bool noPane = MemoFrameVisibleCount() == 0;
+  int pane = FPaneLayout.TargetForLoad(AFrame ? AFrame->Tag() : TPaneLayout::MiddlePane);
+  if (!FPaneLayout.PaneVisible(pane)) {
+    // A hidden pane shows nothing; the focused (or first) visible one takes the file.
+    pane = FPaneLayout.PaneVisible(FPaneLayout.Focused()) ? FPaneLayout.Focused() : 0;
+    for (int i = 1; pane == 0 && i <= TPaneLayout::PaneCount; ++i) pane = FPaneLayout.PaneVisible(i) ? i : 0;
+  }
+  if (noPane) {  // the middle pane shows again; widths set by the user stay otherwise
+    SyncPaneVisibility();
+    ReArrangeMemoFrames();
+  }
+  TMemoFrame* frame = GetMemoFrameByTag(pane);
+  if (!frame) return;
+
+  const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
+  // A document lives in its file, its parked text or a pane that shows it.
+  if (!QFileInfo(AFileName).isFile() && !(item && item->Parked()) && PanesShowing(AFileName, nullptr).isEmpty()) {
+    if (frame->FPredFileName.isEmpty()) NewFile(frame);
+    return;
+  }
+  const QString oldName = frame->FPredFileName;
+  // A new buffer has no extension, yet it is text.
+  const TFileType type = IsUntitledName(AFileName) ? ftScript : GetFileType(AFileName);
+  QString viewLabel;
+  try {
+    switch (type) {
+      case ftImage:
+        ShowImageFile(AFileName, frame);
+        viewLabel = QLatin1Char('.') + QFileInfo(AFileName).suffix();
+        break;
+      case ftArchive:
+        SetMemoFocus(frame);  // the headers show the focused pane's name
+        ShowZipFile(AFileName, frame, *this);
+        viewLabel = QStringLiteral("ZIP");
+        break;
+      case ftBinary:
+      case ftUnknown:
+        OpenBinaryFile(AFileName, frame, *this);
+        viewLabel = QStringLiteral("Hex");
+        break;
+      case ftScript:
+        OpenTextFile(AFileName, frame, ALine);
+        break;
+    }
+  } catch (...) {
+    // A file the archive or hex view cannot read leaves the pane as it was.
+    FAddToWorkFiles = false;
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+    return;
+  }
+  const bool loaded = SameFileName(frame->FPredFileName, AFileName);
+  // A change on disk is asked about until answered or until the pane shows another
+  // document (the text loader takes the flag a parked document kept).
+  if (type != ftScript && !SameFileName(frame->FPredFileName, oldName)) frame->FFileChanged = false;
+  if (loaded && !viewLabel.isEmpty()) {
+    frame->FEncoding = viewLabel;
+    frame->FCRLF.clear();
+    if (frame == FSelectedFrame) {
+      lbEncoding->setText(frame->FEncoding);
+      lbCRLF->clear();
+    }
+  }
+  MoveWatch(frame, oldName);
+  if (AReadOnly) frame->QorFMXMemo1->SetReadOnly(true);
+  ShowPaneStatus(frame);
+}
+
+// The watch follows the pane from the document it left to the one it shows. The
+// name left stays watched while a working file or another pane still holds it.
+void TfrmMain::MoveWatch(TMemoFrame* AFrame, const QString& AOldName) {
+  if (!FMonitoring) return;
+  const QString& name = AFrame->FPredFileName;
+  if (!SameFileName(name, AOldName)) ForgetWatchUnlessOpen(AOldName);
+  if (!name.isEmpty() && !IsUntitledName(name)) FMonitoring->StartWatch(name);
+}
+
+void TfrmMain::ForgetWatchUnlessOpen(const QString& AFileName) {
+  if (!FMonitoring || AFileName.isEmpty() || FWorkFiles->WorkItemByFileName(AFileName)) return;
+  for (TMemoFrame* frame : Frames()) {
+    if (FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AFileName)) return;
+  }
+  FMonitoring->StopWatch(AFileName);
+}
+
+// Asks before the pane's changed text, which no working file would keep, is
+// replaced. False when the user cancelled (or the save failed).
+bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
+  if (!ShowsText(AFrame) || FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) return true;
+  if (!PanesShowing(AFrame->FPredFileName, AFrame).isEmpty()) return true;  // another pane keeps the text
+  return CheckSaveFrame(AFrame);
+}
+
+bool TfrmMain::IsDroppableBuffer(TMemoFrame* AFrame) const {
+  return ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(AFrame->QorFMXMemo1) &&
+         IsUntitledName(AFrame->FPredFileName) && PanesShowing(AFrame->FPredFileName, AFrame).isEmpty();
+}
+
+void TfrmMain::ShowTextView(TMemoFrame* AFrame) {
+  AFrame->ImageScrollBox->hide();
+  AFrame->ImageViewer1->setPixmap(QPixmap());
+  AFrame->treeZipView->hide();
+  AFrame->QorFMXMemo1->show();
+  AFrame->FShowsText = true;
+}
+
+void TfrmMain::ShowDocumentFormat(TMemoFrame* AFrame) {
+  const TTextFormat& format = AFrame->QorFMXMemo1->Lines().Encoding();
+  AFrame->FEncoding = QString::fromStdString(EncodingName(format.Encoding));
+  AFrame->FCRLF = QString::fromStdString(LineBreakName(format.LineBreak));
+  if (AFrame == FSelectedFrame) {
+    lbEncoding->setText(AFrame->FEncoding);
+    lbCRLF->setText(AFrame->FCRLF);
+  }
+}
+
+// Parks the pane's text in its working file before another document replaces it.
+// A blank, unchanged pane is not parked. Errors reach the caller, which then keeps
+// the document.
+void TfrmMain::ParkOrDrop(TMemoFrame* AFrame) {
+  if (!ShowsText(AFrame)) return;
+  if (PaneChanged(AFrame) || !IsBlank(AFrame->QorFMXMemo1)) FWorkFiles->MoveToMemoStream(AFrame);
+}
+
+// The archive and hex views replace a pane's document through this: the save
+// question for changed text nobody keeps, then parking, then a blank new buffer's
+// entry goes.
+bool TfrmMain::ParkPaneDocument(TMemoFrame* AFrame) {
+  if (!AFrame || !ReplacePaneDocument(AFrame)) return false;
+  const QString oldName = AFrame->FPredFileName;
+  const bool dropOld = IsDroppableBuffer(AFrame);
+  try {
+    ParkOrDrop(AFrame);
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText(""));
+    return false;
+  }
+  if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
+  return true;
+}
+
+void TfrmMain::ShowLanguageLabel(const QString& AText) { lbStyleSetting->setText(AText); }
+
+// ---- file-change watch -----------------------------------------------------------------------
+
+void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
+  if (FWorkFiles) FWorkFiles->SetFileChanges(AFileName, AValue);
+}
+
+// Only a file the text editor shows is parked from its file: a hex, archive or
+// image view reads the file itself, and a binary file read as text must never
+// come back as a document.
+void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
+  if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+}
+
+void TfrmMain::actReloadFrameExecute(QObject* ASender) {
+  if (FReloadPrompt) FReloadPrompt->actReloadFrameExecute(ASender);
+}
+
+// ---- loaders ---------------------------------------------------------------------------------
+
+void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int ALine) {
+  SetMemoFocus(AFrame);
+  if (SameFileName(AFrame->FPredFileName, AFileName) && ShowsText(AFrame)) {
+    if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftScript, AFrame->Tag());
+    FAddToWorkFiles = false;
+    if (ALine != 0) GoToLine(ALine);
+    return;
+  }
+  const bool addToWorkFiles = FAddToWorkFiles;
+  FAddToWorkFiles = false;
+  if (!ReplacePaneDocument(AFrame)) return;
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  const QString oldName = AFrame->FPredFileName;
+  const bool dropOld = IsDroppableBuffer(AFrame);
+  try {
+    ParkOrDrop(AFrame);
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText(""));
+    return;
+  }
+  try {
+    TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
+    TQorFMXMemoCustomStyler* styler = nullptr;
+    bool modified = false;
+    bool fileChanged = false;
+    // A pane showing the document holds its newest text; then the parked text, then the file.
+    const QList<TMemoFrame*> live = PanesShowing(AFileName, AFrame);
+    if (!live.isEmpty()) {
+      CopyPaneText(live.first(), AFrame);
+      styler = live.first()->QorFMXMemo1->SyntaxStyles();
+      modified = PaneChanged(live.first());
+      fileChanged = live.first()->FFileChanged;
+    } else if (item && item->StreamIsCurrent()) {
+      item->Restore(memo->Lines());
+      styler = item->Styler();
+      modified = item->Modified();
+      fileChanged = item->FileChanged();
+    } else {
+      memo->Lines().LoadFromFile(AFileName);
+      styler = GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
+    }
+    // The load went through: from here on the pane shows the new document.
+    if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
+    ShowTextView(AFrame);
+    memo->SetReadOnly(false);  // an archive or hex view may have set it
+    memo->SetSyntaxStyles(styler);
+    memo->SetModified(modified);
+    AFrame->FMemoChanged = modified;
+    AFrame->FFileChanged = fileChanged;
+    ShowFileName(AFileName);
+    ShowDocumentFormat(AFrame);
+    if (ALine != 0) {
+      GoToLine(ALine);
+    } else {
+      memo->SetCursor(0, 0);
+    }
+    AFrame->pnlMemoFind->hide();
+    lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+    if (addToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftScript, AFrame->Tag());
+    AFrame->FPredFileName = AFileName;
+    AddToHistoryList(AFileName);
+    memo->viewport()->update();
+  } catch (...) {
+    RemoveFromHistoryList(AFileName);
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+  }
+}
+
+void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
+  SetMemoFocus(AFrame);
+  if (SameFileName(AFrame->FPredFileName, AFileName) && !AFrame->ImageScrollBox->isHidden()) {
+    if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftImage, AFrame->Tag());
+    FAddToWorkFiles = false;
+    return;
+  }
+  if (!ReplacePaneDocument(AFrame)) return;
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  const QString oldName = AFrame->FPredFileName;
+  const bool dropOld = IsDroppableBuffer(AFrame);
+  try {
+    const QPixmap pixmap(AFileName);
+    if (pixmap.isNull()) throw EFileError("Cannot read the image \"" + AFileName.toStdString() + "\"");
+    ParkOrDrop(AFrame);
+    if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
+    AFrame->ImageViewer1->setPixmap(pixmap);
+    AFrame->ImageViewer1->adjustSize();
+    ShowFileName(AFileName);
+    memo->hide();
+    memo->Lines().Clear();
+    memo->ClearUndoRedo();
+    memo->SetModified(false);
+    AFrame->FMemoChanged = false;
+    AFrame->FShowsText = false;
+    AFrame->pnlMemoFind->hide();
+    AFrame->treeZipView->hide();
+    AFrame->ImageViewer1->show();
+    AFrame->ImageScrollBox->show();
+    AFrame->FPredFileName = AFileName;
+    AddToHistoryList(AFileName);
+    if (FAddToWorkFiles) FWorkFiles->AddToWorkList(AFileName, ftImage, AFrame->Tag());
+    FAddToWorkFiles = false;
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Show image: "));
+  }
+}
+
+void TfrmMain::GoToLine(int ALine) {
+  if (!FSelectedMemo) return;
+  FSelectedMemo->ClearSelection();
+  FSelectedMemo->SetCursor(0, ALine);
+  FSelectedMemo->SetActiveLine(FSelectedMemo->CurY());
+  FSelectedMemo->ScrollCaretIntoView();
+}
+
+void TfrmMain::NewFile(TMemoFrame* APane) {
+  const bool noPane = MemoFrameVisibleCount() == 0;
+  const int requested = APane ? APane->Tag() : FPaneLayout.Focused();
+  const int target = FPaneLayout.TargetForLoad(requested ? requested : TPaneLayout::MiddlePane);
+  if (noPane) {
+    SyncPaneVisibility();
+    ReArrangeMemoFrames();
+  }
+  SetMemoFocus(GetMemoFrameByTag(target));
+  if (!FSelectedFrame) return;
+  TMemoFrame* frame = FSelectedFrame;
+  const TMirrorPause pause(FMirrorPause);
+  if (!ReplacePaneDocument(frame)) return;
+  try {
+    ParkOrDrop(frame);
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText(""));
+    return;
+  }
+  TQorFMXMemo* memo = frame->QorFMXMemo1;
+  ShowTextView(frame);
+  memo->SetReadOnly(false);
+  memo->Clear();
+  memo->ClearUndoRedo();
+  memo->Lines().SetEncoding(TTextFormat());  // a new document is UTF-8 with LF
+  memo->SetModified(false);
+  frame->FMemoChanged = false;
+  frame->FFileChanged = false;
+  memo->SetCursor(0, 0);
+  ShowDocumentFormat(frame);
+  // No file yet: the label tells that the buffer will be written in the default form.
+  frame->FEncoding = QStringLiteral("default");
+  if (frame == FSelectedFrame) lbEncoding->setText(frame->FEncoding);
+  const QString name = NextUntitledName(FActiveProjectDir, FNewFileCount);
+  AddToHistoryList(name);
+  frame->FPredFileName = name;
+  frame->lbFileName->setText(QFileInfo(name).fileName());
+  FWorkFiles->AddToWorkList(name, ftUnknown, frame->Tag());
+  ShowPaneStatus(frame);
+}
+
+// ---- saving ----------------------------------------------------------------------------------
+
+// AFrame's text was written to its own file: every pane showing the document is
+// unchanged now.
+void TfrmMain::DocumentSaved(TMemoFrame* AFrame) {
+  AFrame->QorFMXMemo1->ClearUndoRedo();
+  SetDocumentChanged(AFrame, false);
+  if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
+}
+
+// The save trims the lines in the pane: the other panes take the result once,
+// not once per trimmed line.
+void TfrmMain::WriteFrame(TMemoFrame* AFrame, const QString& AFileName) {
+  {
+    const TMirrorPause pause(FMirrorPause);
+    AFrame->SaveMemoLines(AFileName);
+  }
+  if (SameFileName(AFileName, AFrame->FPredFileName)) {
+    for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) CopyPaneText(AFrame, other);
+  }
+}
+
+bool TfrmMain::SaveFrame(TMemoFrame* AFrame, const QString& AFileName) {
+  try {
+    WriteFrame(AFrame, AFileName);
+  } catch (...) {
+    AFrame->FMemoChanged = true;
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
+    return false;
+  }
+  DocumentSaved(AFrame);
+  return true;
+}
+
+void TfrmMain::actSaveFileExecute() {
+  TMemoFrame* frame = FSelectedFrame;
+  if (!frame || frame->FPredFileName.isEmpty() || !ShowsText(frame)) return;
+  if (!QFileInfo(frame->FPredFileName).isFile()) return;  // a new buffer: Save As gives it a file
+  SaveFrame(frame, frame->FPredFileName);
+}
+
+void TfrmMain::actSaveAsExecute() { SaveFrameAs(FSelectedFrame); }
+
+bool TfrmMain::SaveFrameAs(TMemoFrame* AFrame) {
+  if (!ShowsText(AFrame)) return false;
+  // The full name, so the dialog opens in the document's folder.
+  QString name = AFrame->FPredFileName;
+  int index = FSaveFilterIndex;
+  if (!FDialogs->AskSaveFileName(name, QtFilters(SaveDialogFilters()), index)) return false;
+  FSaveFilterIndex = index;
+  return SaveFileAs(name, AFrame);
+}
+
+bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
+  const QString name = WithSaveAsExtension(AFileName, FSaveFilterIndex);
+  TMemoFrame* frame = AFrame ? AFrame : FSelectedFrame;
+  if (!ShowsText(frame)) return false;
+  const QString oldName = frame->FPredFileName;
+  try {
+    WriteFrame(frame, name);
+  } catch (...) {
+    frame->FMemoChanged = true;
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
+    return false;
+  }
+  if (SameFileName(oldName, name)) {
+    DocumentSaved(frame);
+    return true;
+  }
+  // The panes still showing the old name keep that document, changes and all.
+  frame->QorFMXMemo1->ClearUndoRedo();
+  frame->QorFMXMemo1->SetModified(false);
+  frame->FMemoChanged = false;
+  // The file written over is now this document; an entry it had goes.
+  if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name)) {
+    FWorkFiles->DeleteFromWorkList(name, other->Tag());
+  }
+  const TWorkItem* item = FWorkFiles->WorkItemByFileName(oldName);
+  if (item && PanesShowing(oldName, frame).isEmpty()) FWorkFiles->RenameWorkItem(oldName, name, item->Tag());
+  const QFileInfo info(name);
+  frame->lbFileName->setText(info.fileName());
+  frame->lbFilePath->setText(info.absolutePath() + QLatin1Char('/'));
+  frame->FPredFileName = name;
+  // A pane showing the file written over shows what it holds now.
+  for (TMemoFrame* other : PanesShowing(name, frame)) CopyPaneText(frame, other);
+  return true;
+}
+
+void TfrmMain::SaveAll() {
+  UpdateActions();
+  for (TMemoFrame* frame : Frames()) {
+    if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame) || !PaneChanged(frame)) continue;
+    if (frame->FPredFileName.isEmpty() || IsUntitledName(frame->FPredFileName)) continue;
+    SaveFrame(frame, frame->FPredFileName);
+  }
+}
+
+// The suggested name is the document's own with ".html" for its extension, in its
+// folder: accepting it must not write the page over the source.
+void TfrmMain::actExportToHTMLExecute() {
+  TMemoFrame* frame = FSelectedFrame;
+  if (!ShowsText(frame)) return;
+  const QFileInfo document(frame->FPredFileName);
+  QString name = document.dir().filePath(document.completeBaseName() + QStringLiteral(".html"));
+  int index = 1;
+  const QStringList filters{QStringLiteral("HTML file (*.html)")};
+  if (!FDialogs->AskSaveFileName(name, filters, index)) return;
+  SaveAsHtml(name, QStringLiteral(".html"));
+}
+
+bool TfrmMain::SaveAsHtml(const QString& AFileName, const QString& ADefaultExtension) {
+  QString name = AFileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += ADefaultExtension;
+  if (!FSelectedFrame || !FSelectedMemo) return false;
+  if (SameFileName(QFileInfo(name).absoluteFilePath(), QFileInfo(FSelectedFrame->FPredFileName).absoluteFilePath())) {
+    FDialogs->ShowMessage(QStringLiteral("Error: Save file: the page would overwrite the document \"%1\"").arg(name));
+    return false;
+  }
+  QString error;
+  if (FSelectedMemo->SaveToHTML(name, true, &error)) return true;
+  FDialogs->ShowMessage(QStringLiteral("Error: Save file: ") + error);
+  return false;
+}
+
+void TfrmMain::actAutoSaveExecute() {
+  FAutoSave = !FAutoSave;
+  actAutoSave->setChecked(FAutoSave);
+  if (FAutoSave) {
+    AutosaveTimer->start();
+  } else {
+    AutosaveTimer->stop();
+  }
+}
+
+// Autosave writes the focused pane when it has changes and a file.
+void TfrmMain::AutosaveTimerTimer() {
+  UpdateActions();
+  if (FSelectedFrame && PaneChanged(FSelectedFrame)) actSaveFileExecute();
+}
+
+// ---- save questions ------------------------------------------------------------------------
+
+bool TfrmMain::CheckSaveFrame(TMemoFrame* AFrame) {
+  UpdateActions();
+  if (!AFrame || !ShowsText(AFrame) || !AFrame->FMemoChanged) return true;
+  switch (FDialogs->AskYesNoCancel(QStringLiteral("Text has been changed. Save changes?"))) {
+    case TDialogAnswer::Cancel:
+      return false;
+    case TDialogAnswer::Yes:
+      return SaveFrameAs(AFrame);
+    case TDialogAnswer::No:
+      SetDocumentChanged(AFrame, false);
+      if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
+      return true;
+  }
+  return true;
+}
+
+int TfrmMain::ModifiedWorkFilesCount() { return FWorkFiles ? FWorkFiles->ModifiedCount() : 0; }
+
+// Writes one working file: from the pane that shows it, else its parked text. A new
+// buffer is given a name by the save dialog. False when not written.
+bool TfrmMain::SaveWorkFile(const QString& AFileName) {
+  for (TMemoFrame* frame : Frames()) {
+    if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame)) continue;
+    if (!SameFileName(frame->FPredFileName, AFileName)) continue;
+    if (IsUntitledName(AFileName) || !QFileInfo(AFileName).isFile()) return SaveFrameAs(frame);
+    return SaveFrame(frame, AFileName);
+  }
+  TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
+  if (!item || !item->Parked()) return true;
+  try {
+    if (IsUntitledName(AFileName)) {
+      QString name = AFileName;
+      int index = FSaveFilterIndex;
+      if (!FDialogs->AskSaveFileName(name, QtFilters(SaveDialogFilters()), index)) return false;
+      FSaveFilterIndex = index;
+      name = WithSaveAsExtension(name, index);
+      TFMXMemoStrings lines;
+      item->Restore(lines);
+      lines.SaveToFile(name);
+      FWorkFiles->RenameWorkItem(AFileName, name, item->Tag());
+      item->SetModified(false);
+    } else {
+      if (FMonitoring) FMonitoring->PauseWatch(item->FileName());
+      item->SaveToFile();
+    }
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
+    return false;
+  }
+  return true;
+}
+
+bool TfrmMain::SaveModifiedWorkFiles() {
+  UpdateActions();
+  for (int i = 0; i < FWorkFiles->Count(); ++i) {
+    TWorkItem* item = FWorkFiles->Items(i);
+    if (item->Modified() && !SaveWorkFile(item->FileName())) return false;
+  }
+  return true;
+}
+
+// ---- the working files' close image ---------------------------------------------------------
+
+void TfrmMain::CloseItemClick(const QString& AFileName) {
+  if (!FWorkFiles->WorkItemByFileName(AFileName)) return;
+  UpdateActions();
+  QList<TMemoFrame*> showing;
+  for (TMemoFrame* frame : Frames()) {
+    if (FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AFileName)) showing << frame;
+  }
+  bool changed = FWorkFiles->WorkItemByFileName(AFileName)->Modified();
+  for (TMemoFrame* frame : showing) changed = changed || (ShowsText(frame) && PaneChanged(frame));
+  if (changed) {
+    switch (FDialogs->AskYesNoCancel(QStringLiteral("WorkFile has been changed. Save changes?"))) {
+      case TDialogAnswer::Cancel:
+        return;
+      case TDialogAnswer::Yes:
+        if (!SaveWorkFile(AFileName)) return;
+        break;
+      case TDialogAnswer::No:
+        for (TMemoFrame* frame : showing) {
+          frame->FMemoChanged = false;
+          frame->QorFMXMemo1->SetModified(false);
+          frame->QorFMXMemo1->ClearUndoRedo();
+        }
+        if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName)) item->SetModified(false);
+        break;
+    }
+  }
+  // A Save As above may have renamed the document: its entry goes by either name.
+  QStringList names{AFileName};
+  for (TMemoFrame* frame : showing) names << frame->FPredFileName;
+  for (TMemoFrame* frame : showing) {
+    if (FPaneLayout.PaneVisible(frame->Tag())) actClosePaneExecute(frame->btnCloseFrame);
+  }
+  for (const QString& name : names) {
+    if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(name)) FWorkFiles->DeleteFromWorkList(name, item->Tag());
+    ForgetWatchUnlessOpen(name);
+  }
+}
+
+}  // namespace iw

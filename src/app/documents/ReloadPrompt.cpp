@@ -1,0 +1,135 @@
+// The reload question and the reload; see ReloadPrompt.h.
+#include "app/documents/ReloadPrompt.h"
+
+#include "app/panes/MemoFrame.h"
+#include "app/common/UserDialogs.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <stdexcept>
+#include <vector>
+
+namespace iw {
+namespace {
+
+// Blanks and control characters off both ends.
+QString TrimName(const QString& AName) {
+  qsizetype first = 0;
+  qsizetype last = AName.size();
+  while (first < last && AName[first].unicode() <= u' ') ++first;
+  while (last > first && AName[last - 1].unicode() <= u' ') --last;
+  return AName.mid(first, last - first);
+}
+
+bool HasUnsavedText(const TMemoFrame* AFrame) {
+  return AFrame->FMemoChanged || AFrame->QorFMXMemo1->Modified();
+}
+
+}  // namespace
+
+void TReloadPrompt::SetFileChanged(const QString& AFileName) {
+  const QString name = TrimName(AFileName);
+  for (int tag = 1; tag <= 3; ++tag) {
+    TMemoFrame* frame = FHost.GetMemoFrameByTag(tag);
+    if (frame && TrimName(frame->FPredFileName) == name) frame->FFileChanged = true;
+  }
+  FHost.WorkFilesSetFileChanges(name, true);
+}
+
+void TReloadPrompt::CheckFileChanged(TMemoFrame* AFrame) {
+  if (!AFrame || !AFrame->FFileChanged || FAsking) return;
+  FAsking = true;
+  const QPointer<TMemoFrame> frame(AFrame);
+  const QString name = AFrame->FPredFileName;
+  TDialogAnswer answer =
+      FDialogs.AskYesNo(QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(name));
+  if (answer == TDialogAnswer::Yes && frame && HasUnsavedText(frame)) {
+    answer = FDialogs.AskYesNo(
+        QStringLiteral("Module \"%1\" has unsaved changes. Reload and lose them?").arg(name));
+  }
+  FAsking = false;
+  if (!frame || frame->FPredFileName != name) return;  // the pane moved on meanwhile
+  if (answer == TDialogAnswer::Yes) {
+    actReloadFrameExecute(frame);
+  } else if (answer == TDialogAnswer::No) {
+    ForgetChange(frame);
+  }
+}
+
+// Answered for the file: no other pane showing it asks again.
+void TReloadPrompt::ForgetChange(TMemoFrame* AFrame) {
+  const QString name = TrimName(AFrame->FPredFileName);
+  AFrame->FFileChanged = false;
+  for (int tag = 1; tag <= 3; ++tag) {
+    TMemoFrame* frame = FHost.GetMemoFrameByTag(tag);
+    if (frame && TrimName(frame->FPredFileName) == name) frame->FFileChanged = false;
+  }
+  FHost.WorkFilesSetFileChanges(AFrame->FPredFileName, false);
+}
+
+void TReloadPrompt::MarkChanged(TMemoFrame* AFrame, const QString& AFileName) {
+  AFrame->FFileChanged = true;
+  FHost.WorkFilesSetFileChanges(AFileName, true);
+}
+
+// Every pane showing the document reloads, the one asked about last: it keeps the
+// focus, and the others never hold a text of their own meanwhile.
+void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
+  auto* frame = qobject_cast<TMemoFrame*>(ASender);
+  if (!frame) return;
+  const QString name = frame->FPredFileName;
+  ForgetChange(frame);
+  // A file that has gone cannot be reloaded; the pane's text is all that is left.
+  if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+  struct TView {
+    QPointer<TMemoFrame> Frame;
+    bool MemoChanged = false;
+    bool Modified = false;
+    int Line = 0;
+    bool ReadOnly = false;
+  };
+  std::vector<TView> views;
+  for (int tag = 1; tag <= 3; ++tag) {
+    TMemoFrame* other = FHost.GetMemoFrameByTag(tag);
+    if (other && other != frame && SameFileName(other->FPredFileName, name)) views.push_back(TView{other});
+  }
+  views.push_back(TView{frame});
+  for (TView& view : views) {
+    TQorFMXMemo* memo = view.Frame->QorFMXMemo1;
+    view.MemoChanged = view.Frame->FMemoChanged;
+    view.Modified = memo->Modified();
+    view.Line = memo->CurY();
+    view.ReadOnly = memo->ReadOnly();
+  }
+  try {
+    FHost.WorkFilesReloadStream(name);
+    for (TView& view : views) {
+      view.Frame->FPredFileName.clear();  // so the loader does not take the file for the one shown
+      // The text is to be replaced (asked before when it had changes): the loader must
+      // not offer to save it over the file.
+      view.Frame->FMemoChanged = false;
+      view.Frame->QorFMXMemo1->SetModified(false);
+    }
+    for (TView& view : views) {
+      if (!view.Frame) continue;
+      FHost.LoadFrameFromFile(name, view.Frame, view.Line, view.ReadOnly);
+      if (view.Frame->FPredFileName != name) throw std::runtime_error("not reloaded");
+    }
+    FHost.OpenPairedFile(name);
+  } catch (...) {
+    // The panes keep their document, their changes and the question; the loader has
+    // said what went wrong.
+    for (TView& view : views) {
+      if (!view.Frame || !view.Frame->FPredFileName.isEmpty()) continue;
+      view.Frame->FPredFileName = name;
+      view.Frame->FMemoChanged = view.MemoChanged;
+      view.Frame->QorFMXMemo1->SetModified(view.Modified);
+    }
+    if (views.back().Frame) MarkChanged(views.back().Frame, name);
+  }
+}
+
+}  // namespace iw

@@ -1,0 +1,249 @@
+// The working files; see WorkFiles.h.
+#include "app/documents/WorkFiles.h"
+
+#include "app/panes/MemoFrame.h"
+#include "app/common/TagImage.h"
+#include "editor/FMXMemoStrings.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QEvent>
+#include <QHeaderView>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace iw {
+namespace {
+
+constexpr int CloseImageTag = 13;
+constexpr int CloseImageWidth = 24;
+constexpr int FileNameRole = Qt::UserRole;
+constexpr int PaneRole = Qt::UserRole + 1;
+
+}  // namespace
+
+// ---- TWorkItem --------------------------------------------------------------------------
+
+TWorkItem::TWorkItem(const QString& AFileName, TFileType AFileType, int APane)
+    : FFileType(AFileType), FFileName(AFileName), FTag(APane) {}
+
+TWorkItem::~TWorkItem() { delete FTreeViewItem; }
+
+void TWorkItem::SetFileName(const QString& AValue) {
+  FFileName = AValue;
+  if (!FTreeViewItem) return;
+  FTreeViewItem->setText(0, QFileInfo(AValue).fileName());
+  FTreeViewItem->setData(0, FileNameRole, AValue);
+  FTreeViewItem->setToolTip(0, AValue);
+  if (FCloseImage) FCloseImage->parent()->setProperty("FileName", AValue);
+}
+
+void TWorkItem::SetModified(bool AValue) {
+  FModified = AValue;
+  if (!AValue) FFileChanged = false;
+}
+
+void TWorkItem::Park(TFMXMemoStrings& ALines) {
+  const TTextFormat format = ALines.Encoding();
+  FStream.clear();
+  FParked = false;
+  ALines.SetEncoding({TTextEncoding::Utf8, true, format.LineBreak});
+  try {
+    QBuffer buffer(&FStream);
+    buffer.open(QIODevice::WriteOnly);
+    ALines.SaveToStream(buffer);
+  } catch (...) {
+    ALines.SetEncoding(format);
+    FStream.clear();
+    throw;
+  }
+  ALines.SetEncoding(format);
+  FFormat = format;
+  FParked = true;
+  FParkedAt = QDateTime::currentDateTimeUtc();
+}
+
+bool TWorkItem::Restore(TFMXMemoStrings& ALines) const {
+  if (!FParked) return false;
+  QByteArray bytes = FStream;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  ALines.LoadFromStream(buffer);
+  ALines.SetEncoding(FFormat);
+  return true;
+}
+
+bool TWorkItem::StreamIsCurrent() const {
+  if (!FParked) return false;
+  if (FModified) return true;
+  const QFileInfo info(FFileName);
+  if (!info.exists()) return true;
+  return info.lastModified().toUTC() <= FParkedAt;
+}
+
+void TWorkItem::ReloadFromFile() {
+  TFMXMemoStrings lines;
+  lines.LoadFromFile(FFileName);
+  Park(lines);
+  SetModified(false);
+}
+
+void TWorkItem::SaveToFile() {
+  TFMXMemoStrings lines;
+  if (!Restore(lines)) return;
+  lines.SaveToFile(FFileName);
+  SetModified(false);
+}
+
+// ---- TWorkFilesTree -----------------------------------------------------------------------
+
+TWorkFilesTree::TWorkFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObject(AParent), FTreeView(ATreeView) {
+  if (!FTreeView) return;
+  FTreeView->setMouseTracking(true);
+  FTreeView->viewport()->installEventFilter(this);
+  if (FTreeView->columnCount() < 2) FTreeView->setColumnCount(2);
+  QHeaderView* header = FTreeView->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setSectionResizeMode(1, QHeaderView::Fixed);
+  header->resizeSection(1, CloseImageWidth);
+  if (QTreeWidgetItem* root = FTreeView->topLevelItem(0)) {
+    QFont font = root->font(0);
+    font.setBold(true);
+    root->setFont(0, font);
+  }
+}
+
+TWorkFilesTree::~TWorkFilesTree() {
+  if (FTreeView) FTreeView->viewport()->removeEventFilter(this);
+  FWorkList.clear();
+}
+
+int TWorkFilesTree::ModifiedCount() const {
+  int count = 0;
+  for (const auto& item : FWorkList) count += item->Modified() ? 1 : 0;
+  return count;
+}
+
+void TWorkFilesTree::AddToWorkList(const QString& AFileName, TFileType AFileType, int APane) {
+  if (FilenameExists(AFileName, APane)) return;
+  auto item = std::make_unique<TWorkItem>(AFileName, AFileType, APane);
+  AddTreeItem(*item);
+  FWorkList.push_back(std::move(item));
+}
+
+bool TWorkFilesTree::FilenameExists(const QString& AFileName, int) const { return IndexOfByFileName(AFileName) >= 0; }
+
+int TWorkFilesTree::IndexOfByFileName(const QString& AFileName) const {
+  for (size_t i = 0; i < FWorkList.size(); ++i) {
+    if (SameFileName(FWorkList[i]->FileName(), AFileName)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TWorkItem* TWorkFilesTree::WorkItemByFileName(const QString& AFileName) const {
+  const int index = IndexOfByFileName(AFileName);
+  return index < 0 ? nullptr : Items(index);
+}
+
+void TWorkFilesTree::MoveToMemoStream(TMemoFrame* AFrame) {
+  if (!AFrame) return;
+  TWorkItem* item = WorkItemByFileName(AFrame->FPredFileName);
+  if (!item) return;
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  if (AFrame->FMemoChanged || memo->Modified()) item->SetModified(true);
+  item->SetFileChanged(AFrame->FFileChanged);
+  item->SetStyler(memo->SyntaxStyles());
+  item->Park(memo->Lines());
+}
+
+void TWorkFilesTree::DeleteFromWorkList(const QString& AFileName, int APane) {
+  for (auto it = FWorkList.begin(); it != FWorkList.end(); ++it) {
+    if (SameFileName((*it)->FileName(), AFileName) && (*it)->Tag() == APane) {
+      FWorkList.erase(it);
+      return;
+    }
+  }
+}
+
+void TWorkFilesTree::RenameWorkItem(const QString& AOldName, const QString& ANewName, int APane) {
+  for (const auto& item : FWorkList) {
+    if (SameFileName(item->FileName(), AOldName) && item->Tag() == APane) {
+      item->SetFileName(ANewName);
+      return;
+    }
+  }
+}
+
+void TWorkFilesTree::SetFileChanges(const QString& AFileName, bool AValue) {
+  if (TWorkItem* item = WorkItemByFileName(AFileName)) item->SetFileChanged(AValue);
+}
+
+void TWorkFilesTree::ReloadStream(const QString& AFileName) {
+  TWorkItem* item = WorkItemByFileName(AFileName);
+  if (item && QFileInfo::exists(AFileName)) item->ReloadFromFile();
+}
+
+// ---- the tree ------------------------------------------------------------------------------
+
+void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
+  if (!FTreeView || !FTreeView->topLevelItem(0)) return;
+  QTreeWidgetItem* root = FTreeView->topLevelItem(0);
+  AItem.FTreeViewItem = new QTreeWidgetItem(root);
+  AItem.FTreeViewItem->setData(0, PaneRole, AItem.Tag());
+  AItem.SetFileName(AItem.FileName());
+
+  // The close image has a narrow column of its own at the right, so the name
+  // stays readable and the pointer over the name reaches the tree.
+  auto* button = new QToolButton;
+  button->setObjectName(QStringLiteral("imgCloseWorkFile"));
+  button->setAutoRaise(true);
+  button->setFixedSize(CloseImageWidth, 20);
+  button->setToolTip(QStringLiteral("Close"));
+  auto* image = new TTagImage(button, QStringLiteral("imgCloseWorkFileImage"), CloseImageTag);
+  auto* buttonLayout = new QHBoxLayout(button);
+  buttonLayout->setContentsMargins(2, 0, 2, 0);
+  buttonLayout->addWidget(image);
+  // The view keeps its item widgets shown: the image inside shows and hides.
+  image->hide();
+  if (OnNewCloseImage) OnNewCloseImage(image);
+  AItem.FCloseImage = image;
+  FTreeView->setItemWidget(AItem.FTreeViewItem, 1, button);
+  // Queued: the entry (and this button) may be freed by the handler.
+  connect(button, &QToolButton::clicked, this, [this, button] {
+    const QString fileName = button->property("FileName").toString();
+    QTimer::singleShot(0, this, [this, fileName] {
+      if (OnCloseItemClick) OnCloseItemClick(fileName);
+    });
+  });
+  button->setProperty("FileName", AItem.FileName());
+  root->setExpanded(true);
+}
+
+void TWorkFilesTree::ShowCloseImage(QTreeWidgetItem* AItem) {
+  for (const auto& item : FWorkList) {
+    if (!item->FCloseImage) continue;
+    item->FCloseImage->setVisible(item->FTreeViewItem == AItem && AItem);
+  }
+}
+
+bool TWorkFilesTree::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (FTreeView && AWatched == FTreeView->viewport()) {
+    if (AEvent->type() == QEvent::MouseMove) {
+      ShowCloseImage(FTreeView->itemAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint()));
+    } else if (AEvent->type() == QEvent::Leave) {
+      // Moving onto a close image leaves the viewport too: that one stays.
+      QWidget* viewport = FTreeView->viewport();
+      if (!viewport->rect().contains(viewport->mapFromGlobal(QCursor::pos()))) ShowCloseImage(nullptr);
+    }
+  }
+  return QObject::eventFilter(AWatched, AEvent);
+}
+
+}  // namespace iw

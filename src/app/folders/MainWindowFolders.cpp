@@ -1,0 +1,246 @@
+// The main window's folder tree and search in files: the two tree controllers,
+// the clicks that open files from them, the paired unit/form file and the search
+// commands; see MainWindow.h and ProtoFilesTree.h.
+#include "app/common/Application.h"
+#include "app/documents/DocumentFilters.h"
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "app/folders/TreeItemTags.h"
+#include "app/common/UserDialogs.h"
+#include "app/documents/WorkFiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVariantAnimation>
+
+namespace iw {
+
+namespace {
+
+constexpr double ResultFileTag = 123;
+
+// A form file's extension: one of ".dfm", ".fmx", ".lfm", ignoring case.
+bool IsFormExtension(const QString& AExtension) {
+  for (const char* form : {".dfm", ".fmx", ".lfm"}) {
+    if (AExtension.compare(QLatin1String(form), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+QString ExtensionOf(const QFileInfo& AInfo) {
+  const QString name = AInfo.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString BaseNameOf(const QFileInfo& AInfo) {
+  const QString name = AInfo.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name : name.left(dot);
+}
+
+}  // namespace
+
+void TfrmMain::CreateFolderTree() {
+  FFoldersTree = std::make_unique<TProtoFilesTree>(TreeView1);
+  FFoldersTree->SetProgressBar(ProgressBar1);
+  FFoldersTree->OnBeginEnumDir = [this] {
+    ProgressBar1->setValue(0);
+    txtHexViewProgress->setText(QStringLiteral("Prepearing files data..."));
+    ProgressBar1->show();
+    FProgressAnimation->start();  // a listing has no percent: the bar loops until hidden
+  };
+  FFoldersTree->OnEndEnumDir = [this] { txtHexViewProgress->clear(); };
+  FFoldersTree->OnError = [this](const QString& AText) { FDialogs->ShowMessage(AText); };
+  if (QTreeWidgetItem* root = TreeView1->topLevelItem(1)) {
+    QFont font = root->font(0);
+    font.setBold(true);
+    root->setFont(0, font);
+  }
+  connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
+}
+
+void TfrmMain::CreateSearchTree() {
+  FSearchTree = std::make_unique<TProtoFilesTree>(TreeView2);
+  FSearchTree->SetSearchProgressBar(SearchProgressBar);
+  FSearchTree->OnError = [this](const QString& AText) { FDialogs->ShowMessage(AText); };
+  actSearchInFiles = AddAction(QStringLiteral("actSearchInFiles"), QStringLiteral("Search In Files..."),
+                               QStringLiteral("Search in files"), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+  actSearchRefresh = AddAction(QStringLiteral("actSearchRefresh"), QStringLiteral("Search refresh"));
+  actClearSearch = AddAction(QStringLiteral("actClearSearch"), QStringLiteral("Clear search"));
+  actExpandAllSearch = AddAction(QStringLiteral("actExpandAllSearch"), QStringLiteral("Ex[pand all Search"));
+  connect(actSearchInFiles, &QAction::triggered, this, [this] { actSearchInFilesExecute(); });
+  connect(actSearchRefresh, &QAction::triggered, this, [this] { actSearchRefreshExecute(); });
+  connect(actClearSearch, &QAction::triggered, this, [this] { actClearSearchExecute(); });
+  connect(actExpandAllSearch, &QAction::triggered, this, [this] { actExpandAllSearchExecute(); });
+  connect(btnSearchInFiles, &QToolButton::clicked, actSearchInFiles, &QAction::trigger);
+  connect(btnSearchRefresh, &QToolButton::clicked, actSearchRefresh, &QAction::trigger);
+  connect(btnClearSearch, &QToolButton::clicked, actClearSearch, &QAction::trigger);
+  connect(btnExpandAllSearch, &QToolButton::clicked, actExpandAllSearch, &QAction::trigger);
+  connect(edFindInFiles, &QLineEdit::returnPressed, actSearchInFiles, &QAction::trigger);
+  connect(lblSearchOptions, &QToolButton::clicked, this, [this] { ShowSearchOptions(pnlSearchOption->isHidden()); });
+  connect(TreeView2, &QTreeWidget::itemClicked, this, [this] { TreeView2Click(); });
+}
+
+// ---- the folder tree ------------------------------------------------------------------
+
+void TfrmMain::TreeView1Click() {
+  if (IsBusy()) return;
+  QTreeWidgetItem* item = TreeView1->currentItem();
+  if (item && item->parent() && !TagString(item).isEmpty()) OpenTreeItem(item);
+}
+
+void TfrmMain::TreeView1DblClick() {
+  if (IsBusy()) return;
+  QTreeWidgetItem* item = TreeView1->currentItem();
+  // Only a file node sets the flag: left set, it would add the next file opened.
+  if (!item || !item->parent() || TagString(item).isEmpty()) return;
+  FAddToWorkFiles = true;
+  OpenTreeItem(item);
+}
+
+void TfrmMain::OpenTreeItem(QTreeWidgetItem* AItem) {
+  const QString name = TagString(AItem);
+  // A working file opens from its parked text or the pane showing it, file or not.
+  const TWorkItem* item = FWorkFiles->WorkItemByFileName(name);
+  const bool kept = (item && item->Parked()) || !PanesShowing(name, nullptr).isEmpty();
+  if (!kept && !QFileInfo(name).isFile()) {
+    FAddToWorkFiles = false;
+    return;
+  }
+  try {
+    LoadFrameFromFile(name, FSelectedFrame, 0, false);
+    OpenPairedFile(name);
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+  }
+}
+
+void TfrmMain::OpenPairedFile(const QString& AFileName) {
+  if (!FMemoSettings.FAutoOpen) return;
+  const QString paired = GetPairedFile(AFileName);
+  if (paired.isEmpty()) return;
+  TMemoFrame* remembered = FSelectedFrame;
+  if (!remembered) return;
+  // The neighbour to try first, then the other one, by the focused pane's number.
+  static constexpr int Neighbours[4][2] = {{0, 0}, {2, 3}, {1, 3}, {2, 1}};
+  const int pane = remembered->Tag();
+  TMemoFrame* target = nullptr;
+  if (pane >= 1 && pane <= 3) {
+    for (int candidate : Neighbours[pane]) {
+      if (FPaneLayout.PaneVisible(candidate)) {
+        target = GetMemoFrameByTag(candidate);
+        break;
+      }
+    }
+  }
+  if (!target) target = GetFrameForSplit(pane);
+  if (target) {
+    LoadFrameFromFile(paired, target, 0, false);
+    ShowFileName(target->FPredFileName);
+    ReArrangeMemoFrames();
+  }
+  SetMemoFocus(remembered);
+  ShowFileName(remembered->FPredFileName);
+}
+
+QString TfrmMain::GetPairedFile(const QString& AFileName) {
+  const QFileInfo info(AFileName);
+  if (ExtensionOf(info).compare(QLatin1String(".pas"), Qt::CaseInsensitive) != 0) return GetUnitForForm(AFileName);
+  const QString folder = info.absolutePath();
+  const TProtoFilesTree::TFolderListing listing = TProtoFilesTree::ReadFolder(folder);
+  if (!listing.Error.isEmpty()) {
+    FDialogs->ShowMessage(listing.Error);
+    return {};
+  }
+  const QString base = BaseNameOf(info);
+  for (const TProtoFilesTree::TFolderEntry& entry : listing.Entries) {
+    if (entry.IsFolder) continue;
+    const QFileInfo candidate(entry.Name);
+    if (BaseNameOf(candidate).compare(base, Qt::CaseInsensitive) == 0 && IsFormExtension(ExtensionOf(candidate))) {
+      return folder + QLatin1Char('/') + entry.Name;
+    }
+  }
+  return {};
+}
+
+QString TfrmMain::GetUnitForForm(const QString& AFileName) {
+  const QFileInfo info(AFileName);
+  if (!IsFormExtension(ExtensionOf(info))) return {};
+  const QString unit = info.absolutePath() + QLatin1Char('/') + BaseNameOf(info) + QStringLiteral(".pas");
+  return QFileInfo(unit).isFile() ? unit : QString();
+}
+
+// ---- search in files ---------------------------------------------------------------------
+
+void TfrmMain::actSearchInFilesExecute() {
+  if (FSearchTree->SearchRunning() || FActiveProjectDir.isEmpty()) return;
+  FSearchTree->SetFilesPattern(edFileNameMask->text().trimmed());
+  FSearchTree->SetIncludeFolders(edFoldersInclude->text().trimmed());
+  FSearchTree->SetExcludeFolders(edFoldersExclude->text().trimmed());
+  FSearchTree->SetCaseSensitive(chkCaseSensitive->isChecked());
+  ShowSearchOptions(false);
+  if (!edFindInFiles->text().trimmed().isEmpty()) FSearchTree->TaskEnumDirSearch(edFindInFiles->text(), FActiveProjectDir);
+}
+
+void TfrmMain::actSearchRefreshExecute() { actSearchInFiles->trigger(); }
+
+void TfrmMain::actClearSearchExecute() {
+  FSearchTree->Clear();
+  edFindInFiles->clear();
+}
+
+void TfrmMain::actExpandAllSearchExecute() { FSearchTree->ExpandAll(); }
+
+void TfrmMain::ShowSearchOptions(bool AShow) { pnlSearchOption->setVisible(AShow); }
+
+void TfrmMain::PrepareSearchBox() {
+  if (FSearchTree->SearchRunning()) return;
+  edFindInFiles->clear();
+  if (!FActiveProjectDir.isEmpty()) return;
+  QString name;
+  QStringList filters;
+  for (const TDialogFilter& filter : OpenDialogFilters()) filters << QtFilterText(filter);
+  if (!FDialogs->AskOpenFileName(name, filters) || name.isEmpty()) return;
+  FActiveProjectDir = QFileInfo(name).absolutePath();
+  ShowProjectName();
+  ShowCaption();
+  FFoldersTree->EnumDir(FActiveProjectDir);
+}
+
+void TfrmMain::TreeView2Click() {
+  QTreeWidgetItem* item = TreeView2->currentItem();
+  if (!item) return;
+  QTreeWidgetItem* node = item;
+  int line = 0;
+  QTreeWidgetItem* parent = item->parent();
+  if (parent && Tag(item) == 1 && TagFloat(parent) == ResultFileTag) {
+    node = parent;
+    line = static_cast<int>(TagFloat(item));
+  }
+  const QString name = TagString(node);
+  if (name.isEmpty()) return;  // a folder node
+  if (!QFileInfo(name).isFile()) {
+    // Said plainly, and no find runs over whatever the pane shows.
+    FDialogs->ShowMessage(QStringLiteral("Error: Open file: Cannot open file \"%1\": no such file").arg(name));
+    return;
+  }
+  try {
+    LoadFrameFromFile(name, FSelectedFrame, line, false);
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+    return;
+  }
+  if (!FSelectedFrame) return;
+  FSelectedFrame->edFindText->setText(TreeView2->property("TagString").toString());
+  if (auto* find = findChild<QAction*>(QStringLiteral("actFindText"), Qt::FindDirectChildrenOnly)) find->trigger();
+}
+
+}  // namespace iw

@@ -1,0 +1,332 @@
+// The tree controller's search side; see ProtoFilesTree.h and SearchScan.h.
+//
+// Life of a search: BeginSearch (running, results emptied) -> the pool task lists
+// the folder, filters and scans the files -> back on the UI thread the result
+// nodes are built in slices of about 15 ms from the event loop -> EndSearch.
+// A cancel request (Clear) stops the task at its next block or file and the build
+// at its next slice; EndSearch then empties the tree. A task replaced by a newer
+// search, or whose controller is going, is ignored when it ends.
+#include "app/folders/ProtoFilesTree.h"
+
+#include "app/folders/TreeItemTags.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <numeric>
+
+namespace iw {
+
+namespace {
+
+constexpr double FileNodeTag = 123;  // the float tag that tells result file nodes
+constexpr int BuildSliceMs = 15;
+constexpr int BuildSliceFiles = 32;
+const QString DetailStyle = QStringLiteral("TreeViewItemDetailStyle");
+
+// Paints a result file node's badge (its count of matching lines) at the right.
+class TDetailBadgeDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QStyledItemDelegate::paint(APainter, AOption, AIndex);
+    if (!AIndex.data(TProtoFilesTree::DetailVisibleRole).toBool()) return;
+    const int width = AIndex.data(TProtoFilesTree::DetailWidthRole).toInt();
+    const QRect rect(AOption.rect.right() - width - 4, AOption.rect.top() + 2, width, AOption.rect.height() - 4);
+    APainter->save();
+    APainter->setRenderHint(QPainter::Antialiasing);
+    APainter->setPen(Qt::NoPen);
+    APainter->setBrush(AOption.palette.color(QPalette::Highlight));
+    APainter->drawRoundedRect(rect, rect.height() / 2.0, rect.height() / 2.0);
+    APainter->setPen(AOption.palette.color(QPalette::HighlightedText));
+    APainter->drawText(rect, Qt::AlignCenter, AIndex.data(TProtoFilesTree::DetailTextRole).toString());
+    APainter->restore();
+  }
+};
+
+// Tree order of the found files: by folder, component by component ignoring
+// case, a folder's own files before its sub-folders, then by name.
+bool FoundBefore(const QString& A, const QString& B) {
+  const QStringList a = A.split(QLatin1Char('/'));
+  const QStringList b = B.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+    const bool aFile = i == a.size() - 1;
+    const bool bFile = i == b.size() - 1;
+    if (aFile != bFile) return aFile;
+    const int upper = QString::compare(a[i].toUpper(), b[i].toUpper(), Qt::CaseSensitive);
+    if (upper != 0) return upper < 0;
+    const int exact = QString::compare(a[i], b[i], Qt::CaseSensitive);
+    if (exact != 0) return exact < 0;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+struct TProtoFilesTree::TSearchJob {
+  TSearchOptions Options;
+  std::atomic<bool> Cancel{false};
+  QStringList Files;              // matching files, in tree order
+  std::vector<TFileScan> Scans;   // their lines, parallel to Files
+  QString Error;                  // the folder could not be searched
+};
+
+namespace {
+
+// The task body, on a pool thread: touches only the job.
+template <typename TJob>
+void SearchBody(TJob& AJob) {
+  const TSearchOptions& options = AJob.Options;
+  QString root = options.DirName;
+  if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+  const QFileInfo info(root);
+  if (!info.isDir() || !info.isReadable()) {
+    AJob.Error = QStringLiteral("Error: Search in files: Cannot read the folder \"%1\"").arg(root);
+    return;
+  }
+  QStringList files;
+  std::vector<TFileScan> scans;
+  // Regular files only: a FIFO under a text name would block the read for good.
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    if (AJob.Cancel) return;
+    const QString name = it.next();
+    if (!FilePasses(options, name)) continue;
+    TFileScan scan = ScanFile(name, options.SearchString, options.CaseSensitive, &AJob.Cancel);
+    if (!scan.Readable || scan.Count == 0) continue;
+    files << name;
+    scans.push_back(std::move(scan));
+  }
+  std::vector<size_t> order(scans.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) {
+    return FoundBefore(files[static_cast<qsizetype>(A)], files[static_cast<qsizetype>(B)]);
+  });
+  for (size_t index : order) {
+    AJob.Files << files[static_cast<qsizetype>(index)];
+    AJob.Scans.push_back(std::move(scans[index]));
+  }
+}
+
+}  // namespace
+
+void TProtoFilesTree::SetSearchProgressBar(QProgressBar* AValue) { FSearchProgressBar = AValue; }
+
+void TProtoFilesTree::SetSearchString(const QString& AText) {
+  FSearchString = FCaseSensitive ? AText : QLocale().toUpper(AText);
+  if (FTreeView) FTreeView->setProperty("TagString", AText);
+}
+
+void TProtoFilesTree::ClearSearchOptions() {
+  FFilesPatternList.clear();
+  FIncludeDirList.clear();
+  FExcludeDirlist.clear();
+}
+
+void TProtoFilesTree::TaskEnumDirSearch(const QString& AText, const QString& AFolder) {
+  if (FSearchRunning) return;
+  AsynchEnumDirSearch(AText, AFolder);
+}
+
+void TProtoFilesTree::AsynchEnumDirSearch(const QString& AText, const QString& AFolder) {
+  BeginSearch();
+  SetSearchString(AText.trimmed());
+  QString folder = QDir::cleanPath(AFolder.trimmed());
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  FDirName = folder;
+  auto job = std::make_shared<TSearchJob>();
+  job->Options.FilesPattern = FFilesPatternList;
+  job->Options.IncludeFolders = FIncludeDirList;
+  job->Options.ExcludeFolders = FExcludeDirlist;
+  job->Options.CaseSensitive = FCaseSensitive;
+  job->Options.SearchString = FSearchString;
+  job->Options.DirName = FDirName;
+  job->Options.Prepare();
+  RunSearchTask(job);
+}
+
+void TProtoFilesTree::BeginSearch() {
+  FSearchCancel = false;
+  FSearchRunning = true;
+  if (FSearchProgressBar) {
+    FSearchProgressBar->setValue(0);
+    FSearchProgressBar->show();
+  }
+  FTotalFiles = FCountFiles = FProgress = 0;
+  EmptyResults();
+  if (FTreeView && !dynamic_cast<TDetailBadgeDelegate*>(FTreeView->itemDelegate())) {
+    FTreeView->setItemDelegate(new TDetailBadgeDelegate(FTreeView));
+  }
+}
+
+void TProtoFilesTree::RunSearchTask(const std::shared_ptr<TSearchJob>& AJob) {
+  // An earlier task still running is dropped. It is waited for, cancelled, so that the
+  // destructor's wait on the one task it knows covers every task that posts to us.
+  if (FSearchJob) FSearchJob->Cancel = true;
+  FTasks.waitForFinished();
+  FSearchJob = AJob;
+  FTasks = QtConcurrent::run(QThreadPool::globalInstance(), [this, AJob] {
+    SearchBody(*AJob);
+    // The controller waits for this task before it goes, so it is there to post to.
+    QMetaObject::invokeMethod(this, [this, AJob] { SearchTaskDone(AJob); }, Qt::QueuedConnection);
+  });
+}
+
+void TProtoFilesTree::SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob) {
+  if (AJob != FSearchJob || !FSearchRunning) return;
+  if (AJob->Cancel || FSearchCancel || !AJob->Error.isEmpty()) {
+    const QString error = AJob->Cancel || FSearchCancel ? QString() : AJob->Error;
+    EndSearch();
+    if (!error.isEmpty() && OnError) OnError(error);
+    return;
+  }
+  for (const QString& name : AJob->Files) {
+    ++FTotalFiles;
+    FSearchFiles << name;
+  }
+  FBuildIndex = 0;
+  FBuildFolders.clear();
+  BuildStep();
+}
+
+// Places the next slices of files under the tree through the path tree builder.
+void TProtoFilesTree::BuildStep() {
+  if (!FSearchRunning || !FSearchJob) return;
+  QElapsedTimer slice;
+  slice.start();
+  while (FBuildIndex < FSearchFiles.size()) {
+    if (FSearchCancel || FSearchJob->Cancel || !FTreeView) {
+      EndSearch();
+      return;
+    }
+    const int count = std::min(BuildSliceFiles, static_cast<int>(FSearchFiles.size()) - FBuildIndex);
+    FBuildOffset = FBuildIndex;
+    FTreeUtils->BuildTreeFromFiles(FTreeView->invisibleRootItem(), FSearchFiles.mid(FBuildIndex, count));
+    FBuildIndex += count;
+    if (slice.elapsed() >= BuildSliceMs) {
+      QTimer::singleShot(0, this, [this] { BuildStep(); });
+      return;
+    }
+  }
+  EndSearch();
+}
+
+QTreeWidgetItem* TProtoFilesTree::AddFolderNode(const QString& AComponent, const QString& APrefix,
+                                                QTreeWidgetItem* AParent) {
+  // The builder joins prefixes with "\"; our paths use "/".
+  QString prefix = APrefix;
+  prefix.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  // The levels down to the searched folder fold into the tree view itself.
+  if (!prefix.startsWith(FDirName)) return FTreeView->invisibleRootItem();
+  const auto found = FBuildFolders.constFind(prefix);
+  if (found != FBuildFolders.constEnd()) return found.value();
+  TreeViewItemPath* node = TreeViewItemPath::CreateDir(AParent, AComponent);
+  FBuildFolders.insert(prefix, node);
+  return node;
+}
+
+void TProtoFilesTree::AddFileNode(const QString& AName, const QString& AFullName, int AIndex,
+                                  QTreeWidgetItem* AParent) {
+  auto* node = new QTreeWidgetItem;
+  node->setText(0, AName);
+  node->setToolTip(0, AFullName);
+  SetTagString(node, AFullName);
+  SetTagFloat(node, FileNodeTag);
+  const TFileScan& scan = FSearchJob->Scans[static_cast<size_t>(AIndex)];
+  for (const TMatchLine& line : scan.Lines) AddMatchLine(line.Line, line.Text, node);
+  SetTag(node, scan.Count);
+  node->setData(0, StyleLookupRole, DetailStyle);
+  ApplyDetailStyle(node);
+  AParent->addChild(node);
+  StepProgress();
+}
+
+QTreeWidgetItem* TProtoFilesTree::AddMatchLine(int ALine, const QString& AText, QTreeWidgetItem* AFileNode) {
+  auto* node = new QTreeWidgetItem;
+  node->setText(0, AText);
+  SetTagString(node, AText);
+  SetTag(node, 1);
+  SetTagFloat(node, ALine);
+  if (AFileNode) {
+    AFileNode->addChild(node);
+  } else if (FTreeView) {
+    FTreeView->addTopLevelItem(node);
+  }
+  return node;
+}
+
+void TProtoFilesTree::ApplyDetailStyle(QTreeWidgetItem* AItem) {
+  if (!AItem) return;
+  const int count = Tag(AItem);
+  const QString text = QString::number(count);
+  const qsizetype digits = count < 0 ? text.size() - 1 : text.size();
+  if (TagFloat(AItem) == FileNodeTag || count > 10) AItem->setData(0, DetailVisibleRole, true);
+  AItem->setData(0, DetailWidthRole, static_cast<int>(5 * digits + 20));
+  AItem->setData(0, DetailTextRole, text);
+}
+
+void TProtoFilesTree::StepProgress() {
+  ++FCountFiles;
+  const int percent = FTotalFiles > 0 ? static_cast<int>(static_cast<qint64>(FCountFiles) * 100 / FTotalFiles) : 0;
+  if (percent == FProgress) return;
+  FProgress = percent;
+  if (FSearchProgressBar) FSearchProgressBar->setValue(percent);
+}
+
+void TProtoFilesTree::EndSearch() {
+  if (FSearchProgressBar) {
+    FSearchProgressBar->setValue(0);
+    FSearchProgressBar->hide();
+  }
+  if (FSearchCancel) EmptyResults();
+  FTotalFiles = FCountFiles = FProgress = 0;
+  FBuildIndex = 0;
+  FBuildFolders.clear();
+  FSearchJob.reset();
+  FSearchRunning = false;
+  emit SearchEnded();
+}
+
+void TProtoFilesTree::EmptyResults() {
+  FBuildFolders.clear();
+  if (FTreeView) FTreeView->clear();
+  FSearchFiles.clear();
+}
+
+void TProtoFilesTree::Clear() {
+  FSearchCancel = true;
+  FTreeUtils->SetCancel(true);
+  if (!FSearchJob) return;
+  FSearchJob->Cancel = true;
+  // A short wait lets the task stop, so the search ends before this returns.
+  for (int i = 0; i < 100 && FTasks.isRunning(); ++i) QThread::msleep(10);
+  if (!FTasks.isRunning() && FSearchRunning) EndSearch();
+}
+
+void TProtoFilesTree::StopSearchTask() {
+  FSearchCancel = true;
+  if (FSearchJob) FSearchJob->Cancel = true;
+  FTasks.waitForFinished();
+}
+
+void TProtoFilesTree::ExpandAll() {
+  if (!FTreeView) return;
+  FTreeView->setUpdatesEnabled(false);
+  FTreeView->expandAll();
+  FTreeView->setUpdatesEnabled(true);
+}
+
+}  // namespace iw

@@ -1,0 +1,199 @@
+// The main window's plugin panel and commands: the list views, add, edit, remove,
+// load and save, and running the script on a double click; see MainWindow.h.
+#include "app/common/Application.h"
+#include "app/window/MainWindow.h"
+#include "app/settings/OptionsFrame.h"
+#include "app/plugins/PluginEdit.h"
+#include "app/plugins/Plugins.h"
+#include "app/plugins/ScriptRunner.h"
+#include "app/common/UserDialogs.h"
+#include "editor/QorFMXMemo.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace iw {
+
+namespace {
+
+constexpr int PluginItemHeight = 100;
+constexpr int PluginImageSize = 80;
+
+}  // namespace
+
+void TfrmMain::BuildPluginActions() {
+  const QString category = QStringLiteral("Plugins");
+  actAddPlugin = AddAction(QStringLiteral("actAddPlugin"), QStringLiteral("Add Plugin"), {}, {}, category);
+  actEditPlugin = AddAction(QStringLiteral("actEditPlugin"), QStringLiteral("Edit Plugin"), {}, {}, category);
+  actLoadPlugin = AddAction(QStringLiteral("actLoadPlugin"), QStringLiteral("Load Plugin"), {}, {}, category);
+  actSavePlugin = AddAction(QStringLiteral("actSavePlugin"), QStringLiteral("Save Plugin"), {}, {}, category);
+  actRemovePlugin = AddAction(QStringLiteral("actRemovePlugin"), QStringLiteral("Remove Plugin"), {}, {}, category);
+  connect(actAddPlugin, &QAction::triggered, this, [this] { AddPlugin(); });
+  connect(actEditPlugin, &QAction::triggered, this, [this] { EditPlugin(); });
+  connect(actLoadPlugin, &QAction::triggered, this, [this] { ChoosePluginsFile(); });
+  connect(actSavePlugin, &QAction::triggered, this, [this] { SavePlugins(); });
+  connect(actRemovePlugin, &QAction::triggered, this, [this] { RemovePlugin(); });
+}
+
+void TfrmMain::BuildPluginsPanel() {
+  auto* layout = new QVBoxLayout(PluginsPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  MenuBar1 = new QMenuBar(PluginsPanel);
+  MenuBar1->setObjectName(QStringLiteral("MenuBar1"));
+  MenuBar1->setNativeMenuBar(false);
+  QMenu* preferences = MenuBar1->addMenu(QStringLiteral("Preferences"));
+  preferences->addAction(actAddPlugin);
+  lvPlugins = new QListWidget(PluginsPanel);
+  lvPlugins->setObjectName(QStringLiteral("lvPlugins"));
+  lvPlugins->setIconSize(QSize(PluginImageSize, PluginImageSize));
+  lvPlugins->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout->addWidget(MenuBar1);
+  layout->addWidget(lvPlugins, 1);
+  connect(lvPlugins, &QListWidget::currentRowChanged, this, [this] { lvPluginsChange(lvPlugins); });
+  connect(lvPlugins, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* AItem) { lvPluginsItemClick(lvPlugins, AItem); });
+  connect(lvPlugins, &QListWidget::itemDoubleClicked, this, [this] { lvPluginsDblClick(); });
+  FPluginLists = {lvPlugins};
+}
+
+void TfrmMain::AddPluginListView(QListWidget* AList) {
+  if (!AList || FPluginLists.contains(AList)) return;
+  AList->setIconSize(QSize(PluginImageSize, PluginImageSize));
+  FPluginLists << AList;
+  FillPluginList(AList);
+}
+
+// Start-up: the list on the product folder's plugins file. A file that cannot be
+// read is told once the window shows; the list starts empty and the file is kept
+// as .bak before it is written again.
+void TfrmMain::StartPlugins() {
+  FPlugins = std::make_unique<TPlugins>(GetProductFolder() + QStringLiteral("filePlugins.plugins"));
+  FPlugins->OnNotify = [this](TPlugin*, TPluginNotification) { PluginsNotify(); };
+  FPlugins->OnChangeCurrent = [this](int AIndex) {
+    for (QListWidget* list : FPluginLists) {
+      if (list->currentRow() != AIndex) list->setCurrentRow(AIndex);
+    }
+    if (FrameOptions) FrameOptions->lvPluginsChange(FrameOptions->lvPlugins);
+  };
+  if (FrameOptions) {
+    FrameOptions->OnPluginsChange = [this](QObject* ASender) { lvPluginsChange(ASender); };
+    FrameOptions->OnPluginsItemClick = [this](QObject* ASender, QListWidgetItem* AItem) {
+      lvPluginsItemClick(ASender, AItem);
+    };
+    FrameOptions->SetPluginActions(actAddPlugin, actEditPlugin, actRemovePlugin);
+    AddPluginListView(FrameOptions->lvPlugins);
+  }
+  RefreshPluginLists();
+  if (!FPlugins->LoadError().isEmpty()) {
+    const QString text = QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError();
+    QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
+  }
+}
+
+// Shutdown: the file is written; the window is going, so a failure can only be logged.
+// A file that could not be read is never written over: plugins added meanwhile go to
+// a file beside it.
+void TfrmMain::FinishPlugins() {
+  if (!FPlugins) return;
+  FPlugins->OnNotify = nullptr;
+  FPlugins->OnChangeCurrent = nullptr;
+  if (FrameOptions) {
+    FrameOptions->OnPluginsChange = nullptr;
+    FrameOptions->OnPluginsItemClick = nullptr;
+  }
+  try {
+    if (!FPlugins->LoadFailed()) {
+      FPlugins->SaveToFile();
+    } else if (!FPlugins->IsEmpty()) {
+      qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
+    }
+  } catch (const std::exception& e) {
+    qWarning("Save plugins: %s", e.what());
+  }
+  FPlugins.reset();
+}
+
+void TfrmMain::lvPluginsChange(QObject* ASender) {
+  if (auto* list = qobject_cast<QListWidget*>(ASender); list && FPlugins) FPlugins->SetItemIndex(list->currentRow());
+}
+
+void TfrmMain::lvPluginsItemClick(QObject* ASender, QListWidgetItem*) { lvPluginsChange(ASender); }
+
+void TfrmMain::lvPluginsDblClick() { RunPlugin(); }
+
+void TfrmMain::AddPlugin() {
+  auto form = std::make_unique<TfPluginEdit>(this, *FDialogs);
+  if (form->ShowModal() == QDialog::Accepted) FPlugins->Add(form->TakePlugin());
+}
+
+void TfrmMain::EditPlugin() {
+  auto form = std::make_unique<TfPluginEdit>(this, *FDialogs);
+  form->LoadPLugin(FPlugins->Current());
+  if (form->ShowModal() == QDialog::Accepted) RefreshPluginLists();
+}
+
+// The current list is written to its own file before another one replaces it, so
+// plugins added since the last save are not lost; a failed write keeps the list.
+void TfrmMain::ChoosePluginsFile() {
+  QString fileName = FPlugins->FileName();
+  if (!FDialogs->AskOpenFileName(fileName, {QStringLiteral("Plugins (*.plugins)"), QStringLiteral("All files (*)")}))
+    return;
+  if (fileName == FPlugins->FileName()) return;
+  // A file that could not be read is never written over; it stays as it is.
+  if (!FPlugins->FileName().isEmpty() && !FPlugins->LoadFailed() && !SavePlugins()) return;
+  FPlugins->SetFileName(fileName);
+  if (!FPlugins->LoadError().isEmpty()) FDialogs->ShowMessage(QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError());
+}
+
+void TfrmMain::RemovePlugin() { FPlugins->RemoveCurrent(); }
+
+bool TfrmMain::SavePlugins() {
+  try {
+    return FPlugins->SaveToFile();
+  } catch (const std::exception&) {
+    FDialogs->ShowMessage(CurrentErrorText("Error: Save plugins: "));
+    return false;
+  }
+}
+
+void TfrmMain::PluginsNotify() { RefreshPluginLists(); }
+
+// The options overlay's Edit and Remove buttons follow whether its list has items.
+void TfrmMain::RefreshPluginLists() {
+  for (QListWidget* list : FPluginLists) FillPluginList(list);
+  if (FrameOptions) FrameOptions->lvPluginsChange(FrameOptions->lvPlugins);
+}
+
+// Filling sends no selection changes: the selection is the list's current plugin.
+void TfrmMain::FillPluginList(QListWidget* AList) {
+  if (!AList || !FPlugins) return;
+  const QSignalBlocker blocker(AList);
+  AList->setUpdatesEnabled(false);
+  AList->clear();
+  for (int i = 0; i < FPlugins->Count(); ++i) {
+    const TPlugin* plugin = FPlugins->Items(i);
+    auto* item = new QListWidgetItem(plugin->FName, AList);
+    if (!plugin->FIcon.isNull()) {
+      item->setIcon(QIcon(QPixmap::fromImage(plugin->FIcon.scaled(PluginImageSize, PluginImageSize,
+                                                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
+    }
+    item->setSizeHint(QSize(PluginImageSize, PluginItemHeight));
+  }
+  AList->setCurrentRow(FPlugins->ItemIndex());
+  AList->setUpdatesEnabled(true);
+}
+
+// Only a pane showing text is changed: an image, archive or hex view keeps its
+// hidden or read-only editor as it is.
+void TfrmMain::RunPlugin() {
+  if (!FSelectedMemo || !ShowsText(FSelectedFrame)) return;
+  RunMemoScript(FSelectedMemo, *FDialogs);
+}
+
+}  // namespace iw

@@ -1,0 +1,109 @@
+// Reading and writing the settings file; see SettingsFile.h.
+#include "app/settings/SettingsFile.h"
+
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <exception>
+#include <utility>
+
+namespace iw {
+namespace {
+
+void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
+  QSaveFile file(AFileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit()) {
+    throw EFileError(
+        QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()).toStdString());
+  }
+}
+
+}  // namespace
+
+TSettingsFile::TSettingsFile(QString AFileName) : FFileName(std::move(AFileName)) {}
+
+QString TSettingsFile::DefaultFileName() {
+  return ProductFolder() + QStringLiteral("settings.ini");
+}
+
+QString TSettingsFile::Load() {
+  FIni = TIniFile();
+  FUnreadableError.clear();
+  QFile file(FFileName);
+  if (!file.exists()) {
+    FRejectedBytes.reset();
+    return {};
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    FUnreadableError = QStringLiteral("Cannot read file \"%1\": %2").arg(FFileName, file.errorString());
+    return FUnreadableError;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    FUnreadableError = QStringLiteral("Cannot read file \"%1\": %2").arg(FFileName, file.errorString());
+    return FUnreadableError;
+  }
+  try {
+    FIni = TIniFile::FromText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const EIniFileError& e) {
+    FRejectedBytes = bytes;
+    return QStringLiteral(
+               "\"%1\", %2. The settings start from their defaults; the file will be kept as "
+               "\"%1.bak\".")
+        .arg(FFileName, QString::fromStdString(e.what()));
+  }
+  FRejectedBytes.reset();  // fixed by hand in the meantime
+  return SkippedLinesText();
+}
+
+QString TSettingsFile::SkippedLinesText() const {
+  // A file edited by hand may hold many bad lines; the first few tell where to look.
+  constexpr size_t MaxListed = 5;
+  const auto& skipped = FIni.SkippedLines();
+  if (skipped.empty()) return {};
+  QString text = QStringLiteral("\"%1\": ").arg(FFileName);
+  text += skipped.size() == 1 ? QStringLiteral("a line was skipped, the other settings were read:")
+                              : QStringLiteral("%1 lines were skipped, the other settings were read:")
+                                    .arg(skipped.size());
+  for (size_t i = 0; i < skipped.size() && i < MaxListed; ++i) {
+    text += QStringLiteral("\r\n") + QString::fromStdString(skipped[i].Message);
+  }
+  if (skipped.size() > MaxListed) text += QStringLiteral("\r\n...");
+  return text;
+}
+
+void TSettingsFile::Save() {
+  if (!FUnreadableError.isEmpty()) {
+    throw EFileError("The settings were not written, so as not to replace a file that could not be read (" +
+                     FUnreadableError.toStdString() + ")");
+  }
+  if (FRejectedBytes) {
+    WriteWhole(FFileName + QStringLiteral(".bak"), *FRejectedBytes);
+    FRejectedBytes.reset();
+  }
+  const std::string text = FIni.ToText();
+  WriteWhole(FFileName, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
+  const QString error = AFile.Load();
+  ReadAppSettings(AFile.Ini(), ASettings);
+  return error;
+}
+
+void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings) {
+  AFile.Load();  // a file that cannot be taken is kept by Save
+  std::exception_ptr error;
+  try {
+    WriteAppSettings(AFile.Ini(), ASettings);
+  } catch (const EIniFileError&) {
+    error = std::current_exception();
+  }
+  AFile.Save();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace iw

@@ -1,0 +1,481 @@
+// Code completion in the main window offscreen: the timed parse and its status
+// text, member and parameter lists at the caret, the expression before the
+// caret, list items, and shutdown while a parse runs.
+#include "app/ScriptedDialogs.h"
+
+#include "app/completion/CompletionGlue.h"
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "completion/CodeCompleteInfo.h"
+#include "editor/CustomStyler.h"
+#include "editor/MemoPopup.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace iw;
+
+namespace {
+
+const char* const KShapesUnit =
+    "unit GlueShapes;\n"
+    "interface\n"
+    "type\n"
+    "  TGlueShape = class\n"
+    "  public\n"
+    "    Width: Integer;\n"
+    "    procedure Draw(ACanvas: Integer; AScale: Double);\n"
+    "    function Area: Integer;\n"
+    "  end;\n"
+    "var\n"
+    "  GlueShape: TGlueShape;\n"
+    "implementation\n"
+    "procedure TGlueShape.Draw(ACanvas: Integer; AScale: Double); begin end;\n"
+    "function TGlueShape.Area: Integer; begin Result := 0; end;\n"
+    "end.\n";
+
+// Line 6 (0-based 5) is the blank line inside Run.
+const char* const KMainUnit =
+    "unit GlueMain;\n"
+    "interface\n"
+    "uses GlueShapes;\n"
+    "implementation\n"
+    "procedure Run;\n"
+    "begin\n"
+    "\n"
+    "end;\n"
+    "end.\n";
+
+bool WaitFor(const std::function<bool()>& ACondition, int AMilliseconds = 30000) {
+  QDeadlineTimer deadline(AMilliseconds);
+  while (!ACondition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void SendKey(QWidget* AWidget, int AKey, const QString& AText = {},
+             Qt::KeyboardModifiers AModifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
+  QApplication::sendEvent(AWidget, &press);
+  QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers, AText);
+  QApplication::sendEvent(AWidget, &release);
+}
+
+void Type(QWidget* AWidget, const QString& AText) {
+  for (const QChar c : AText) {
+    const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+    SendKey(AWidget, key, QString(c));
+  }
+}
+
+QStringList ItemTexts(TQorFMXMemo* AMemo) {
+  QStringList texts;
+  for (int i = 0; i < AMemo->PopupList()->count(); ++i) texts << AMemo->PopupList()->item(i)->text();
+  return texts;
+}
+
+class CompletionGlueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FFolder.isValid());
+    Window = std::make_unique<TfrmMain>();
+    Window->SetDialogs(std::make_unique<TScriptedDialogs>());
+    Window->show();
+    QCoreApplication::processEvents();
+    Glue = Window->Completion();
+    ASSERT_NE(Glue, nullptr);
+  }
+
+  // The window writes the unit cache as it goes; this test's units leave it again.
+  void TearDown() override {
+    Window.reset();
+    QDirIterator files(ProductFolder() + QStringLiteral("Cache"), {QStringLiteral("Glue*")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) QFile::remove(files.next());
+  }
+
+  QString WriteFile(const QString& AName, const char* AText) {
+    const QString name = FFolder.filePath(AName);
+    WriteFileBytes(name.toStdString(), AText);
+    return name;
+  }
+
+  TQorFMXMemo* Memo() const { return Window->FSelectedMemo; }
+  QString Status() const { return Window->lblCompile->text(); }
+
+  // Parses the focused text now instead of on the next tick and shows the result.
+  void ParseNow() {
+    Glue->ParseTimerTimer();
+    Glue->WaitForParses();
+    QCoreApplication::processEvents();
+  }
+
+  // Opens the main unit beside its used unit, parses it and waits for the used
+  // unit to be loaded.
+  void OpenMainUnit() {
+    WriteFile(QStringLiteral("GlueShapes.pas"), KShapesUnit);
+    Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+    ASSERT_EQ(Window->lbStyleSetting->text(), QStringLiteral("Pascal"));
+    ParseNow();
+    ASSERT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+      std::vector<std::string> entries;
+      return Glue->CodeCompleteInfo()->TryGetValue("GlueShape.", entries, true, false);
+    }));
+    Memo()->setFocus();
+    Memo()->SetCursor(2, 6);
+  }
+
+  QTemporaryDir FFolder;
+  std::unique_ptr<TfrmMain> Window;
+  TCompletionGlue* Glue = nullptr;
+};
+
+TEST_F(CompletionGlueTest, StartUpState) {
+  EXPECT_TRUE(Glue->ParseTimer->isActive());
+  EXPECT_EQ(Glue->ParseTimer->interval(), 1000);
+  EXPECT_EQ(Window->lblChangeCCPlatform->text(), QStringLiteral("none"));
+  EXPECT_EQ(Glue->FBktPos, QPoint(-1, -1));
+  EXPECT_FALSE(Glue->FOpenParam);
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "MSWINDOWS");
+  const TQorFMXMemoCustomStyler* pascal = Window->findChild<TQorFMXMemoCustomStyler*>("QorFMXMemoPascalStyler1");
+  ASSERT_NE(pascal, nullptr);
+  EXPECT_GE(pascal->AutoCompletion().size(), 118);
+  // Every pane editor reports caret moves to the completion glue.
+  for (TMemoFrame* frame : {Window->MemoFrame1, Window->MemoFrame2, Window->MemoFrame3}) {
+    EXPECT_TRUE(frame->QorFMXMemo1->OnCursorChange);
+    EXPECT_TRUE(frame->QorFMXMemo1->OnGetAutoCompletionList);
+  }
+}
+
+TEST_F(CompletionGlueTest, PascalPaneParsedOnTheTimerTick) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  // The timer itself, not a direct call.
+  ASSERT_TRUE(WaitFor([&] { return !Status().isEmpty(); }, 20000));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Success Time : \\d+$")).match(Status()).hasMatch())
+      << Status().toStdString();
+  ASSERT_NE(Glue->CodeCompleteInfo()->CurrentUnit(), nullptr);
+  // The pane's folder is searched for the units it uses.
+  const std::vector<std::string> paths = Glue->CodeCompleteInfo()->PathList();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(QDir(QString::fromStdString(paths.back())).canonicalPath(), QDir(FFolder.path()).canonicalPath());
+
+  // Text cut from the end is part of the last parsed text: no parse.
+  Window->lblCompile->setText(QStringLiteral("kept"));
+  Memo()->Lines().Delete(Memo()->Lines().Count() - 1);
+  ParseNow();
+  EXPECT_EQ(Status(), QStringLiteral("kept"));
+  // Any other change parses again.
+  Memo()->Lines().Add(QStringLiteral("end."));
+  Memo()->Lines().Insert(4, QStringLiteral("var Counter: Integer;"));
+  ParseNow();
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+}
+
+TEST_F(CompletionGlueTest, ParseErrorsShowLineAndColumn) {
+  struct TCase {
+    const char* Text;
+    const char* Expected;  // the status text before " Time : "
+  };
+  const TCase cases[] = {
+      // A statement the grammar cannot take.
+      {"unit Bad;\ninterface\nimplementation\nprocedure X;\nbegin\n  X := (1 + ;\nend;\nend.\n", "^\\[6, \\d+\\] .+"},
+      // The text ends where the grammar still expects more: no "Success" left standing.
+      {"unit Short;\ninterface\ntype\n  TA = class\n", "^\\[\\d+, \\d+\\] .+"},
+  };
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    ParseNow();  // a good text first
+    Memo()->Lines().SetText(QString::fromUtf8(c.Text));
+    ParseNow();
+    const QString pattern = QString::fromLatin1(c.Expected) + QStringLiteral(" Time : \\d+$");
+    EXPECT_TRUE(QRegularExpression(pattern).match(Status()).hasMatch()) << Status().toStdString();
+    Memo()->Lines().SetText(QString::fromUtf8(KMainUnit) + QStringLiteral("\n"));
+  }
+}
+
+TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
+  struct TCase {
+    const char* Name;
+    bool PascalStyler;  // chosen from the syntax menu after opening
+  };
+  const TCase cases[] = {{"notes.txt", false}, {"notes.txt", true}, {"Form1.dfm", true}, {"Form1.fmx", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Window->OpenFile(WriteFile(QString::fromLatin1(c.Name), KMainUnit));
+    if (c.PascalStyler) {
+      Window->SelectSyntax(Window->findChild<TQorFMXMemoCustomStyler*>("QorFMXMemoPascalStyler1"),
+                           QStringLiteral("Pascal"));
+    }
+    const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
+    Window->lblCompile->clear();
+    Glue->FCodeList.clear();
+    ParseNow();
+    // A .txt shown with the Pascal styler is Pascal text; forms never are.
+    const bool parsed = c.PascalStyler && QString::fromLatin1(c.Name).endsWith(QStringLiteral(".txt"));
+    EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit() != before, parsed);
+    EXPECT_EQ(Status().isEmpty(), !parsed);
+  }
+}
+
+TEST_F(CompletionGlueTest, StaleResultIsNotShownForAnotherPane) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  Glue->ParseTimerTimer();
+  Window->SetMemoFocus(Window->MemoFrame1);  // another pane takes the focus before the result comes
+  ASSERT_EQ(Window->FSelectedFrame, Window->MemoFrame1);
+  Glue->WaitForParses();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Status(), QString());
+}
+
+TEST_F(CompletionGlueTest, DotAfterAnObjectListsItsMembersAndInsertsOne) {
+  OpenMainUnit();
+  Type(Memo(), QStringLiteral("GlueShape."));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"Width", "Draw", "Area"}));
+  const QListWidgetItem* draw = Memo()->PopupList()->item(1);
+  EXPECT_EQ(draw->data(CompletionKindRole).toString(), QStringLiteral("procedure"));
+  EXPECT_TRUE(draw->data(CompletionDetailRole).toString().contains(QStringLiteral("ACanvas: Integer")));
+  EXPECT_EQ(Memo()->PopupList()->property("DefaultItemStyle").toString(), QStringLiteral("menuAutoCompleteListStyle"));
+
+  // Typing on filters through the engine; the partial name is not shown twice.
+  Type(Memo(), QStringLiteral("Ar"));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(Glue->FToken, QStringLiteral("Ar"));
+  EXPECT_EQ(ItemTexts(Memo()), QStringList{"Area"});
+  SendKey(Memo(), Qt::Key_Return);
+  EXPECT_FALSE(Memo()->PopupOpen());
+  EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  GlueShape.Area"));
+}
+
+// A unit that uses another, opened as a user opens it: the caret goes into
+// the routine before the first parse is done, and nothing asks the engine
+// directly.
+const char* const KCustomersUnit =
+    "unit GlueCustomers;\n"
+    "interface\n"
+    "type\n"
+    "  TGlueCustomer = class\n"
+    "  public\n"
+    "    Age: Integer;\n"
+    "    class function DefaultAge: Integer;\n"
+    "    constructor Create;\n"
+    "  end;\n"
+    "function CustomerToString(C: TGlueCustomer): string;\n"
+    "implementation\n"
+    "class function TGlueCustomer.DefaultAge: Integer; begin Result := 0; end;\n"
+    "constructor TGlueCustomer.Create; begin end;\n"
+    "function CustomerToString(C: TGlueCustomer): string; begin Result := ''; end;\n"
+    "end.\n";
+
+// Line 7 (0-based 6) is the blank line inside Show.
+const char* const KOrdersUnit =
+    "unit GlueOrders;\n"
+    "interface\n"
+    "uses GlueCustomers;\n"
+    "implementation\n"
+    "procedure Show(C: TGlueCustomer);\n"
+    "begin\n"
+    "\n"
+    "end;\n"
+    "end.\n";
+
+TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
+  WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
+  Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
+  Memo()->setFocus();
+  Memo()->SetCursor(2, 6);
+  // The timer parses the unit and the loader brings the used one.
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->HasType("TGlueCustomer"); }));
+  ASSERT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("Success")); }));
+  Type(Memo(), QStringLiteral("C."));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"Age", "DefaultAge", "Create"}));
+  SendKey(Memo(), Qt::Key_Escape);
+  SendKey(Memo(), Qt::Key_Backspace);
+  SendKey(Memo(), Qt::Key_Backspace);
+  Type(Memo(), QStringLiteral("TGlueCustomer."));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"DefaultAge", "Create"}));
+}
+
+TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
+  WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
+  Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
+  ParseNow();
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->HasType("TGlueCustomer"); }));
+  Memo()->setFocus();
+  Memo()->SetCursor(2, 6);
+  Type(Memo(), QStringLiteral("Cust"));
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  QStringList items = ItemTexts(Memo());
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.first(), QStringLiteral("CUSTOMERTOSTRING"));
+  SendKey(Memo(), Qt::Key_Return);
+  EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  CUSTOMERTOSTRING"));
+
+  // On an empty position: every name in scope, then the fixed Pascal words.
+  Memo()->Lines().Insert(7, QString());
+  Memo()->SetCursor(0, 7);
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  items = ItemTexts(Memo());
+  const qsizetype own = items.indexOf(QStringLiteral("CUSTOMERTOSTRING"));
+  const qsizetype word = items.indexOf(QStringLiteral("Begin"));
+  EXPECT_GE(own, 0);
+  EXPECT_GT(word, own) << items.join(u' ').toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("C")));  // the routine's parameter
+}
+
+TEST_F(CompletionGlueTest, ParameterListModeShowsParametersAndInsertsNothing) {
+  OpenMainUnit();
+  Type(Memo(), QStringLiteral("GlueShape.Draw("));
+  EXPECT_TRUE(Glue->FOpenParam);
+  EXPECT_EQ(Glue->FBktPos, QPoint(16, 6));
+  Memo()->StartTokenPopup();
+  ASSERT_TRUE(Memo()->PopupOpen());
+  const QStringList items = ItemTexts(Memo());
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_TRUE(items[0].contains(QStringLiteral("ACanvas: Integer"))) << items[0].toStdString();
+  EXPECT_TRUE(items[0].contains(QStringLiteral("AScale: Double"))) << items[0].toStdString();
+  SendKey(Memo(), Qt::Key_Return);
+  EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  GlueShape.Draw("));
+
+  // ")" ends the mode and closes the list.
+  Memo()->StartTokenPopup();
+  ASSERT_TRUE(Memo()->PopupOpen());
+  Type(Memo(), QStringLiteral(")"));
+  EXPECT_FALSE(Memo()->PopupOpen());
+  EXPECT_FALSE(Glue->FOpenParam);
+  EXPECT_TRUE(Glue->CodeCompleteInfo()->PrevList().FList.empty());
+
+  // The caret leaving the bracket's line or going left of it ends the mode too.
+  Type(Memo(), QStringLiteral("("));
+  EXPECT_TRUE(Glue->FOpenParam);
+  Memo()->SetCursor(Memo()->CurX(), 5);
+  EXPECT_FALSE(Glue->FOpenParam);
+  Type(Memo(), QStringLiteral("("));
+  Memo()->SetCursor(Glue->FBktPos.x(), Glue->FBktPos.y());
+  EXPECT_FALSE(Glue->FOpenParam);
+}
+
+TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
+  struct TCase {
+    const char* Line;
+    int X;  // -1: the line's end
+    const char* Context;
+    const char* Token;
+  };
+  const TCase cases[] = {
+      {"  x := Foo(Bar(1), Baz).Qu", -1, "Foo.Qu", "Qu"},
+      {"Foo(", -1, "Foo", ""},
+      {"Form1.Caption := Foo(", -1, "Foo", ""},
+      {"Foo.Bar", 6, "Foo.Ba", "Ba"},  // right of the caret is ignored
+      {"Foo.Bar", 5, "Foo.B", "B"},
+      {"Foo.", -1, "Foo.", ""},
+      {"a) + Foo.Ba", -1, "Foo.Ba", "Ba"},  // a ")" without "(" stays
+      {"Foo(A, B(", -1, "B", ""},  // a blank ends the word
+      {"  Shape?.Co  ", -1, "Shape.Co", "Co"},  // "?" of the text goes too
+      {"", -1, "", ""},
+  };
+  TQorFMXMemo* memo = Memo();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    memo->Lines().SetText(QString::fromUtf8(c.Line));
+    const int x = c.X < 0 ? static_cast<int>(QString::fromUtf8(c.Line).size()) : c.X;
+    EXPECT_EQ(Glue->ExtractCompletionContext(memo, x, 0), QString::fromUtf8(c.Context));
+    EXPECT_EQ(Glue->FToken, QString::fromUtf8(c.Token));
+  }
+  QList<int> positions;
+  TCompletionGlue::CollectPositions(positions, 2, QStringLiteral("a(b(c)("), u'(');
+  EXPECT_EQ(positions, (QList<int>{2, 4, 7}));
+}
+
+TEST_F(CompletionGlueTest, ListItemsSplitIntoNameDetailAndKind) {
+  Window->SelectSyntax(Window->findChild<TQorFMXMemoCustomStyler*>("QorFMXMemoPascalStyler1"), QStringLiteral("Pascal"));
+  struct TCase {
+    const char* Token;
+    const char* Entry;  // as the list hands it over
+    const char* Name;
+    const char* Detail;
+    const char* Kind;
+  };
+  const TCase cases[] = {
+      {"Ca", "CaCaption^:~~string^field", "Caption", ":  string", "field"},
+      {"Foo", "FooxFooFoo", "xFooFoo", "", ""},  // only the first occurrence goes
+      {"", "GLOBAL", "GLOBAL", "", ""},
+      {"", "const~A:~Integer", "const A: Integer", "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    Glue->FToken = QString::fromUtf8(c.Token);
+    QListWidgetItem item(QString::fromUtf8(c.Entry));
+    Glue->CompletionCustomizeItem(Memo(), &item);
+    EXPECT_EQ(item.text(), QString::fromUtf8(c.Name));
+    EXPECT_EQ(item.data(CompletionDetailRole).toString(), QString::fromUtf8(c.Detail));
+    EXPECT_EQ(item.data(CompletionKindRole).toString(), QString::fromUtf8(c.Kind));
+  }
+  const QFont font = Memo()->Font();
+  const TCompletionItemLayout layout =
+      TCompletionGlue::CompletionItemApplyStyle(QStringLiteral("Caption"), QStringLiteral(":  string"), {}, font);
+  EXPECT_EQ(layout.DescriptLeft, layout.TextWidth);
+  EXPECT_EQ(layout.TextWidth, TCompletionGlue::FitTextWidth(QStringLiteral("Caption"), font, 4));
+  EXPECT_FALSE(layout.LayDetailVisible);
+  EXPECT_TRUE(TCompletionGlue::CompletionItemApplyStyle({}, {}, QStringLiteral("field"), font).LayDetailVisible);
+}
+
+TEST_F(CompletionGlueTest, PlatformMenuOnlyForPascal) {
+  Window->btnCCPlatform->click();
+  EXPECT_FALSE(Glue->popupCCPlatform->isVisible());  // "Plain Text"
+  Window->lbStyleSetting->setText(QStringLiteral("pascal"));
+  Window->btnCCPlatform->click();
+  EXPECT_TRUE(Glue->popupCCPlatform->isVisible());
+  Glue->popupCCPlatform->hide();
+  Glue->AndroidMI->trigger();
+  EXPECT_EQ(Window->lblChangeCCPlatform->text(), QStringLiteral("ANDROID"));
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "ANDROID");
+  Glue->ChangeCCPlatform(Window->actSaveFile);  // not a platform item
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "ANDROID");
+}
+
+TEST_F(CompletionGlueTest, ClosingWhileAParseRunsFreesNothingInUse) {
+  // A text long enough that the parse still runs when the window goes.
+  QString text = QStringLiteral("unit GlueBig;\ninterface\nimplementation\n");
+  for (int i = 0; i < 3000; ++i) {
+    text += QStringLiteral("procedure P%1(A: Integer; B: string);\nbegin\n  if A > %1 then B := B + 'x';\nend;\n").arg(i);
+  }
+  text += QStringLiteral("end.\n");
+  const QString name = FFolder.filePath(QStringLiteral("GlueBig.pas"));
+  WriteFileBytes(name.toStdString(), text.toStdString());
+  Window->OpenFile(name);
+  Glue->ParseTimerTimer();
+  Window->close();
+  Window.reset();  // waits for the parse; its result is dropped
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frmMain, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Dialog filters and the Save As extension, the styler lookups and the zoom bounds.
+#include "app/documents/DocumentFilters.h"
+#include "editor/CustomStyler.h"
+#include "editor/StylerTables.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+using namespace iw;
+
+namespace {
+
+TEST(DocumentFilters, SaveAsAppendsTheFilterExtension) {
+  ASSERT_EQ(SaveDialogFilters().size(), 18);
+  EXPECT_EQ(SaveDialogFilters()[11].Description, QStringLiteral("Java file (*.java)"));
+  const struct {
+    const char* Name;
+    int Index;
+    const char* Expected;
+  } rows[] = {
+      {"/d/unit1", 12, "/d/unit1.java"}, {"/d/unit1", 18, "/d/unit1.php"}, {"/d/unit1", 1, "/d/unit1.pas"},
+      {"/d/unit1", 15, "/d/unit1.html"}, {"/d/a.txt", 12, "/d/a.txt"},     {"/d.v2/unit1", 8, "/d.v2/unit1.h"},
+      {"/d/unit1", 99, "/d/unit1.pas"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(WithSaveAsExtension(QString::fromLatin1(row.Name), row.Index), QString::fromLatin1(row.Expected))
+        << row.Name << " " << row.Index;
+  }
+}
+
+TEST(DocumentFilters, QtFilterTexts) {
+  ASSERT_EQ(OpenDialogFilters().size(), 12);
+  EXPECT_EQ(QtFilterText(OpenDialogFilters()[1]), QStringLiteral("C++ files (*.cpp *.h)"));
+  EXPECT_EQ(QtFilterText(OpenDialogFilters()[7]), QStringLiteral("HTML Document (*.htm *.html)"));
+  EXPECT_EQ(QtFilterText(SaveDialogFilters()[0]), QStringLiteral("Pascal unit (*.pas)"));
+  // "*.*" is every file, "Makefile" too; the dialog itself would want a dot.
+  EXPECT_EQ(OpenDialogFilters().last().Patterns, QStringLiteral("*.*"));
+  EXPECT_EQ(QtFilterText(OpenDialogFilters().last()), QStringLiteral("Any files (*)"));
+  EXPECT_EQ(QtFilterText({QStringLiteral("Mixed (*.x;*.*)"), QStringLiteral("*.x;*.*;a*.*b"), {}}),
+            QStringLiteral("Mixed (*.x * a*.*b)"));
+}
+
+TEST(DocumentFilters, StylerByExtensionLastMatchWins) {
+  QObject owner;
+  const QList<TQorFMXMemoCustomStyler*> stylers = CreateConfiguredStylers(&owner);
+  const struct {
+    const char* Extension;
+    const char* Styler;  // null: none
+  } rows[] = {
+      {".h", "QorFMXMemoCPPStyler"},      {".s", "QorFMXMemoCSharpStyler1"}, {".java", "QorFMXMemoJavaStyler"},
+      {".PAS", "QorFMXMemoPascalStyler1"}, {".html", "QorFMXMemoWebStyler1"}, {".txt", nullptr},
+      {"", nullptr},                       {".", nullptr},
+  };
+  for (const auto& row : rows) {
+    const TQorFMXMemoCustomStyler* styler = GetSyntaxStyler(stylers, QString::fromLatin1(row.Extension));
+    EXPECT_EQ(styler ? styler->objectName() : QString(), row.Styler ? QString::fromLatin1(row.Styler) : QString())
+        << row.Extension;
+  }
+  EXPECT_EQ(GetSyntaxStyler(stylers, QStringLiteral(".java"))->Description(), QStringLiteral("JavaScript"));
+  const TQorFMXMemoCustomStyler* byName = GetSyntaxStylerByName(stylers, QStringLiteral("c++ files"));
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->objectName(), QStringLiteral("QorFMXMemoCPPStyler"));
+  EXPECT_EQ(GetSyntaxStylerByName(stylers, QStringLiteral("Cobol")), nullptr);
+}
+
+TEST(DocumentFilters, ZoomStaysWithinItsBounds) {
+  double scale = 1.0;
+  for (int i = 0; i < 5; ++i) scale = ZoomedScale(scale, -1);
+  EXPECT_DOUBLE_EQ(scale, MinZoom);
+  EXPECT_DOUBLE_EQ(ZoomedScale(scale, -1), MinZoom);
+  EXPECT_DOUBLE_EQ(ZoomedScale(1.0, 1), 1.2);
+  double up = 1.0;
+  for (int i = 0; i < 40; ++i) up = ZoomedScale(up, 1);
+  EXPECT_DOUBLE_EQ(up, MaxZoom);
+}
+
+}  // namespace

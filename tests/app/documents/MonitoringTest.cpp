@@ -1,0 +1,288 @@
+// The document watch: folder bookkeeping, coalescing, own saves, stale batches and
+// shutdown, on a temporary folder with the real inotify watch underneath.
+#include "app/documents/Monitoring.h"
+
+#include "app/EventLoopSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace iw;
+
+namespace {
+
+using test::WaitFor;
+
+// Runs the event loop for AMilliseconds: long enough for a report that should not come.
+void Spin(int AMilliseconds) {
+  WaitFor([] { return false; }, AMilliseconds);
+}
+
+void WriteFile(const QString& AFileName, const QByteArray& ABytes) {
+  QFile file(AFileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(ABytes);
+}
+
+// The way documents are saved: a temporary file renamed over the name.
+void SaveFile(const QString& AFileName, const QByteArray& ABytes) {
+  QSaveFile file(AFileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(ABytes);
+  ASSERT_TRUE(file.commit());
+}
+
+constexpr int kTick = 100;  // the coalescing period in these tests
+
+class MonitoringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FTemp.isValid());
+    FMonitor.Timer()->setInterval(kTick);
+    FMonitor.OnFileChanges = [this](const QString& AFileName) { FReports << AFileName; };
+  }
+  QString Folder(const QString& AName) {
+    const QString path = FTemp.filePath(AName);
+    QDir().mkpath(path);
+    return path;
+  }
+  // Waits for the next report, then one more period for any that should not follow.
+  void Settle() {
+    WaitFor([this] { return !FReports.isEmpty(); }, 2000);
+    Spin(3 * kTick);
+  }
+
+  QTemporaryDir FTemp;
+  TMonitoring FMonitor;
+  QStringList FReports;
+};
+
+}  // namespace
+
+// Every folder holding a watched name has one watch, shared by its names; it ends
+// with the folder's last name.
+TEST_F(MonitoringTest, OneWatchPerFolder) {
+  EXPECT_EQ(FMonitor.Timer()->interval(), kTick);
+  TMonitoring fresh;
+  EXPECT_EQ(fresh.Timer()->interval(), 500);
+  EXPECT_FALSE(fresh.Timer()->isActive());
+
+  const QString a = Folder("a"), b = Folder("b");
+  FMonitor.StartWatch(QString());
+  EXPECT_TRUE(FMonitor.WatchedFolders().isEmpty());
+  FMonitor.StartWatch(a + "/x.pas");
+  FMonitor.StartWatch(a + "/y.pas");
+  FMonitor.StartWatch(a + "/x.pas");
+  FMonitor.StartWatch(b + "/z.pas");
+  EXPECT_EQ(FMonitor.WatchedFolders(), QStringList({a, b}));
+  EXPECT_EQ(FMonitor.WatchedFiles(), QStringList({a + "/x.pas", a + "/y.pas", b + "/z.pas"}));
+  EXPECT_TRUE(FMonitor.Watching(a));
+  EXPECT_TRUE(FMonitor.Watching(b));
+
+  FMonitor.StopWatch(a + "/x.pas");
+  EXPECT_TRUE(FMonitor.Watching(a)) << "y.pas still needs the folder";
+  FMonitor.StopWatch(a + "/y.pas");
+  EXPECT_FALSE(FMonitor.Watching(a));
+  EXPECT_EQ(FMonitor.WatchedFolders(), QStringList{b});
+  FMonitor.StopWatch();
+  EXPECT_TRUE(FMonitor.WatchedFiles().isEmpty());
+  EXPECT_FALSE(FMonitor.Watching(b));
+  FMonitor.StartWatch(b + "/w.pas");
+  EXPECT_TRUE(FMonitor.Watching(b)) << "a stopped watch of the same folder starts again";
+
+  FMonitor.StartWatch(FTemp.filePath("missing/q.pas"));
+  EXPECT_FALSE(FMonitor.Watching(FTemp.filePath("missing"))) << "a folder that cannot be watched is not reported";
+  EXPECT_TRUE(FMonitor.IsWatched(FTemp.filePath("missing/q.pas")));
+  EXPECT_TRUE(FMonitor.Watching(b));
+}
+
+// Writes in two folders are both reported.
+TEST_F(MonitoringTest, ChangesInEveryWatchedFolderAreReported) {
+  const QString x = Folder("a") + "/x.pas", z = Folder("b") + "/z.pas";
+  WriteFile(x, "0");
+  WriteFile(z, "0");
+  FMonitor.StartWatch(x);
+  FMonitor.StartWatch(z);
+  WriteFile(x, "1");
+  SaveFile(z, "1");
+  ASSERT_TRUE(WaitFor([this] { return FReports.size() >= 2; }));
+  FReports.sort();
+  EXPECT_EQ(FReports, QStringList({x, z}));
+}
+
+TEST_F(MonitoringTest, WritesCoalesceIntoOneReportPerName) {
+  const QString dir = Folder("src");
+  const QString x = dir + "/x.pas", y = dir + "/y.pas";
+  WriteFile(x, "0");
+  WriteFile(y, "0");
+  FMonitor.StartWatch(x);
+  FMonitor.StartWatch(y);
+  FMonitor.StartWatch(dir + "/Case.pas");
+  for (const char* text : {"1", "22", "333"}) WriteFile(x, text);
+  WriteFile(dir + "/other.pas", "not watched");
+  WriteFile(dir + "/case.pas", "another letter case is another file");
+  Settle();
+  EXPECT_EQ(FReports, QStringList{x});
+
+  FReports.clear();
+  SaveFile(y, "replaced by another program's save");
+  WriteFile(x, "4");
+  Settle();
+  FReports.sort();
+  EXPECT_EQ(FReports, QStringList({x, y}));
+}
+
+TEST_F(MonitoringTest, OwnSavesRaiseNoReport) {
+  const QString dir = Folder("src");
+  const QString x = dir + "/x.pas";
+  WriteFile(x, "0");
+  FMonitor.StartWatch(x);
+  FMonitor.PauseWatch(x);
+  SaveFile(x, "our save");
+  Spin(4 * kTick);
+  EXPECT_TRUE(FReports.isEmpty());
+
+  WriteFile(x, "their change");
+  Settle();
+  EXPECT_EQ(FReports, QStringList{x}) << "the pause covers one save only";
+}
+
+// A save that failed writes nothing; its pause must not swallow a later change.
+TEST_F(MonitoringTest, PauseWithoutAWriteEnds) {
+  const QString dir = Folder("src");
+  const QString x = dir + "/x.pas";
+  WriteFile(x, "0");
+  FMonitor.StartWatch(x);
+  FMonitor.PauseWatch(x);
+  Spin(3 * kTick);
+  WriteFile(x, "their change, long after");
+  Settle();
+  EXPECT_EQ(FReports, QStringList{x});
+}
+
+// The tick may come between the end of a long save and the arrival of its report.
+TEST_F(MonitoringTest, OwnSaveReportAfterATickIsStillDropped) {
+  const QString x = Folder("src") + "/x.pas";
+  FMonitor.StartWatch(x);
+  FMonitor.PauseWatch(x);
+  FMonitor.TimerTick();
+  FMonitor.FileModified(x);
+  FMonitor.TimerTick();
+  EXPECT_TRUE(FReports.isEmpty());
+  FMonitor.FileModified(x);
+  FMonitor.TimerTick();
+  EXPECT_EQ(FReports, QStringList{x});
+
+  FReports.clear();
+  FMonitor.FileModified(x);  // an outside change already waiting is overwritten by the save
+  FMonitor.PauseWatch(x);
+  FMonitor.PauseWatch(x);
+  FMonitor.TimerTick();
+  EXPECT_TRUE(FReports.isEmpty());
+}
+
+// Records only mark names when they say "modified", for the name as opened.
+TEST_F(MonitoringTest, InfoCallbackTakesModifiedRecordsOnly) {
+  const QString x = Folder("src") + "/x.pas";
+  FMonitor.StartWatch(x);
+  const std::string drive = QFile::encodeName(FTemp.filePath("src")).toStdString() + "/";
+  for (int32_t action : {waLost, waAdded, waRemoved, waRenamedOld, waRenamedNew}) {
+    FMonitor.InfoCallback({action, drive, "", "x.pas"});
+  }
+  FMonitor.TimerTick();
+  EXPECT_TRUE(FReports.isEmpty());
+  FMonitor.InfoCallback({waModified, drive, "", "x.pas"});
+  FMonitor.TimerTick();
+  EXPECT_EQ(FReports, QStringList{x});
+}
+
+// Changes made before a file was opened again were read by that open.
+TEST_F(MonitoringTest, BatchesOfAStoppedWatchAreDropped) {
+  const QString a = Folder("a") + "/x.pas";
+  const QString b = Folder("b") + "/z.pas";
+  WriteFile(a, "0");
+  FMonitor.StartWatch(a);
+  FMonitor.StartWatch(b);
+  WriteFile(a, "1");
+  QThread::msleep(30);  // the worker posts its batch; the event loop has not run
+  FMonitor.StopWatch(a);  // closed: its folder's watch ends
+  EXPECT_TRUE(FMonitor.Watching(QFileInfo(b).path()));
+  FMonitor.StartWatch(a);
+  Spin(4 * kTick);
+  EXPECT_TRUE(FReports.isEmpty());
+}
+
+TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
+  const QString dir = Folder("gone");
+  const QString x = dir + "/x.pas";
+  WriteFile(x, "0");
+  FMonitor.StartWatch(x);
+  ASSERT_TRUE(QDir(dir).removeRecursively());
+  ASSERT_TRUE(WaitFor([this, dir] { return !FMonitor.Watching(dir); }));
+  Folder("gone");
+  WriteFile(x, "1");
+  FMonitor.StartWatch(x);  // opened again
+  EXPECT_TRUE(FMonitor.Watching(dir));
+  WriteFile(x, "2");
+  Settle();
+  EXPECT_EQ(FReports, QStringList{x});
+}
+
+// Destroyed while a writer keeps the worker busy and batches are queued for it.
+TEST(Monitoring, DestroyedWhileBusy) {
+  QTemporaryDir temp;
+  const QString x = temp.filePath("x.pas");
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int i = 0; writing; ++i) {
+      QFile file(x);
+      if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::number(i));
+    }
+  });
+  int reports = 0;
+  for (int round = 0; round < 10; ++round) {
+    auto monitor = std::make_unique<TMonitoring>();
+    monitor->Timer()->setInterval(1);
+    monitor->OnFileChanges = [&](const QString&) { ++reports; };
+    monitor->StartWatch(x);
+    WaitFor([&] { return reports > round; }, 1000);
+    QThread::msleep(5);  // more batches queued
+    monitor.reset();
+    QCoreApplication::processEvents();
+  }
+  writing = false;
+  writer.join();
+  EXPECT_GE(reports, 1);
+}
+
+// A caller's own callback gets every record, on the UI thread, with the filter asked for.
+TEST_F(MonitoringTest, OwnCallbackRunsOnTheUiThread) {
+  const QString dir = Folder("src");
+  QStringList records;
+  bool onUiThread = true;
+  FMonitor.StartWatch(dir + "/x.pas", wfFileName, false, [&](const TInfoCallback& AInfo) {
+    onUiThread = onUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    records << QString::number(AInfo.FAction) + " " + QString::fromStdString(AInfo.FNewFileName);
+  });
+  WriteFile(dir + "/new.pas", "x");
+  QFile::rename(dir + "/new.pas", dir + "/x.pas");
+  ASSERT_TRUE(WaitFor([&] { return records.size() >= 3; }));
+  EXPECT_EQ(records, QStringList({"1 new.pas", "4 new.pas", "5 x.pas"}));
+  EXPECT_TRUE(onUiThread);
+  Spin(kTick);
+  EXPECT_TRUE(FReports.isEmpty()) << "the monitor's own marking is not wired to a caller's callback";
+}

@@ -1,0 +1,345 @@
+// One document in several panes, offscreen with answering dialogs: whatever the
+// order of edits, splits, pane switches, pane closes and saves, every pane showing
+// the file holds the same text and the file gets the newest one; a parked new
+// buffer comes back from the working files; a file in any pane's folder is
+// watched; the status bar describes what the focused pane shows.
+#include "app/EventLoopSupport.h"
+#include "app/ScriptedDialogs.h"
+#include "app/WindowFixture.h"
+
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "app/documents/Monitoring.h"
+#include "app/settings/SettingsFile.h"
+#include "app/documents/WorkFiles.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/QtPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+
+using namespace iw;
+
+namespace {
+
+void WriteBytes(const QString& AName, const QByteArray& ABytes) {
+  QDir().mkpath(QFileInfo(AName).path());
+  QFile file(AName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(ABytes);
+}
+
+using test::Bytes;
+using test::KeyType;
+using test::Text;
+using test::WaitFor;
+
+// Every question gets one answer; a save dialog keeps the name it suggests.
+class TAnsweringDialogs : public TScriptedDialogs {
+ public:
+  explicit TAnsweringDialogs(TDialogAnswer AAnswer) : FAnswer(AAnswer) {}
+  TDialogAnswer AskYesNoCancel(const QString& AText) override {
+    Questions << AText;
+    return FAnswer;
+  }
+  bool AskSaveFileName(QString& AFileName, const QStringList&, int&) override {
+    SuggestedNames << AFileName;
+    return true;
+  }
+
+ private:
+  TDialogAnswer FAnswer;
+};
+
+class PaneDocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
+
+  std::unique_ptr<TfrmMain> Start(TDialogAnswer AAnswer = TDialogAnswer::Cancel) {
+    return test::StartWindowWith(std::make_unique<TAnsweringDialogs>(AAnswer), Dialogs, 20);
+  }
+
+  QString File(const QString& AName, const QByteArray& ABytes) {
+    const QString name = Dir.filePath(AName);
+    WriteBytes(name, ABytes);
+    return name;
+  }
+
+  // As a double click on the folder tree does: the file joins the working files.
+  static void Show(TfrmMain& AWindow, const QString& AName, TMemoFrame* AFrame) {
+    AWindow.FAddToWorkFiles = true;
+    AWindow.LoadFrameFromFile(AName, AFrame);
+  }
+
+  QTemporaryDir Dir;
+  TAnsweringDialogs* Dialogs = nullptr;
+};
+
+// Steps: "E<pane>" types a letter (X, Y, Z, ... in turn) in the pane, "S" splits pane
+// 2, "W<pane>" shows b.pas in the pane, "B<pane>" shows a.pas again, "C<pane>" closes
+// the pane, "V<pane>" saves from the pane, "U<pane>" undoes in the pane. Then the
+// window is closed with every question answered as the row says.
+struct TSequence {
+  const char* Steps;
+  TDialogAnswer Answer;
+  const char* Shown;  // the text of every pane showing a.pas before the close
+  QByteArray Disk;    // a.pas afterwards
+};
+
+const TSequence Sequences[] = {
+    {"E2 S", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"S E2", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S W2", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"S E2 W2", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S E1", TDialogAnswer::Yes, "YXa", "YXa\n"},
+    {"E2 S E1 E2", TDialogAnswer::Yes, "YZXa", "YZXa\n"},
+    {"E2 S C2", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S C1", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"S E1 C1", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S W1 W2", TDialogAnswer::Yes, "", "Xa\n"},
+    {"E2 S W2 W1", TDialogAnswer::Yes, "", "Xa\n"},
+    {"E2 S W2 E1 W1", TDialogAnswer::Yes, "", "YXa\n"},
+    {"E2 S W2 B2", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S W2 W1 B1 E1", TDialogAnswer::Yes, "YXa", "YXa\n"},
+    {"E2 S W1 W2 B2 S", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S V1 E2", TDialogAnswer::Yes, "XYa", "XYa\n"},
+    {"E2 S E1 U1", TDialogAnswer::Yes, "Xa", "Xa\n"},
+    {"E2 S W2", TDialogAnswer::No, "Xa", "a\n"},
+    {"E2 S E1 W1 W2", TDialogAnswer::No, "", "a\n"},
+};
+
+TEST_F(PaneDocumentsTest, EveryOrderOfEditsSplitsSwitchesAndClosesKeepsTheNewestText) {
+  for (const TSequence& row : Sequences) {
+    SCOPED_TRACE(row.Steps + std::string(row.Answer == TDialogAnswer::Yes ? " / Yes" : " / No"));
+    const QString a = File(QStringLiteral("a.pas"), "a\n");
+    const QString b = File(QStringLiteral("b.pas"), "b\n");
+    auto w = Start(row.Answer);
+    Show(*w, a, w->MemoFrame2);
+    QChar letter = QLatin1Char('X');
+    for (const QString& step : QString::fromLatin1(row.Steps).split(QLatin1Char(' '))) {
+      TMemoFrame* pane = w->GetMemoFrameByTag(step.size() > 1 ? step.mid(1).toInt() : 2);
+      switch (step[0].toLatin1()) {
+        case 'E':
+          w->SetMemoFocus(pane);
+          KeyType(pane->QorFMXMemo1, QString(letter));
+          letter = QChar(letter.unicode() + 1);
+          break;
+        case 'S':
+          w->actSplitEditorExecute(pane->btnSplitEditor);
+          break;
+        case 'W':
+          Show(*w, b, pane);
+          break;
+        case 'B':
+          Show(*w, a, pane);
+          break;
+        case 'C':
+          w->actClosePaneExecute(pane->btnCloseFrame);
+          break;
+        case 'V':
+          w->SetMemoFocus(pane);
+          w->actSaveFileExecute();
+          break;
+        case 'U':
+          pane->QorFMXMemo1->Undo();
+          break;
+      }
+      w->UpdateActions();
+    }
+    for (int tag = 1; tag <= 3; ++tag) {
+      TMemoFrame* pane = w->GetMemoFrameByTag(tag);
+      if (!w->PaneLayout().PaneVisible(tag) || !SameFileName(pane->FPredFileName, a)) continue;
+      EXPECT_EQ(Text(pane->QorFMXMemo1), QString::fromLatin1(row.Shown)) << "pane " << tag;
+    }
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(Bytes(a), row.Disk);
+    EXPECT_EQ(Bytes(b), QByteArray("b\n"));
+  }
+}
+
+// A pane showing the document holds one text with the others: an edit shows at
+// once beside, with the changed state; a save leaves both unchanged; closing one
+// of two panes asks nothing.
+TEST_F(PaneDocumentsTest, PanesOfOneFileShowOneText) {
+  const QString a = File(QStringLiteral("a.pas"), "one\ntwo\n");
+  auto w = Start();
+  w->LoadFrameFromFile(a, w->MemoFrame2);  // no working file
+  TQorFMXMemo* right = w->MemoFrame2->QorFMXMemo1;
+  right->SetCursor(3, 1);
+  w->actSplitEditorExecute(nullptr);
+  TQorFMXMemo* left = w->MemoFrame1->QorFMXMemo1;
+  left->SetCursor(1, 0);
+  int rightCaretEvents = 0;
+  right->OnCursorChange = [&](TMemoCore*) { ++rightCaretEvents; };
+  KeyType(left, QStringLiteral("ab"));
+  EXPECT_EQ(Text(right), Text(left));
+  EXPECT_TRUE(right->Modified());
+  EXPECT_EQ(right->CurY(), 1) << "the other pane's caret stays";
+  EXPECT_EQ(rightCaretEvents, 0) << "its caret handlers hear of no move";
+  right->SetCursor(3, 0);
+  EXPECT_GT(rightCaretEvents, 0) << "and hear of the user's own again";
+  right->SetCursor(3, 1);
+  KeyType(right, QStringLiteral("?"));
+  EXPECT_EQ(Text(left), Text(right));
+  EXPECT_EQ(Text(left).count(QLatin1Char('?')), 1);
+  // Lines split, joined and removed.
+  left->InsertNewLine();
+  EXPECT_EQ(Text(right), Text(left));
+  right->SetCursor(0, 1);
+  right->BackspaceChar();
+  EXPECT_EQ(Text(left), Text(right));
+  left->SetCursor(0, 0);
+  left->DeleteLine();
+  EXPECT_EQ(Text(right), Text(left));
+  EXPECT_EQ(Text(right), QStringLiteral("two?"));
+  w->SetMemoFocus(w->MemoFrame1);
+  w->actSaveFileExecute();
+  EXPECT_EQ(Bytes(a), (Text(left) + QLatin1Char('\n')).toUtf8());
+  w->UpdateActions();
+  EXPECT_FALSE(w->MemoFrame2->FMemoChanged);
+  EXPECT_FALSE(right->Modified());
+  KeyType(right, QStringLiteral("+"));
+  w->actClosePaneExecute(w->MemoFrame2->btnCloseFrame);
+  EXPECT_TRUE(Dialogs->Questions.isEmpty());
+  EXPECT_TRUE(Text(left).contains(QLatin1Char('+')));
+  EXPECT_TRUE(w->MemoFrame1->FMemoChanged);
+}
+
+// Reloading a file shown in two panes reloads both: neither keeps a text of its own.
+TEST_F(PaneDocumentsTest, ReloadReachesEveryPaneOfTheFile) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  auto w = Start(TDialogAnswer::Yes);
+  Show(*w, a, w->MemoFrame2);
+  w->actSplitEditorExecute(nullptr);
+  WriteBytes(a, "outside\n");
+  w->actReloadFrameExecute(w->MemoFrame1);
+  EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("outside"));
+  EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("outside"));
+  EXPECT_EQ(w->FSelectedFrame, w->MemoFrame1);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("!"));
+  EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("!outside"));
+}
+
+// Declining the reload of a file shown in two panes answers for both.
+TEST_F(PaneDocumentsTest, DecliningAReloadAsksOncePerFile) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  auto w = Start(TDialogAnswer::No);
+  Show(*w, a, w->MemoFrame2);
+  w->actSplitEditorExecute(nullptr);
+  w->MemoFrame1->FFileChanged = true;
+  w->MemoFrame2->FFileChanged = true;
+  w->SetMemoFocus(w->MemoFrame2);
+  w->SetMemoFocus(w->MemoFrame1);
+  EXPECT_EQ(Dialogs->Questions.size(), 1);
+}
+
+// A new buffer that was never saved comes back from WORKING FILES, as does one shown
+// in another pane.
+TEST_F(PaneDocumentsTest, ParkedNewBufferOpensFromTheWorkingFiles) {
+  const QString b = File(QStringLiteral("b.pas"), "b\n");
+  auto w = Start();
+  const QString untitled = w->MemoFrame2->FPredFileName;
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("draft"));
+  w->UpdateActions();
+  Show(*w, b, w->MemoFrame2);  // the buffer is parked
+  ASSERT_FALSE(QFileInfo::exists(untitled));
+  QTreeWidgetItem* workFiles = w->TreeView1->topLevelItem(0);
+  QTreeWidgetItem* entry = nullptr;
+  for (int i = 0; i < workFiles->childCount(); ++i) {
+    if (workFiles->child(i)->toolTip(0) == untitled) entry = workFiles->child(i);
+  }
+  ASSERT_NE(entry, nullptr);
+  w->TreeView1->setCurrentItem(entry);
+  w->TreeView1Click();
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, untitled);
+  EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("draft"));
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+
+  // Split, then the first pane shows b: the buffer is still there for it.
+  w->actSplitEditorExecute(nullptr);
+  Show(*w, b, w->MemoFrame1);
+  w->SetMemoFocus(w->MemoFrame1);
+  w->TreeView1->setCurrentItem(entry);
+  w->TreeView1Click();
+  EXPECT_EQ(w->MemoFrame1->FPredFileName, untitled);
+  EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("draft"));
+}
+
+// Files open in panes and parked in working files are watched in their own
+// folders: a change outside the program asks on focus, whichever folder it is in.
+TEST_F(PaneDocumentsTest, FilesInEveryPanesFolderAreWatched) {
+  const QString a = File(QStringLiteral("one/a.pas"), "a\n");
+  const QString b = File(QStringLiteral("two/b.pas"), "b\n");
+  const QString c = File(QStringLiteral("three/c.pas"), "c\n");
+  auto w = Start(TDialogAnswer::Yes);
+  Show(*w, a, w->MemoFrame2);
+  w->actSplitEditorExecute(nullptr);
+  Show(*w, c, w->MemoFrame1);
+  w->LoadFrameFromFile(b, w->MemoFrame1);  // c is parked; b has no working file
+  EXPECT_EQ(w->Monitoring()->WatchedFiles(), QStringList({a, c, b}));
+
+  WriteBytes(a, "a changed\n");
+  WriteBytes(c, "c changed\n");
+  ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 3000)) << "the second pane's folder";
+  ASSERT_TRUE(WaitFor([&] { return w->WorkFiles()->WorkItemByFileName(c)->FileChanged(); }, 3000));
+  w->SetMemoFocus(w->MemoFrame2);
+  ASSERT_EQ(Dialogs->Questions.size(), 1);
+  EXPECT_EQ(Dialogs->Questions.first(), QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(a));
+  EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("a changed"));
+
+  // A folder whose last document went is no longer watched.
+  w->actClosePaneExecute(w->MemoFrame1->btnCloseFrame);
+  EXPECT_FALSE(w->Monitoring()->IsWatched(b));
+  EXPECT_FALSE(w->Monitoring()->Watching(QFileInfo(b).path()));
+  EXPECT_TRUE(w->Monitoring()->IsWatched(c));
+}
+
+// After a switch the status bar tells the caret, language and format of what the
+// pane shows now; an image has no caret and no language.
+TEST_F(PaneDocumentsTest, StatusBarDescribesWhatThePaneShows) {
+  const QString a = File(QStringLiteral("a.pas"), "unit a;\ninterface\nend.\n");
+  const QString b = File(QStringLiteral("b.txt"), "b\r\n");
+  const QString png = Dir.filePath(QStringLiteral("p.png"));
+  QImage image(4, 3, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(png, "PNG"));
+  auto w = Start();
+  Show(*w, a, w->MemoFrame2);
+  w->MemoFrame2->QorFMXMemo1->SetCursor(4, 2);
+  w->ShowCaretPos();
+  EXPECT_EQ(w->lbCaretPos->text(), QStringLiteral("Ln 3, Col 5"));
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
+
+  Show(*w, b, w->MemoFrame2);
+  EXPECT_EQ(w->lbCaretPos->text(), QStringLiteral("Ln 1, Col 1"));
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
+  EXPECT_EQ(w->lbCRLF->text(), QStringLiteral("CRLF"));
+  Show(*w, a, w->MemoFrame2);
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
+  Show(*w, png, w->MemoFrame2);
+  EXPECT_EQ(w->lbCaretPos->text(), QString());
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral(".png"));
+
+  // Focus moving between an image pane and a text pane.
+  w->actSplitEditorExecute(nullptr);  // pane 1 shows the image too
+  Show(*w, a, w->MemoFrame2);
+  w->MemoFrame2->QorFMXMemo1->SetCursor(2, 1);
+  w->SetMemoFocus(w->MemoFrame1);
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
+  EXPECT_EQ(w->lbCaretPos->text(), QString());
+  w->SetMemoFocus(w->MemoFrame2);
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
+  EXPECT_EQ(w->lbCaretPos->text(), QStringLiteral("Ln 2, Col 3"));
+}
+
+}  // namespace

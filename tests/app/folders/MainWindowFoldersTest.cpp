@@ -1,0 +1,227 @@
+// The folder tree and search in files inside the main window: Open Folder, clicks
+// that open files, the paired unit/form file, the search commands and result
+// clicks, and closing the window while a listing and a search run.
+#include "app/ScriptedDialogs.h"
+#include "app/TreeTestSupport.h"
+
+#include "app/window/AppVersion.h"
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "app/settings/SettingsFile.h"
+#include "app/folders/TreeItemTags.h"
+#include "app/documents/WorkFiles.h"
+#include "editor/QorFMXMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+using namespace iw;
+using namespace iw::test;
+
+namespace {
+
+class MainWindowFoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(TSettingsFile::DefaultFileName());
+    Window = std::make_unique<TfrmMain>();
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    Dialogs = dialogs.get();
+    Window->SetDialogs(std::move(dialogs));
+    Window->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    Window.reset();
+    QFile::remove(TSettingsFile::DefaultFileName());
+  }
+
+  void OpenFolder() {
+    Dialogs->Folder = Files.Root();
+    Window->actOpenFolderExecute();
+    ASSERT_TRUE(WaitFor([this] { return !Window->IsBusy() && Window->FoldersTree()->RunningListings() == 0; }));
+  }
+
+  QTreeWidgetItem* Node(const QString& AText) const {
+    QTreeWidgetItem* root = Window->TreeView1->topLevelItem(1);
+    for (int i = 0; i < root->childCount(); ++i) {
+      if (root->child(i)->text(0) == AText) return root->child(i);
+    }
+    return nullptr;
+  }
+
+  void Click(QTreeWidgetItem* AItem, bool ADouble = false) {
+    Window->TreeView1->setCurrentItem(AItem);
+    Window->TreeView1Click();
+    if (ADouble) Window->TreeView1DblClick();
+  }
+
+  TFolderFixture Files;
+  std::unique_ptr<TfrmMain> Window;
+  TScriptedDialogs* Dialogs = nullptr;
+};
+
+TEST_F(MainWindowFoldersTest, OpenFolderListsItAndClicksOpenFiles) {
+  Files.File(QStringLiteral("a.pas"), "unit a;\n");
+  Files.File(QStringLiteral("b.txt"), "b\n");
+  Files.File(QStringLiteral("sub/c.txt"), "c\n");
+  OpenFolder();
+  EXPECT_EQ(Dialogs->FolderTitles, QStringList{"Open Folder"});
+  // The caption and the folder root name the opened folder.
+  const QString name = QFileInfo(QDir::cleanPath(Files.Root())).fileName();
+  EXPECT_EQ(Window->windowTitle(), name + QStringLiteral(" - Inkweaver v") + GetAppVersion());
+  EXPECT_EQ(Window->TreeView1->topLevelItem(1)->text(0), name);
+  ASSERT_NE(Node("a.pas"), nullptr);
+  EXPECT_TRUE(Window->ProgressBar1->isHidden());
+
+  Click(Node("a.pas"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("a.pas"));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("a.pas")));
+  // Folder nodes, the folder root and "WORKING FILES" open nothing.
+  Click(Node("sub"));
+  Click(Window->TreeView1->topLevelItem(1));
+  Click(Window->TreeView1->topLevelItem(0));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("a.pas"));
+  // While the busy bar shows, clicks are ignored.
+  Window->ProgressBar1->show();
+  Click(Node("b.txt"), true);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("a.pas"));
+  Window->ProgressBar1->hide();
+  // A double click also adds the file to the working files.
+  Click(Node("b.txt"), true);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("b.txt"));
+  EXPECT_TRUE(Window->WorkFiles()->FilenameExists(Files.Path("b.txt")));
+  EXPECT_EQ(Window->FoldersTree()->GetFilesList(), (QStringList{Files.Path("a.pas"), Files.Path("b.txt")}));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
+// A double click adds only the file it opens to the working files, whatever view
+// shows it and whether the view opened at all; the next plain click adds nothing.
+TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
+  Files.File(QStringLiteral("z.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));  // an empty archive
+  Files.File(QStringLiteral("empty.bin"));  // a hex view of nothing: not shown
+  Files.File(QStringLiteral("b.txt"), "b\n");
+  Files.File(QStringLiteral("c.txt"), "c\n");
+  OpenFolder();
+  Click(Node("z.zip"), true);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("z.zip"));
+  EXPECT_TRUE(Window->WorkFiles()->FilenameExists(Files.Path("z.zip")));
+  Click(Node("b.txt"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("b.txt"));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("b.txt")));
+
+  Click(Node("empty.bin"), true);
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("empty.bin")));
+  Click(Node("c.txt"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("c.txt"));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("c.txt")));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
+}
+
+// A text file without an extension opens in the editor, not as a hex dump.
+TEST_F(MainWindowFoldersTest, MakefileOpensAsText) {
+  Files.File(QStringLiteral("Makefile"), "all:\n\tcc a.c\n");
+  OpenFolder();
+  ASSERT_NE(Node("Makefile"), nullptr);
+  Click(Node("Makefile"));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("Makefile"));
+  EXPECT_TRUE(Window->MemoFrame2->FShowsText);
+  EXPECT_TRUE(Window->MemoFrame2->QorFMXMemo1->Lines().Text().startsWith(QStringLiteral("all:\r\n")));
+}
+
+TEST_F(MainWindowFoldersTest, PairedUnitAndFormFiles) {
+  Files.File(QStringLiteral("Unit1"), "not a form\n");  // no extension: never the pair
+  Files.File(QStringLiteral("Unit1.pas"), "unit Unit1;\n");
+  Files.File(QStringLiteral("unit1.DFM"), "object Form1\n");
+  Files.File(QStringLiteral("Form2.fmx"), "object Form2\n");
+  Files.File(QStringLiteral("Form3.lfm"), "object Form3\n");
+  Files.File(QStringLiteral("Form3.pas"), "unit Form3;\n");
+  Files.File(QStringLiteral("Readme.txt"), "read me\n");
+  const struct {
+    const char* Name;
+    const char* Pair;
+  } rows[] = {
+      {"Unit1.pas", "unit1.DFM"}, {"Form2.fmx", ""}, {"Form3.lfm", "Form3.pas"}, {"Readme.txt", ""}, {"Unit1", ""},
+  };
+  for (const auto& row : rows) {
+    const QString expected = *row.Pair ? Files.Path(QString::fromUtf8(row.Pair)) : QString();
+    EXPECT_EQ(Window->GetPairedFile(Files.Path(QString::fromUtf8(row.Name))), expected) << row.Name;
+  }
+
+  OpenFolder();
+  TMemoSettings settings = Window->MemoSettings();
+  settings.FAutoOpen = false;
+  Window->SetMemoSettings(settings);
+  Click(Node("Unit1.pas"));  // AutoOpenForm off: no pair
+  EXPECT_EQ(Window->MemoFrameVisibleCount(), 1);
+  settings.FAutoOpen = true;
+  Window->SetMemoSettings(settings);
+  Click(Node("Readme.txt"));
+  Click(Node("Unit1.pas"));
+  EXPECT_EQ(Window->MemoFrameVisibleCount(), 2);
+  EXPECT_EQ(Window->FSelectedFrame, Window->MemoFrame2);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("Unit1.pas"));
+  const bool inPane1 = Window->MemoFrame1->FPredFileName == Files.Path("unit1.DFM");
+  const bool inPane3 = Window->MemoFrame3->FPredFileName == Files.Path("unit1.DFM");
+  EXPECT_TRUE(inPane1 || inPane3);
+}
+
+TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
+  Files.File(QStringLiteral("src/a.pas"), "unit a;\ninterface\nprocedure Run;\nimplementation\n");
+  Files.File(QStringLiteral("b.txt"), "nothing\n");
+  OpenFolder();
+  Window->edFindInFiles->setText(QStringLiteral("   "));
+  Window->actSearchInFiles->trigger();
+  EXPECT_FALSE(Window->SearchTree()->SearchRunning());
+  EXPECT_EQ(Window->TreeView2->topLevelItemCount(), 0);
+
+  Window->edFindInFiles->setText(QStringLiteral("Procedure"));
+  Window->edFileNameMask->setText(QStringLiteral(" *.pas "));
+  Window->actSearchInFiles->trigger();
+  EXPECT_TRUE(Window->pnlSearchOption->isHidden());
+  ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree()->SearchRunning(); }));
+  ASSERT_EQ(Window->TreeView2->topLevelItemCount(), 1);
+  QTreeWidgetItem* src = Window->TreeView2->topLevelItem(0);
+  ASSERT_EQ(src->childCount(), 1);
+  QTreeWidgetItem* file = src->child(0);
+  EXPECT_EQ(Tag(file), 1);
+  ASSERT_EQ(file->childCount(), 1);
+
+  // The line node opens the file at its line and seeks the text as typed.
+  Window->TreeView2->setCurrentItem(file->child(0));
+  Window->TreeView2Click();
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("src/a.pas"));
+  EXPECT_EQ(Window->FSelectedMemo->CurY(), 2);
+  EXPECT_EQ(Window->MemoFrame2->edFindText->text(), QStringLiteral("Procedure"));
+  // A folder node opens nothing; a file node whose file is gone says so.
+  Window->TreeView2->setCurrentItem(src);
+  Window->TreeView2Click();
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+  QFile::remove(Files.Path("src/a.pas"));
+  Window->TreeView2->setCurrentItem(file);
+  Window->TreeView2Click();
+  EXPECT_EQ(Dialogs->Messages.size(), 1);
+
+  Window->actClearSearch->trigger();
+  EXPECT_TRUE(Window->edFindInFiles->text().isEmpty());
+}
+
+TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {
+  for (int i = 0; i < 1500; ++i) Files.File(QStringLiteral("d%1/f%2.pas").arg(i % 30).arg(i), "begin end\n");
+  Dialogs->Folder = Files.Root();
+  Window->actOpenFolderExecute();
+  Window->TreeView1->topLevelItem(1)->setExpanded(true);
+  Window->edFindInFiles->setText(QStringLiteral("begin"));
+  Window->actSearchInFiles->trigger();
+  EXPECT_TRUE(Window->SearchTree()->SearchRunning());
+  Window.reset();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Search in files: option lists, the per-file filter, the line scan of one file,
+// and the result tree of the controller with cancel, restart and shutdown.
+#include "app/TreeTestSupport.h"
+
+#include "app/folders/ProtoFilesTree.h"
+#include "app/folders/SearchScan.h"
+#include "app/folders/TreeItemTags.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+
+using namespace iw;
+using namespace iw::test;
+
+namespace {
+
+TEST(SearchOptionsTest, SplitToList) {
+  const struct {
+    const char* Text;
+    QStringList Expected;
+  } rows[] = {
+      {"", {}},
+      {"   ", {}},
+      {" *.pas ", {" *.pas "}},           // whole, untrimmed
+      {" *.pas;*.inc ", {"*.pas", "*.inc"}},
+      {"a;;b;", {"a", "", "b", ""}},       // empty pieces kept
+  };
+  for (const auto& row : rows) EXPECT_EQ(SplitToList(QString::fromUtf8(row.Text)), row.Expected) << row.Text;
+}
+
+TEST(SearchOptionsTest, FilePassesFoldersMasksAndTypes) {
+  TSearchOptions options;
+  options.DirName = QStringLiteral("/p/");
+  options.ExcludeFolders = SplitToList(QStringLiteral("__history;__recovery"));
+  options.FilesPattern = SplitToList(QStringLiteral("*.pas; *.inc"));
+  options.Prepare();
+  const struct {
+    const char* Name;
+    bool Passes;
+  } rows[] = {
+      {"/p/a.pas", true},
+      {"/p/src/b.INC", true},              // masks ignore case
+      {"/p/form.dfm", false},              // a text file, but no mask takes it
+      {"/p/src/__history/a.pas", false},   // excluded at any depth
+      {"/p/__recovery/x/y/a.pas", false},
+      {"/p/__History/a.pas", false},       // folder names ignore ASCII case
+      {"/p/tool.exe", false},              // never searched, whatever the mask
+  };
+  for (const auto& row : rows) EXPECT_EQ(FilePasses(options, QString::fromUtf8(row.Name)), row.Passes) << row.Name;
+
+  options.CaseSensitive = true;
+  EXPECT_TRUE(FilePasses(options, QStringLiteral("/p/__History/a.pas")));
+  options.FilesPattern = SplitToList(QStringLiteral("*.*"));
+  options.Prepare();
+  EXPECT_TRUE(FilePasses(options, QStringLiteral("/p/form.dfm")));
+  EXPECT_FALSE(FilePasses(options, QStringLiteral("/p/image.png")));
+
+  // The include list looks only at the folders below the searched one.
+  options.IncludeFolders = SplitToList(QStringLiteral("src"));
+  EXPECT_TRUE(FilePasses(options, QStringLiteral("/p/src/a.pas")));
+  EXPECT_TRUE(FilePasses(options, QStringLiteral("/p/src/deep/a.pas")));
+  EXPECT_FALSE(FilePasses(options, QStringLiteral("/p/lib/a.pas")));
+  EXPECT_FALSE(FilePasses(options, QStringLiteral("/p/a.pas")));
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  TFileScan Scan(const QByteArray& AContent, const QString& ASearch, bool ACaseSensitive = false) {
+    const QString name = Files.File(QStringLiteral("f.txt"), AContent);
+    return ScanFile(name, ACaseSensitive ? ASearch : QLocale().toUpper(ASearch), ACaseSensitive);
+  }
+  TFolderFixture Files;
+};
+
+TEST_F(ScanTest, CountsLinesAsTheEditorDoes) {
+  const TFileScan scan = Scan("begin\r\nx\rBegin;\n\nend BEGIN\r\n", QStringLiteral("begin"));
+  EXPECT_TRUE(scan.Readable);
+  EXPECT_EQ(scan.Count, 3);
+  ASSERT_EQ(scan.Lines.size(), 3u);
+  EXPECT_EQ(scan.Lines[0].Line, 0);
+  EXPECT_EQ(scan.Lines[1].Line, 2);  // CR alone breaks a line too
+  EXPECT_EQ(scan.Lines[1].Text, QStringLiteral("Begin;"));
+  EXPECT_EQ(scan.Lines[2].Line, 4);
+  EXPECT_EQ(Scan("begin\r\nx\rBegin;\n", QStringLiteral("Begin"), true).Count, 1);
+}
+
+TEST_F(ScanTest, KeepsTenLinesAndCountsAll) {
+  QByteArray text;
+  for (int i = 0; i < 25; ++i) text += "procedure P" + QByteArray::number(i) + ";\n";
+  const TFileScan scan = Scan(text, QStringLiteral("procedure"));
+  EXPECT_EQ(scan.Count, 25);
+  ASSERT_EQ(scan.Lines.size(), 10u);
+  EXPECT_EQ(scan.Lines[9].Line, 9);
+}
+
+TEST_F(ScanTest, EncodingsAndBinaryContent) {
+  // Not valid UTF-8: read as Windows-1252, as a document would load.
+  EXPECT_EQ(Scan("x\ncaf\xE9 \x80\n", QStringLiteral(u"caf\u00E9 \u20AC")).Count, 1);
+  EXPECT_EQ(Scan("caf\xC3\xA9\n", QStringLiteral(u"CAF\u00C9")).Count, 1);
+  const QByteArray utf16("\xFF\xFE" "a\0b\0\n\0k\0e\0y\0", 14);
+  const TFileScan wide = Scan(utf16, QStringLiteral("key"));
+  EXPECT_EQ(wide.Count, 1);
+  ASSERT_EQ(wide.Lines.size(), 1u);
+  EXPECT_EQ(wide.Lines[0].Line, 1);
+  // NUL bytes without a byte-order mark: binary under a text name, never searched.
+  const TFileScan binary = Scan(QByteArray("key\0\0\x01key", 9), QStringLiteral("key"));
+  EXPECT_FALSE(binary.Readable);
+  EXPECT_EQ(binary.Count, 0);
+}
+
+TEST_F(ScanTest, HugeLinesStayBoundedAndMatchAcrossBlocks) {
+  // One line of 300 000 characters with the word across a 64 KiB block boundary.
+  QByteArray line(300000, 'x');
+  line.replace(65536 - 3, 6, "needle");
+  const TFileScan scan = Scan(line + "\nneedle\n", QStringLiteral("needle"));
+  EXPECT_EQ(scan.Count, 2);
+  ASSERT_EQ(scan.Lines.size(), 2u);
+  EXPECT_EQ(scan.Lines[0].Text.size(), ScanLineChars);  // kept text is cut
+  EXPECT_EQ(scan.Lines[1].Line, 1);
+  EXPECT_EQ(Scan(QByteArray(200000, 'y'), QStringLiteral("needle")).Count, 0);
+}
+
+// ---- the controller -------------------------------------------------------------------
+
+class SearchTreeTest : public ::testing::Test {
+ protected:
+  SearchTreeTest() {
+    Controller = std::make_unique<TProtoFilesTree>(&Tree);
+    Controller->OnError = [this](const QString& AText) { Errors << AText; };
+  }
+
+  void Search(const QString& AText) {
+    Controller->TaskEnumDirSearch(AText, Files.Root());
+    ASSERT_TRUE(WaitFor([this] { return !Controller->SearchRunning(); }));
+  }
+
+  QTreeWidgetItem* Top(const QString& AText) const {
+    for (int i = 0; i < Tree.topLevelItemCount(); ++i) {
+      if (Tree.topLevelItem(i)->text(0) == AText) return Tree.topLevelItem(i);
+    }
+    return nullptr;
+  }
+
+  QStringList TopTexts() const {
+    QStringList texts;
+    for (int i = 0; i < Tree.topLevelItemCount(); ++i) texts << Tree.topLevelItem(i)->text(0);
+    return texts;
+  }
+
+  void ManyFiles(int ACount) {
+    for (int i = 0; i < ACount; ++i) Files.File(QStringLiteral("m%1/f%2.pas").arg(i % 20).arg(i), "begin end\n");
+  }
+
+  TFolderFixture Files;
+  QTreeWidget Tree;
+  std::unique_ptr<TProtoFilesTree> Controller;
+  QStringList Errors;
+};
+
+TEST_F(SearchTreeTest, ResultTreeWithCountsAndLineTags) {
+  Files.File(QStringLiteral("src/a.pas"), "procedure A;\nbegin\nend;\nprocedure B;\nProcedure C;\n");
+  QByteArray many;
+  for (int i = 0; i < 12; ++i) many += "line " + QByteArray::number(i) + " procedure\n";
+  Files.File(QStringLiteral("b.txt"), many);
+  Files.File(QStringLiteral("c.txt"), "nothing here\n");
+  Files.File(QStringLiteral("tool.exe"), "procedure\n");
+  Files.File(QStringLiteral("pic.png"), "procedure\n");
+  Search(QStringLiteral("  procedure "));
+
+  EXPECT_EQ(Tree.property("TagString").toString(), QStringLiteral("procedure"));
+  EXPECT_EQ(TopTexts(), (QStringList{"b.txt", "src"}));
+  QTreeWidgetItem* b = Top("b.txt");
+  EXPECT_EQ(TagString(b), Files.Path("b.txt"));
+  EXPECT_EQ(Tag(b), 12);
+  EXPECT_EQ(TagFloat(b), 123);
+  EXPECT_EQ(b->childCount(), 10);
+  EXPECT_EQ(b->child(4)->text(0), QStringLiteral("line 4 procedure"));
+  EXPECT_EQ(Tag(b->child(4)), 1);
+  EXPECT_EQ(TagFloat(b->child(4)), 4);
+  EXPECT_TRUE(b->data(0, TProtoFilesTree::DetailVisibleRole).toBool());
+  EXPECT_EQ(b->data(0, TProtoFilesTree::DetailWidthRole).toInt(), 30);
+  EXPECT_EQ(b->data(0, TProtoFilesTree::DetailTextRole).toString(), QStringLiteral("12"));
+
+  QTreeWidgetItem* src = Top("src");
+  ASSERT_NE(dynamic_cast<TreeViewItemPath*>(src), nullptr);
+  EXPECT_TRUE(TagString(src).isEmpty());
+  ASSERT_EQ(src->childCount(), 1);
+  QTreeWidgetItem* a = src->child(0);
+  EXPECT_EQ(a->text(0), QStringLiteral("a.pas"));
+  EXPECT_EQ(Tag(a), 3);
+  ASSERT_EQ(a->childCount(), 3);
+  EXPECT_EQ(TagFloat(a->child(2)), 4);
+  EXPECT_EQ(TagString(a->child(2)), QStringLiteral("Procedure C;"));
+  EXPECT_EQ(Controller->SearchFiles(), (QStringList{Files.Path("b.txt"), Files.Path("src/a.pas")}));
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
+// "*.*" means every file: files without an extension are searched when their
+// head is text; a binary one without an extension is not.
+TEST_F(SearchTreeTest, EveryFileMaskTakesFilesWithoutExtension) {
+  Files.File(QStringLiteral("Makefile"), "all:\n\tprocedure\n");
+  Files.File(QStringLiteral("a.pas"), "procedure A;\n");
+  Files.File(QStringLiteral("program"), QByteArray("\x7F" "ELF\0\0procedure", 14));
+  for (const char* mask : {"*.*", "", "*.pas;*.*"}) {
+    SCOPED_TRACE(mask);
+    Controller->SetFilesPattern(QString::fromLatin1(mask));
+    Search(QStringLiteral("procedure"));
+    QStringList found = TopTexts();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"Makefile", "a.pas"}));
+  }
+  Controller->SetFilesPattern(QStringLiteral("*.pas"));
+  Search(QStringLiteral("procedure"));
+  EXPECT_EQ(TopTexts(), (QStringList{"a.pas"}));
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(SearchTreeTest, CaseSensitivity) {
+  Files.File(QStringLiteral("a.pas"), "BEGIN\nbegin\nBegin\n");
+  Search(QStringLiteral("Begin"));
+  ASSERT_NE(Top("a.pas"), nullptr);
+  EXPECT_EQ(Tag(Top("a.pas")), 3);
+  Controller->SetCaseSensitive(true);
+  Search(QStringLiteral("Begin"));
+  ASSERT_NE(Top("a.pas"), nullptr);
+  EXPECT_EQ(Tag(Top("a.pas")), 1);
+  EXPECT_EQ(TagFloat(Top("a.pas")->child(0)), 2);
+}
+
+TEST_F(SearchTreeTest, MasksAndExcludedFolders) {
+  Files.File(QStringLiteral("a.pas"), "key\n");
+  Files.File(QStringLiteral("b.inc"), "key\n");
+  Files.File(QStringLiteral("f.dfm"), "key\n");
+  Files.File(QStringLiteral("__history/c.pas"), "key\n");
+  // A FIFO under a text name: reading it would block the search for good.
+  ASSERT_EQ(mkfifo(Files.Path("pipe.pas").toLocal8Bit().constData(), 0600), 0);
+  Controller->SetFilesPattern(QStringLiteral("*.pas;*.inc"));
+  Controller->SetExcludeFolders(QStringLiteral("__history;__recovery"));
+  Search(QStringLiteral("key"));
+  EXPECT_EQ(TopTexts(), (QStringList{"a.pas", "b.inc"}));
+}
+
+TEST_F(SearchTreeTest, AFolderThatCannotBeSearchedIsReportedNotShownAsNoMatch) {
+  Controller->TaskEnumDirSearch(QStringLiteral("key"), Files.Path("gone"));
+  ASSERT_TRUE(WaitFor([this] { return !Controller->SearchRunning(); }));
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Error: Search in files: "))) << Errors[0].toStdString();
+}
+
+TEST_F(SearchTreeTest, CancelIgnoreWhileRunningAndRestart) {
+  ManyFiles(1500);
+  int ended = 0;
+  QObject::connect(Controller.get(), &TProtoFilesTree::SearchEnded, [&] { ++ended; });
+  Controller->TaskEnumDirSearch(QStringLiteral("begin"), Files.Root());
+  EXPECT_TRUE(Controller->SearchRunning());
+  Controller->TaskEnumDirSearch(QStringLiteral("end"), Files.Root());  // ignored
+  EXPECT_EQ(Controller->SearchString(), QStringLiteral("BEGIN"));
+  Controller->Clear();
+  ASSERT_TRUE(WaitFor([this] { return !Controller->SearchRunning(); }));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Tree.topLevelItemCount(), 0);
+  EXPECT_EQ(ended, 1);
+
+  Search(QStringLiteral("end"));
+  EXPECT_EQ(Controller->SearchFiles().size(), 1500);
+  EXPECT_EQ(Tree.topLevelItemCount(), 20);
+  EXPECT_EQ(ended, 2);
+
+  // A cancel during the tree phase ends the search too and empties the tree.
+  Controller->TaskEnumDirSearch(QStringLiteral("begin"), Files.Root());
+  ASSERT_TRUE(WaitFor([this] { return Tree.topLevelItemCount() > 0 || !Controller->SearchRunning(); }));
+  if (Controller->SearchRunning()) {  // still building (it almost always is)
+    Controller->Clear();
+    EXPECT_FALSE(Controller->SearchRunning());
+    EXPECT_EQ(Tree.topLevelItemCount(), 0);
+  }
+}
+
+TEST_F(SearchTreeTest, ShutdownDuringARunningSearch) {
+  ManyFiles(1500);
+  // During the pool task, then during the tree phase: nothing reaches freed
+  // objects afterwards (ASan watches).
+  for (int round = 0; round < 2; ++round) {
+    auto tree = std::make_unique<QTreeWidget>();
+    auto controller = std::make_unique<TProtoFilesTree>(tree.get());
+    controller->TaskEnumDirSearch(QStringLiteral("begin"), Files.Root());
+    if (round == 1) {
+      ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() > 0; }));
+    }
+    controller.reset();
+    tree.reset();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace

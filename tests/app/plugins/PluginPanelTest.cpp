@@ -1,0 +1,415 @@
+// The plugin panel in the main window offscreen, with scripted dialogs: adding,
+// editing and removing plugins through the plugin editor, the plugins file at
+// start-up and shutdown (a bad one kept as .bak), switching files, running the
+// script on the focused editor with undo, and the URL opener.
+#include "app/ScriptedDialogs.h"
+#include "app/WindowFixture.h"
+
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "app/settings/OptionsFrame.h"
+#include "app/plugins/PluginEdit.h"
+#include "app/plugins/Plugins.h"
+#include "app/plugins/ScriptRunner.h"
+#include "app/settings/SettingsFile.h"
+#include "app/common/ShellOpen.h"
+#include "editor/QorFMXMemo.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace iw;
+
+namespace {
+
+QString PluginsFile() { return GetProductFolder() + QStringLiteral("filePlugins.plugins"); }
+
+QByteArray FileBytes(const QString& AName) {
+  QFile file(AName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& AName, const QByteArray& ABytes) {
+  WriteFileBytes(AName.toStdString(), std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size())));
+}
+
+QStringList ItemTexts(const QListWidget* AList) {
+  QStringList texts;
+  for (int i = 0; i < AList->count(); ++i) texts << AList->item(i)->text();
+  return texts;
+}
+
+QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
+
+class PluginPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(TSettingsFile::DefaultFileName());
+    QFile::remove(PluginsFile());
+    QFile::remove(PluginsFile() + QStringLiteral(".bak"));
+    QFile::remove(PluginsFile() + QStringLiteral(".unsaved"));
+  }
+  void TearDown() override { TfPluginEdit::ShowModalHook = nullptr; }
+
+  std::unique_ptr<TfrmMain> Start() { return test::StartWindow(Dialogs); }
+
+  // The next plugin editor is answered by AFill, then saved (or cancelled).
+  static void Answer(std::function<void(TfPluginEdit&)> AFill, bool ASave = true) {
+    TfPluginEdit::ShowModalHook = [AFill, ASave](TfPluginEdit& AForm) {
+      AFill(AForm);
+      if (ASave) {
+        AForm.btnSave->click();
+      } else {
+        AForm.btnCancel->click();
+      }
+      return AForm.result();
+    };
+  }
+
+  static void AddNamed(TfrmMain& AWindow, const QString& AName) {
+    Answer([AName](TfPluginEdit& AForm) { AForm.txtName->setText(AName); });
+    AWindow.actAddPlugin->trigger();
+  }
+
+  QTemporaryDir Dir;
+  TScriptedDialogs* Dialogs = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PluginPanelTest, PanelActionsAndMenu) {
+  auto w = Start();
+  EXPECT_TRUE(w->PluginsPanel->isHidden());
+  w->actTogglePluginBar->trigger();
+  EXPECT_FALSE(w->PluginsPanel->isHidden());
+  EXPECT_TRUE(w->lvPlugins->isVisible());
+  const struct {
+    QAction* Action;
+    const char* Name;
+    const char* Text;
+  } actions[] = {{w->actAddPlugin, "actAddPlugin", "Add Plugin"},
+                 {w->actEditPlugin, "actEditPlugin", "Edit Plugin"},
+                 {w->actLoadPlugin, "actLoadPlugin", "Load Plugin"},
+                 {w->actSavePlugin, "actSavePlugin", "Save Plugin"},
+                 {w->actRemovePlugin, "actRemovePlugin", "Remove Plugin"}};
+  for (const auto& row : actions) {
+    EXPECT_EQ(row.Action->objectName(), QLatin1String(row.Name));
+    EXPECT_EQ(row.Action->text(), QLatin1String(row.Text));
+    EXPECT_EQ(row.Action->property("Category").toString(), QStringLiteral("Plugins"));
+    EXPECT_TRUE(w->ActionList1.contains(row.Action));
+  }
+  const QList<QAction*> menus = w->MenuBar1->actions();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0]->text(), QStringLiteral("Preferences"));
+  EXPECT_EQ(menus[0]->menu()->actions(), QList<QAction*>{w->actAddPlugin});
+}
+
+// Add (cancelled, then saved), edit, remove: the list view follows and selects the
+// current plugin; the file written at shutdown is read at the next start.
+TEST_F(PluginPanelTest, AddEditRemoveAndKeepAcrossRuns) {
+  {
+    auto w = Start();
+    Answer([](TfPluginEdit& AForm) { AForm.txtName->setText(QStringLiteral("never")); }, false);
+    w->actAddPlugin->trigger();
+    EXPECT_TRUE(w->Plugins()->IsEmpty());
+    EXPECT_EQ(w->lvPlugins->count(), 0);
+
+    AddNamed(*w, QStringLiteral("one"));
+    Answer([](TfPluginEdit& AForm) {
+      AForm.txtName->setText(QStringLiteral("two"));
+      AForm.cbbTypes->setCurrentIndex(1);
+      QImage icon(8, 8, QImage::Format_ARGB32);
+      icon.fill(Qt::red);
+      AForm.SetImage(icon);
+    });
+    w->actAddPlugin->trigger();
+    AddNamed(*w, QStringLiteral("three"));
+    EXPECT_EQ(ItemTexts(w->lvPlugins), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(w->lvPlugins->currentRow(), 2);
+    EXPECT_EQ(w->Plugins()->ItemIndex(), 2);
+    EXPECT_FALSE(w->lvPlugins->item(1)->icon().isNull());
+
+    // Selecting in the view makes the plugin current; Edit works on it.
+    w->lvPlugins->setCurrentRow(0);
+    EXPECT_EQ(w->Plugins()->ItemIndex(), 0);
+    Answer([](TfPluginEdit& AForm) {
+      EXPECT_EQ(AForm.txtName->text(), QStringLiteral("one"));
+      AForm.txtName->setText(QStringLiteral("first"));
+    });
+    w->actEditPlugin->trigger();
+    EXPECT_EQ(ItemTexts(w->lvPlugins), (QStringList{"first", "two", "three"}));
+    EXPECT_EQ(w->lvPlugins->currentRow(), 0);  // a refresh keeps the selection
+
+    w->lvPlugins->setCurrentRow(2);
+    w->actRemovePlugin->trigger();
+    EXPECT_EQ(ItemTexts(w->lvPlugins), (QStringList{"first", "two"}));
+    EXPECT_EQ(w->lvPlugins->currentRow(), 1);
+    EXPECT_FALSE(QFile::exists(PluginsFile()));
+  }
+  ASSERT_TRUE(QFile::exists(PluginsFile()));
+  auto w = Start();
+  EXPECT_EQ(ItemTexts(w->lvPlugins), (QStringList{"first", "two"}));
+  EXPECT_EQ(w->lvPlugins->currentRow(), 1);
+  EXPECT_EQ(w->Plugins()->Items(1)->FType, 1);
+  EXPECT_EQ(w->Plugins()->Items(1)->FIcon.size(), QSize(8, 8));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
+// The options overlay's list shows the same plugins and selection; choosing there
+// makes a plugin current in both; its buttons run the plugin commands.
+TEST_F(PluginPanelTest, OptionsOverlayListFollows) {
+  auto w = Start();
+  QListWidget* overlay = w->FrameOptions->lvPlugins;
+  EXPECT_EQ(overlay->count(), 0);
+  EXPECT_FALSE(w->FrameOptions->btnEdit->isEnabled());
+  EXPECT_FALSE(w->FrameOptions->btnRemove->isEnabled());
+  AddNamed(*w, QStringLiteral("a"));
+  Answer([](TfPluginEdit& AForm) { AForm.txtName->setText(QStringLiteral("b")); });
+  w->FrameOptions->btnAdd->click();
+  EXPECT_EQ(ItemTexts(overlay), (QStringList{"a", "b"}));
+  EXPECT_EQ(overlay->currentRow(), 1);
+  EXPECT_TRUE(w->FrameOptions->btnEdit->isEnabled());
+  EXPECT_TRUE(w->FrameOptions->btnRemove->isEnabled());
+  overlay->setCurrentRow(0);
+  EXPECT_EQ(w->Plugins()->ItemIndex(), 0);
+  EXPECT_EQ(w->lvPlugins->currentRow(), 0);
+  w->FrameOptions->btnRemove->click();
+  EXPECT_EQ(ItemTexts(overlay), QStringList{"b"});
+  EXPECT_EQ(ItemTexts(w->lvPlugins), QStringList{"b"});
+  w->FrameOptions->btnRemove->click();
+  EXPECT_EQ(overlay->count(), 0);
+  EXPECT_FALSE(w->FrameOptions->btnEdit->isEnabled());
+  EXPECT_FALSE(w->FrameOptions->btnRemove->isEnabled());
+}
+
+// Editing with no current plugin edits one outside the list: OK only refreshes.
+TEST_F(PluginPanelTest, EditWithoutCurrentPluginChangesNoListEntry) {
+  auto w = Start();
+  Answer([](TfPluginEdit& AForm) { AForm.txtName->setText(QStringLiteral("loose")); });
+  w->actEditPlugin->trigger();
+  EXPECT_TRUE(w->Plugins()->IsEmpty());
+  EXPECT_EQ(w->lvPlugins->count(), 0);
+}
+
+TEST_F(PluginPanelTest, PluginEditorFields) {
+  auto w = Start();
+  TfPluginEdit form(w.get(), *Dialogs);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit plugin"));
+  EXPECT_EQ(form.cbbTypes->count(), 2);
+  EXPECT_EQ(form.cbbTypes->itemText(0), QStringLiteral("url"));
+  EXPECT_EQ(form.cbbTypes->itemText(1), QStringLiteral("plugin"));
+  EXPECT_EQ(form.cbbTypes->currentIndex(), 0);
+  EXPECT_FALSE(form.btnAddScript->isVisibleTo(&form));
+  EXPECT_FALSE(form.mmoScript->isVisibleTo(&form));
+  EXPECT_FALSE(form.txtPath->isReadOnly());
+  form.cbbTypes->setCurrentIndex(1);
+  EXPECT_TRUE(form.btnAddScript->isVisibleTo(&form));
+  EXPECT_TRUE(form.mmoScript->isVisibleTo(&form));
+  EXPECT_TRUE(form.txtPath->isReadOnly());
+  EXPECT_TRUE(form.mmoScript->isReadOnly());
+  form.cbbTypes->setCurrentIndex(0);
+  EXPECT_FALSE(form.btnAddScript->isVisibleTo(&form));
+  EXPECT_FALSE(form.txtPath->isReadOnly());
+
+  // A script file fills the path and the memo; a cancelled choice changes nothing;
+  // an unreadable image is told and the picture stays.
+  const QString script = Dir.filePath(QStringLiteral("up.pas"));
+  WriteBytes(script, "begin\r\nend.\r\n");
+  Dialogs->OpenNames = {QString(), script};
+  form.btnAddScript->click();
+  EXPECT_TRUE(form.txtPath->text().isEmpty());
+  form.btnAddScript->click();
+  EXPECT_EQ(form.txtPath->text(), script);
+  EXPECT_EQ(form.mmoScript->toPlainText(), QStringLiteral("begin\nend.\n"));
+  const QString png = Dir.filePath(QStringLiteral("icon.png"));
+  QImage icon(6, 4, QImage::Format_RGB32);
+  icon.fill(Qt::green);
+  ASSERT_TRUE(icon.save(png, "PNG"));
+  const QString bad = Dir.filePath(QStringLiteral("bad.png"));
+  WriteBytes(bad, "not a picture");
+  Dialogs->OpenNames = {png, bad};
+  form.btnLoadImage->click();
+  EXPECT_EQ(form.Image().size(), QSize(6, 4));
+  form.btnLoadImage->click();
+  EXPECT_EQ(form.Image().size(), QSize(6, 4));
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Cannot read the image")));
+
+  // Escape closes the form like Cancel.
+  form.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &escape);
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+}
+
+// A plugins file that cannot be read: told at start-up, the list starts empty and
+// the old bytes are kept as .bak when the new list is written.
+// A plugins file that cannot be read is never written over; plugins added in the
+// meantime are kept beside it.
+TEST_F(PluginPanelTest, BadPluginsFileIsNeverOverwritten) {
+  const QByteArray bad = "W3sibmFtZSI6ImEi\r\n";  // [{"name":"a" cut short
+  QDir().mkpath(GetProductFolder());
+  WriteBytes(PluginsFile(), bad);
+  {
+    auto w = Start();
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Load plugins: "))) << Dialogs->Messages[0].toStdString();
+    EXPECT_TRUE(w->Plugins()->IsEmpty());
+    AddNamed(*w, QStringLiteral("new"));
+  }
+  EXPECT_EQ(FileBytes(PluginsFile()), bad);
+  TPlugins back(PluginsFile() + QStringLiteral(".unsaved"));
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.Items(0)->FName, QStringLiteral("new"));
+  QFile::remove(PluginsFile() + QStringLiteral(".unsaved"));
+}
+
+// Load Plugin writes the current list to its own file first (plugins added since
+// the last save are not lost), then shows the chosen file's list; Save Plugin
+// writes, and a failed write is told, not passed off as done.
+TEST_F(PluginPanelTest, LoadAndSavePluginFiles) {
+  const QString other = Dir.filePath(QStringLiteral("other.plugins"));
+  {
+    TPlugins list;
+    list.SetFileName(other);
+    auto plugin = std::make_unique<TPlugin>();
+    plugin->FName = QStringLiteral("from other");
+    list.Add(std::move(plugin));
+    ASSERT_TRUE(list.SaveToFile());
+  }
+  auto w = Start();
+  AddNamed(*w, QStringLiteral("mine"));
+  Dialogs->OpenNames = {QString(), other};
+  w->actLoadPlugin->trigger();  // cancelled
+  EXPECT_EQ(ItemTexts(w->lvPlugins), QStringList{"mine"});
+  w->actLoadPlugin->trigger();
+  EXPECT_EQ(ItemTexts(w->lvPlugins), QStringList{"from other"});
+  EXPECT_EQ(w->Plugins()->FileName(), other);
+  TPlugins saved(PluginsFile());
+  ASSERT_EQ(saved.Count(), 1);
+  EXPECT_EQ(saved.Items(0)->FName, QStringLiteral("mine"));
+
+  AddNamed(*w, QStringLiteral("added"));
+  w->actSavePlugin->trigger();
+  TPlugins written(other);
+  EXPECT_EQ(written.Count(), 2);
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+  ASSERT_TRUE(QFile::remove(other));
+  ASSERT_TRUE(QDir().mkpath(other));  // now a folder: the write must fail
+  EXPECT_FALSE(w->SavePlugins());
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Save plugins: ")));
+  QDir(other).removeRecursively();
+}
+
+// A double click upper-cases the focused editor's whole text as one undo step;
+// without a focused text pane nothing happens; a read-only editor is told and kept.
+TEST_F(PluginPanelTest, RunningAPluginUpperCasesTheFocusedEditor) {
+  auto w = Start();
+  AddNamed(*w, QStringLiteral("any"));
+  TQorFMXMemo* memo = w->FSelectedMemo;
+  ASSERT_NE(memo, nullptr);
+  memo->Lines().SetText(QStringLiteral("unit a;\r\n\r\nbegin writeln('hi') end."));
+  memo->ClearUndoRedo();
+  memo->SetModified(false);
+  memo->SetCursor(3, 2);
+  emit w->lvPlugins->itemDoubleClicked(w->lvPlugins->item(0));
+  EXPECT_EQ(Text(memo), QStringLiteral("UNIT A;\n\nBEGIN WRITELN('HI') END."));
+  EXPECT_TRUE(memo->Modified());
+  EXPECT_EQ(memo->CurX(), 3);
+  EXPECT_EQ(memo->CurY(), 2);
+  ASSERT_TRUE(memo->CanUndo());
+  memo->Undo();
+  EXPECT_EQ(Text(memo), QStringLiteral("unit a;\n\nbegin writeln('hi') end."));
+  EXPECT_FALSE(memo->CanUndo());
+  memo->Redo();
+  EXPECT_EQ(Text(memo), QStringLiteral("UNIT A;\n\nBEGIN WRITELN('HI') END."));
+
+  // Already upper case: nothing to undo is added.
+  memo->ClearUndoRedo();
+  w->RunPlugin();
+  EXPECT_FALSE(memo->CanUndo());
+
+  memo->Lines().SetText(QStringLiteral("keep me"));
+  memo->SetReadOnly(true);
+  w->RunPlugin();
+  EXPECT_EQ(Text(memo), QStringLiteral("keep me"));
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("read-only")), -1);
+  memo->SetReadOnly(false);
+
+  // A hidden editor (the pane shows something else) is left alone.
+  memo->hide();
+  w->RunPlugin();
+  EXPECT_EQ(Text(memo), QStringLiteral("keep me"));
+  memo->show();
+  w->FSelectedMemo = nullptr;
+  w->RunPlugin();
+  EXPECT_EQ(Text(memo), QStringLiteral("keep me"));
+}
+
+// UpperCase maps the ASCII letters only, as the runtime function of that name does:
+// the text keeps its length and its other letters.
+TEST_F(PluginPanelTest, UpperCaseMapsAsciiLettersOnly) {
+  auto w = Start();
+  TQorFMXMemo* memo = w->FSelectedMemo;
+  memo->Lines().SetText(QStringLiteral("straße ähm ı ǆ abc"));
+  ASSERT_TRUE(RunMemoScript(memo, *Dialogs, MemoScriptLines));
+  EXPECT_EQ(Text(memo), QStringLiteral("STRAßE äHM ı ǆ ABC"));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
+// The runner shows every compile error in its own message and changes nothing.
+TEST_F(PluginPanelTest, CompileErrorsAreShownOneByOne) {
+  auto w = Start();
+  TQorFMXMemo* memo = w->FSelectedMemo;
+  memo->Lines().SetText(QStringLiteral("text"));
+  EXPECT_FALSE(RunMemoScript(memo, *Dialogs, {QStringLiteral("begin"), QStringLiteral("  Foo := 1;"),
+                                              QStringLiteral("  MemoText := 2;"), QStringLiteral("end")}));
+  ASSERT_EQ(Dialogs->Messages.size(), 3);
+  EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("line 2, column 3: Undeclared identifier: \"Foo\"")), -1)
+      << Dialogs->Messages[0].toStdString();
+  EXPECT_NE(Dialogs->Messages[1].indexOf(QStringLiteral("line 3")), -1) << Dialogs->Messages[1].toStdString();
+  EXPECT_NE(Dialogs->Messages[1].indexOf(QStringLiteral("Incompatible types")), -1);
+  EXPECT_NE(Dialogs->Messages[2].indexOf(QStringLiteral("\".\" expected")), -1) << Dialogs->Messages[2].toStdString();
+  EXPECT_EQ(Text(memo), QStringLiteral("text"));
+  EXPECT_EQ(MemoScriptLines, (QStringList{"begin", "  MemoText := GetMemoText(Memo1);",
+                                           "  Memo1.Lines.Text := UpperCase(MemoText);", "end."}));
+}
+
+TEST_F(PluginPanelTest, OpenUrlOpensOnlyWebAndMailAddresses) {
+  QList<QUrl> opened;
+  SetShellOpener([&](const QUrl& AUrl) {
+    opened << AUrl;
+    return true;
+  });
+  TScriptedDialogs dialogs;
+  EXPECT_TRUE(OpenUrl(QStringLiteral("https://example.org/x"), true, &dialogs));
+  EXPECT_TRUE(OpenUrl(QStringLiteral("mailto:someone@example.org"), true, &dialogs));
+  EXPECT_FALSE(OpenUrl(QString(), false, &dialogs));
+  EXPECT_TRUE(dialogs.Messages.isEmpty());
+  for (const char* refused : {"", "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "smb://host/x"}) {
+    EXPECT_FALSE(OpenUrl(QString::fromLatin1(refused), true, &dialogs)) << refused;
+  }
+  ASSERT_EQ(dialogs.Messages.size(), 5);
+  for (const QString& message : dialogs.Messages) EXPECT_TRUE(message.startsWith(QStringLiteral("Error: ")));
+  EXPECT_EQ(opened.size(), 2);
+  SetShellOpener([](const QUrl&) { return false; });
+  EXPECT_FALSE(OpenUrl(QStringLiteral("http://example.org"), true, &dialogs));
+  EXPECT_TRUE(dialogs.Messages.last().startsWith(QStringLiteral("Error: The system could not open")));
+  SetShellOpener(nullptr);
+}

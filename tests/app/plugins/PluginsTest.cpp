@@ -1,0 +1,314 @@
+// The plugin list and its file: the exact file layout (Base64 lines, the compact
+// JSON inside, Base64 scripts and icons), round trips, the current plugin, and
+// files that cannot be read (list kept, error told, file kept as .bak).
+#include "app/plugins/Plugins.h"
+
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace iw;
+
+namespace {
+
+QByteArray FileBytes(const QString& AName) {
+  QFile file(AName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& AName, const QByteArray& ABytes) {
+  WriteFileBytes(AName.toStdString(), std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size())));
+}
+
+// The text a plugins file must hold for AJson: Base64 in 76-character lines, each
+// ended by CR LF.
+QByteArray FileFor(const QByteArray& AJson) {
+  const QByteArray base64 = AJson.toBase64();
+  QByteArray out;
+  for (qsizetype i = 0; i < base64.size(); i += 76) out += base64.mid(i, 76) + "\r\n";
+  return out;
+}
+
+QImage Icon() {
+  QImage image(5, 3, QImage::Format_ARGB32);
+  image.fill(QColor(10, 200, 30));
+  image.setPixelColor(1, 1, Qt::blue);
+  return image;
+}
+
+std::unique_ptr<TPlugin> MakePlugin(const QString& AName, int AType, const QString& APath, const QString& AScript,
+                                    const QImage& AIcon = {}) {
+  auto plugin = std::make_unique<TPlugin>();
+  plugin->FName = AName;
+  plugin->FType = AType;
+  plugin->FPath = APath;
+  plugin->FScript = AScript;
+  plugin->FIcon = AIcon;
+  return plugin;
+}
+
+class PluginsTest : public ::testing::Test {
+ protected:
+  QString Name(const char* AFile = "filePlugins.plugins") { return Dir.filePath(QString::fromLatin1(AFile)); }
+  QTemporaryDir Dir;
+};
+
+}  // namespace
+
+TEST(Base64Lines, SeventySixCharactersPerLineJoinedByCrLf) {
+  EXPECT_EQ(EncodeBase64Lines({}), QString());
+  EXPECT_EQ(EncodeBase64Lines("[]"), QStringLiteral("W10="));
+  const QByteArray bytes(57 * 2 + 1, 'a');  // 57 bytes make one full line
+  const QStringList lines = EncodeBase64Lines(bytes).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].size(), 76);
+  EXPECT_EQ(lines[1].size(), 76);
+  EXPECT_EQ(lines[2], QStringLiteral("YQ=="));
+  QByteArray back;
+  ASSERT_TRUE(DecodeBase64Text(lines.join(QStringLiteral("\r\n")), back));
+  EXPECT_EQ(back, bytes);
+  for (const char* bad : {"W10", "W1=0", "W10=!", "\xC3\xA4W10="}) {
+    EXPECT_FALSE(DecodeBase64Text(QString::fromUtf8(bad), back)) << bad;
+  }
+}
+
+// The whole file, byte for byte: CR LF lines of Base64 around the compact JSON,
+// backslashes of paths as the token, the script and icon as Base64 lines whose
+// CR LF are escaped inside the JSON strings; reading it back gives every field.
+TEST_F(PluginsTest, FileLayoutAndRoundTrip) {
+  const QString script = QStringLiteral("begin\r\n  Memo1.Lines.Text := UpperCase('äöü – a script over 57 bytes');\r\nend.");
+  ASSERT_GT(script.toUtf8().size(), 57);
+  {
+    TPlugins plugins;
+    plugins.Add(MakePlugin(QStringLiteral("Run \"it\""), 1, QStringLiteral("C:\\Tools\\run.exe"), script, Icon()));
+    plugins.Add(MakePlugin(QStringLiteral("Web"), 0, QStringLiteral("https://example.org/a?b=1"), {}));
+    plugins.SetFileName(Name());
+    ASSERT_TRUE(plugins.SaveToFile());
+  }
+  const QByteArray bytes = FileBytes(Name());
+  const QList<QByteArray> lines = bytes.split('\n');
+  ASSERT_GT(lines.size(), 3);
+  EXPECT_TRUE(lines.last().isEmpty());  // the last line ends with CR LF too
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    ASSERT_TRUE(lines[i].endsWith('\r'));
+    if (i + 2 < lines.size()) EXPECT_EQ(lines[i].size() - 1, 76);
+    else EXPECT_LE(lines[i].size() - 1, 76);
+  }
+  QByteArray json;
+  ASSERT_TRUE(DecodeBase64Text(QString::fromLatin1(bytes), json));
+  const QByteArray scriptBase64 = EncodeBase64Lines(script.toUtf8()).toLatin1().replace("\r\n", "\\r\\n");
+  ASSERT_TRUE(scriptBase64.contains("\\r\\n"));
+  QImage decodedIcon;
+  const QByteArray iconBase64 = SaveToBase64(Icon()).toLatin1().replace("\r\n", "\\r\\n");
+  LoadFromBase64(decodedIcon, SaveToBase64(Icon()));
+  EXPECT_EQ(decodedIcon.size(), QSize(5, 3));
+  const QByteArray expected = "[{\"name\":\"Run \\\"it\\\"\",\"type\":\"1\",\"path\":\"C:89*78_03Tools89*78_03run.exe\","
+                              "\"script\":\"" + scriptBase64 + "\",\"icon\":\"" + iconBase64 +
+                              "\"},{\"name\":\"Web\",\"type\":\"0\",\"path\":\"https://example.org/a?b=1\","
+                              "\"script\":\"\",\"icon\":\"\"}]";
+  EXPECT_EQ(json, expected);
+  EXPECT_EQ(bytes, FileFor(expected));
+
+  TPlugins back;
+  std::vector<int> changes;
+  back.OnChangeCurrent = [&](int AIndex) { changes.push_back(AIndex); };
+  back.SetFileName(Name());
+  EXPECT_TRUE(back.LoadError().isEmpty());
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(changes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(back.ItemIndex(), 1);
+  const TPlugin* first = back.Items(0);
+  EXPECT_EQ(first->FName, QStringLiteral("Run \"it\""));
+  EXPECT_EQ(first->FType, 1);
+  EXPECT_EQ(first->FPath, QStringLiteral("C:\\Tools\\run.exe"));
+  EXPECT_EQ(first->FScript, script);
+  EXPECT_EQ(first->FIcon.convertToFormat(QImage::Format_ARGB32), Icon());
+  EXPECT_EQ(first->FIndex, -1);
+  EXPECT_TRUE(first->FChanged);
+  EXPECT_TRUE(back.Items(1)->FIcon.isNull());
+  EXPECT_TRUE(back.Items(1)->FScript.isEmpty());
+}
+
+// A name with a backslash is written escaped; a raw one would turn into an escape
+// sequence (or break the array) when read back.
+TEST_F(PluginsTest, BackslashesInNamesSurvive) {
+  for (const QString& name : {QStringLiteral("a\\b"), QStringLiteral("ends with \\"), QStringLiteral("\\\"")}) {
+    TPlugins plugins;
+    plugins.Add(MakePlugin(name, 0, {}, {}));
+    TPlugins back;
+    ASSERT_TRUE(back.LoadFromJson(plugins.SaveToJson())) << back.LoadError().toStdString();
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Items(0)->FName, name);
+  }
+}
+
+TEST_F(PluginsTest, EmptyListAndMissingFile) {
+  TPlugins plugins(Name());
+  EXPECT_TRUE(plugins.IsEmpty());
+  EXPECT_EQ(plugins.ItemIndex(), -1);
+  EXPECT_TRUE(plugins.LoadError().isEmpty());
+  EXPECT_FALSE(QFile::exists(Name()));
+  ASSERT_TRUE(plugins.SaveToFile());
+  EXPECT_EQ(FileBytes(Name()), QByteArray("W10=\r\n"));
+  TPlugins unnamed;
+  EXPECT_FALSE(unnamed.SaveToFile());
+}
+
+TEST_F(PluginsTest, SaveCreatesTheFolderChain) {
+  TPlugins plugins;
+  plugins.SetFileName(Dir.filePath(QStringLiteral("a/b/c.plugins")));
+  ASSERT_TRUE(plugins.SaveToFile());
+  EXPECT_EQ(FileBytes(Dir.filePath(QStringLiteral("a/b/c.plugins"))), QByteArray("W10=\r\n"));
+}
+
+// Entries that are not objects still count; bad values leave defaults; a stored
+// number for "type" is read as well as the text form.
+TEST_F(PluginsTest, ForgivingEntries) {
+  const QByteArray json =
+      "[1,{\"name\":\"x\",\"type\":\"abc\",\"icon\":\"not an image\"},{\"type\":1,\"path\":\"a89*78_03b\"}]";
+  TPlugins plugins;
+  ASSERT_TRUE(plugins.LoadFromJson(QString::fromLatin1(FileFor(json))));
+  ASSERT_EQ(plugins.Count(), 3);
+  EXPECT_TRUE(plugins.Items(0)->FName.isEmpty());
+  EXPECT_EQ(plugins.Items(1)->FName, QStringLiteral("x"));
+  EXPECT_EQ(plugins.Items(1)->FType, 0);
+  EXPECT_TRUE(plugins.Items(1)->FIcon.isNull());
+  EXPECT_EQ(plugins.Items(2)->FType, 1);
+  EXPECT_EQ(plugins.Items(2)->FPath, QStringLiteral("a\\b"));
+  EXPECT_EQ(plugins.ItemIndex(), 2);
+}
+
+// A file that is not Base64 of a JSON array: the list keeps what it had, the error
+// says why, and the file is never written over until a load of it succeeds.
+TEST_F(PluginsTest, BadFilesLoseNothing) {
+  QByteArray good;
+  {
+    TPlugins plugins;
+    plugins.Add(MakePlugin(QStringLiteral("one"), 1, QStringLiteral("p"), QString(200, u'x')));
+    plugins.Add(MakePlugin(QStringLiteral("two"), 0, QStringLiteral("q"), {}));
+    good = plugins.SaveToJson().toLatin1();
+  }
+  // Cut inside a group of four Base64 characters.
+  QByteArray truncated = good.left(good.size() / 2);
+  if ((truncated.size() - truncated.count('\r') - truncated.count('\n')) % 4 == 0) truncated.chop(1);
+  const struct {
+    const char* Case;
+    QByteArray Bytes;
+    const char* Error;
+  } rows[] = {
+      {"not Base64", "this is not Base64 text!\r\n", "not Base64"},
+      {"truncated Base64", truncated, "cut short"},
+      {"truncated JSON", FileFor("[{\"name\":\"one\",\"type\":\"1\""), "bad JSON"},
+      {"an object", FileFor("{\"name\":\"one\"}"), "not an array"},
+      {"a string", FileFor("\"plugins\""), "not an array"},
+      {"binary", QByteArray("\x00\x01\xFF\xFE", 4), "not Base64"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    WriteBytes(Name(), row.Bytes);
+    TPlugins plugins;
+    plugins.Add(MakePlugin(QStringLiteral("kept"), 0, {}, {}));
+    plugins.SetFileName(Name());
+    EXPECT_NE(plugins.LoadError().indexOf(QString::fromLatin1(row.Error)), -1) << plugins.LoadError().toStdString();
+    ASSERT_EQ(plugins.Count(), 1);
+    EXPECT_EQ(plugins.Items(0)->FName, QStringLiteral("kept"));
+    EXPECT_TRUE(plugins.LoadFailed());
+    EXPECT_THROW(plugins.SaveToFile(), EFileError);
+    EXPECT_EQ(FileBytes(Name()), row.Bytes) << "a file that failed to load is left as it is";
+    EXPECT_FALSE(QFile::exists(Name() + QStringLiteral(".bak")));
+    // Saved elsewhere, the list is written.
+    plugins.SetFileName(Name("other.plugins"));
+    EXPECT_FALSE(plugins.LoadFailed());
+    ASSERT_TRUE(plugins.SaveToFile());
+  }
+  // Mended by hand and loaded again, the file is written as usual.
+  WriteBytes(Name(), good);
+  TPlugins plugins(Name());
+  EXPECT_FALSE(plugins.LoadFailed());
+  EXPECT_EQ(plugins.Count(), 2);
+  ASSERT_TRUE(plugins.SaveToFile());
+  EXPECT_EQ(TPlugins(Name()).Count(), 2);
+}
+
+// Files of earlier versions escape only the double quote: single backslashes and
+// raw CR LF stand inside the strings. They are read, and written back as proper JSON.
+TEST_F(PluginsTest, FilesWithRawBackslashesAreRead) {
+  const QByteArray script = EncodeBase64Lines(QByteArray(100, 's')).toLatin1();
+  ASSERT_TRUE(script.contains("\r\n"));
+  const QByteArray json = "[{\"name\":\"C:\\Tools\\x \\\"q\\\" \\u00e9\",\"type\":\"0\",\"path\":\"D:\\a\\c.exe\","
+                          "\"script\":\"" + script + "\",\"icon\":\"\"}]";
+  WriteBytes(Name(), FileFor(json));
+  TPlugins plugins(Name());
+  ASSERT_TRUE(plugins.LoadError().isEmpty()) << plugins.LoadError().toStdString();
+  ASSERT_EQ(plugins.Count(), 1);
+  // "\T" and "\x" start no escape: backslashes; "\"" and "\u00e9" are escapes.
+  EXPECT_EQ(plugins.Items(0)->FName, QStringLiteral("C:\\Tools\\x \"q\" \u00e9"));
+  EXPECT_EQ(plugins.Items(0)->FPath, QStringLiteral("D:\\a\\c.exe"));
+  EXPECT_EQ(plugins.Items(0)->FScript, QString(100, u's'));
+  ASSERT_TRUE(plugins.SaveToFile());
+
+  QByteArray written;
+  ASSERT_TRUE(DecodeBase64Text(QString::fromLatin1(FileBytes(Name())), written));
+  EXPECT_TRUE(written.startsWith("[{\"name\":\"C:\\\\Tools\\\\x \\\"q\\\" \xC3\xA9\",")) << written.constData();
+  for (const char c : written) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "control characters are escaped";
+  TPlugins back(Name());
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.Items(0)->FName, plugins.Items(0)->FName);
+  EXPECT_EQ(back.Items(0)->FScript, plugins.Items(0)->FScript);
+}
+
+TEST_F(PluginsTest, AnUnwritableFileIsAnError) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("taken")));
+  TPlugins plugins;
+  plugins.SetFileName(Dir.filePath(QStringLiteral("taken")));  // a folder: cannot be written
+  EXPECT_THROW(plugins.SaveToFile(), EFileError);
+}
+
+TEST(PluginList, CurrentFollowsAddAndRemove) {
+  TPlugins plugins;
+  std::vector<int> changes;
+  std::vector<std::pair<QString, TPluginNotification>> notes;
+  plugins.OnChangeCurrent = [&](int AIndex) { changes.push_back(AIndex); };
+  plugins.OnNotify = [&](TPlugin* APlugin, TPluginNotification AAction) { notes.emplace_back(APlugin->FName, AAction); };
+  plugins.RemoveCurrent();  // nothing to remove
+  EXPECT_TRUE(plugins.IsEmpty());
+  EXPECT_EQ(plugins.Add(MakePlugin(QStringLiteral("a"), 0, {}, {})), 0);
+  EXPECT_EQ(plugins.Add(MakePlugin(QStringLiteral("b"), 0, {}, {})), 1);
+  EXPECT_EQ(plugins.Add(MakePlugin(QStringLiteral("c"), 0, {}, {})), 2);
+  plugins.SetItemIndex(0);
+  plugins.SetItemIndex(0);  // the same index tells nobody
+  EXPECT_EQ(plugins.Current()->FName, QStringLiteral("a"));
+  plugins.RemoveCurrent();
+  EXPECT_EQ(plugins.Current()->FName, QStringLiteral("c"));  // the last one becomes current
+  plugins.SetCurrent(plugins.Items(0));
+  EXPECT_EQ(plugins.ItemIndex(), 0);
+  plugins.SetItemIndex(7);
+  EXPECT_EQ(plugins.Current(), nullptr);
+  plugins.SetCurrent(nullptr);
+  EXPECT_EQ(changes, (std::vector<int>{0, 1, 2, 0, 1, 0, 7, -1}));
+  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(notes[3], std::make_pair(QStringLiteral("a"), TPluginNotification::Removed));
+
+  TPlugins one;
+  one.Add(MakePlugin(QStringLiteral("only"), 0, {}, {}));
+  one.RemoveCurrent();
+  EXPECT_TRUE(one.IsEmpty());
+  EXPECT_EQ(one.ItemIndex(), -1);
+}
+
+TEST(PluginList, ScriptPropertyIsBase64OfUtf8) {
+  TPlugin plugin;
+  EXPECT_EQ(plugin.Script(), QString());
+  plugin.FScript = QStringLiteral("ä");
+  EXPECT_EQ(plugin.Script(), QStringLiteral("w6Q="));
+  plugin.SetScript(QStringLiteral("YWJj"));
+  EXPECT_EQ(plugin.FScript, QStringLiteral("abc"));
+  plugin.SetScript(QStringLiteral("%%%"));  // not Base64: kept
+  EXPECT_EQ(plugin.FScript, QStringLiteral("abc"));
+  EXPECT_TRUE(GetProductFolder().endsWith(QStringLiteral("Inkweaver/")));
+  EXPECT_TRUE(GetProductFolder(QStringLiteral("cache")).endsWith(QStringLiteral("Inkweaver/cache/")));
+}

@@ -1,0 +1,287 @@
+// The main window with its archive and hex views and its file-change watch,
+// offscreen with scripted dialogs: the dispatcher picks the view, errors reach the
+// open command's display, a dump is never saved over its file, an outside change
+// asks on focus and reloads, an own save asks nothing, and closing the window
+// while a watch runs ends cleanly.
+#include "app/EventLoopSupport.h"
+#include "app/ScriptedDialogs.h"
+#include "app/WindowFixture.h"
+
+#include "app/window/MainWindow.h"
+#include "app/panes/MemoFrame.h"
+#include "app/documents/Monitoring.h"
+#include "app/settings/SettingsFile.h"
+#include "app/documents/WorkFiles.h"
+#include "app/views/ZipView.h"
+#include "editor/QorFMXMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <zip.h>
+
+#include <functional>
+
+using namespace iw;
+
+namespace {
+
+using test::Bytes;
+using test::Text;
+using test::WaitFor;
+
+class WindowViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
+
+  std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
+    return test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
+  }
+
+  // Written in place, as another program would.
+  QString File(const QString& AName, const QByteArray& ABytes) {
+    const QString name = Dir.filePath(AName);
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ABytes);
+    return name;
+  }
+
+  QString Zip(const QString& AName, const std::vector<std::pair<QByteArray, QByteArray>>& AEntries) {
+    const QString name = Dir.filePath(AName);
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(name).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const auto& [entry, data] : AEntries) {
+      zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+      EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    return name;
+  }
+
+  // The open command, once the folder listing of the one before is done.
+  void Open(TfrmMain& AWindow, const QString& AName) {
+    EXPECT_TRUE(WaitFor([&] { return !AWindow.IsBusy(); }, 10000));
+    Dialogs->OpenNames.push_back(AName);
+    AWindow.actOpenFileExecute();
+  }
+
+  QTemporaryDir Dir;
+  TScriptedDialogs* Dialogs = nullptr;
+};
+
+TEST_F(WindowViewsTest, ArchiveOpensAsATreeAndItsEntriesOpenBeside) {
+  auto w = Start();
+  const QString zip = Zip(QStringLiteral("pack.zip"), {{"src/a.pas", "unit a;\n"}, {"readme.txt", "hi\n"}});
+  Open(*w, zip);
+  TMemoFrame* pane = w->MemoFrame2;
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(pane->FPredFileName, zip);
+  EXPECT_FALSE(pane->treeZipView->isHidden());
+  EXPECT_TRUE(pane->QorFMXMemo1->isHidden());
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("ZIP"));
+  ASSERT_EQ(pane->treeZipView->topLevelItemCount(), 2);
+  QTreeWidgetItem* src = pane->treeZipView->topLevelItem(0);
+  EXPECT_EQ(src->text(0), QStringLiteral("src"));
+  ASSERT_EQ(src->childCount(), 1);
+
+  // A double click on the entry opens a read-only copy in the pane beside.
+  pane->treeZipView->setCurrentItem(src->child(0));
+  actOpenZipFileExecute(pane->treeZipView, *w);
+  TMemoFrame* beside = nullptr;
+  for (int tag : {1, 3}) {
+    if (w->PaneLayout().PaneVisible(tag)) beside = w->GetMemoFrameByTag(tag);
+  }
+  ASSERT_NE(beside, nullptr);
+  EXPECT_EQ(QFileInfo(beside->FPredFileName).fileName(), QStringLiteral("a.pas"));
+  EXPECT_EQ(Text(beside->QorFMXMemo1), QStringLiteral("unit a;"));
+  EXPECT_TRUE(beside->QorFMXMemo1->ReadOnly());
+  // Nothing a save could write over the archive.
+  w->SetMemoFocus(pane);
+  w->SaveAll();
+  w->actSaveFileExecute();
+  EXPECT_TRUE(w->CheckSaveFrame(pane));
+}
+
+// An archive that cannot be read, a missing file behind a working file's name and
+// an unreadable binary: the open command says why, the pane keeps its document.
+TEST_F(WindowViewsTest, UnreadableFilesReachTheOpenError) {
+  auto w = Start();
+  const QString text = File(QStringLiteral("a.pas"), "a\n");
+  const QString broken = File(QStringLiteral("broken.zip"), "PK\x05\x06 not an archive");
+  const QString locked = File(QStringLiteral("locked.bin"), "0123456789");
+  QFile::setPermissions(locked, QFileDevice::Permissions());
+  QStringList names{broken};
+  if (!QFile(locked).open(QIODevice::ReadOnly)) names << locked;  // root reads it anyway
+  Open(*w, text);
+  for (const QString& name : names) {
+    Dialogs->Messages.clear();
+    Open(*w, name);
+    ASSERT_EQ(Dialogs->Messages.size(), 1) << name.toStdString();
+    EXPECT_TRUE(Dialogs->Messages.first().startsWith(QStringLiteral("Error: Open file: ")))
+        << Dialogs->Messages.first().toStdString();
+    EXPECT_EQ(w->MemoFrame2->FPredFileName, text);
+    EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("a"));
+    // A failed open leaves no progress display behind to block the next one.
+    EXPECT_TRUE(WaitFor([&] { return !w->IsBusy(); }, 10000));
+  }
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
+  auto w = Start({TDialogAnswer::No});
+  QByteArray bytes("Aa0 .");
+  bytes.append(char(0x00)).append(QByteArray(11, char(0xFF)));  // 17 bytes
+  const QString bin = File(QStringLiteral("data.bin"), bytes);
+  // No extension and a NUL byte in its head: a dump too.
+  const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
+  Open(*w, bin);
+  TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
+  EXPECT_TRUE(memo->ReadOnly());
+  ASSERT_EQ(memo->Lines().Count(), 2);
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 61 30 20 2E 00 FF")));
+  EXPECT_TRUE(memo->Lines()[1].startsWith(QStringLiteral("00000010: FF ")));
+  EXPECT_TRUE(w->ProgressBar1->isHidden());
+  EXPECT_FALSE(w->IsBusy());
+  EXPECT_EQ(w->ProgressBar1->width(), 265);
+
+  // Every save path leaves the file alone, even with the pane marked changed.
+  w->MemoFrame2->FMemoChanged = true;
+  w->actSaveFileExecute();
+  w->SaveAll();
+  w->AutosaveTimerTimer();
+  EXPECT_TRUE(w->SaveModifiedWorkFiles());
+  EXPECT_TRUE(w->CheckSaveFrame(w->MemoFrame2));
+  w->MemoFrame2->FMemoChanged = false;
+  // Moving on to another dump and back rebuilds it from the file.
+  Open(*w, plain);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
+  Open(*w, bin);
+  EXPECT_EQ(memo->Lines().Count(), 2);
+  w->SaveAll();
+  EXPECT_EQ(Bytes(bin), bytes);
+  EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WindowViewsTest, OutsideChangeAsksOnFocusAndReloads) {
+  auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::Yes, TDialogAnswer::No});
+  const QString name = File(QStringLiteral("a.pas"), "one\ntwo\nthree\n");
+  Open(*w, name);
+  TMemoFrame* pane = w->MemoFrame2;
+  pane->QorFMXMemo1->SetCursor(0, 2);
+  EXPECT_TRUE(w->Monitoring()->IsWatched(name));
+
+  File(QStringLiteral("a.pas"), "ONE\nTWO\nTHREE\n");
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+  // Closing the box leaves the question for the next focus; Yes reloads.
+  w->SetMemoFocus(pane);
+  EXPECT_TRUE(pane->FFileChanged);
+  EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("one\ntwo\nthree"));
+  w->SetMemoFocus(pane);
+  ASSERT_EQ(Dialogs->Questions.size(), 2);
+  EXPECT_EQ(Dialogs->Questions[1], QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(name));
+  EXPECT_FALSE(pane->FFileChanged);
+  EXPECT_EQ(pane->FPredFileName, name);
+  EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("ONE\nTWO\nTHREE"));
+  EXPECT_EQ(pane->QorFMXMemo1->CurY(), 2);
+  EXPECT_TRUE(w->Monitoring()->IsWatched(name));
+
+  // Opening the file the pane shows asks too; No keeps the text and forgets the change.
+  File(QStringLiteral("a.pas"), "four\n");
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+  w->LoadFrameFromFile(name, pane);
+  EXPECT_EQ(Dialogs->Questions.size(), 3);
+  EXPECT_FALSE(pane->FFileChanged);
+  EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("ONE\nTWO\nTHREE"));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A dump reloads from the file's bytes, as a dump, even when the file is a working file.
+TEST_F(WindowViewsTest, ChangedBinaryReloadsAsADump) {
+  auto w = Start({TDialogAnswer::Yes});
+  const QString bin = File(QStringLiteral("data.bin"), "AB");
+  w->FAddToWorkFiles = true;
+  w->LoadFrameFromFile(bin, w->MemoFrame2);
+  ASSERT_NE(w->WorkFiles()->WorkItemByFileName(bin), nullptr);
+  TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 42 ")));
+  File(QStringLiteral("data.bin"), "CD");
+  ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
+  w->SetMemoFocus(w->MemoFrame2);
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
+  ASSERT_EQ(memo->Lines().Count(), 1);
+  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 43 44 ")));
+  EXPECT_TRUE(memo->ReadOnly());
+  EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
+  EXPECT_EQ(Bytes(bin), QByteArray("CD"));
+}
+
+// The watch follows the pane; an own save, from the pane or from a parked working
+// file, raises no question.
+TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
+  auto w = Start();
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  const QString b = File(QStringLiteral("b.pas"), "b\n");
+  Open(*w, a);
+  TMemoFrame* pane = w->MemoFrame2;
+  pane->QorFMXMemo1->InsertChar(QLatin1Char('X'));
+  pane->FMemoChanged = true;
+  w->actSaveFileExecute();
+  EXPECT_EQ(Bytes(a), QByteArray("Xa\n"));
+  // Long enough for the write's report and several ticks of the shortened timer.
+  WaitFor([] { return false; }, 600);
+  EXPECT_FALSE(pane->FFileChanged);
+
+  // b replaces a (no working file keeps a): only b is watched, and no new buffer.
+  w->LoadFrameFromFile(b, pane);
+  EXPECT_FALSE(w->Monitoring()->IsWatched(a));
+  EXPECT_TRUE(w->Monitoring()->IsWatched(b));
+  for (const QString& watched : w->Monitoring()->WatchedFiles())
+    EXPECT_FALSE(watched.contains(QStringLiteral("Untitled"))) << watched.toStdString();
+
+  // A parked working file written by the close request is an own save too.
+  w->FAddToWorkFiles = true;
+  w->LoadFrameFromFile(a, pane);
+  pane->QorFMXMemo1->InsertChar(QLatin1Char('Y'));
+  pane->FMemoChanged = true;
+  w->LoadFrameFromFile(b, pane);  // a is parked, changed, and stays watched
+  EXPECT_TRUE(w->Monitoring()->IsWatched(a));
+  EXPECT_TRUE(w->SaveModifiedWorkFiles());
+  EXPECT_EQ(Bytes(a), QByteArray("YXa\n"));
+  WaitFor([] { return false; }, 600);
+  EXPECT_FALSE(w->WorkFiles()->WorkItemByFileName(a)->FileChanged());
+  w->LoadFrameFromFile(a, pane);
+  EXPECT_FALSE(pane->FFileChanged);
+  EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(QLatin1Char('|')).toStdString();
+}
+
+// The window goes while the watch has reports on their way.
+TEST_F(WindowViewsTest, ClosingWhileWatchingEndsCleanly) {
+  for (int round = 0; round < 5; ++round) {
+    auto w = Start();
+    const QString name = File(QStringLiteral("w%1.pas").arg(round), "x\n");
+    Open(*w, name);
+    for (int i = 0; i < 20; ++i) File(QStringLiteral("w%1.pas").arg(round), QByteArray::number(i));
+    if (round % 2) WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 50);
+    w.reset();
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// The archive view: listing with the path tree, the entry details, what a
+// crafted, empty or damaged archive gives, extraction under the entry's path
+// that never leaves the target folder, the private folder, and the double click.
+#include "app/PaneViewFakeHost.h"
+#include "app/common/TagImage.h"
+#include "app/views/ZipArchive.h"
+#include "app/views/ZipView.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <zip.h>
+
+#include <utility>
+#include <vector>
+
+using namespace iw;
+
+namespace {
+
+using TEntries =
+    std::vector<std::pair<QByteArray, QByteArray>>;  // name, data; a name ending in "/" is a folder
+
+QString MakeZip(const QTemporaryDir& ADir, const QString& AName, const TEntries& AEntries) {
+  const QString name = ADir.filePath(AName);
+  int error = 0;
+  zip_t* archive = zip_open(QFile::encodeName(name).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  EXPECT_NE(archive, nullptr);
+  for (const auto& [entry, data] : AEntries) {
+    if (entry.endsWith('/')) {
+      EXPECT_GE(zip_dir_add(archive, entry.constData(), ZIP_FL_ENC_UTF_8), 0);
+      continue;
+    }
+    zip_source_t* source =
+        zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+    EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
+  }
+  EXPECT_EQ(zip_close(archive), 0);
+  return name;
+}
+
+QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& ABytes) {
+  const QString name = ADir.filePath(AName);
+  QFile file(name);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(ABytes);
+  return name;
+}
+
+QByteArray ReadFile(const QString& AName) {
+  QFile file(AName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// One line per node, indented by depth; entry nodes show their tags.
+void Dump(const QTreeWidgetItem* AItem, int ADepth, QStringList& AOut) {
+  QString line = QString(ADepth * 2, u' ') + AItem->text(0);
+  const QString full = AItem->data(0, ZipEntryNameRole).toString();
+  if (!full.isEmpty())
+    line += QStringLiteral(" [%1 %2]").arg(AItem->data(0, ZipEntryIndexRole).toLongLong()).arg(full);
+  AOut << line;
+  if (!full.isEmpty()) return;  // details checked apart
+  for (int i = 0; i < AItem->childCount(); ++i) Dump(AItem->child(i), ADepth + 1, AOut);
+}
+
+QStringList Dump(const QTreeWidget* ATree) {
+  QStringList out;
+  for (int i = 0; i < ATree->topLevelItemCount(); ++i) Dump(ATree->topLevelItem(i), 0, out);
+  return out;
+}
+
+QTreeWidgetItem* FindNode(QTreeWidget* ATree, const QString& AText) {
+  const auto found = ATree->findItems(AText, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.value(0);
+}
+
+const TEntries Sample = {
+    {"src/a.pas", "unit a;"}, {"src/b/c.pas", "unit c;"},     {"readme.txt", "hello"},
+    {"src/empty/", ""},       {"../../evil.txt", "escaped?"}, {"/abs/root.txt", "absolute?"},
+};
+
+TEST(ZipView, ShowsTheArchiveAsAPathTree) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame2;
+  ShowText(pane, dir.filePath(QStringLiteral("a.pas")), {QStringLiteral("unit a;")});
+  const QString name = MakeZip(dir, QStringLiteral("s.zip"), Sample);
+
+  ShowZipFile(name, &pane, host);
+  EXPECT_EQ(Dump(pane.treeZipView), (QStringList{
+                                        "src",
+                                        "  a.pas [0 src/a.pas]",
+                                        "  b",
+                                        "    c.pas [1 src/b/c.pas]",
+                                        "  empty",
+                                        "readme.txt [2 readme.txt]",
+                                        "..",
+                                        "  ..",
+                                        "    evil.txt [4 ../../evil.txt]",
+                                        // "/abs": an empty first component, kept
+                                        "",
+                                        "  abs",
+                                        "    root.txt [5 /abs/root.txt]",
+                                    }));
+  EXPECT_FALSE(pane.treeZipView->isHidden());
+  EXPECT_TRUE(pane.QorFMXMemo1->isHidden());
+  EXPECT_EQ(pane.QorFMXMemo1->Lines().Count(), 0);
+  EXPECT_FALSE(pane.FShowsText);
+  EXPECT_EQ(pane.FPredFileName, name);
+  EXPECT_EQ(pane.treeZipView->property("TagString").toString(), name);
+  EXPECT_EQ(host.History, QStringList{name});
+  ASSERT_NE(host.WorkList.WorkItemByFileName(name), nullptr);
+  EXPECT_EQ(host.WorkList.WorkItemByFileName(name)->FileType(), ftArchive);
+  EXPECT_EQ(host.Parks, 1);
+
+  const QTreeWidgetItem* readme = FindNode(pane.treeZipView, QStringLiteral("readme.txt"));
+  ASSERT_EQ(readme->childCount(), 4);
+  EXPECT_TRUE(readme->child(0)->text(0).startsWith(QStringLiteral("Modified: ")));
+  EXPECT_EQ(readme->child(2)->text(0), QStringLiteral("Uncompressed size: 5"));
+  EXPECT_TRUE(readme->child(1)->text(0).startsWith(QStringLiteral("Compressed size: ")));
+  EXPECT_EQ(readme->child(3)->text(0), QStringLiteral("CRC32: 3610A686"));  // crc32("hello")
+
+  // Opening it again rebuilds the tree, not adds to it.
+  ShowZipFile(name, &pane, host);
+  EXPECT_EQ(Dump(pane.treeZipView).size(), 12);
+}
+
+TEST(ZipView, DetailLinesFormat) {
+  TZipEntryHeader header;
+  header.Modified = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+  header.CompressedSize = 3000000000LL;
+  header.UncompressedSize = 0;
+  header.Crc32 = 0xAB;
+  // The locale's short date and long time, without a time zone (an entry's time has none).
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const QStringList us = ZipEntryDetails(header);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QStringList de = ZipEntryDetails(header);
+  QLocale::setDefault(QLocale::system());
+  EXPECT_EQ(us, (QStringList{"Modified: 3/5/24 2:07:09 PM", "Compressed size: 3000000000",
+                             "Uncompressed size: 0", "CRC32: 000000AB"}));
+  EXPECT_EQ(de.value(0), QStringLiteral("Modified: 05.03.24 14:07:09"));
+}
+
+TEST(ZipView, EmptyDamagedAndMissingArchives) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+
+  // Only the end record: an archive without entries.
+  const QString empty =
+      WriteFile(dir, QStringLiteral("empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+  pane.treeZipView->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
+  ShowZipFile(empty, &pane, host);
+  EXPECT_EQ(pane.treeZipView->topLevelItemCount(), 0);
+  EXPECT_EQ(pane.FPredFileName, empty);
+
+  // Not an archive, or cut short: a clear error, and the pane keeps what it shows.
+  const QString text = dir.filePath(QStringLiteral("a.pas"));
+  ShowText(pane, text, {QStringLiteral("unit a;")});
+  QByteArray cut = ReadFile(MakeZip(dir, QStringLiteral("whole.zip"), Sample));
+  cut.truncate(cut.size() / 2);
+  for (const QString& bad : {WriteFile(dir, QStringLiteral("junk.zip"), "PK\x03\x04 this is not an archive"),
+                             WriteFile(dir, QStringLiteral("cut.zip"), cut)}) {
+    try {
+      ShowZipFile(bad, &pane, host);
+      ADD_FAILURE() << "no error for " << bad.toStdString();
+    } catch (const EZipError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot open the archive \"" + bad + "\": "))
+          << e.what();
+    }
+    EXPECT_EQ(pane.FPredFileName, text);
+    EXPECT_TRUE(pane.treeZipView->isHidden());
+    EXPECT_EQ(pane.QorFMXMemo1->Lines()[0], QStringLiteral("unit a;"));
+    EXPECT_FALSE(TZipArchive::IsValidZip(bad));
+  }
+
+  const QString gone = dir.filePath(QStringLiteral("gone.zip"));
+  try {
+    ShowZipFile(gone, &pane, host);
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), "File does not exists: \r\n" + gone);
+  }
+  EXPECT_EQ(host.Parks, 1);
+}
+
+TEST(ZipArchive, ExtractsUnderTheEntryPathAndRefusesUnsafeNames) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  const QString name = MakeZip(dir, QStringLiteral("s.zip"),
+                               {{"src/b/c.pas", "unit c;"},
+                                {"../../evil.txt", "escaped?"},
+                                {"/abs/root.txt", "absolute?"},
+                                {"sub/..", "dots"},
+                                {"src/empty/", ""},
+                                {"..\\..\\win.txt", "backslashes"},
+                                {"C:/drive.txt", "drive"},
+                                {"a/./b//c.txt", "dots and doubles"},
+                                {"doc\\readme.txt", "backslash folder"},
+                                {"src/..x..", "dots in a name"}});
+  struct TCase {
+    int Index;
+    const char* File;  // expected below out/; empty: refused
+    QByteArray Data;
+  };
+  const TCase cases[] = {{0, "src/b/c.pas", "unit c;"},
+                         {1, "", ""},
+                         {2, "", ""},
+                         {3, "", ""},
+                         {4, "", ""},
+                         {5, "", ""},
+                         {6, "", ""},
+                         {7, "a/b/c.txt", "dots and doubles"},
+                         {8, "doc/readme.txt", "backslash folder"},
+                         {9, "src/..x..", "dots in a name"},
+                         {10, "", ""} /* no such entry */};
+  for (const TCase& c : cases) {
+    QString copy;
+    QString error;
+    const bool ok = ExtractZipEntry(name, c.Index, out, copy, &error);
+    EXPECT_EQ(ok, *c.File != 0) << c.Index << " " << error.toStdString();
+    if (!ok) continue;
+    EXPECT_EQ(copy, QDir(out).filePath(QString::fromLatin1(c.File)));
+    EXPECT_EQ(ReadFile(copy), c.Data);
+  }
+  // Nothing landed outside the folder, nor any half-written copy inside.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.zip"});
+  QStringList inside;
+  for (QDirIterator it(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+    inside << QDir(out).relativeFilePath(it.next());
+  inside.sort();
+  EXPECT_EQ(inside, (QStringList{"a/b/c.txt", "doc/readme.txt", "src/..x..", "src/b/c.pas"}));
+  QString copy;
+  EXPECT_FALSE(ExtractZipEntry(dir.filePath(QStringLiteral("gone.zip")), 0, out, copy));
+}
+
+// Entries opened from the view go to a private folder of this run, one per archive.
+TEST(ZipArchive, PrivateFolderPerArchive) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("b"));
+  const QString first = MakeZip(dir, QStringLiteral("a.zip"), {{"readme.txt", "first"}});
+  const QString second = MakeZip(dir, QStringLiteral("b/a.zip"), {{"readme.txt", "second"}});
+  QString copy1, copy2;
+  ASSERT_TRUE(ExtractZipEntryToTemp(first, 0, copy1));
+  ASSERT_TRUE(ExtractZipEntryToTemp(second, 0, copy2));
+  EXPECT_NE(copy1, copy2);
+  EXPECT_EQ(ReadFile(copy1), "first") << "the second archive's readme.txt does not replace the first's";
+  EXPECT_EQ(ReadFile(copy2), "second");
+  EXPECT_EQ(ZipExtractFolder(first), ZipExtractFolder(QDir(dir.path()).filePath(QStringLiteral("./a.zip"))));
+
+  const QFileInfo root(QFileInfo(ZipExtractFolder(first)).path());
+  EXPECT_EQ(root.path(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_NE(root.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_EQ(root.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                  QFile::WriteOther | QFile::ExeOther),
+            QFile::Permissions()) << "only the owner may enter the folder";
+}
+
+TEST(ZipArchive, ExtractionReplacesFilesAndLinksButNeverFollowsThem) {
+  QTemporaryDir dir;
+  const QString name = MakeZip(dir, QStringLiteral("s.zip"), {{"a.txt", "new"}, {"b.txt", "link"}});
+  const QString victim = WriteFile(dir, QStringLiteral("victim.txt"), "keep me");
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  WriteFile(dir, QStringLiteral("out/a.txt"), "old");
+  ASSERT_TRUE(QFile::link(victim, QDir(out).filePath(QStringLiteral("b.txt"))));
+
+  QString copy;
+  ASSERT_TRUE(ExtractZipEntry(name, 0, out, copy));
+  EXPECT_EQ(ReadFile(copy), "new");
+  ASSERT_TRUE(ExtractZipEntry(name, 1, out, copy));
+  EXPECT_EQ(ReadFile(copy), "link");
+  EXPECT_FALSE(QFileInfo(copy).isSymLink());
+  EXPECT_EQ(ReadFile(victim), "keep me");
+}
+
+TEST(ZipArchive, DamagedEntryIsAnErrorAndLeavesNoFile) {
+  QTemporaryDir dir;
+  QByteArray data(5000, 'x');
+  QByteArray bytes = ReadFile(MakeZip(dir, QStringLiteral("s.zip"), {{"x.txt", data}}));
+  // Flip a byte of the stored data (after the 30-byte local header and the name).
+  const qsizetype at = 30 + 5 + 2;
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+  const QString name = WriteFile(dir, QStringLiteral("bad.zip"), bytes);
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  QString copy;
+  QString error;
+  EXPECT_FALSE(ExtractZipEntry(name, 0, dir.filePath(QStringLiteral("out")), copy, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame2;
+  const QString unique = QStringLiteral("iw-zipview-%1.txt").arg(QCoreApplication::applicationPid());
+  const QString name =
+      MakeZip(dir, QStringLiteral("s.zip"), {{"src/b/c.pas", "unit c;"}, {"docs/" + unique.toUtf8(), "doc"}});
+  ShowZipFile(name, &pane, host);
+  QTreeWidget* tree = pane.treeZipView;
+  EXPECT_EQ(TagOf(tree), 2);
+
+  for (const QString& text : {QStringLiteral("src"), QStringLiteral("b")}) {
+    tree->setCurrentItem(FindNode(tree, text));
+    actOpenZipFileExecute(tree, host);
+  }
+  tree->setCurrentItem(FindNode(tree, QStringLiteral("c.pas"))->child(3));  // a detail line
+  actOpenZipFileExecute(tree, host);
+  EXPECT_TRUE(host.Loads.isEmpty());
+
+  QTreeWidgetItem* entry = FindNode(tree, unique);
+  tree->setCurrentItem(entry);
+  emit tree->itemDoubleClicked(entry, 0);
+  const QString copy = QDir(ZipExtractFolder(name)).filePath(QStringLiteral("docs/") + unique);
+  EXPECT_EQ(host.Loads, QStringList{copy + " pane 3 line 0 read-only"});
+  EXPECT_EQ(host.Rearranged, 1);
+  EXPECT_EQ(ReadFile(copy), "doc");
+  QFile::remove(copy);
+
+  // The archive went away: the double click says why instead of doing nothing.
+  QFile::remove(name);
+  actOpenZipFileExecute(tree, host);
+  EXPECT_EQ(host.Loads.size(), 1);
+  ASSERT_EQ(host.Scripted.Messages.size(), 1);
+  EXPECT_TRUE(host.Scripted.Messages[0].startsWith(QStringLiteral("Error: Open file: ")));
+}
+
+TEST(ZipView, MouseUpFocusesThePane) {
+  TFakePaneHost host;
+  host.Frame3.FPredFileName = QStringLiteral("/x/a.zip");
+  WatchPaneViewMouseUp(&host.Frame3, host);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(host.Frame3.treeZipView->viewport(), &release);
+  EXPECT_EQ(host.Focused, &host.Frame3);
+  EXPECT_EQ(host.Shown, QStringList{"/x/a.zip"});
+  EXPECT_EQ(host.CaretShows, 1);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Include files: the splice into the lexer's text, positions around spliced text,
+// the limits, the file-based handler and the parse entry points with includes.
+#include "pascal/IncludeFiles.h"
+#include "pascal/ParseToXml.h"
+#include "pascal/PasLex.h"
+#include "pascal/SimplePasPar.h"
+#include "pascal/SyntaxTreeException.h"
+#include "Narrow.h"
+#include "common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace iw::pascal;
+using iw::pascal::test::Narrow;
+
+namespace {
+
+// Files in memory; counts the reads so that tests see what look-ahead costs.
+class TMemoryIncludes : public IIncludeHandler {
+public:
+  explicit TMemoryIncludes(std::map<std::u16string, std::u16string> AFiles)
+      : FFiles(std::move(AFiles)) {}
+  TIncludeText ReadIncludeFile(const std::u16string& AFileName, const std::string&) override {
+    ++Reads;
+    auto It = FFiles.find(AFileName);
+    if (It == FFiles.end())
+      throw EIncludeFileError("Include file not found: " + Narrow(AFileName));
+    return {It->second, Narrow(AFileName)};
+  }
+  int Reads = 0;
+
+private:
+  std::map<std::u16string, std::u16string> FFiles;
+};
+
+struct TMessage {
+  TMessageEventType Typ;
+  std::string Text;
+  TTokenPoint At;
+};
+
+struct TSeen {
+  std::string Tokens;   // the non-junk tokens, joined by blanks
+  std::string Points;   // "token@line,col" for each of them
+  std::vector<TMessage> Messages;
+};
+
+// What a grammar would see of AText: conditionals stepped over as the grammar does.
+TSeen Read(std::u16string_view AText, std::map<std::u16string, std::u16string> AFiles) {
+  TpqPasLex Lex;
+  TSeen Seen;
+  auto Step = [](TpqBasePasLex& L) { L.NextNoJunk(); };
+  Lex.OnIfDefDirect = Lex.OnIfNDefDirect = Lex.OnElseDirect = Lex.OnEndIfDirect = Step;
+  Lex.OnDefineDirect = Lex.OnUnDefDirect = [](TpqBasePasLex& L) { L.Next(); };
+  Lex.OnIncludeMessage = [&Seen](TMessageEventType ATyp, const std::u16string& AMsg, int AX,
+                                 int AY) { Seen.Messages.push_back({ATyp, Narrow(AMsg), {AX, AY}}); };
+  Lex.SetIncludeHandler(std::make_shared<TMemoryIncludes>(std::move(AFiles)));
+  Lex.InitDefinesDefinedByCompiler();
+  Lex.SetOrigin(AText);
+  if (Lex.IsJunk())
+    Lex.NextNoJunk();
+  while (Lex.TokenID() != ptNull) {
+    const std::string Sep = Seen.Tokens.empty() ? "" : " ";
+    TTokenPoint P = Lex.PosXY();
+    Seen.Tokens += Sep + Narrow(Lex.TokenView());
+    Seen.Points += Sep + Narrow(Lex.TokenView()) + "@" + std::to_string(P.Y) + "," +
+                   std::to_string(P.X);
+    Lex.NextNoJunk();
+  }
+  return Seen;
+}
+
+} // namespace
+
+TEST(IncludeSplice, SplicedTextIsReadInPlaceOfTheDirective) {
+  const std::map<std::u16string, std::u16string> Files = {
+      {u"x.inc", u"b c"},
+      {u"nest.inc", u"b {$I x.inc} e"},
+      {u"my file.inc", u"q"},
+      {u"defs.inc", u"{$DEFINE FROMINC}"},
+      {u"open.inc", u"b {$IFDEF MSWINDOWS} c"},
+      {u"comment.inc", u"b { open"},
+  };
+  struct TCase {
+    std::u16string Text;
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      {u"a {$I x.inc} d", "a b c d"},
+      {u"a {$include x.inc} d", "a b c d"},
+      {u"a (*$I x.inc*) d", "a b c d"},
+      {u"a {$I x.inc}{$I x.inc} d", "a b c b c d"},
+      {u"a {$I nest.inc} d", "a b b c e d"},
+      {u"a {$I 'my file.inc'} d", "a q d"},
+      {u"{$I defs.inc}{$IFDEF FROMINC} a {$ENDIF} d", "a d"},
+      {u"a {$I open.inc} d {$ENDIF} f", "a b c d f"}, // blocks span the file's end
+      {u"a {$I comment.inc} } d", "a b d"},             // so do comments
+      {u"{$IFDEF NOPE} {$I missing.inc} {$ENDIF} a", "a"}, // switched-off code includes nothing
+      {u"{$I+} a {$I-}", "{$I+} a {$I-}"},                   // switches, not includes
+      {u"a {$I x.inc", "a b c"},                             // unterminated directive
+  };
+  for (const TCase& C : Cases) {
+    TSeen Seen = Read(C.Text, Files);
+    EXPECT_EQ(Seen.Tokens, C.Seen) << Narrow(C.Text);
+    EXPECT_TRUE(Seen.Messages.empty()) << Narrow(C.Text) << ": " << Seen.Messages[0].Text;
+  }
+}
+
+TEST(IncludeSplice, PositionsInsideAndAfterSplicedText) {
+  const std::map<std::u16string, std::u16string> Files = {
+      {u"x.inc", u"p\r\nq"}, {u"y.inc", u"r\n\ns"}, {u"n.inc", u"t {$I x.inc} u"}};
+  struct TCase {
+    std::u16string Text;
+    std::string Points;
+  };
+  const TCase Cases[] = {
+      // After the file, lines and columns are those of the text as written.
+      {u"a {$I x.inc} b\r\nc", "a@1,1 p@-1,-1 q@-1,-1 b@1,14 c@2,1"},
+      {u"a\n{$I x.inc}\n{$I y.inc} b\nc", "a@1,1 p@-1,-1 q@-1,-1 r@-1,-1 s@-1,-1 b@3,12 c@4,1"},
+      {u"{$I\r\nx.inc} b\r\nc", "p@-1,-1 q@-1,-1 b@2,8 c@3,1"}, // a directive over two lines
+      {u"a {$I n.inc} b", "a@1,1 t@-1,-1 p@-1,-1 q@-1,-1 u@-1,-1 b@1,14"},
+      {u"a {$I x.inc} { comment\r\n } b", "a@1,1 p@-1,-1 q@-1,-1 b@2,4"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(Read(C.Text, Files).Points, C.Points) << Narrow(C.Text);
+}
+
+TEST(IncludeSplice, AreaAndLineCountFollowTheReader) {
+  TpqPasLex Lex;
+  Lex.SetIncludeHandler(std::make_shared<TMemoryIncludes>(
+      std::map<std::u16string, std::u16string>{{u"x.inc", u"p\r\nq"}}));
+  Lex.SetOrigin(u"a {$I x.inc} b");
+  EXPECT_EQ(Lex.EndOfIncludedArea(), -1);
+  Lex.NextNoJunk(); // p: the text is "a p\r\nq\r\n b"
+  EXPECT_EQ(Narrow(Lex.TokenView()), "p");
+  EXPECT_EQ(Lex.EndOfIncludedArea(), 7);
+  EXPECT_EQ(Lex.IncludedLineCount(), 2);
+  Lex.NextNoJunk(); // q
+  Lex.NextNoJunk(); // b
+  EXPECT_EQ(Narrow(Lex.TokenView()), "b");
+  EXPECT_EQ(Lex.EndOfIncludedArea(), -1);
+  EXPECT_EQ(Lex.IncludedLineCount(), 2);
+  Lex.SetOrigin(u"a");
+  EXPECT_EQ(Lex.IncludedLineCount(), 0);
+}
+
+TEST(IncludeSplice, LookAheadAndTrialLexersSeeTheSplicedText) {
+  auto Files = std::make_shared<TMemoryIncludes>(
+      std::map<std::u16string, std::u16string>{{u"x.inc", u"b c"}});
+  TpqPasLex Lex;
+  Lex.SetIncludeHandler(Files);
+  Lex.SetOrigin(u"a {$I x.inc} d");
+  Lex.InitAhead();
+  EXPECT_EQ(Narrow(Lex.AheadToken()), "b");
+  Lex.AheadNext();
+  EXPECT_EQ(Narrow(Lex.AheadToken()), "c");
+  TpqBasePasLex Trial;
+  Trial.InitFrom(Lex);
+  Trial.NextNoJunk();
+  EXPECT_EQ(Narrow(Trial.TokenView()), "b");
+  EXPECT_EQ(Narrow(Lex.TokenView()), "a"); // the main lexer has not moved
+  Lex.NextNoJunk();
+  EXPECT_EQ(Narrow(Lex.TokenView()), "b");
+  EXPECT_EQ(Lex.PosXY(), (TTokenPoint{-1, -1}));
+}
+
+TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
+  TSeen Missing = Read(u"a\n  {$I gone.inc} b {$I} c", {});
+  EXPECT_EQ(Missing.Tokens, "a b c");
+  ASSERT_EQ(Missing.Messages.size(), 2u);
+  EXPECT_EQ(Missing.Messages[0].Typ, meWarning);
+  EXPECT_EQ(Missing.Messages[0].Text, "Include file not found: gone.inc");
+  EXPECT_EQ(Missing.Messages[0].At, (TTokenPoint{3, 2}));
+  EXPECT_EQ(Missing.Messages[1].Text, "Include file name missing");
+
+  // An include of itself stops 16 files deep, reported at the directive in the text.
+  TSeen Self = Read(u"a\n {$I self.inc} z", {{u"self.inc", u"y {$I self.inc}"}});
+  EXPECT_EQ(Self.Tokens, "a y y y y y y y y y y y y y y y y z");
+  ASSERT_EQ(Self.Messages.size(), 1u);
+  EXPECT_EQ(Self.Messages[0].Typ, meError);
+  EXPECT_EQ(Self.Messages[0].Text,
+            "Include files nested more than 16 deep (an include of itself?): self.inc");
+  EXPECT_EQ(Self.Messages[0].At, (TTokenPoint{2, 2}));
+
+  // Including itself twice would make 2^16 files: the splices stop at CMaxIncludes.
+  TSeen Twice = Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}});
+  EXPECT_EQ(std::count(Twice.Tokens.begin(), Twice.Tokens.end(), 'x'),
+            TpqBasePasLex::CMaxIncludes);
+  EXPECT_NE(std::find_if(Twice.Messages.begin(), Twice.Messages.end(),
+                         [](const TMessage& M) {
+                           return M.Text == "Too many include files (an include of itself?): two.inc";
+                         }),
+            Twice.Messages.end());
+}
+
+TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
+  // The text may grow by CIncludeSlack: here the directive (12) goes and the file
+  // with its closing line break (size + 2) comes.
+  const std::u16string Text = u"a {$I big.inc} b";
+  const std::u16string Fits(TpqBasePasLex::CIncludeSlack + 10, u' ');
+  EXPECT_EQ(Read(Text, {{u"big.inc", Fits}}).Tokens, "a b");
+  try {
+    Read(Text, {{u"big.inc", Fits + u' '}});
+    FAIL() << "no EIncludeError";
+  } catch (const EIncludeError& E) {
+    EXPECT_STREQ(E.what(), "Content size of include file big.inc exceeds buffer limit.");
+  }
+}
+
+TEST(IncludeSplice, FileHandlerLooksBesideTheIncludingFileThenInTheSearchPath) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("src/main.pas", "");
+  Dir.Write("src/sub/a.inc", "a");
+  Dir.Write("src/sub/b.inc", "b");             // beside a.inc, which includes it
+  Dir.Write("lib/c.inc", "c");                 // only in the search path
+  Dir.Write("src/d.inc", "d-here");            // beside the main file wins
+  Dir.Write("lib/d.inc", "d-lib");
+  Dir.Write("src/noext.inc", "e");
+  Dir.Write("src/latin.inc", "caf\xe9");       // not UTF-8: Windows-1252
+  TFileIncludeHandler Handler(Main, {Dir.Path("lib")});
+  TIncludeText A = Handler.ReadIncludeFile(u"sub\\a.inc", "");
+  EXPECT_EQ(Narrow(A.Text), "a");
+  EXPECT_EQ(A.Path, Dir.Path("src/sub/a.inc"));
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"b.inc", A.Path).Text), "b");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"c.inc", A.Path).Text), "c");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"d.inc", "").Text), "d-here");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"noext", "").Text), "e");
+  EXPECT_EQ(Handler.ReadIncludeFile(u"latin.inc", "").Text, u"caf\u00e9");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"%DATE%", "").Text), "'DATE'");
+  EXPECT_THROW(Handler.ReadIncludeFile(u"b.inc", ""), EIncludeFileError);
+  try {
+    Handler.ReadIncludeFile(u"none.inc", "");
+  } catch (const EIncludeFileError& E) {
+    EXPECT_STREQ(E.what(), "Include file not found: none.inc");
+  }
+}
+
+TEST(IncludeSplice, ParseFileToXmlReadsIncludedDeclarations) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("u.pas", "unit U;\n"
+                                              "interface\n"
+                                              "type\n"
+                                              "  TFoo = class\n"
+                                              "    {$I members.inc}\n"
+                                              "  end;\n"
+                                              "implementation\n"
+                                              "end.\n");
+  Dir.Write("members.inc", "FCount: Integer;\nprocedure Run;\n");
+  std::string Xml = iw::Utf16ToUtf8(iw::ParseFileToXml(Main, u"MSWINDOWS"));
+  EXPECT_NE(Xml.find("<FIELD line=\"-1\" col=\"-1\""), std::string::npos) << Xml;
+  EXPECT_NE(Xml.find("value=\"FCount\""), std::string::npos) << Xml;
+  EXPECT_NE(Xml.find("Run\""), std::string::npos) << Xml;
+  // The type ends at the ";" on line 6 of the unit as written.
+  EXPECT_NE(Xml.find("end_line=\"6\" end_col=\"6\" name=\"TFoo\""), std::string::npos) << Xml;
+}
+
+TEST(IncludeSplice, BuilderHearsWarningsAndFailsOnlyOnErrors) {
+  std::vector<std::string> Heard;
+  iw::TParseOptions Options;
+  Options.IncludeHandler = std::make_shared<TMemoryIncludes>(
+      std::map<std::u16string, std::u16string>{{u"self.inc", u"{$I self.inc}"}});
+  Options.OnMessage = [&](TMessageEventType ATyp, const std::u16string& AMsg, int, int) {
+    if (ATyp == meWarning)
+      Heard.push_back(Narrow(AMsg));
+  };
+  EXPECT_NO_THROW(iw::ParseTextToXml(u"unit U; {$I gone.inc} interface implementation end.",
+                                     u"MSWINDOWS", Options));
+  EXPECT_EQ(Heard, std::vector<std::string>{"Include file not found: gone.inc"});
+  try {
+    iw::ParseTextToXml(u"unit U;\ninterface {$I self.inc} implementation end.", u"MSWINDOWS",
+                       Options);
+    FAIL() << "no parse error";
+  } catch (const iw::ESyntaxTreeException& E) {
+    EXPECT_EQ(E.Line(), 2);
+    EXPECT_EQ(E.Col(), 11);
+  }
+}
