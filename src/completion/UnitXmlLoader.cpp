@@ -186,6 +186,23 @@ class TParser {
   }
 
   static bool Named(pugi::xml_node ANode, std::string_view AName) { return ANode.name() == AName; }
+
+  // The fields of a record's variant part, in document order: the CASE's tag FIELD
+  // (absent when the tag has no name), then those of each CASESELECTOR, whose last
+  // child may be a nested CASE. An explicit stack bounds the walk for any nesting.
+  static void GetVariantFields(pugi::xml_node ACase, TNodeList& AFields) {
+    TNodeList pending{ACase};
+    while (!pending.empty()) {
+      const pugi::xml_node node = pending.back();
+      pending.pop_back();
+      if (Named(node, "FIELD")) {
+        AFields.push_back(node);
+      } else if (Named(node, "CASE") || Named(node, "CASESELECTOR")) {
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+          pending.push_back(child);
+      }
+    }
+  }
 };
 
 TParameter ReadParameter(pugi::xml_node AElement) {
@@ -276,6 +293,10 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
   std::array<TNodeList, 4> blocks;  // PRIVATE .. PUBLISHED, in document order
   for (pugi::xml_node node : AContent) {
     if (node.type() != pugi::node_element) continue;
+    if (TParser::Named(node, "CASE")) {
+      TParser::GetVariantFields(node, dict[skField]);
+      continue;
+    }
     const int key = TParser::SectionKey(node.name());
     if (key < 0) continue;
     if (key >= skPrivate && key <= skPublished) {

@@ -19,10 +19,10 @@ constexpr TTokenSet CMethodDirectives = {
     ptRegister, ptReintroduce, ptSafeCall, ptStatic, ptStdcall,  ptVirtual};
 constexpr TTokenSet CAccessorWords = {ptAdd, ptRead, ptReadonly, ptRemove, ptWrite, ptWriteonly};
 constexpr TTokenSet CStorageWords = {ptDefault, ptNodefault, ptStored};
-constexpr TTokenSet CObjectMemberStarts = {ptConstructor, ptDestructor, ptFunction,
-                                           ptIdentifier,  ptProcedure,  ptProperty};
-constexpr TTokenSet CObjectMethodStarts = {ptConstructor, ptDestructor, ptFunction, ptProcedure,
-                                           ptProperty};
+constexpr TTokenSet CObjectMemberStarts = {ptClass,      ptConstructor, ptDestructor, ptFunction,
+                                           ptIdentifier, ptProcedure,   ptProperty};
+constexpr TTokenSet CObjectMethodStarts = {ptClass,     ptConstructor, ptDestructor, ptFunction,
+                                           ptProcedure, ptProperty};
 constexpr TTokenSet CObjectVisibilityWords = {ptPrivate, ptProtected, ptPublic};
 constexpr TTokenSet CObjectMethodDirectives = {
     ptAbstract, ptCdecl,    ptDeprecated, ptDynamic,  ptExport,   ptExternal, ptFar,
@@ -689,6 +689,9 @@ void TpqSimplePasPar::ObjectFieldDecl() {
 }
 
 void TpqSimplePasPar::ObjectMethodHeading() {
+  // "class function F: T; static;" and the like.
+  if (TokenID() == ptClass)
+    ClassPrefix();
   switch (TokenID()) {
   case ptConstructor: ObjectConstructorHeading(); break;
   case ptDestructor: ObjectDestructorHeading(); break;

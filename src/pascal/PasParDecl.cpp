@@ -61,6 +61,10 @@ void TpqSimplePasPar::UnitFile() {
       FinalizationPart();
     ExpectToken(ptEnd);
     break;
+  case ptFinalization:
+    FinalizationPart();
+    ExpectToken(ptEnd);
+    break;
   default: break;
   }
   ExpectToken(ptPoint);

@@ -101,8 +101,11 @@ void TpqSimplePasPar::RoutineBody() {
     SemicolonSeparator();
   bool HasBody = true;
   int Last = -1;
-  while (ExIDIn(CBodyDirectives) && Progressed(Last)) {
-    if (ExID() == ptExternal) {
+  while ((ExIDIn(CBodyDirectives) || StartsExternalBrackets()) && Progressed(Last)) {
+    if (TokenID() == ptSquareOpen) {
+      ExternalBrackets();
+      HasBody = false;
+    } else if (ExID() == ptExternal) {
       RoutineDirective();
       HasBody = false;
     } else if (ExID() == ptForward) {
@@ -147,8 +150,10 @@ void TpqSimplePasPar::ExportedHeading() {
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
   int Last = -1;
-  while (ExIDIn(CHeadingDirectives) && Progressed(Last)) {
-    if (ExID() == ptAssembler)
+  while ((ExIDIn(CHeadingDirectives) || StartsExternalBrackets()) && Progressed(Last)) {
+    if (TokenID() == ptSquareOpen)
+      ExternalBrackets();
+    else if (ExID() == ptAssembler)
       Consume();
     else if (ExID() == ptForward)
       ForwardDirective();
@@ -373,6 +378,27 @@ void TpqSimplePasPar::ExternalDirective() {
   if (ExID() != ptName)
     AdditiveExpr();
   ExternalSpec();
+}
+
+// "[external name 'X']", the bracketed form of the external directive.
+void TpqSimplePasPar::ExternalBrackets() {
+  ExpectToken(ptSquareOpen);
+  ExternalDirective();
+  ExpectToken(ptSquareClose);
+}
+
+// True at "[external" followed by a library or "name": an attribute named External
+// is followed by "]", "(" or ",".
+bool TpqSimplePasPar::StartsExternalBrackets() {
+  if (TokenID() != ptSquareOpen)
+    return false;
+  PrepareTrialParser();
+  AheadParse->Consume();
+  if (AheadParse->ExID() != ptExternal)
+    return false;
+  AheadParse->Consume();
+  static constexpr TTokenSet Follow = {ptAsciiChar, ptIdentifier, ptStringConst, ptStringDQConst};
+  return Follow.Contains(AheadParse->TokenID());
 }
 
 void TpqSimplePasPar::ExternalSpec() {
@@ -681,9 +707,14 @@ void TpqSimplePasPar::RaiseStmt() {
     RaiseAtClause();
 }
 
+// "at Address" or "at Address, Frame": where the exception appears to come from.
 void TpqSimplePasPar::RaiseAtClause() {
   ExpectDirective(ptAt);
   Expression();
+  if (TokenID() == ptComma) {
+    Consume();
+    Expression();
+  }
 }
 
 void TpqSimplePasPar::InheritedStmt() {

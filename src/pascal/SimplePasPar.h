@@ -205,6 +205,7 @@ protected:
   virtual void ArgumentList();
   virtual void ExternalDirective();
   virtual void ExternalSpec();
+  virtual void ExternalBrackets();
   virtual void Factor();
   virtual void RecordFieldDecl();
   virtual void VariantFieldList();
@@ -463,6 +464,7 @@ protected:
   // True when the current word is followed by ":", "," or "=", so that it names a
   // field, parameter or constant rather than acting as a directive.
   bool StartsMemberName();
+  bool StartsExternalBrackets();
 
   // Loop guard: false when the current token has not moved since the last call with
   // the same ALast (start it at -1), so a loop whose body consumed nothing ends.

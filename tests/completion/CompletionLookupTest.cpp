@@ -21,8 +21,14 @@ const char* const KUsedUnit =
     "    function Upper: string;\n"
     "    function Len: Integer;\n"
     "  end;\n"
+    "  TKinds = record\n"
+    "    case Kind: Integer of\n"
+    "      0: (A: Integer);\n"
+    "      1: (B: Double; C: Char; case Boolean of True: (D: Byte));\n"
+    "  end;\n"
     "var\n"
     "  Global: Integer;\n"
+    "  Tagged: TKinds;\n"
     "implementation\n"
     "function TStrHelper.Upper: string; begin end;\n"
     "function TStrHelper.Len: Integer; begin end;\n"
@@ -104,6 +110,10 @@ TEST_F(CompletionLookup, EntriesAtTheCaret) {
       {KOutside, "Shape.Caption.le", false, {"Len^(): Integer;^function"}},
       {KOutside, "Sh", false, {"SHAPE"}},
       {KOutside, "gl", false, {"GLOBAL"}},  // a used unit's public name
+      // A variant part's tag and the fields of every variant, nested ones too.
+      {KOutside, "Tagged.", false,
+       {"Kind^:  Integer^field", "A^:  Integer^field", "B^:  Double^field", "C^:  Char^field",
+        "D^:  Byte^field"}},
       {KOutside, ".", false, {}},
       {KOutside, "", false, {}},
       {KOutside, "Nope.", false, {}},

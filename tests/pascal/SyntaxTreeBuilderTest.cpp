@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <exception>
 #include <initializer_list>
 #include <string>
 
@@ -36,6 +37,27 @@ std::unique_ptr<TSyntaxNode> Build(std::u16string_view AText) {
   Builder.AddDefine(u"MSWINDOWS");
   Builder.InitDefinesDefinedByCompiler();
   return Builder.RunTree(AText);
+}
+
+// A source and an XPath that must select a node of its tree.
+struct TXPathCase {
+  const char16_t* Source;
+  const char* XPath;
+};
+
+void CheckXPaths(std::initializer_list<TXPathCase> ACases) {
+  for (const TXPathCase& Case : ACases) {
+    std::string Xml;
+    try {
+      Xml = Utf8(ParseTextToXml(Case.Source, u"MSWINDOWS"));
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << Utf8(Case.Source) << "\n" << E.what();
+      continue;
+    }
+    pugi::xml_document Doc;
+    ASSERT_TRUE(Doc.load_string(Xml.c_str())) << Utf8(Case.Source);
+    EXPECT_TRUE(Doc.select_node(Case.XPath)) << Case.XPath << "\n" << Xml;
+  }
 }
 
 struct TGoldenCase {
@@ -296,10 +318,7 @@ TEST(SyntaxTreeBuilder, ObjectTypesAndVariantParts) {
   const char16_t* Variant =
       u"type TV = record N: string; case Kind: Integer of 0: (A: Integer);"
       u" 1, 2: (B, C: Char; case Boolean of True: (D: Byte)); 3: (); end;";
-  struct TCase {
-    const char16_t* Source;
-    const char* XPath;  // must select a node
-  } const Cases[] = {
+  CheckXPaths({
       {Object, "//TYPEDECL[@name='TPoint2'][count(@*)=5][count(*)=1]/TYPE[@type='object'][count(*)=6]"},
       {Object, "//TYPE[@type='object']/TYPE[1][@name='TBase']"},
       {Object, "//TYPE[@type='object']/FIELD[1][NAME/@value='X'][TYPE/@name='Integer']"
@@ -324,13 +343,40 @@ TEST(SyntaxTreeBuilder, ObjectTypesAndVariantParts) {
                 "/CASE[TYPE[@name='Boolean']]/CASESELECTOR[CASELABELS//IDENTIFIER/@name='True']"
                 "/FIELD[NAME/@value='D'][TYPE/@name='Byte']"},
       {Variant, "//TYPE[@type='record']/CASE/CASESELECTOR[3][count(*)=1]/CASELABELS"},
-  };
-  for (const TCase& Case : Cases) {
-    std::string Xml = Utf8(ParseTextToXml(Case.Source, u"MSWINDOWS"));
-    pugi::xml_document Doc;
-    ASSERT_TRUE(Doc.load_string(Xml.c_str())) << Utf8(Case.Source);
-    EXPECT_TRUE(Doc.select_node(Case.XPath)) << Case.XPath << "\n" << Xml;
-  }
+  });
+}
+
+// Constructs of real-world units: a raise with the caller's address and frame, a
+// unit with only a finalization part, the bracketed external directive, and class
+// methods of object types.
+TEST(SyntaxTreeBuilder, RaiseAtFinalizationBracketedExternalAndObjectClassMethods) {
+  const char16_t* External =
+      u"unit U; interface procedure Q; [external name 'FPC_Q']; procedure V; [External]"
+      u" procedure W; implementation procedure R; [external 'lib' name 'R2'];"
+      u" procedure S; begin end; end.";
+  CheckXPaths({
+      {u"procedure P; begin raise E.Create(M) at get_caller_addr(get_frame),"
+       u" get_caller_frame(get_frame) end;",
+       "//RAISE[count(*)=2][EXPRESSION//IDENTIFIER/@name='Create']/AT[count(*)=2]"
+       "[EXPRESSION[1]/CALL/IDENTIFIER/@name='get_caller_addr']"
+       "[EXPRESSION[2]/CALL/IDENTIFIER/@name='get_caller_frame']"},
+      {u"procedure P; begin raise E at A end;", "//RAISE/AT[count(*)=1]/EXPRESSION/IDENTIFIER[@name='A']"},
+      {u"unit U; interface implementation finalization Done; end.",
+       "/UNIT[count(*)=3][not(INITIALIZATION)]/IMPLEMENTATION/following-sibling::FINALIZATION"
+       "/STATEMENTS/CALL/IDENTIFIER[@name='Done']"},
+      {External, "//INTERFACE[count(*)=4]/METHOD[1][@name='Q'][count(*)=1]/LITERAL[@value='FPC_Q']"},
+      {External, "//INTERFACE/METHOD[2][@name='V']/following-sibling::*[1][self::ATTRIBUTES]"
+                 "/ATTRIBUTE/NAME[@value='External']/../../following-sibling::METHOD[@name='W']"},
+      {External, "//IMPLEMENTATION[count(*)=2]/METHOD[1][@name='R'][not(STATEMENTS)]"
+                 "[LITERAL[@value='lib']][LITERAL[@value='R2']]"
+                 "/following-sibling::METHOD[@name='S']/STATEMENTS"},
+      {u"type TOb = object X: Integer; class function Equals(const A, B: TOb): Boolean; static;"
+       u" private class procedure P; static; inline; procedure Q; end;",
+       "//TYPE[@type='object'][count(*)=3]"
+       "[METHOD[@class='true'][@kind='function'][@name='Equals']/PARAMETERS[count(PARAMETER)=2]]"
+       "/PRIVATE[METHOD[1][@class='true'][@kind='procedure'][@name='P']]"
+       "/METHOD[2][@name='Q'][not(@class)]"},
+  });
 }
 
 TEST(SyntaxTreeBuilder, SharedPartsAreSeparateCopies) {
