@@ -2,6 +2,8 @@
 // round strokes and scaled to the asked size.
 #include "app/window/ThemeIcons.h"
 
+#include "editor/MemoIcons.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,38 +35,12 @@ void Save(QPainter& p) {
   Polyline(p, {{7.5, 20}, {7.5, 13.5}, {16.5, 13.5}, {16.5, 20}});
 }
 
-void Cut(QPainter& p) {
-  p.drawEllipse(QPointF(6.5, 17.5), 3, 3);
-  p.drawEllipse(QPointF(17.5, 17.5), 3, 3);
-  p.drawLine(QPointF(8.6, 15.4), QPointF(18, 4));
-  p.drawLine(QPointF(15.4, 15.4), QPointF(6, 4));
-}
-
-void Copy(QPainter& p) {
-  p.drawRoundedRect(QRectF(9, 9, 11, 11), 1.5, 1.5);
-  Polyline(p, {{9, 15}, {4, 15}, {4, 4}, {15, 4}, {15, 9}});
-}
-
-void Paste(QPainter& p) {
-  Polyline(p, {{9, 5}, {5, 5}, {5, 21}, {19, 21}, {19, 5}, {15, 5}});
-  p.drawRoundedRect(QRectF(9, 3, 6, 4), 1, 1);
-}
-
-void Undo(QPainter& p) {
-  Polyline(p, {{9, 14}, {4, 9}, {9, 4}});
-  QPainterPath path(QPointF(4, 9));
-  path.lineTo(14.5, 9);
-  path.cubicTo(17.5, 9, 20, 11.5, 20, 14.5);
-  path.cubicTo(20, 17.5, 17.5, 20, 14.5, 20);
-  path.lineTo(11, 20);
-  p.drawPath(path);
-}
-
-void Redo(QPainter& p) {
-  p.translate(24, 0);
-  p.scale(-1, 1);
-  Undo(p);
-}
+// The editing icons are the editor's own context-menu drawings.
+void Cut(QPainter& p) { memo::DrawMenuIcon(memo::TMenuIcon::Cut, p); }
+void Copy(QPainter& p) { memo::DrawMenuIcon(memo::TMenuIcon::Copy, p); }
+void Paste(QPainter& p) { memo::DrawMenuIcon(memo::TMenuIcon::Paste, p); }
+void Undo(QPainter& p) { memo::DrawMenuIcon(memo::TMenuIcon::Undo, p); }
+void Redo(QPainter& p) { memo::DrawMenuIcon(memo::TMenuIcon::Redo, p); }
 
 void Magnifier(QPainter& p, QPointF ACentre, qreal ARadius, QPointF AHandleEnd) {
   p.drawEllipse(ACentre, ARadius, ARadius);
