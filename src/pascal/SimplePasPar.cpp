@@ -102,6 +102,8 @@ TpqSimplePasPar::TpqSimplePasPar()
 TpqSimplePasPar::~TpqSimplePasPar() = default;
 
 void TpqSimplePasPar::Run(std::u16string_view AText) {
+  // Remembered outcomes are keyed by token positions of one text.
+  FTrialMemo = std::make_shared<TTrialMemo>();
   FLexer->SetOrigin(AText);
   SourceFile();
 }
