@@ -23,12 +23,14 @@
 #include "PasLex.h"
 #include "TokenKind.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace iw::pascal {
 
@@ -84,6 +86,9 @@ public:
   void SetIncludeHandler(std::shared_ptr<IIncludeHandler> AHandler) {
     FLexer->SetIncludeHandler(std::move(AHandler));
   }
+  // Tokens read by the look-ahead of bracketed typed constants in the last Run, trial
+  // parses included: the measure that keeps that look-ahead linear in the text.
+  std::int64_t ConstantScanTokens() const { return FTrialMemo->ConstantScanTokens; }
 
 protected:
   // Framework operations.
@@ -483,19 +488,29 @@ protected:
   std::unique_ptr<TpqSimplePasPar> AheadParse;
   int FInRound = 0;
   int FDepth = 0;
-  std::shared_ptr<std::unordered_map<std::uint64_t, int>> FTrialMemo;
+  // Shared by a parser and its chain of trial parsers for one Run.
+  struct TTrialMemo {
+    std::unordered_map<std::uint64_t, int> Outcomes; // by (trial kind, token position)
+    std::int64_t ConstantScanTokens = 0;
+  };
+  std::shared_ptr<TTrialMemo> FTrialMemo;
+  struct TScannedToken {
+    int Pos;
+    TptTokenKind Token;
+  };
+  void RememberConstantScan(const std::vector<TScannedToken>& APassed, int AResult);
 };
 
 template <class TTrial>
 int TpqSimplePasPar::Remembered(TTrialKind AKind, TTrial&& ATrial) {
   std::uint64_t Key = (static_cast<std::uint64_t>(AKind) << 32) |
                       static_cast<std::uint32_t>(FLexer->TokenPos());
-  auto It = FTrialMemo->find(Key);
-  if (It != FTrialMemo->end())
+  auto It = FTrialMemo->Outcomes.find(Key);
+  if (It != FTrialMemo->Outcomes.end())
     return It->second;
   PrepareTrialParser();
   int Result = ATrial(*AheadParse);
-  (*FTrialMemo)[Key] = Result;
+  FTrialMemo->Outcomes[Key] = Result;
   return Result;
 }
 

@@ -1,12 +1,15 @@
 // Inputs that would hang or overflow the stack without the parser's limits; each runs
 // under a ctest TIMEOUT (see CMakeLists.txt).
 #include "pascal/SimplePasPar.h"
+#include "Narrow.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace iw::pascal;
+using iw::pascal::test::Narrow;
 
 namespace {
 
@@ -133,5 +136,55 @@ TEST(ParserLimits, RandomTokenSoupTerminates) {
       } catch (const ESyntaxError&) {
       }
     }
+  }
+}
+
+// The look-ahead that tells a bracketed typed constant's kind (array, record or
+// expression) reads each token a bounded number of times however the brackets run:
+// closed, nested, or left open by broken code, to the end of the text or to a word
+// that ends them. Doubling the text doubles the tokens read.
+TEST(ParserLimits, ConstantLookAheadIsLinear) {
+  auto Unit = [](const std::u16string& AConsts) {
+    return u"unit U; interface const " + AConsts + u" implementation end.";
+  };
+  struct TShape {
+    const char* Name;
+    std::function<std::u16string(int)> Text;
+  };
+  const TShape Shapes[] = {
+      {"table rows", [&](int N) { return Unit(u"T: A = (" + Repeat(u"(1, 2), ", N) + u"(0));"); }},
+      {"nested groups",
+       [&](int N) { return Unit(u"T: A = " + Repeat(u"(", N) + u"1" + Repeat(u")", N) + u";"); }},
+      {"rows left open", [&](int N) { return Unit(u"T: A = (" + Repeat(u"(1, ", N) + u"0);"); }},
+      {"constants left open", [&](int N) { return Unit(Repeat(u"C: T = ((", N)); }},
+      {"open to the end", [&](int N) { return Repeat(u"C: T = ((", N); }},
+  };
+  for (const TShape& Shape : Shapes) {
+    std::int64_t Tokens[2] = {};
+    for (int Step = 0; Step < 2; ++Step) {
+      TpqSimplePasPar Parser;
+      Parser.OnMessage = [](TMessageEventType, const std::u16string&, int, int) {};
+      RunWithParserStack([&] { Parser.Run(Shape.Text(300 << Step)); });
+      Tokens[Step] = Parser.ConstantScanTokens();
+    }
+    EXPECT_GT(Tokens[0], 300) << Shape.Name;
+    EXPECT_LE(Tokens[1], 2 * Tokens[0] + 10) << Shape.Name;
+  }
+}
+
+// Every token a look-ahead passes, inside the groups it steps over too, is told the
+// kind of the value that starts there: nested values of every kind parse as before.
+TEST(ParserLimits, NestedTypedConstantsKeepTheirKinds) {
+  const char16_t* const Values[] = {
+      u"((A: 1; B: (1, 2)), (A: 2; B: (3, 4)))",
+      u"((1 + 2) * 3, (4), ((5) - 6), (A: (7)))",
+      u"(A: (B: (C: 1; D: (2, (3) + 4))); E: ((5), (6)))",
+      u"((((1)))) + (2)",
+      u"(((1, 2), (3, 4)), ((5, 6), (7, 8)))",
+  };
+  for (const char16_t* Value : Values) {
+    TOutcome R = ParseOnBigStack(u"unit U; interface const C: T = " + std::u16string(Value) +
+                                 u"; implementation end.");
+    EXPECT_EQ(R.Errors, 0) << Narrow(Value) << ": " << Narrow(R.FirstError);
   }
 }

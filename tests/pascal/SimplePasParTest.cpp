@@ -336,3 +336,26 @@ TEST(SimplePasPar, BytesWithByteOrderMark) {
     EXPECT_EQ(Raised, C.Raised);
   }
 }
+
+// A parser may read several texts; what its look-ahead learned about one text's token
+// positions must not decide how the next one parses.
+TEST(SimplePasPar, ReusedParserForgetsThePreviousText) {
+  const std::u16string Texts[] = {
+      Unit(u"const C: T = (1, 2);", u""),
+      Unit(u"const C: T = (A: 1);", u""),
+      Unit(u"const C: T = (1) + 2;", u""),
+      Unit(u"type T = A..B;", u""),
+      Unit(u"type T = A.B;", u""),
+  };
+  TpqSimplePasPar Parser;
+  std::string Messages;
+  Parser.OnMessage = [&](TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY) {
+    if (ATyp == meError)
+      Messages += Narrow(AMsg) + "@" + std::to_string(AY) + ":" + std::to_string(AX) + " ";
+  };
+  for (const std::u16string& Text : Texts) {
+    Messages.clear();
+    Parser.Run(Text);
+    EXPECT_EQ(Messages, "") << Narrow(Text);
+  }
+}
