@@ -235,6 +235,18 @@ void TfrmMain::ParkOrDrop(TMemoFrame* AFrame) {
   if (PaneChanged(AFrame) || !IsBlank(AFrame->QorFMXMemo1)) FWorkFiles->MoveToMemoStream(AFrame);
 }
 
+// ParkOrDrop with its error shown: false when the pane's text could not be
+// parked, and the pane keeps its document.
+bool TfrmMain::ParkOrDropShown(TMemoFrame* AFrame) {
+  try {
+    ParkOrDrop(AFrame);
+    return true;
+  } catch (...) {
+    FDialogs->ShowMessage(CurrentErrorText(""));
+    return false;
+  }
+}
+
 // The archive and hex views replace a pane's document through this: the save
 // question for changed text nobody keeps, then parking, then a blank new buffer's
 // entry goes.
@@ -242,12 +254,7 @@ bool TfrmMain::ParkPaneDocument(TMemoFrame* AFrame) {
   if (!AFrame || !ReplacePaneDocument(AFrame)) return false;
   const QString oldName = AFrame->FPredFileName;
   const bool dropOld = IsDroppableBuffer(AFrame);
-  try {
-    ParkOrDrop(AFrame);
-  } catch (...) {
-    FDialogs->ShowMessage(CurrentErrorText(""));
-    return false;
-  }
+  if (!ParkOrDropShown(AFrame)) return false;
   if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
   return true;
 }
@@ -287,12 +294,7 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
   TQorFMXMemo* memo = AFrame->QorFMXMemo1;
   const QString oldName = AFrame->FPredFileName;
   const bool dropOld = IsDroppableBuffer(AFrame);
-  try {
-    ParkOrDrop(AFrame);
-  } catch (...) {
-    FDialogs->ShowMessage(CurrentErrorText(""));
-    return;
-  }
+  if (!ParkOrDropShown(AFrame)) return;
   try {
     TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
     TQorFMXMemoCustomStyler* styler = nullptr;
@@ -400,12 +402,7 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
   TMemoFrame* frame = FSelectedFrame;
   const TMirrorPause pause(FMirrorPause);
   if (!ReplacePaneDocument(frame)) return;
-  try {
-    ParkOrDrop(frame);
-  } catch (...) {
-    FDialogs->ShowMessage(CurrentErrorText(""));
-    return;
-  }
+  if (!ParkOrDropShown(frame)) return;
   TQorFMXMemo* memo = frame->QorFMXMemo1;
   ShowTextView(frame);
   memo->SetReadOnly(false);

@@ -466,6 +466,7 @@ class TfrmMain : public QMainWindow,
   void DocumentSaved(TMemoFrame* AFrame);
   bool ReplacePaneDocument(TMemoFrame* AFrame);
   void ParkOrDrop(TMemoFrame* AFrame);
+  bool ParkOrDropShown(TMemoFrame* AFrame);
   void ShowTextView(TMemoFrame* AFrame);
   void MoveWatch(TMemoFrame* AFrame, const QString& AOldName);
   // Ends the watch of a name no pane shows and no working file holds.
