@@ -19,6 +19,11 @@ namespace {
 
 constexpr qsizetype Base64LineLength = 76;
 
+// A plugins file nests two levels (the array and its objects); anything far deeper
+// is no plugins file. The parse is iterative as well, so the stack never limits it.
+constexpr int MaxJsonDepth = 64;
+constexpr unsigned JsonParseFlags = rapidjson::kParseIterativeFlag;
+
 // Proper JSON strings: the double quote, the backslash and every control character
 // (the CR LF of Base64 lines too) escaped.
 void AppendJsonString(QString& AOut, const QString& AValue) {
@@ -96,6 +101,27 @@ QByteArray MendJsonStrings(const QByteArray& AJson) {
     out += c;
   }
   return out;
+}
+
+// The offset of the first "[" or "{" nested deeper than AMaxDepth in proper JSON
+// text; -1 when there is none.
+qsizetype TooDeepAt(const QByteArray& AJson, int AMaxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < AJson.size(); ++i) {
+    const char c = AJson[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > AMaxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return -1;
 }
 
 QString StringMember(const rapidjson::Value& AObject, const char* AKey, bool* AFound = nullptr) {
@@ -315,8 +341,12 @@ bool TPlugins::LoadFromJson(const QString& AText) {
 
 bool TPlugins::LoadFromJsonText(const QByteArray& AJson) {
   const QByteArray json = MendJsonStrings(AJson);
+  if (const qsizetype at = TooDeepAt(json, MaxJsonDepth); at >= 0) {
+    FLoadError = QStringLiteral("bad JSON at offset %1: nested deeper than %2 levels").arg(at).arg(MaxJsonDepth);
+    return false;
+  }
   rapidjson::Document document;
-  document.Parse(json.constData(), static_cast<size_t>(json.size()));
+  document.Parse<JsonParseFlags>(json.constData(), static_cast<size_t>(json.size()));
   if (document.HasParseError()) {
     FLoadError = QStringLiteral("bad JSON at offset %1: %2")
                      .arg(document.GetErrorOffset())
