@@ -23,6 +23,9 @@ constexpr qsizetype Base64LineLength = 76;
 // is no plugins file. The parse is iterative as well, so the stack never limits it.
 constexpr int MaxJsonDepth = 64;
 constexpr unsigned JsonParseFlags = rapidjson::kParseIterativeFlag;
+// Reading takes a few times the file's size in memory; a plugins file, icons and
+// scripts included, is far smaller than this.
+constexpr qint64 MaxPluginsFileSize = qint64{64} << 20;
 
 // Proper JSON strings: the double quote, the backslash and every control character
 // (the CR LF of Base64 lines too) escaped.
@@ -312,9 +315,14 @@ bool TPlugins::LoadFailed() const {
 bool TPlugins::LoadFromFile(const QString& AFileName) {
   FLoadError.clear();
   FBadFile.clear();
-  if (!QFileInfo(AFileName).isFile()) return true;
+  const QFileInfo info(AFileName);
+  if (!info.isFile()) return true;
   QString text;
   try {
+    if (info.size() > MaxPluginsFileSize) {
+      throw EFileError("The plugins file \"" + AFileName.toStdString() + "\" is larger than " +
+                       std::to_string(MaxPluginsFileSize >> 20) + " MiB; it was not read");
+    }
     text = QString::fromUtf8(ReadFileBytes(AFileName.toStdString()));
   } catch (const std::exception& e) {
     FLoadError = QString::fromUtf8(e.what());

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace iw;
@@ -278,7 +279,21 @@ TEST_F(PluginsTest, HostileFiles) {
       EXPECT_EQ(plugins.Count(), row.Count);
     }
   }
-  TPlugins strings(Name());
+  // A file too large to be a plugins file is not read at all.
+  {
+    QFile file(Name());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize((qint64{64} << 20) + 1));  // sparse: costs no disk
+  }
+  TPlugins large;
+  large.Add(MakePlugin(QStringLiteral("kept"), 0, {}, {}));
+  large.SetFileName(Name());
+  EXPECT_NE(large.LoadError().indexOf(QStringLiteral("larger than 64 MiB")), -1) << large.LoadError().toStdString();
+  EXPECT_EQ(large.Count(), 1);
+  EXPECT_TRUE(large.LoadFailed());
+  EXPECT_EQ(QFileInfo(Name()).size(), (qint64{64} << 20) + 1);
+
+  TPlugins strings;
   WriteBytes(Name(), FileFor("[{\"name\":\"" + brackets + "\\\"{\"}]"));
   strings.LoadFromFile(Name());
   ASSERT_EQ(strings.Count(), 1);

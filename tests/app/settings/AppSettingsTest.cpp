@@ -335,6 +335,22 @@ TEST(AppSettings, DefaultFileNameIsInTheProductFolder) {
       << TSettingsFile::DefaultFileName().toStdString();
 }
 
+// A file far larger than any settings file is not read, and not written over.
+TEST_F(AppSettingsFile, AFileTooLargeIsNotReadNorReplaced) {
+  {
+    QFile file(FileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize((qint64{64} << 20) + 1));  // sparse: costs no disk
+  }
+  TSettingsFile file(FileName());
+  TAppSettings s = WindowState();
+  const QString error = LoadAppSettings(file, s);
+  EXPECT_TRUE(error.endsWith(QStringLiteral("larger than 64 MiB"))) << error.toStdString();
+  EXPECT_EQ(s.FThemeIndex, 2);
+  EXPECT_THROW(SaveAppSettings(file, s), EFileError);
+  EXPECT_EQ(QFileInfo(FileName()).size(), (qint64{64} << 20) + 1);
+}
+
 TEST_F(AppSettingsFile, AFileThatCannotBeReadIsNotReplaced) {
   ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("settings.ini")));  // a folder in its place
   TSettingsFile file(FileName());
