@@ -8,9 +8,9 @@
 // quote, are read too: there a backslash that starts no JSON escape is a backslash.
 //
 // A file that cannot be read back (not Base64, truncated, not a JSON array, nested
-// deeper than 64 levels, larger than 64 MiB) leaves
-// the list as it was and is reported through LoadError(); it is never written over
-// (SaveToFile refuses), so nothing the user had is lost.
+// deeper than 64 levels, larger than 64 MiB) leaves the list as it was and is
+// reported through LoadError(); it is never written over (SaveToFile refuses), so
+// nothing the user had is lost.
 #pragma once
 
 #include <QImage>
