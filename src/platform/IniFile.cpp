@@ -32,6 +32,14 @@ char LowerAscii(char AChar) {
   return AChar >= 'A' && AChar <= 'Z' ? static_cast<char>(AChar + 32) : AChar;
 }
 
+// Names compare ignoring the case of ASCII letters only; the folded form is the
+// index key.
+std::string Folded(std::string_view AName) {
+  std::string folded(AName);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
+}
+
 bool SameName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i) {
@@ -128,7 +136,7 @@ void TIniFile::SkipLine(std::string_view ALine, int ALineNo, size_t ACurrent, co
   if (ACurrent == std::string_view::npos) {
     FPreamble.push_back(text);
   } else {
-    FSections[ACurrent].Entries.push_back({std::string(), text});
+    FSections[ACurrent].AddEntry({std::string(), text});
   }
   FSkipped.push_back({ALineNo, "line " + std::to_string(ALineNo) + ": " + AWhy});
 }
@@ -141,7 +149,7 @@ void TIniFile::ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent) 
     if (ACurrent == std::string_view::npos) {
       FPreamble.emplace_back(trimmed);
     } else {
-      FSections[ACurrent].Entries.push_back({std::string(), std::string(trimmed)});
+      FSections[ACurrent].AddEntry({std::string(), std::string(trimmed)});
     }
     return;
   }
@@ -153,13 +161,12 @@ void TIniFile::ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent) 
     if (name.empty()) {
       return SkipLine(ALine, ALineNo, ACurrent, Quote(ALine) + " is a section header without a name");
     }
-    for (size_t i = 0; i < FSections.size(); ++i) {
-      if (SameName(FSections[i].Name, name)) {
-        ACurrent = i;  // a repeated header adds to the first one
-        return;
-      }
+    // A repeated header adds to the first one.
+    if (const auto it = FSectionIndex.find(Folded(name)); it != FSectionIndex.end()) {
+      ACurrent = it->second;
+      return;
     }
-    FSections.push_back({std::string(name), {}});
+    AddSection(name);
     ACurrent = FSections.size() - 1;
     return;
   }
@@ -172,19 +179,19 @@ void TIniFile::ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent) 
   if (ACurrent == std::string_view::npos) {
     return SkipLine(ALine, ALineNo, ACurrent, "the key " + Quote(name) + " stands before the first section");
   }
-  FSections[ACurrent].Entries.push_back({std::string(name), std::string(text.substr(eq + 1))});
+  FSections[ACurrent].AddEntry({std::string(name), std::string(text.substr(eq + 1))});
 }
 
 std::string TIniFile::ToText() const {
   std::string out;
   if (FHasBom) out += kUtf8Bom;
-  for (const std::string& line : FPreamble) out += line + FLineBreak;
+  for (const std::string& line : FPreamble) out.append(line).append(FLineBreak);
   for (size_t i = 0; i < FSections.size(); ++i) {
     if (i > 0 || !FPreamble.empty()) out += FLineBreak;
-    out += "[" + FSections[i].Name + "]" + FLineBreak;
+    out.append("[").append(FSections[i].Name).append("]").append(FLineBreak);
     for (const TEntry& entry : FSections[i].Entries) {
-      if (!entry.Name.empty()) out += entry.Name + "=";
-      out += entry.Value + FLineBreak;
+      if (!entry.Name.empty()) out.append(entry.Name).append("=");
+      out.append(entry.Value).append(FLineBreak);
     }
   }
   return out;
@@ -209,12 +216,32 @@ void TIniFile::SaveToFile(const std::string& AFileName) const {
 
 // --- Lookup -----------------------------------------------------------------
 
-const TIniFile::TSection* TIniFile::FindSection(std::string_view ASection) const {
-  ASection = Trim(ASection);
-  for (const TSection& section : FSections) {
-    if (SameName(section.Name, ASection)) return &section;
+void TIniFile::TSection::AddEntry(TEntry AEntry) {
+  if (!AEntry.Name.empty()) Keys.try_emplace(Folded(AEntry.Name), Entries.size());
+  Entries.push_back(std::move(AEntry));
+}
+
+void TIniFile::TSection::Reindex() {
+  Keys.clear();
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    if (!Entries[i].Name.empty()) Keys.try_emplace(Folded(Entries[i].Name), i);
   }
-  return nullptr;
+}
+
+TIniFile::TSection& TIniFile::AddSection(std::string_view AName) {
+  FSectionIndex.emplace(Folded(AName), FSections.size());
+  FSections.push_back({std::string(AName), {}, {}});
+  return FSections.back();
+}
+
+void TIniFile::ReindexSections() {
+  FSectionIndex.clear();
+  for (size_t i = 0; i < FSections.size(); ++i) FSectionIndex.try_emplace(Folded(FSections[i].Name), i);
+}
+
+const TIniFile::TSection* TIniFile::FindSection(std::string_view ASection) const {
+  const auto it = FSectionIndex.find(Folded(Trim(ASection)));
+  return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 TIniFile::TSection* TIniFile::FindSection(std::string_view ASection) {
@@ -225,10 +252,8 @@ const TIniFile::TEntry* TIniFile::FindEntry(std::string_view ASection, std::stri
   const TSection* section = FindSection(ASection);
   AKey = Trim(AKey);
   if (section == nullptr || AKey.empty()) return nullptr;
-  for (const TEntry& entry : section->Entries) {
-    if (SameName(entry.Name, AKey)) return &entry;  // the first of repeated keys counts
-  }
-  return nullptr;
+  const auto it = section->Keys.find(Folded(AKey));  // the first of repeated keys counts
+  return it == section->Keys.end() ? nullptr : &section->Entries[it->second];
 }
 
 bool TIniFile::SectionExists(std::string_view ASection) const {
@@ -249,11 +274,9 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view ASection) const 
   std::vector<std::string> names;
   const TSection* section = FindSection(ASection);
   if (section == nullptr) return names;
-  for (const TEntry& entry : section->Entries) {
-    if (entry.Name.empty()) continue;
-    bool seen = false;
-    for (const std::string& name : names) seen = seen || SameName(name, entry.Name);
-    if (!seen) names.push_back(entry.Name);
+  for (size_t i = 0; i < section->Entries.size(); ++i) {
+    const std::string& name = section->Entries[i].Name;
+    if (!name.empty() && section->Keys.at(Folded(name)) == i) names.push_back(name);
   }
   return names;
 }
@@ -345,17 +368,21 @@ void TIniFile::WriteString(std::string_view ASection, std::string_view AKey, std
   CheckKeyName(AKey);
   CheckWritable(AValue, "value");
   TSection* section = FindSection(ASection);
-  if (section == nullptr) {
-    FSections.push_back({std::string(ASection), {}});
-    section = &FSections.back();
+  if (section == nullptr) section = &AddSection(ASection);
+  const auto it = section->Keys.find(Folded(AKey));
+  if (it == section->Keys.end()) {
+    section->AddEntry({std::string(AKey), std::string(AValue)});
+    return;
   }
-  for (TEntry& entry : section->Entries) {
-    if (SameName(entry.Name, AKey)) {
-      entry.Value = std::string(AValue);
-      return;
-    }
+  // The first stays in its place with the new value; repeats of it would be written
+  // too, with their stale values, and read back by readers that take the last one.
+  const size_t first = it->second;
+  section->Entries[first].Value = std::string(AValue);
+  const size_t before = section->Entries.size();
+  for (size_t i = section->Entries.size(); i-- > first + 1;) {
+    if (SameName(section->Entries[i].Name, AKey)) section->Entries.erase(section->Entries.begin() + i);
   }
-  section->Entries.push_back({std::string(AKey), std::string(AValue)});
+  if (section->Entries.size() != before) section->Reindex();
 }
 
 void TIniFile::WriteInteger(std::string_view ASection, std::string_view AKey, int32_t AValue) {
@@ -378,19 +405,24 @@ void TIniFile::WriteColor(std::string_view ASection, std::string_view AKey, uint
 
 void TIniFile::EraseSection(std::string_view ASection) {
   ASection = Trim(ASection);
-  std::erase_if(FSections, [&](const TSection& s) { return SameName(s.Name, ASection); });
+  if (std::erase_if(FSections, [&](const TSection& s) { return SameName(s.Name, ASection); }) > 0) {
+    ReindexSections();
+  }
 }
 
 void TIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
   TSection* section = FindSection(ASection);
   AKey = Trim(AKey);
   if (section == nullptr || AKey.empty()) return;
-  std::erase_if(section->Entries, [&](const TEntry& e) { return SameName(e.Name, AKey); });
+  if (std::erase_if(section->Entries, [&](const TEntry& e) { return SameName(e.Name, AKey); }) > 0) {
+    section->Reindex();
+  }
 }
 
 void TIniFile::Clear() {
   FPreamble.clear();
   FSections.clear();
+  FSectionIndex.clear();
   FSkipped.clear();
 }
 

@@ -22,14 +22,18 @@
 // value of their ARGB number (0xFF000000 is written "-16777216"). Reading a key that is
 // missing or whose value is not a number of the asked kind gives the caller's default.
 //
-// All strings are UTF-8. Lookups are linear: the files this serves hold a few hundred
-// keys at most.
+// A key stands once in its section: writing it replaces the first of repeated keys
+// (as a hand-edited file or a skipped header may hold them) and drops the others.
+//
+// All strings are UTF-8. Sections and keys are found through hash indexes, so a file
+// of 100,000 sections loads and saves in linear time.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace iw {
@@ -100,13 +104,20 @@ class TIniFile {
     std::string Name;   // empty for a comment or skipped line
     std::string Value;  // the value, or the comment or skipped line's text
   };
+  // Names folded to lower-case ASCII letters: the key of an index.
+  using TIndex = std::unordered_map<std::string, size_t>;
   struct TSection {
     std::string Name;
     std::vector<TEntry> Entries;
+    TIndex Keys;  // folded key name -> index of its first entry
+    void AddEntry(TEntry AEntry);
+    void Reindex();
   };
 
   const TSection* FindSection(std::string_view ASection) const;
   TSection* FindSection(std::string_view ASection);
+  TSection& AddSection(std::string_view AName);
+  void ReindexSections();
   const TEntry* FindEntry(std::string_view ASection, std::string_view AKey) const;
   // ACurrent: index of the section that takes key lines; npos before the first header.
   void ParseLine(std::string_view ALine, int ALineNo, size_t& ACurrent);
@@ -115,6 +126,7 @@ class TIniFile {
 
   std::vector<std::string> FPreamble;  // comment and skipped lines before the first section
   std::vector<TSection> FSections;
+  TIndex FSectionIndex;  // folded section name -> index in FSections
   bool FHasBom = false;
   std::string FLineBreak = "\n";
   std::vector<TSkippedLine> FSkipped;

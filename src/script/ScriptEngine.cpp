@@ -1,10 +1,17 @@
 // The script engine: a recursive-descent compiler over the Pascal lexer into a
-// typed tree, and a tree-walking interpreter with a step and time budget; see
-// ScriptEngine.h.
+// typed tree, and a tree-walking interpreter with a step, text and time budget;
+// see ScriptEngine.h.
+//
+// Recursion is bounded: parentheses, unary operators, calls, property chains and
+// statements count against MaxNesting, and a run of operators of one precedence
+// level ("1+1+1...") is one flat node of at most MaxChainOperands operands,
+// evaluated in a loop, so neither the compiler, the interpreter nor the tree's
+// destructor goes deeper than MaxNesting levels.
 #include "script/ScriptEngine.h"
 
 #include "pascal/PasLex.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -17,6 +24,12 @@ namespace {
 // Nesting of expressions and statements; keeps the recursive compiler and
 // interpreter far from the stack's end.
 constexpr int MaxNesting = 200;
+// Operands of one flat run of operators; a longer run is refused.
+constexpr size_t MaxChainOperands = 10'000;
+// The clock is read at least this often: every that many steps, that many bytes of
+// text handled, and after every host call.
+constexpr int64_t ClockEverySteps = 1024;
+constexpr int64_t ClockEveryBytes = int64_t{1} << 20;
 
 std::string Utf8(std::u16string_view AText) {
   std::string out;
@@ -95,8 +108,15 @@ struct TVariable {
 
 // ---- the tree ----------------------------------------------------------------------------
 
+// One operator of a Chain: it joins the value so far with the next operand.
+struct TLink {
+  TptTokenKind Op = ptNull;
+  TPos Pos;
+};
+
 struct TExpr {
-  enum TKind { Literal, Variable, Call, Property, Unary, Binary } Kind;
+  // Chain: Args[0] Links[0] Args[1] Links[1] ... evaluated left to right.
+  enum TKind { Literal, Variable, Call, Property, Unary, Binary, Chain } Kind;
   TPos Pos;
   TType Type;
   TScriptValue Value;              // Literal
@@ -104,6 +124,7 @@ struct TExpr {
   const TFunctionInfo* Function = nullptr;  // Call
   const TScriptProperty* Prop = nullptr;    // Property (of Args[0])
   TptTokenKind Op = ptNull;        // Unary, Binary
+  std::vector<TLink> Links;        // Chain
   std::vector<std::unique_ptr<TExpr>> Args;
   explicit TExpr(TKind AKind, TPos APos) : Kind(AKind), Pos(APos) {}
 };
@@ -339,6 +360,18 @@ class TCompiler {
     TCompiler& C;
   };
 
+  // Levels added one by one (the properties of a chain), all given back at the end.
+  struct TNestRun {
+    explicit TNestRun(TCompiler& A) : C(A) {}
+    void Enter() {
+      ++Levels;
+      if (++C.FDepth > MaxNesting) C.Fail("Nesting too deep");
+    }
+    ~TNestRun() { C.FDepth -= Levels; }
+    TCompiler& C;
+    int Levels = 0;
+  };
+
   // ---- statements ----
 
   std::unique_ptr<TStmt> Compound() {
@@ -528,30 +561,40 @@ class TCompiler {
     Fail(APos, "Operator not applicable to \"" + TypeName(ALeft) + "\" and \"" + TypeName(ARight) + "\"");
   }
 
-  std::unique_ptr<TExpr> SimpleExpression() {
-    auto left = Term();
-    while (At(ptPlus) || At(ptMinus) || At(ptOr) || At(ptXor)) {
-      const TPos pos = Pos();
-      const TptTokenKind op = FLex.TokenID();
-      Next();
-      auto right = Term();
-      TType type = OperatorType(op, pos, left->Type, right->Type);
-      left = Binary(op, pos, std::move(left), std::move(right), std::move(type));
-    }
-    return left;
+  static bool AddingOperator(TptTokenKind AKind) {
+    return AKind == ptPlus || AKind == ptMinus || AKind == ptOr || AKind == ptXor;
+  }
+  static bool MultiplyingOperator(TptTokenKind AKind) {
+    return AKind == ptStar || AKind == ptDiv || AKind == ptMod || AKind == ptAnd;
   }
 
-  std::unique_ptr<TExpr> Term() {
-    auto left = Factor();
-    while (At(ptStar) || At(ptDiv) || At(ptMod) || At(ptAnd)) {
-      const TPos pos = Pos();
-      const TptTokenKind op = FLex.TokenID();
+  std::unique_ptr<TExpr> SimpleExpression() {
+    return OperatorRun(&TCompiler::AddingOperator, &TCompiler::Term);
+  }
+
+  std::unique_ptr<TExpr> Term() { return OperatorRun(&TCompiler::MultiplyingOperator, &TCompiler::Factor); }
+
+  // Operands joined by operators of one level, left-associative, as one flat Chain
+  // (a single operand stands alone). Every operator keeps the left operand's type.
+  std::unique_ptr<TExpr> OperatorRun(bool (*AIsOperator)(TptTokenKind),
+                                     std::unique_ptr<TExpr> (TCompiler::*AOperand)()) {
+    auto first = (this->*AOperand)();
+    if (!AIsOperator(FLex.TokenID())) return first;
+    auto chain = std::make_unique<TExpr>(TExpr::Chain, first->Pos);
+    chain->Type = first->Type;
+    chain->Args.push_back(std::move(first));
+    while (AIsOperator(FLex.TokenID())) {
+      const TLink link{FLex.TokenID(), Pos()};
+      if (chain->Args.size() >= MaxChainOperands) {
+        Fail("Expression too long (more than " + std::to_string(MaxChainOperands) + " operands)");
+      }
       Next();
-      auto right = Factor();
-      TType type = OperatorType(op, pos, left->Type, right->Type);
-      left = Binary(op, pos, std::move(left), std::move(right), std::move(type));
+      auto operand = (this->*AOperand)();
+      chain->Type = OperatorType(link.Op, link.Pos, chain->Type, operand->Type);
+      chain->Links.push_back(link);
+      chain->Args.push_back(std::move(operand));
     }
-    return left;
+    return chain;
   }
 
   std::unique_ptr<TExpr> Factor() {
@@ -689,8 +732,10 @@ class TCompiler {
     } else {
       Fail(pos, "Undeclared identifier: \"" + Utf8(name) + "\"");
     }
+    TNestRun levels(*this);
     while (At(ptPoint)) {
       const TPos dot = Pos();
+      levels.Enter();
       Next();
       if (expr->Type.Kind != TType::Object) Fail(dot, "\"" + TypeName(expr->Type) + "\" has no properties");
       const TPos propertyPos = Pos();
@@ -750,11 +795,23 @@ struct TRunError {
   std::string Text;
 };
 
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Every budget is charged by the work done: a step per statement, loop round, call
+// and operator; two bytes per code unit of text copied, joined, compared or handed
+// between the script and the host. The clock is read at least every ClockEverySteps
+// steps, every ClockEveryBytes bytes and after every host call, so no run goes far
+// past MaxMilliseconds, and the text a run can make (and so its memory) is bounded
+// by MaxStringBytes.
 class TInterpreter {
  public:
-  TInterpreter(const TScriptEngine& AEngine)
+  explicit TInterpreter(const TScriptEngine& AEngine)
       : FMaxSteps(AEngine.MaxSteps), FMaxMilliseconds(AEngine.MaxMilliseconds),
-        FMaxStringLength(AEngine.MaxStringLength), FStart(std::chrono::steady_clock::now()) {}
+        FMaxStringLength(AEngine.MaxStringLength), FMaxStringBytes(AEngine.MaxStringBytes),
+        FClock(AEngine.Clock ? AEngine.Clock : SteadyMilliseconds), FStart(FClock()) {}
 
   void Execute(const TStmt& AStmt) {
     Step(AStmt.Pos);
@@ -794,13 +851,27 @@ class TInterpreter {
       throw TRunError{APos, "The script was stopped after " + std::to_string(FMaxSteps) +
                                 " steps (does a loop never end?)"};
     }
-    if ((FSteps & 1023) == 0) {
-      const auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart).count();
-      if (elapsed > FMaxMilliseconds) {
-        throw TRunError{APos, "The script was stopped after running for more than " +
-                                  std::to_string(FMaxMilliseconds) + " ms (does a loop never end?)"};
-      }
+    if (FSteps % ClockEverySteps == 0) CheckClock(APos);
+  }
+
+  void Charge(TPos APos, size_t ALength) {
+    FBytes += static_cast<int64_t>(ALength) * 2;
+    if (FBytes > FMaxStringBytes) {
+      throw TRunError{APos, "The script was stopped after handling more than " + std::to_string(FMaxStringBytes) +
+                                " bytes of text"};
+    }
+    if (FBytes - FBytesAtClock >= ClockEveryBytes) CheckClock(APos);
+  }
+
+  void Charge(TPos APos, const TScriptValue& AValue) {
+    if (const auto* text = std::get_if<std::u16string>(&AValue)) Charge(APos, text->size());
+  }
+
+  void CheckClock(TPos APos) {
+    FBytesAtClock = FBytes;
+    if (FClock() - FStart > FMaxMilliseconds) {
+      throw TRunError{APos, "The script was stopped after running for more than " +
+                                std::to_string(FMaxMilliseconds) + " ms (does a loop never end?)"};
     }
   }
 
@@ -823,6 +894,7 @@ class TInterpreter {
       return;
     }
     const TScriptObject object = ObjectOf(*ATarget.Args[0]);
+    Charge(ATarget.Pos, AValue);
     HostCall(ATarget.Pos, [&] {
       ATarget.Prop->Set(object.Instance, AValue);
       return TScriptValue();
@@ -838,13 +910,16 @@ class TInterpreter {
 
   template <class F>
   TScriptValue HostCall(TPos APos, F&& ACall) {
+    TScriptValue result;
     try {
-      return ACall();
+      result = ACall();
     } catch (const TRunError&) {
       throw;
     } catch (const std::exception& e) {
       throw TRunError{APos, e.what()};
     }
+    CheckClock(APos);
+    return result;
   }
 
   // The host hands back a value of the declared type; anything else is its fault,
@@ -859,7 +934,10 @@ class TInterpreter {
       case TType::Object: ok = std::holds_alternative<TScriptObject>(AValue); break;
     }
     if (!ok) throw TRunError{APos, "The host gave a value that is not of type " + TypeName(AType)};
-    if (const auto* text = std::get_if<std::u16string>(&AValue)) CheckLength(APos, text->size());
+    if (const auto* text = std::get_if<std::u16string>(&AValue)) {
+      CheckLength(APos, text->size());
+      Charge(APos, text->size());
+    }
     return AValue;
   }
 
@@ -871,12 +949,17 @@ class TInterpreter {
 
   TScriptValue Evaluate(const TExpr& AExpr) {
     switch (AExpr.Kind) {
-      case TExpr::Literal: return AExpr.Value;
-      case TExpr::Variable: return *AExpr.Var->Storage;
+      case TExpr::Literal:
+        Charge(AExpr.Pos, AExpr.Value);
+        return AExpr.Value;
+      case TExpr::Variable:
+        Charge(AExpr.Pos, *AExpr.Var->Storage);
+        return *AExpr.Var->Storage;
       case TExpr::Call: {
         std::vector<TScriptValue> arguments;
         for (const auto& arg : AExpr.Args) arguments.push_back(Evaluate(*arg));
         Step(AExpr.Pos);
+        for (const TScriptValue& argument : arguments) Charge(AExpr.Pos, argument);  // the host reads them
         return Checked(AExpr.Pos, AExpr.Type,
                        HostCall(AExpr.Pos, [&] { return AExpr.Function->Call(arguments); }));
       }
@@ -886,26 +969,55 @@ class TInterpreter {
       }
       case TExpr::Unary: {
         TScriptValue value = Evaluate(*AExpr.Args[0]);
+        Step(AExpr.Pos);
         if (const bool* b = std::get_if<bool>(&value)) return !*b;
         const int64_t i = std::get<int64_t>(value);
         if (AExpr.Op == ptNot) return ~i;
         if (i == INT64_MIN) throw TRunError{AExpr.Pos, "Integer overflow"};
         return -i;
       }
-      case TExpr::Binary: return EvaluateBinary(AExpr);
+      case TExpr::Binary: return EvaluateComparison(AExpr);
+      case TExpr::Chain: return EvaluateChain(AExpr);
     }
     return {};
   }
 
-  TScriptValue EvaluateBinary(const TExpr& AExpr) {
-    TScriptValue left = Evaluate(*AExpr.Args[0]);
-    // and/or on Booleans short-circuit.
-    if (const bool* b = std::get_if<bool>(&left); b && (AExpr.Op == ptAnd || AExpr.Op == ptOr)) {
-      if (AExpr.Op == ptAnd && !*b) return false;
-      if (AExpr.Op == ptOr && *b) return true;
-      return Evaluate(*AExpr.Args[1]);
+  // A run of operators of one level, in a loop; "and" and "or" on Booleans skip
+  // their right operand when the value so far decides.
+  TScriptValue EvaluateChain(const TExpr& AExpr) {
+    TScriptValue value = Evaluate(*AExpr.Args[0]);
+    for (size_t i = 0; i < AExpr.Links.size(); ++i) {
+      const TLink& link = AExpr.Links[i];
+      const TExpr& operand = *AExpr.Args[i + 1];
+      Step(link.Pos);
+      if (const bool* b = std::get_if<bool>(&value); b && (link.Op == ptAnd || link.Op == ptOr)) {
+        if (link.Op == ptAnd ? *b : !*b) value = Evaluate(operand);  // True and X, False or X: X
+        continue;
+      }
+      value = Combine(link, std::move(value), Evaluate(operand));
     }
-    TScriptValue right = Evaluate(*AExpr.Args[1]);
+    return value;
+  }
+
+  TScriptValue Combine(const TLink& ALink, TScriptValue ALeft, const TScriptValue& ARight) {
+    if (auto* text = std::get_if<std::u16string>(&ALeft)) {  // "+" is the only string operator
+      const auto& tail = std::get<std::u16string>(ARight);
+      CheckLength(ALink.Pos, text->size() + tail.size());
+      Charge(ALink.Pos, tail.size());
+      *text += tail;
+      return ALeft;
+    }
+    if (const bool* b = std::get_if<bool>(&ALeft)) return *b != std::get<bool>(ARight);  // xor
+    return Arithmetic(ALink, std::get<int64_t>(ALeft), std::get<int64_t>(ARight));
+  }
+
+  TScriptValue EvaluateComparison(const TExpr& AExpr) {
+    const TScriptValue left = Evaluate(*AExpr.Args[0]);
+    const TScriptValue right = Evaluate(*AExpr.Args[1]);
+    Step(AExpr.Pos);
+    if (const auto* a = std::get_if<std::u16string>(&left)) {
+      Charge(AExpr.Pos, std::min(a->size(), std::get<std::u16string>(right).size()));
+    }
     switch (AExpr.Op) {
       case ptEqual: return left == right;
       case ptNotEqual: return left != right;
@@ -915,14 +1027,7 @@ class TInterpreter {
       case ptGreaterEqual: return !Less(left, right);
       default: break;
     }
-    if (auto* text = std::get_if<std::u16string>(&left)) {
-      const auto& tail = std::get<std::u16string>(right);
-      CheckLength(AExpr.Pos, text->size() + tail.size());
-      *text += tail;
-      return left;
-    }
-    if (const bool* b = std::get_if<bool>(&left)) return *b != std::get<bool>(right);  // xor
-    return Arithmetic(AExpr, std::get<int64_t>(left), std::get<int64_t>(right));
+    throw TRunError{AExpr.Pos, "Not a comparison"};
   }
 
   static bool Less(const TScriptValue& A, const TScriptValue& B) {
@@ -931,36 +1036,40 @@ class TInterpreter {
     return std::get<std::u16string>(A) < std::get<std::u16string>(B);
   }
 
-  int64_t Arithmetic(const TExpr& AExpr, int64_t A, int64_t B) {
+  int64_t Arithmetic(const TLink& ALink, int64_t A, int64_t B) {
     int64_t result = 0;
     bool overflow = false;
-    switch (AExpr.Op) {
+    switch (ALink.Op) {
       case ptPlus: overflow = __builtin_add_overflow(A, B, &result); break;
       case ptMinus: overflow = __builtin_sub_overflow(A, B, &result); break;
       case ptStar: overflow = __builtin_mul_overflow(A, B, &result); break;
       case ptDiv:
       case ptMod:
-        if (B == 0) throw TRunError{AExpr.Pos, "Division by zero"};
+        if (B == 0) throw TRunError{ALink.Pos, "Division by zero"};
         if (A == INT64_MIN && B == -1) {
-          overflow = AExpr.Op == ptDiv;
+          overflow = ALink.Op == ptDiv;
           break;
         }
-        result = AExpr.Op == ptDiv ? A / B : A % B;
+        result = ALink.Op == ptDiv ? A / B : A % B;
         break;
       case ptAnd: result = A & B; break;
       case ptOr: result = A | B; break;
       case ptXor: result = A ^ B; break;
       default: break;
     }
-    if (overflow) throw TRunError{AExpr.Pos, "Integer overflow"};
+    if (overflow) throw TRunError{ALink.Pos, "Integer overflow"};
     return result;
   }
 
   int64_t FSteps = 0;
+  int64_t FBytes = 0;
+  int64_t FBytesAtClock = 0;
   int64_t FMaxSteps;
   int64_t FMaxMilliseconds;
   size_t FMaxStringLength;
-  std::chrono::steady_clock::time_point FStart;
+  int64_t FMaxStringBytes;
+  std::function<int64_t()> FClock;
+  int64_t FStart;
 };
 
 std::string Where(const std::u16string& AModule, TPos APos) {

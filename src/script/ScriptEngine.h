@@ -9,9 +9,15 @@
 // string with + - * div mod, and or xor not, the six comparisons, literals ('..',
 // #13, True, False), variables, function calls and property chains (Memo1.Lines.Text).
 //
-// Runs are bounded: every statement and loop round is a step, and a run stops with
-// an EScriptError after MaxSteps steps or MaxMilliseconds, so a loop that never
-// ends cannot hang the window; strings are capped at MaxStringLength code units.
+// Runs are bounded by the work they do: every statement, loop round, call and
+// operator is a step, and every code unit of text copied, joined, compared or handed
+// to or from the host costs two bytes. A run stops with an EScriptError after
+// MaxSteps steps, MaxStringBytes bytes of text or MaxMilliseconds (the clock is read
+// every 1,024 steps, every MiB of text and after every host call), so a loop that
+// never ends cannot hang the window, and the text it makes, so its memory, stays
+// within MaxStringBytes; one string holds at most MaxStringLength code units.
+// Nesting (parentheses, calls, property chains, statements) is bounded, and so is a
+// run of operators such as "1+1+1..."; deeper or longer text is a compile error.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +59,10 @@ class TScriptEngine {
  public:
   static constexpr int64_t DefaultMaxSteps = 50'000'000;
   static constexpr int64_t DefaultMaxMilliseconds = 5'000;
-  static constexpr size_t DefaultMaxStringLength = size_t{1} << 28;
+  // 64 Mi code units: the built-in script handles a text of that length five times
+  // (read, copied, passed to UpperCase, given back, written): 640 MiB of the text budget.
+  static constexpr size_t DefaultMaxStringLength = size_t{1} << 26;
+  static constexpr int64_t DefaultMaxStringBytes = int64_t{1} << 30;
 
   TScriptEngine();
   ~TScriptEngine();
@@ -83,6 +92,9 @@ class TScriptEngine {
   int64_t MaxSteps = DefaultMaxSteps;
   int64_t MaxMilliseconds = DefaultMaxMilliseconds;
   size_t MaxStringLength = DefaultMaxStringLength;
+  int64_t MaxStringBytes = DefaultMaxStringBytes;
+  // Milliseconds of a monotonic clock; empty: the system's steady clock.
+  std::function<int64_t()> Clock;
 
   struct TImpl;
 

@@ -170,6 +170,64 @@ TEST(IniFile, BadLinesAreSkippedAndKept) {
   EXPECT_TRUE(TIniFile::FromText("[S]\nA=1\n").SkippedLines().empty());
 }
 
+// A key repeated in a section (a skipped header leaves the keys under it to the
+// section above; a repeated header adds to the first) is written once, with the
+// value written, where the first one stood; the lines around it stay.
+TEST(IniFile, RepeatedKeysAreWrittenOnce) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Written;
+  } rows[] = {
+      {"UnderASkippedHeader", "[General]\nGutterWidth=50\n[Gen eral\nGutterWidth=70\nTabSize=4\n",
+       "[General]\nGutterWidth=60\n[Gen eral\nTabSize=4\n"},
+      {"UnderARepeatedHeader", "[General]\nGutterWidth=50\n\n[Theme]\nIndex=1\n[general]\ngutterwidth=70\n",
+       "[General]\nGutterWidth=60\n\n[Theme]\nIndex=1\n"},
+      {"ThreeTimes", "[General]\n# note\ngutterWidth=1\nGUTTERWIDTH=2\nx=1\nGutterWidth=3\n",
+       "[General]\n# note\ngutterWidth=60\nx=1\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TIniFile ini = TIniFile::FromText(row.Text);
+    EXPECT_NE(ini.ReadString("General", "GutterWidth", "?"), "?");
+    ini.WriteString("General", "GutterWidth", "60");
+    EXPECT_EQ(ini.ToText(), row.Written);
+    EXPECT_EQ(ini.ReadString("General", "GutterWidth", "?"), "60");
+    ini.WriteString("General", "New", "1");  // the index follows the removals
+    EXPECT_EQ(ini.ReadString("General", "New", "?"), "1");
+    EXPECT_EQ(TIniFile::FromText(ini.ToText()).ReadString("General", "GutterWidth", "?"), "60");
+  }
+}
+
+// A file of 100,000 sections reads, finds, changes and writes back in file order.
+// (The lookups are indexed; the settings bench figure is in the commit that made them.)
+TEST(IniFile, ManySections) {
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += "[S" + std::to_string(i) + "]\nK=" + std::to_string(i) + "\n";
+  TIniFile ini = TIniFile::FromText(text);
+  const std::vector<std::string> sections = ini.ReadSections();
+  ASSERT_EQ(sections.size(), 100'000u);
+  EXPECT_EQ(sections[99'999], "S99999");
+  EXPECT_EQ(ini.ReadInteger("s99999", "k", -1), 99'999);
+  EXPECT_EQ(ini.ReadInteger("S50000", "K", -1), 50'000);
+  std::string expected;
+  for (int i = 0; i < 100'000; ++i) {
+    if (i > 0) expected += "\n";
+    expected += "[S" + std::to_string(i) + "]\nK=" + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(ini.ToText(), expected);
+  ini.WriteInteger("S500", "K", -5);
+  ini.WriteInteger("General", "TabSize", 8);
+  ini.EraseSection("S0");
+  EXPECT_EQ(ini.ReadInteger("S500", "K", 0), -5);
+  EXPECT_EQ(ini.ReadInteger("S99999", "K", 0), 99'999) << "the index follows an erased section";
+  const TIniFile back = TIniFile::FromText(ini.ToText());
+  const std::vector<std::string> backSections = back.ReadSections();
+  EXPECT_EQ(backSections.front(), "S1");
+  EXPECT_EQ(backSections.back(), "General");
+  EXPECT_EQ(back.ReadInteger("General", "TabSize", 0), 8);
+}
+
 // A NUL byte means the text is no INI text at all.
 TEST(IniFile, NulByteFailsWithItsLine) {
   try {

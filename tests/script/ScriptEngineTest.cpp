@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 using namespace iw;
@@ -177,34 +176,151 @@ TEST(ScriptEngine, DeepNestingFailsCleanly) {
 }
 
 // A loop that never ends is stopped by the step budget, or by the clock when the
-// steps allow more; so is a string that doubles without end.
+// steps allow more; so is a string that doubles without end. The clock is driven by
+// the test: each reading advances it by a millisecond.
 TEST(ScriptEngine, BudgetsStopRunawayScripts) {
-  const auto started = std::chrono::steady_clock::now();
   const TResult steps = RunScript("begin Memo1.Lines.Text := 'changed'; while True do ; end.", "t",
                                   [](TScriptEngine& E) { E.MaxSteps = 100000; });
   EXPECT_NE(steps.Error.find("stopped after 100000 steps"), std::string::npos) << steps.Error;
   EXPECT_EQ(steps.Text, "changed");
-  const TResult clock = RunScript("begin repeat until False end.", "t", [](TScriptEngine& E) {
+  int64_t now = 0;
+  int readings = 0;
+  const TResult clock = RunScript("begin repeat until False end.", "t", [&](TScriptEngine& E) {
     E.MaxSteps = INT64_MAX;
     E.MaxMilliseconds = 100;
+    E.Clock = [&] { return ++readings, now++; };
   });
   EXPECT_NE(clock.Error.find("more than 100 ms"), std::string::npos) << clock.Error;
+  EXPECT_EQ(readings, 102) << "read at the start, then every 1,024 steps until 101 ms have passed";
   const TResult forever = RunScript("var i: Integer; begin for i := 0 to $7FFFFFFFFFFFFFFF do ; end.", "t",
                                     [](TScriptEngine& E) { E.MaxSteps = 1000; });
   EXPECT_NE(forever.Error.find("steps"), std::string::npos);
   const TResult doubling = RunScript("begin MemoText := 'x'; while True do MemoText := MemoText + MemoText end.", "t",
                                      [](TScriptEngine& E) { E.MaxStringLength = 1 << 20; });
   EXPECT_NE(doubling.Error.find("String too long"), std::string::npos) << doubling.Error;
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
-// The default budget ends a runaway loop within seconds, also under the sanitizers.
+// The default budgets end a runaway loop: the clock, read as the loop runs, stops it
+// once DefaultMaxMilliseconds have passed on it.
 TEST(ScriptEngine, DefaultBudgetEndsARunawayLoop) {
-  const auto started = std::chrono::steady_clock::now();
-  const TResult result = RunScript("begin while True do MemoText := MemoText end.", "t");
-  EXPECT_FALSE(result.Error.empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - started,
-            std::chrono::milliseconds(TScriptEngine::DefaultMaxMilliseconds + 3000));
+  int64_t now = 0;
+  const TResult result = RunScript("begin while True do MemoText := MemoText end.", "t",
+                                   [&](TScriptEngine& E) { E.Clock = [&] { return now += 10; }; });
+  EXPECT_NE(result.Error.find("more than 5000 ms"), std::string::npos) << result.Error;
+  EXPECT_EQ(TScriptEngine().MaxSteps, TScriptEngine::DefaultMaxSteps);
+  EXPECT_EQ(TScriptEngine().MaxStringBytes, int64_t{1} << 30);
+}
+
+// Hostile scripts: each fails with a clear error, within work the engine bounds
+// (steps, bytes of text, nesting, operands of one run), or runs as it should at the
+// limit. Host calls are counted through Tick; the clock only moves when a row moves it.
+TEST(ScriptEngine, HostileScripts) {
+  auto run = [](const std::string& AOperand, const char* AOperator, int ACount) {
+    std::string text = AOperand;
+    for (int i = 1; i < ACount; ++i) text += AOperator + AOperand;
+    return text;
+  };
+  std::string properties = "Node";
+  for (int i = 0; i < 5000; ++i) properties += ".Next";
+  struct TNode {
+    TNode* Next = this;
+  } node;
+  const struct {
+    const char* Case;
+    std::string Script;
+    const char* Input;
+    const char* Output;  // the editor's text after the run
+    const char* Error;   // a piece of the error; empty: runs cleanly
+    int64_t MaxTicks;    // Tick calls at most; -1: not counted
+    std::function<void(TScriptEngine&)> Tune;
+  } rows[] = {
+      {"60,000 additions", "begin MemoText := IntToStr(" + run("1", "+", 60'000) + ") end.", "t", "t",
+       "Expression too long (more than 10000 operands)", -1, nullptr},
+      {"60,000 joined strings", "begin MemoText := " + run("'a'", "+", 60'000) + " end.", "t", "t",
+       "Expression too long", -1, nullptr},
+      {"60,000 products", "begin MemoText := IntToStr(" + run("1", "*", 60'000) + ") end.", "t", "t",
+       "Expression too long", -1, nullptr},
+      {"60,000 Boolean terms", "begin if " + run("True", " and ", 60'000) + " then end.", "t", "t",
+       "Expression too long", -1, nullptr},
+      {"10,000 additions, the limit", "begin Memo1.Lines.Text := IntToStr(" + run("1", "+", 10'000) + ") end.", "t",
+       "10000", "", -1, nullptr},
+      {"mixed levels", "begin Memo1.Lines.Text := IntToStr(" + run("2*3", "-", 5'000) + " + 1) end.", "t", "-29987",
+       "", -1, nullptr},
+      {"short-circuit in a run", "begin if False and Fail('and') or True or Fail('or') xor False then "
+       "Memo1.Lines.Text := 'ok' end.", "t", "ok", "", -1, nullptr},
+      {"5,000 nots", "begin if " + run("not", " ", 5000) + " True then end.",
+       "t", "t", "Nesting too deep", -1, nullptr},
+      {"5,000 properties", "begin if " + properties + " = Node then end.", "t", "t", "Nesting too deep", -1,
+       [&](TScriptEngine& E) {
+         E.RegisterClassType(u"TNode", {{u"Next", u"TNode",
+                                          [](void* A) -> TScriptValue { return TScriptObject{u"TNode", A}; },
+                                          nullptr}});
+         static TScriptValue variable;
+         variable = TScriptObject{u"TNode", &node};
+         E.RegisterVariable(u"Node", u"TNode", &variable);
+       }},
+      // The text written into the editor doubles: the text budget ends it long before
+      // the length cap; the editor never holds more than the budget allows.
+      {"a doubling text in the editor",
+       "begin while True do begin Tick(); Memo1.Lines.Text := Memo1.Lines.Text + Memo1.Lines.Text end end.", "ab",
+       nullptr, "bytes of text", 20, [](TScriptEngine& E) { E.MaxStringBytes = 1 << 20; }},
+      // Copying a string costs its bytes, though nothing grows.
+      {"copying a long string", "var s, t: string; begin s := 'x'; while Length(s) < 65536 do s := s + s; "
+       "while True do begin Tick(); t := s end end.", "t", "t", "bytes of text", 40,
+       [](TScriptEngine& E) { E.MaxStringBytes = 4 << 20; }},
+      {"comparing long strings", "var s: string; begin s := 'x'; while Length(s) < 65536 do s := s + s; "
+       "while s = s do Tick() end.", "t", "t", "bytes of text", 40,
+       [](TScriptEngine& E) { E.MaxStringBytes = 8 << 20; }},
+      // Every operator is a step: a long run in a loop spends the step budget.
+      {"a long run in a loop", "var i: Integer; begin while True do begin Tick(); i := " + run("1", "+", 1000) +
+       " end end.", "t", "t", "stopped after 10000 steps", 10, [](TScriptEngine& E) { E.MaxSteps = 10'000; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    int64_t ticks = 0;
+    const TResult result = RunScript(row.Script, row.Input, [&](TScriptEngine& E) {
+      E.Clock = [] { return int64_t{0}; };
+      E.RegisterFunction(u"function Tick: Boolean;", [&](const std::vector<TScriptValue>&) -> TScriptValue {
+        ++ticks;
+        return true;
+      });
+      E.RegisterFunction(u"function Length(const S: string): Integer;",
+                         [](const std::vector<TScriptValue>& A) -> TScriptValue {
+                           return static_cast<int64_t>(std::get<std::u16string>(A[0]).size());
+                         });
+      if (row.Tune) row.Tune(E);
+    });
+    if (*row.Error) {
+      EXPECT_NE(result.Error.find(row.Error), std::string::npos) << result.Error.substr(0, 300);
+    } else {
+      EXPECT_EQ(result.Error, "");
+    }
+    if (row.Output) {
+      EXPECT_EQ(result.Text, row.Output);
+    }
+    EXPECT_LE(result.Text.size(), size_t{1} << 20) << "no text beyond the budget reached the editor";
+    if (row.MaxTicks >= 0) {
+      EXPECT_LE(ticks, row.MaxTicks);
+    }
+  }
+}
+
+// The clock is read after every host call, so a slow host stops the run right after
+// the call that passed the time budget.
+TEST(ScriptEngine, SlowHostCallsAreTimed) {
+  int64_t now = 0;
+  int calls = 0;
+  const TResult result = RunScript("begin while True do MemoText := Slow() end.", "t", [&](TScriptEngine& E) {
+    E.Clock = [&] { return now; };
+    E.MaxMilliseconds = 5000;
+    E.RegisterFunction(u"function Slow: string;", [&](const std::vector<TScriptValue>&) -> TScriptValue {
+      ++calls;
+      now += 1000;
+      return std::u16string(u"x");
+    });
+  });
+  EXPECT_NE(result.Error.find("more than 5000 ms"), std::string::npos) << result.Error;
+  EXPECT_EQ(calls, 6);
 }
 
 // Random token soup never crashes or hangs: every script either compiles and runs

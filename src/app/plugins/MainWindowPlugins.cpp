@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace iw {
 
 namespace {
@@ -147,7 +149,14 @@ void TfrmMain::ChoosePluginsFile() {
   if (fileName == FPlugins->FileName()) return;
   // A file that could not be read is never written over; it stays as it is.
   if (!FPlugins->FileName().isEmpty() && !FPlugins->LoadFailed() && !SavePlugins()) return;
+  // The lists are filled once for the whole file, not once per plugin read (a long
+  // file would cost its length squared).
+  auto onNotify = std::exchange(FPlugins->OnNotify, nullptr);
+  auto onChangeCurrent = std::exchange(FPlugins->OnChangeCurrent, nullptr);
   FPlugins->SetFileName(fileName);
+  FPlugins->OnNotify = std::move(onNotify);
+  FPlugins->OnChangeCurrent = std::move(onChangeCurrent);
+  RefreshPluginLists();
   if (!FPlugins->LoadError().isEmpty()) FDialogs->ShowMessage(QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError());
 }
 

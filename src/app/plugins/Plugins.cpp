@@ -19,6 +19,14 @@ namespace {
 
 constexpr qsizetype Base64LineLength = 76;
 
+// A plugins file nests two levels (the array and its objects); anything far deeper
+// is no plugins file. The parse is iterative as well, so the stack never limits it.
+constexpr int MaxJsonDepth = 64;
+constexpr unsigned JsonParseFlags = rapidjson::kParseIterativeFlag;
+// Reading takes a few times the file's size in memory; a plugins file, icons and
+// scripts included, is far smaller than this.
+constexpr qint64 MaxPluginsFileSize = qint64{64} << 20;
+
 // Proper JSON strings: the double quote, the backslash and every control character
 // (the CR LF of Base64 lines too) escaped.
 void AppendJsonString(QString& AOut, const QString& AValue) {
@@ -96,6 +104,27 @@ QByteArray MendJsonStrings(const QByteArray& AJson) {
     out += c;
   }
   return out;
+}
+
+// The offset of the first "[" or "{" nested deeper than AMaxDepth in proper JSON
+// text; -1 when there is none.
+qsizetype TooDeepAt(const QByteArray& AJson, int AMaxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < AJson.size(); ++i) {
+    const char c = AJson[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > AMaxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return -1;
 }
 
 QString StringMember(const rapidjson::Value& AObject, const char* AKey, bool* AFound = nullptr) {
@@ -286,9 +315,14 @@ bool TPlugins::LoadFailed() const {
 bool TPlugins::LoadFromFile(const QString& AFileName) {
   FLoadError.clear();
   FBadFile.clear();
-  if (!QFileInfo(AFileName).isFile()) return true;
+  const QFileInfo info(AFileName);
+  if (!info.isFile()) return true;
   QString text;
   try {
+    if (info.size() > MaxPluginsFileSize) {
+      throw EFileError("The plugins file \"" + AFileName.toStdString() + "\" is larger than " +
+                       std::to_string(MaxPluginsFileSize >> 20) + " MiB; it was not read");
+    }
     text = QString::fromUtf8(ReadFileBytes(AFileName.toStdString()));
   } catch (const std::exception& e) {
     FLoadError = QString::fromUtf8(e.what());
@@ -315,8 +349,12 @@ bool TPlugins::LoadFromJson(const QString& AText) {
 
 bool TPlugins::LoadFromJsonText(const QByteArray& AJson) {
   const QByteArray json = MendJsonStrings(AJson);
+  if (const qsizetype at = TooDeepAt(json, MaxJsonDepth); at >= 0) {
+    FLoadError = QStringLiteral("bad JSON at offset %1: nested deeper than %2 levels").arg(at).arg(MaxJsonDepth);
+    return false;
+  }
   rapidjson::Document document;
-  document.Parse(json.constData(), static_cast<size_t>(json.size()));
+  document.Parse<JsonParseFlags>(json.constData(), static_cast<size_t>(json.size()));
   if (document.HasParseError()) {
     FLoadError = QStringLiteral("bad JSON at offset %1: %2")
                      .arg(document.GetErrorOffset())

@@ -7,9 +7,10 @@
 // characters escaped); files of earlier versions, which escape only the double
 // quote, are read too: there a backslash that starts no JSON escape is a backslash.
 //
-// A file that cannot be read back (not Base64, truncated, not a JSON array) leaves
-// the list as it was and is reported through LoadError(); it is never written over
-// (SaveToFile refuses), so nothing the user had is lost.
+// A file that cannot be read back (not Base64, truncated, not a JSON array, nested
+// deeper than 64 levels, larger than 64 MiB) leaves the list as it was and is
+// reported through LoadError(); it is never written over (SaveToFile refuses), so
+// nothing the user had is lost.
 #pragma once
 
 #include <QImage>

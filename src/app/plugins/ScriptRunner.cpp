@@ -7,6 +7,7 @@
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace iw {
@@ -57,6 +58,38 @@ QString FromValue(const TScriptValue& AValue) {
   return text ? FromU16(*text) : QString();
 }
 
+// The editor's text as the script sees it: what it wrote last, else the editor's.
+// The editor itself takes the text only after the run ended without an error.
+class TStagedText {
+ public:
+  explicit TStagedText(TQorFMXMemo* AMemo) : FMemo(AMemo) {}
+  std::u16string Read(void* AInstance) const {
+    Check(AInstance);
+    return ToU16(FText ? *FText : GetMemoText(*FMemo));
+  }
+  // Kept as the editor would give it back: its lines, tabs expanded, each ended by
+  // CR LF.
+  void Write(void* AInstance, const TScriptValue& AValue) {
+    Check(AInstance);
+    QStringList lines = memo::SplitLinesAnyBreak(FromValue(AValue));
+    if (lines.isEmpty()) lines.append(QString());
+    QString text;
+    for (const QString& line : lines) text += memo::ExpandTabs(line, FMemo->TabSize()) + QStringLiteral("\r\n");
+    FText = std::move(text);
+  }
+  void Commit() const {
+    if (FText) SetMemoText(*FMemo, *FText);
+  }
+
+ private:
+  void Check(void* AInstance) const {
+    if (!AInstance) throw std::runtime_error("The editor is nil");
+    if (AInstance != FMemo) throw std::runtime_error("Not the editor the script runs on");
+  }
+  TQorFMXMemo* FMemo;
+  std::optional<QString> FText;
+};
+
 TQorFMXMemo* MemoOf(const TScriptValue& AValue) {
   const auto* object = std::get_if<TScriptObject>(&AValue);
   if (!object || !object->Instance) throw std::runtime_error("The editor is nil");
@@ -65,21 +98,23 @@ TQorFMXMemo* MemoOf(const TScriptValue& AValue) {
 
 }  // namespace
 
+// The script works on a copy of the editor's text, so a run that fails (an error or
+// a budget spent, after any number of writes) leaves the editor's text, undo
+// history, caret and modified flag as they were; a run that ends well gives the
+// editor its last text as one undo step.
 bool RunMemoScript(TQorFMXMemo* AMemo, TUserDialogs& ADialogs, const QStringList& ALines) {
   if (!AMemo) return false;
   TScriptEngine engine;
+  TStagedText text(AMemo);
   TScriptValue memoVariable = TScriptObject{u"TQorFMXMemo", AMemo};
   TScriptValue memoText = std::u16string();
   try {
     engine.Reset();
     engine.AddModule(u"1");
-    engine.RegisterClassType(u"TStrings", {{u"Text", u"string",
-                                            [](void* AInstance) -> TScriptValue {
-                                              return ToU16(GetMemoText(*static_cast<TQorFMXMemo*>(AInstance)));
-                                            },
-                                            [](void* AInstance, const TScriptValue& AValue) {
-                                              SetMemoText(*static_cast<TQorFMXMemo*>(AInstance), FromValue(AValue));
-                                            }}});
+    engine.RegisterClassType(
+        u"TStrings",
+        {{u"Text", u"string", [&text](void* AInstance) -> TScriptValue { return text.Read(AInstance); },
+          [&text](void* AInstance, const TScriptValue& AValue) { text.Write(AInstance, AValue); }}});
     engine.RegisterClassType(u"TQorFMXMemo", {{u"Lines", u"TStrings",
                                                [](void* AInstance) -> TScriptValue {
                                                  return TScriptObject{u"TStrings", AInstance};
@@ -92,8 +127,8 @@ bool RunMemoScript(TQorFMXMemo* AMemo, TUserDialogs& ADialogs, const QStringList
                               return ToU16(UpperCaseAscii(FromValue(AArguments.at(0))));
                             });
     engine.RegisterFunction(u"function GetMemoText(Memo: TQorFMXMemo): string;",
-                            [](const std::vector<TScriptValue>& AArguments) -> TScriptValue {
-                              return ToU16(GetMemoText(*MemoOf(AArguments.at(0))));
+                            [&text](const std::vector<TScriptValue>& AArguments) -> TScriptValue {
+                              return text.Read(MemoOf(AArguments.at(0)));
                             });
     for (const QString& line : ALines) engine.AddCode(u"1", ToU16(line));
     if (!engine.Compile()) {
@@ -101,6 +136,7 @@ bool RunMemoScript(TQorFMXMemo* AMemo, TUserDialogs& ADialogs, const QStringList
       return false;
     }
     engine.Run();
+    text.Commit();
     return true;
   } catch (const std::exception& e) {
     ADialogs.ShowMessage(QStringLiteral("Error: Run script: ") + QString::fromUtf8(e.what()));

@@ -27,7 +27,8 @@ void SetMemoText(TMemoCore& AMemo, const QString& AText);
 
 // Compiles and runs the script over AMemo. Each compile error is shown in its own
 // message, a run-time error (a budget spent included) in one; false then, and the
-// editor is as it was.
+// editor is as it was: the script writes a copy of the text, which the editor takes
+// (as one undo step) only when the run ends without an error.
 bool RunMemoScript(TQorFMXMemo* AMemo, TUserDialogs& ADialogs, const QStringList& ALines = MemoScriptLines);
 
 }  // namespace iw

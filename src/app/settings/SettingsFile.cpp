@@ -13,6 +13,10 @@
 namespace iw {
 namespace {
 
+// Reading takes a few times the file's size in memory; settings written by this
+// program take some kilobytes.
+constexpr qint64 MaxSettingsFileSize = qint64{64} << 20;
+
 void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
   QSaveFile file(AFileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit()) {
@@ -39,6 +43,12 @@ QString TSettingsFile::Load() {
   }
   if (!file.open(QIODevice::ReadOnly)) {
     FUnreadableError = QStringLiteral("Cannot read file \"%1\": %2").arg(FFileName, file.errorString());
+    return FUnreadableError;
+  }
+  if (file.size() > MaxSettingsFileSize) {
+    FUnreadableError = QStringLiteral("Cannot read file \"%1\": it is larger than %2 MiB")
+                           .arg(FFileName)
+                           .arg(MaxSettingsFileSize >> 20);
     return FUnreadableError;
   }
   const QByteArray bytes = file.readAll();

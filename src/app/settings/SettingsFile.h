@@ -20,7 +20,7 @@ class TSettingsFile {
   // Reads the file into Ini(); a missing file reads as empty. Returns a text naming
   // the file and the lines skipped when some lines are not INI lines (the rest is
   // read; the skipped lines stay in the file). Returns an error text naming the file
-  // and the fault when it cannot be read or is no INI text at all; Ini() is then
+  // and the fault when it cannot be read, is larger than 64 MiB or is no INI text at all; Ini() is then
   // empty and the file is left as it is: Save first keeps the bytes that could not
   // be taken in FileName() + ".bak", and refuses to write over a file that could not
   // be read at all.

@@ -278,6 +278,42 @@ TEST_F(PluginPanelTest, BadPluginsFileIsNeverOverwritten) {
   QFile::remove(PluginsFile() + QStringLiteral(".unsaved"));
 }
 
+// Hostile plugins files in the window: one nested a million levels deep is told at
+// start-up and by Load Plugin, and neither crashes nor changes the list; a long
+// file fills the lists once, not once per plugin.
+TEST_F(PluginPanelTest, HostilePluginsFiles) {
+  const QByteArray deep = QByteArray(1'000'000, '[').toBase64() + "\r\n";
+  QDir().mkpath(GetProductFolder());
+  WriteBytes(PluginsFile(), deep);
+  auto w = Start();
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("nested deeper")), -1) << Dialogs->Messages[0].toStdString();
+  AddNamed(*w, QStringLiteral("mine"));
+
+  const QString deepOther = Dir.filePath(QStringLiteral("deep.plugins"));
+  WriteBytes(deepOther, deep);
+  Dialogs->OpenNames = {deepOther};
+  w->actLoadPlugin->trigger();
+  ASSERT_EQ(Dialogs->Messages.size(), 2);
+  EXPECT_TRUE(Dialogs->Messages[1].startsWith(QStringLiteral("Error: Load plugins: ")));
+  EXPECT_EQ(ItemTexts(w->lvPlugins), QStringList{"mine"});
+
+  QByteArray json = "[";
+  for (int i = 0; i < 3000; ++i) json += (i ? ",{\"name\":\"p" : "{\"name\":\"p") + QByteArray::number(i) + "\"}";
+  json += "]";
+  const QString longOther = Dir.filePath(QStringLiteral("long.plugins"));
+  WriteBytes(longOther, json.toBase64() + "\r\n");
+  int resets = 0;
+  QObject::connect(w->lvPlugins->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  Dialogs->OpenNames = {longOther};
+  w->actLoadPlugin->trigger();
+  EXPECT_EQ(w->lvPlugins->count(), 3000);
+  EXPECT_EQ(w->lvPlugins->currentRow(), 2999);
+  EXPECT_EQ(w->Plugins()->ItemIndex(), 2999);
+  EXPECT_LE(resets, 2);
+  EXPECT_EQ(Dialogs->Messages.size(), 2);
+}
+
 // Load Plugin writes the current list to its own file first (plugins added since
 // the last save are not lost), then shows the chosen file's list; Save Plugin
 // writes, and a failed write is told, not passed off as done.
@@ -360,6 +396,50 @@ TEST_F(PluginPanelTest, RunningAPluginUpperCasesTheFocusedEditor) {
   w->FSelectedMemo = nullptr;
   w->RunPlugin();
   EXPECT_EQ(Text(memo), QStringLiteral("keep me"));
+}
+
+// A script that fails after writing into the editor, once or many times, leaves
+// the editor as it was: text, undo history, caret and modified flag. (The engine's
+// tests stop runaway writers by their budgets; here a run-time error ends the run.)
+TEST_F(PluginPanelTest, AFailedScriptLeavesTheEditorAsItWas) {
+  auto w = Start();
+  TQorFMXMemo* memo = w->FSelectedMemo;
+  const QStringList scripts[] = {
+      {"var i: Integer;", "begin", "  Memo1.Lines.Text := 'changed';", "  i := 1 div i", "end."},
+      // More writes than the editor keeps undo steps.
+      {"var i: Integer;", "begin", "  for i := 1 to 300 do Memo1.Lines.Text := Memo1.Lines.Text + 'line';",
+       "  i := 1 div (i - i)", "end."},
+  };
+  for (const QStringList& script : scripts) {
+    SCOPED_TRACE(script.join(u' ').toStdString());
+    memo->Lines().SetText(QStringLiteral("first"));
+    memo->ClearUndoRedo();
+    SetMemoText(*memo, QStringLiteral("first line\r\nsecond"));
+    memo->SetModified(false);
+    memo->SetCursor(2, 1);
+    Dialogs->Messages.clear();
+    EXPECT_FALSE(RunMemoScript(memo, *Dialogs, script));
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Run script: "))) << Dialogs->Messages[0].toStdString();
+    EXPECT_EQ(Text(memo), QStringLiteral("first line\nsecond"));
+    EXPECT_FALSE(memo->Modified());
+    EXPECT_EQ(std::make_pair(memo->CurX(), memo->CurY()), std::make_pair(2, 1));
+    EXPECT_FALSE(memo->CanRedo());
+    ASSERT_TRUE(memo->CanUndo());
+    memo->Undo();
+    EXPECT_EQ(Text(memo), QStringLiteral("first"));
+    EXPECT_FALSE(memo->CanUndo()) << "the undo history is the one from before the run";
+  }
+  // A script that writes several times and ends well leaves one undo step.
+  memo->Lines().SetText(QStringLiteral("a"));
+  memo->ClearUndoRedo();
+  ASSERT_TRUE(RunMemoScript(memo, *Dialogs, {"begin", "  Memo1.Lines.Text := 'b'#9'x';", "  Memo1.Lines.Text := "
+                                             "Memo1.Lines.Text + GetMemoText(Memo1) + 'c'", "end."}));
+  const QString line = QStringLiteral("b") + QString(memo->TabSize(), u' ') + QStringLiteral("x");
+  EXPECT_EQ(Text(memo), line + u'\n' + line + QStringLiteral("\nc")) << "the script reads what the editor would hold";
+  memo->Undo();
+  EXPECT_EQ(Text(memo), QStringLiteral("a"));
+  EXPECT_FALSE(memo->CanUndo());
 }
 
 // UpperCase maps the ASCII letters only, as the runtime function of that name does:

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace iw;
@@ -232,6 +233,71 @@ TEST_F(PluginsTest, BadFilesLoseNothing) {
   EXPECT_EQ(plugins.Count(), 2);
   ASSERT_TRUE(plugins.SaveToFile());
   EXPECT_EQ(TPlugins(Name()).Count(), 2);
+}
+
+// Hostile plugins files: nesting far beyond a plugins file's two levels is refused
+// with an error (the parse neither recurses nor crashes), the list is kept and the
+// file is never written over; deep text inside strings and long flat arrays load.
+TEST_F(PluginsTest, HostileFiles) {
+  const QByteArray deepArrays(1'000'000, '[');
+  QByteArray deepObjects;
+  for (int i = 0; i < 200'000; ++i) deepObjects += "{\"a\":";
+  const QByteArray closed = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+  const QByteArray deepInEntry = "[{\"name\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}]";
+  const QByteArray brackets(100'000, '[');
+  QByteArray flat = "[";
+  for (int i = 0; i < 20'000; ++i) flat += i ? ",{}" : "{}";
+  flat += "]";
+  const struct {
+    const char* Case;
+    QByteArray Json;
+    int Count;  // plugins after the load; -1: refused, the list kept
+    const char* Error;
+  } rows[] = {
+      {"a million \"[\"", deepArrays, -1, "nested deeper than 64 levels"},
+      {"deep objects", deepObjects, -1, "nested deeper than 64 levels"},
+      {"deep and closed", closed, -1, "nested deeper than 64 levels"},
+      {"an entry one level too deep", deepInEntry, -1, "bad JSON at offset 71: nested deeper"},
+      {"an entry at the limit", "[{\"name\":" + QByteArray(62, '[') + QByteArray(62, ']') + "}]", 1, ""},
+      {"brackets inside a string", "[{\"name\":\"" + brackets + "\\\"{\"}]", 1, ""},
+      {"a long flat array", flat, 20'000, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    WriteBytes(Name(), FileFor(row.Json));
+    TPlugins plugins;
+    plugins.Add(MakePlugin(QStringLiteral("kept"), 0, {}, {}));
+    plugins.SetFileName(Name());
+    if (row.Count < 0) {
+      EXPECT_NE(plugins.LoadError().indexOf(QString::fromLatin1(row.Error)), -1) << plugins.LoadError().toStdString();
+      ASSERT_EQ(plugins.Count(), 1);
+      EXPECT_EQ(plugins.Items(0)->FName, QStringLiteral("kept"));
+      EXPECT_TRUE(plugins.LoadFailed());
+      EXPECT_THROW(plugins.SaveToFile(), EFileError);
+    } else {
+      EXPECT_TRUE(plugins.LoadError().isEmpty()) << plugins.LoadError().toStdString();
+      EXPECT_EQ(plugins.Count(), row.Count);
+    }
+  }
+  // A file too large to be a plugins file is not read at all.
+  {
+    QFile file(Name());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize((qint64{64} << 20) + 1));  // sparse: costs no disk
+  }
+  TPlugins large;
+  large.Add(MakePlugin(QStringLiteral("kept"), 0, {}, {}));
+  large.SetFileName(Name());
+  EXPECT_NE(large.LoadError().indexOf(QStringLiteral("larger than 64 MiB")), -1) << large.LoadError().toStdString();
+  EXPECT_EQ(large.Count(), 1);
+  EXPECT_TRUE(large.LoadFailed());
+  EXPECT_EQ(QFileInfo(Name()).size(), (qint64{64} << 20) + 1);
+
+  TPlugins strings;
+  WriteBytes(Name(), FileFor("[{\"name\":\"" + brackets + "\\\"{\"}]"));
+  strings.LoadFromFile(Name());
+  ASSERT_EQ(strings.Count(), 1);
+  EXPECT_EQ(strings.Items(0)->FName, QString::fromLatin1(brackets + "\"{"));
 }
 
 // Files of earlier versions escape only the double quote: single backslashes and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -246,6 +248,60 @@ TEST_F(AppSettingsFile, BadLineIsSkippedAndTheRestRead) {
   EXPECT_EQ(back, s);
 }
 
+// Hostile settings files: each is read (the settings from the keys it holds) and
+// saved keeping what the program does not write, every key once.
+TEST_F(AppSettingsFile, HostileFiles) {
+  std::string manySections;
+  for (int i = 0; i < 100'000; ++i) manySections += "[S" + std::to_string(i) + "]\nK=1\n";
+  const std::string longValue(1 << 20, 'p');
+  const struct {
+    const char* Case;
+    std::string Text;
+    std::function<void(const TAppSettings&, const std::string& ASaved)> Check;
+  } rows[] = {
+      {"100,000 sections", manySections + "[General]\nTabSize=8\n",
+       [&](const TAppSettings& A, const std::string& ASaved) {
+         EXPECT_EQ(A.FMemoSettings.FTabSize, 8);
+         EXPECT_EQ(ASaved.rfind("[S0]\nK=1\n\n[S1]\nK=1\n\n[S2]\n", 0), 0u) << "the file's sections first";
+         EXPECT_NE(ASaved.find("\n[S99998]\nK=1\n\n[S99999]\nK=1\n\n[General]\n"), std::string::npos);
+       }},
+      // Bad lines leave the keys under them to the section above: one of each is written.
+      {"a key under a skipped header", "[General]\nGutterWidth=50\n[Gen eral\nGutterWidth=70\n",
+       [](const TAppSettings& A, const std::string& ASaved) {
+         EXPECT_EQ(A.FMemoSettings.FGutterWidth, 50.0f);
+         EXPECT_NE(ASaved.find("GutterWidth=33\n"), std::string::npos) << ASaved;
+         EXPECT_EQ(ASaved.find("GutterWidth=50"), std::string::npos) << ASaved;
+         EXPECT_EQ(ASaved.find("GutterWidth=70"), std::string::npos) << ASaved;
+         EXPECT_NE(ASaved.find("\n[Gen eral\n"), std::string::npos) << "the skipped line stays";
+       }},
+      {"a repeated header", "[General]\nTabSize=2\n[Theme]\nIndex=1\n[GENERAL]\ntabsize=6\n",
+       [](const TAppSettings& A, const std::string& ASaved) {
+         EXPECT_EQ(A.FMemoSettings.FTabSize, 2);
+         EXPECT_EQ(ASaved.find("abSize=6"), std::string::npos) << ASaved;
+       }},
+      {"a value of a megabyte", "[SearchInFiles]\nRTL=" + longValue + "\n",
+       [&](const TAppSettings& A, const std::string& ASaved) {
+         EXPECT_EQ(A.FRTLPath.size(), longValue.size());
+         EXPECT_NE(ASaved.find("RTL=" + longValue + "\n"), std::string::npos);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    WriteBytes(FileName(), row.Text);
+    TSettingsFile file(FileName());
+    TAppSettings s = WindowState();
+    LoadAppSettings(file, s);
+    const TAppSettings loaded = s;
+    s.FMemoSettings.FGutterWidth = 33;
+    SaveAppSettings(file, s);
+    row.Check(loaded, ReadBytes(FileName()));
+    TSettingsFile again(FileName());
+    TAppSettings back = WindowState();
+    LoadAppSettings(again, back);
+    EXPECT_EQ(back, s) << "the saved file reads back as saved";
+  }
+}
+
 TEST_F(AppSettingsFile, FileThatIsNoTextIsKeptAside) {
   const std::string bad("[Theme]\nIndex=1\n\0\x01\x02", 19);
   WriteBytes(FileName(), bad);
@@ -277,6 +333,22 @@ TEST_F(AppSettingsFile, AnUnwritableKeyStillSavesTheRest) {
 TEST(AppSettings, DefaultFileNameIsInTheProductFolder) {
   EXPECT_TRUE(TSettingsFile::DefaultFileName().endsWith(QStringLiteral("/Inkweaver/settings.ini")))
       << TSettingsFile::DefaultFileName().toStdString();
+}
+
+// A file far larger than any settings file is not read, and not written over.
+TEST_F(AppSettingsFile, AFileTooLargeIsNotReadNorReplaced) {
+  {
+    QFile file(FileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize((qint64{64} << 20) + 1));  // sparse: costs no disk
+  }
+  TSettingsFile file(FileName());
+  TAppSettings s = WindowState();
+  const QString error = LoadAppSettings(file, s);
+  EXPECT_TRUE(error.endsWith(QStringLiteral("larger than 64 MiB"))) << error.toStdString();
+  EXPECT_EQ(s.FThemeIndex, 2);
+  EXPECT_THROW(SaveAppSettings(file, s), EFileError);
+  EXPECT_EQ(QFileInfo(FileName()).size(), (qint64{64} << 20) + 1);
 }
 
 TEST_F(AppSettingsFile, AFileThatCannotBeReadIsNotReplaced) {
