@@ -195,19 +195,26 @@ TEST_F(MonitoringTest, OwnSaveReportAfterATickIsStillDropped) {
   EXPECT_TRUE(FReports.isEmpty());
 }
 
-// Records only mark names when they say "modified", for the name as opened.
-TEST_F(MonitoringTest, InfoCallbackTakesModifiedRecordsOnly) {
+// Every record of a watched name marks it; a "lost" record marks every name of
+// its folder; names of other folders and other names are left alone.
+TEST_F(MonitoringTest, InfoCallbackMarksTheNamesARecordConcerns) {
   const QString x = Folder("src") + "/x.pas";
+  const QString y = Folder("src") + "/y.pas";
+  const QString z = Folder("other") + "/z.pas";
   FMonitor.StartWatch(x);
+  FMonitor.StartWatch(y);
+  FMonitor.StartWatch(z);
   const std::string drive = QFile::encodeName(FTemp.filePath("src")).toStdString() + "/";
-  for (int32_t action : {waLost, waAdded, waRemoved, waRenamedOld, waRenamedNew}) {
+  for (int32_t action : {waAdded, waRemoved, waRenamedOld, waRenamedNew, waModified}) {
     FMonitor.InfoCallback({action, drive, "", "x.pas"});
+    FMonitor.InfoCallback({action, drive, "", "other.pas"});
+    FMonitor.TimerTick();
+    EXPECT_EQ(FReports, QStringList{x}) << action;
+    FReports.clear();
   }
+  FMonitor.InfoCallback({waLost, drive, "", ""});
   FMonitor.TimerTick();
-  EXPECT_TRUE(FReports.isEmpty());
-  FMonitor.InfoCallback({waModified, drive, "", "x.pas"});
-  FMonitor.TimerTick();
-  EXPECT_EQ(FReports, QStringList{x});
+  EXPECT_EQ(FReports, QStringList({x, y}));
 }
 
 // Changes made before a file was opened again were read by that open.
@@ -217,13 +224,55 @@ TEST_F(MonitoringTest, BatchesOfAStoppedWatchAreDropped) {
   WriteFile(a, "0");
   FMonitor.StartWatch(a);
   FMonitor.StartWatch(b);
+  const uint64_t posted = FMonitor.BatchesPosted();
   WriteFile(a, "1");
-  QThread::msleep(30);  // the worker posts its batch; the event loop has not run
+  // The worker posts its batch; the event loop has not run.
+  const QDeadlineTimer deadline(2000);
+  while (FMonitor.BatchesPosted() == posted && !deadline.hasExpired()) QThread::msleep(1);
+  ASSERT_GT(FMonitor.BatchesPosted(), posted);
   FMonitor.StopWatch(a);  // closed: its folder's watch ends
   EXPECT_TRUE(FMonitor.Watching(QFileInfo(b).path()));
   FMonitor.StartWatch(a);
-  Spin(4 * kTick);
+  QCoreApplication::sendPostedEvents();  // the stale batch arrives now
+  FMonitor.TimerTick();
   EXPECT_TRUE(FReports.isEmpty());
+}
+
+// A folder replaced under its watch, as build tools and branch switches do: the
+// change is reported and the watch armed again, so later writes are reported too;
+// a plain removal of a name is reported as well.
+TEST_F(MonitoringTest, FolderReplacedIsReportedAndWatchedAgain) {
+  const QString dir = Folder("sub");
+  const QString x = dir + "/f.txt";
+  WriteFile(x, "old");
+  FMonitor.StartWatch(x);
+  FMonitor.RearmTimer()->setInterval(kTick);
+  ASSERT_TRUE(QDir(dir).removeRecursively());
+  Folder("sub");
+  WriteFile(x, "new");
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+  ASSERT_TRUE(WaitFor([&] { return FMonitor.Watching(dir); })) << "armed again";
+  ASSERT_TRUE(WaitFor([&] { return !FMonitor.RearmTimer()->isActive() && !FMonitor.Timer()->isActive(); }));
+  FReports.clear();
+  WriteFile(x, "newer");
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+  FReports.clear();
+  ASSERT_TRUE(QFile::remove(x));
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+
+  // Swapped by renames.
+  const QString next = Folder("sub.next");
+  WriteFile(next + "/f.txt", "swapped");
+  ASSERT_TRUE(WaitFor([&] { return !FMonitor.Timer()->isActive(); }));
+  FReports.clear();
+  ASSERT_TRUE(QDir().rename(dir, FTemp.filePath("sub.old")));
+  ASSERT_TRUE(QDir().rename(next, dir));
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+  ASSERT_TRUE(WaitFor([&] { return FMonitor.Watching(dir); }));
 }
 
 TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
@@ -239,7 +288,8 @@ TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
   EXPECT_TRUE(FMonitor.Watching(dir));
   WriteFile(x, "2");
   Settle();
-  EXPECT_EQ(FReports, QStringList{x});
+  ASSERT_FALSE(FReports.isEmpty());
+  EXPECT_EQ(FReports.count(x), FReports.size()) << "the removal and the writes, of x only";
 }
 
 // Destroyed while a writer keeps the worker busy and batches are queued for it.
