@@ -27,11 +27,6 @@ namespace {
 
 using test::WaitFor;
 
-// Runs the event loop for AMilliseconds: long enough for a report that should not come.
-void Spin(int AMilliseconds) {
-  WaitFor([] { return false; }, AMilliseconds);
-}
-
 void WriteFile(const QString& AFileName, const QByteArray& ABytes) {
   QFile file(AFileName);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -60,15 +55,22 @@ class MonitoringTest : public ::testing::Test {
     QDir().mkpath(path);
     return path;
   }
-  // Waits for the next report, then one more period for any that should not follow.
-  void Settle() {
-    WaitFor([this] { return !FReports.isEmpty(); }, 2000);
-    Spin(3 * kTick);
+  // Waits until every change made in AFolder so far has been handled and reported:
+  // a marker written after them is reported after them (a watch reads its folder's
+  // records in order, and each tick reports every name marked before it).
+  void Sync(const QString& AFolder) {
+    const QString marker = AFolder + "/sync.marker";
+    FMonitor.StartWatch(marker);
+    WriteFile(marker, QByteArray::number(++FSyncs));
+    ASSERT_TRUE(WaitFor([&] { return FReports.contains(marker); }));
+    FReports.removeAll(marker);
+    FMonitor.StopWatch(marker);
   }
 
   QTemporaryDir FTemp;
   TMonitoring FMonitor;
   QStringList FReports;
+  int FSyncs = 0;
 };
 
 }  // namespace
@@ -135,13 +137,13 @@ TEST_F(MonitoringTest, WritesCoalesceIntoOneReportPerName) {
   for (const char* text : {"1", "22", "333"}) WriteFile(x, text);
   WriteFile(dir + "/other.pas", "not watched");
   WriteFile(dir + "/case.pas", "another letter case is another file");
-  Settle();
+  Sync(dir);
   EXPECT_EQ(FReports, QStringList{x});
 
   FReports.clear();
   SaveFile(y, "replaced by another program's save");
   WriteFile(x, "4");
-  Settle();
+  Sync(dir);
   FReports.sort();
   EXPECT_EQ(FReports, QStringList({x, y}));
 }
@@ -153,11 +155,11 @@ TEST_F(MonitoringTest, OwnSavesRaiseNoReport) {
   FMonitor.StartWatch(x);
   FMonitor.PauseWatch(x);
   SaveFile(x, "our save");
-  Spin(4 * kTick);
+  Sync(dir);
   EXPECT_TRUE(FReports.isEmpty());
 
   WriteFile(x, "their change");
-  Settle();
+  Sync(dir);
   EXPECT_EQ(FReports, QStringList{x}) << "the pause covers one save only";
 }
 
@@ -168,9 +170,10 @@ TEST_F(MonitoringTest, PauseWithoutAWriteEnds) {
   WriteFile(x, "0");
   FMonitor.StartWatch(x);
   FMonitor.PauseWatch(x);
-  Spin(3 * kTick);
+  FMonitor.TimerTick();  // two ticks without the save's report end the pause
+  FMonitor.TimerTick();
   WriteFile(x, "their change, long after");
-  Settle();
+  Sync(dir);
   EXPECT_EQ(FReports, QStringList{x});
 }
 
@@ -287,7 +290,7 @@ TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
   FMonitor.StartWatch(x);  // opened again
   EXPECT_TRUE(FMonitor.Watching(dir));
   WriteFile(x, "2");
-  Settle();
+  Sync(dir);
   ASSERT_FALSE(FReports.isEmpty());
   EXPECT_EQ(FReports.count(x), FReports.size()) << "the removal and the writes, of x only";
 }
@@ -333,6 +336,6 @@ TEST_F(MonitoringTest, OwnCallbackRunsOnTheUiThread) {
   ASSERT_TRUE(WaitFor([&] { return records.size() >= 3; }));
   EXPECT_EQ(records, QStringList({"1 new.pas", "4 new.pas", "5 x.pas"}));
   EXPECT_TRUE(onUiThread);
-  Spin(kTick);
+  FMonitor.TimerTick();
   EXPECT_TRUE(FReports.isEmpty()) << "the monitor's own marking is not wired to a caller's callback";
 }
