@@ -203,6 +203,9 @@ void TfrmMain::ForgetWatchUnlessOpen(const QString& AFileName) {
 // replaced. False when the user cancelled (or the save failed).
 bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
   if (!ShowsText(AFrame) || FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) return true;
+  // No document: the reload empties the name of a pane whose text the user has
+  // already agreed to replace.
+  if (AFrame->FPredFileName.isEmpty()) return true;
   if (!PanesShowing(AFrame->FPredFileName, AFrame).isEmpty()) return true;  // another pane keeps the text
   return CheckSaveFrame(AFrame);
 }

@@ -229,6 +229,21 @@ TEST_F(PaneDocumentsTest, ReloadReachesEveryPaneOfTheFile) {
   EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("!outside"));
 }
 
+// The reload replaces text the user agreed to lose: no save question comes in
+// between, even for a document without a working file whose undo history remains.
+TEST_F(PaneDocumentsTest, ReloadAsksNoSaveQuestion) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  auto w = Start(TDialogAnswer::Yes);
+  w->LoadFrameFromFile(a, w->MemoFrame2);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("mine "));
+  w->UpdateActions();
+  WriteBytes(a, "outside\n");
+  w->actReloadFrameExecute(w->MemoFrame2);
+  EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("outside"));
+  EXPECT_EQ(Bytes(a), QByteArray("outside\n"));
+}
+
 // Declining the reload of a file shown in two panes answers for both.
 TEST_F(PaneDocumentsTest, DecliningAReloadAsksOncePerFile) {
   const QString a = File(QStringLiteral("a.pas"), "a\n");
