@@ -583,6 +583,7 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   frame->lbFileName->setText(info.fileName());
   frame->lbFilePath->setText(info.absolutePath() + QLatin1Char('/'));
   frame->FPredFileName = name;
+  ShowDocumentFormat(frame);  // a new buffer's "default" is a format now
   MoveWatch(frame, oldName);
   // A pane showing the file written over shows what it holds now.
   for (TMemoFrame* other : PanesShowing(name, frame)) CopyPaneText(frame, other);

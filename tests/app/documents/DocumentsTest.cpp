@@ -195,6 +195,7 @@ TEST_F(DocumentsTest, NewBuffersSaveOnlyThroughSaveAs) {
   EXPECT_EQ(FileBytes(saved), QByteArray("hello\n"));
   EXPECT_EQ(w->MemoFrame2->FPredFileName, saved);
   EXPECT_EQ(w->MemoFrame2->lbFileName->text(), QStringLiteral("Hello.java"));
+  EXPECT_EQ(w->MemoFrame2->FEncoding, QStringLiteral("UTF-8"));
   EXPECT_NE(w->WorkFiles()->WorkItemByFileName(saved), nullptr) << "the entry follows the name";
   EXPECT_EQ(w->WorkFiles()->WorkItemByFileName(ProductFolder() + QStringLiteral("Untitled1")), nullptr);
   // From now on Save writes the new file.
