@@ -525,9 +525,12 @@ QString TfrmMain::SaveAsProposal(const QString& AFileName) const {
 // when the name is in the program's private folder of archive entries.
 bool TfrmMain::AskSaveAsName(const QString& AFileName, QString& AChosen) {
   AChosen = SaveAsProposal(AFileName);
-  int index = SaveFilterIndexFor(AChosen, FSaveFilterIndex);
+  const int preselected = SaveFilterIndexFor(AChosen, FSaveFilterIndex);
+  int index = preselected;
   if (!FDialogs->AskSaveFileName(AChosen, QtFilters(SaveDialogFilters()), index)) return false;
-  FSaveFilterIndex = index;
+  // The user's own choice is kept for the next new buffer; the one that merely
+  // fitted this document's extension is not.
+  if (index != preselected) FSaveFilterIndex = index;
   AChosen = WithSaveAsExtension(AChosen, index);
   const QString folder = QFileInfo(AChosen).absolutePath();
   for (const QString& entry : FReadOnlyDocuments) {

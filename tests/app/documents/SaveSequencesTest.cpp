@@ -78,8 +78,9 @@ class SaveSequencesTest : public ::testing::Test {
 // the archive entry copy priv/entry.pas (read-only), each joining the working files;
 // "N<pane>" a new buffer; "E<pane>" types a letter (X, Y, Z, ... in turn) at the
 // start; "M<pane>" changes the text of a read-only pane the same way; "S" splits pane
-// 2; "V<pane>" Save, "L" Save All, "Q" closes the window; outside the program: "D"
-// deletes p/a.pas, "W" writes "outside" into it, "R" removes the folder p.
+// 2; "V<pane>" Save, "F<pane>" Save As, "L" Save All, "Q" closes the window; outside
+// the program: "D" deletes p/a.pas, "W" writes "outside" into it, "R" removes the
+// folder p.
 struct TSequence {
   const char* Steps;
   const char* Answers;  // Y, N, C in the order the questions come
@@ -115,6 +116,8 @@ const TSequence Sequences[] = {
     // Yes on closing opens Save As with the document's own name, extension and folder.
     {"T2 E2 Q", "Y", "", true, "a", "b", "Xn", "-", "p/notes.pas"},
     {"T2 E2 B2 Q", "Y", "", true, "a", "b", "Xn", "-", "p/notes.pas"},
+    // The filter that fitted notes.txt is not the one the next new buffer gets.
+    {"T2 E2 F2 N2 E2 F2 Q", "", "", true, "a", "b", "Xn", "Y", "p/Untitled2.pas"},
     // An archive entry: read-only in every pane; a change is saved elsewhere.
     {"Z2 S E1 E2 Q", "", "", true, "a", "b", "n", "e", "priv/entry.pas"},
     {"Z2 S M1 V2 Q", "N", "", true, "a", "b", "n", "Xe", "p/entry.pas"},  // pane 1 keeps the entry
@@ -184,6 +187,10 @@ TEST_F(SaveSequencesTest, EverySequenceLeavesTheFilesAsTheUserAsked) {
         case 'V':
           w->SetMemoFocus(pane);
           w->actSaveFileExecute();
+          break;
+        case 'F':
+          w->SetMemoFocus(pane);
+          w->actSaveAsExecute();
           break;
         case 'L': w->SaveAll(); break;
         case 'Q': closed = w->close(); break;
