@@ -153,8 +153,12 @@ bool TWFS::HandleChanges(const char* ABuffer, size_t ALength, TInfoBatch& ABatch
       Emit(ABatch, waLost, std::string());
       continue;
     }
-    if (event.wd == FRootWatch && (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)))
-      return false;  // the folder is gone or elsewhere: its names mean nothing now
+    if (event.wd == FRootWatch && (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
+      // The folder is gone or elsewhere: its names mean nothing now, and whatever
+      // comes to its path later is not seen. The receiver hears of it.
+      Emit(ABatch, waLost, std::string());
+      return false;
+    }
     const auto watch = FWatches.find(event.wd);
     if (watch == FWatches.end()) continue;
     if (event.mask & IN_IGNORED) {

@@ -35,7 +35,8 @@ enum : uint32_t {
 
 // Record actions.
 enum : int32_t {
-  waLost = 0,  // the system dropped changes (queue overflow); no name
+  waLost = 0,  // changes were not seen: the system dropped some (queue overflow), or the
+               // watch ended (the folder went); no name
   waAdded = 1,
   waRemoved = 2,
   waModified = 3,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -156,7 +158,8 @@ TEST(DirWatcher, FolderThatCannotBeWatchedThrows) {
   EXPECT_THROW(TWFS(dir.Path("plain"), wfLastWrite, false, got.Callback()), WFSError);
 }
 
-// Removed or renamed, the folder's names no longer mean what they did: the watch ends.
+// Removed or renamed, the folder's names no longer mean what they did: the watch
+// ends, and says so with one "lost" record, its last.
 TEST(DirWatcher, WatchEndsWhenTheFolderGoes) {
   for (const bool rename : {false, true}) {
     TTempFolder dir;
@@ -172,12 +175,14 @@ TEST(DirWatcher, WatchEndsWhenTheFolderGoes) {
       fs::remove_all(folder);
     }
     EXPECT_TRUE(WaitUntil([&] { return !watch.Running(); })) << "rename: " << rename;
-    if (rename) {
-      WriteFile(dir.Path("elsewhere/a.pas"), "changed after the move");
-      std::this_thread::sleep_for(20ms);
-      EXPECT_TRUE(got.Lines().empty()) << "a name under the old folder would be a wrong one";
-    }
+    // The worker has left its loop: whatever happens now is never reported.
+    if (rename) WriteFile(dir.Path("elsewhere/a.pas"), "changed after the move");
     watch.Stop();  // and again in the destructor
+    const std::vector<std::string> lines = got.Lines();
+    ASSERT_FALSE(lines.empty()) << "rename: " << rename;
+    EXPECT_EQ(lines.back(), "0 ") << "rename: " << rename;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 "), 1);
+    for (const std::string& line : lines) EXPECT_NE(line, "3 a.pas") << "a name under the old folder would be a wrong one";
   }
 }
 

@@ -3,10 +3,23 @@
 
 #include "app/common/Application.h"
 #include "app/common/UserDialogs.h"
+#include "platform/QtPaths.h"
+
+#include <QList>
 
 #include <exception>
 
 namespace iw {
+namespace {
+
+bool ListedName(const QStringList& ANames, const QString& AName) {
+  for (const QString& name : ANames) {
+    if (SameFileName(name, AName)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
   try {
@@ -14,31 +27,47 @@ bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
   } catch (...) {
     ADialogs.ShowMessage(CurrentErrorText("Error: Save settings: "));
   }
-  bool cancelled = false;
-  for (int pane = 1; pane <= 3; ++pane) {
-    try {
-      if (!AHost.CheckSaveFrame(pane)) cancelled = true;
-    } catch (...) {
-      ADialogs.ShowMessage(CurrentErrorText("Error: Save file: "));
-      cancelled = true;
-    }
-  }
-  if (cancelled) return false;
-  if (AHost.ModifiedWorkFilesCount() == 0) return true;
-  switch (ADialogs.AskYesNoCancel(QStringLiteral("There are some unsaved WorkFiles. Save changes?"))) {
-    case TDialogAnswer::No:
-      return true;
-    case TDialogAnswer::Yes:
-      try {
-        return AHost.SaveModifiedWorkFiles();
-      } catch (...) {
-        ADialogs.ShowMessage(CurrentErrorText("Error: Save file: "));
-        return false;
+  try {
+    QStringList asked;
+    QList<int> panesToSave;
+    for (int pane = 1; pane <= 3; ++pane) {
+      const QString document = AHost.ChangedPaneDocument(pane);
+      if (document.isEmpty() || ListedName(asked, document)) continue;  // two panes, one document: one question
+      asked << document;
+      switch (ADialogs.AskYesNoCancel(QStringLiteral("Text has been changed. Save changes?"))) {
+        case TDialogAnswer::Cancel:
+          return false;
+        case TDialogAnswer::Yes:
+          panesToSave << pane;
+          break;
+        case TDialogAnswer::No:
+          break;
       }
-    case TDialogAnswer::Cancel:
-      break;
+    }
+    QStringList workFiles;
+    for (const QString& name : AHost.ModifiedWorkFileNames()) {
+      if (!ListedName(asked, name)) workFiles << name;
+    }
+    bool saveWorkFiles = false;
+    if (!workFiles.isEmpty()) {
+      switch (ADialogs.AskYesNoCancel(QStringLiteral("There are some unsaved WorkFiles. Save changes?"))) {
+        case TDialogAnswer::Cancel:
+          return false;
+        case TDialogAnswer::Yes:
+          saveWorkFiles = true;
+          break;
+        case TDialogAnswer::No:
+          break;
+      }
+    }
+    for (const int pane : panesToSave) {
+      if (!AHost.SavePaneDocument(pane)) return false;
+    }
+    return !saveWorkFiles || AHost.SaveWorkFiles(workFiles);
+  } catch (...) {
+    ADialogs.ShowMessage(CurrentErrorText("Error: Save file: "));
+    return false;
   }
-  return false;
 }
 
 }  // namespace iw

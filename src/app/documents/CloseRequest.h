@@ -1,6 +1,10 @@
 // The main window's close request: the settings are written first, whatever the
-// outcome; then every pane is asked about unsaved text, then the working files.
+// outcome; then every document with unsaved text is asked about, and only once
+// every question is answered is anything written.
 #pragma once
+
+#include <QString>
+#include <QStringList>
 
 namespace iw {
 
@@ -11,21 +15,27 @@ class TCloseRequestHost {
  public:
   virtual ~TCloseRequestHost() = default;
   virtual void SaveSettings() = 0;
-  // The save question of one pane (1 to 3); false when the user cancelled.
-  virtual bool CheckSaveFrame(int APane) = 0;
-  // Working files with changes not written.
-  virtual int ModifiedWorkFilesCount() = 0;
-  // Writes every modified working file; false when one was not written (the user
-  // cancelled its file name, or the write failed and was reported).
-  virtual bool SaveModifiedWorkFiles() = 0;
+  // The document pane APane (1 to 3) shows when its text has unsaved changes;
+  // empty otherwise.
+  virtual QString ChangedPaneDocument(int APane) = 0;
+  // Saves the pane's text as its save question's Yes does; false when it was not
+  // written (the user cancelled its file name, or the write failed and was reported).
+  virtual bool SavePaneDocument(int APane) = 0;
+  // The working files with changes not written.
+  virtual QStringList ModifiedWorkFileNames() = 0;
+  // Writes those working files; false when one was not written.
+  virtual bool SaveWorkFiles(const QStringList& AFileNames) = 0;
 };
 
-// True when the window may close. Every pane is asked, also after a Cancel; any
-// Cancel keeps the window open. Then, with modified working files, the question
-// "There are some unsaved WorkFiles. Save changes?": No closes the window, Yes
-// saves them and closes once all were written, Cancel keeps the window.
-// Errors are shown and never escape: a settings file that cannot be written does not
-// keep the window open, a failed pane question does (its text is not lost).
+// True when the window may close. Each changed document a pane shows is asked
+// about once ("Text has been changed. Save changes?"), then, when working files
+// not asked about have changes, "There are some unsaved WorkFiles. Save changes?"
+// covers them all. Cancel anywhere ends the close at once and changes nothing. No
+// changes nothing either: the text is only dropped when the window goes. Once
+// every question is answered the documents answered Yes are written; one not
+// written keeps the window, with every text that was not written still changed.
+// Errors are shown and never escape: a settings file that cannot be written does
+// not keep the window open, a failed save does (its text is not lost).
 bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs);
 
 }  // namespace iw

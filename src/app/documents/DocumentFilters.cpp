@@ -51,6 +51,8 @@ const QList<TDialogFilter>& SaveDialogFilters() {
       {QStringLiteral("XML file (*.xml)"), QStringLiteral("*.xml"), QStringLiteral(".xml")},
       {QStringLiteral("SQL script (*.sql)"), QStringLiteral("*.sql"), QStringLiteral(".sql")},
       {QStringLiteral("PHP file (*.php)"), QStringLiteral("*.php"), QStringLiteral(".php")},
+      // Last, so the indexes above stay; a name typed under it is kept as typed.
+      {QStringLiteral("Any file (*.*)"), QStringLiteral("*.*"), QString()},
   };
   // clang-format on
   return filters;
@@ -75,9 +77,22 @@ QString SaveAsExtension(int AFilterIndex) {
 
 QString WithSaveAsExtension(const QString& AFileName, int AFilterIndex) {
   if (!QFileInfo(AFileName).suffix().isEmpty()) return AFileName;
+  if (AFilterIndex == AnyFileSaveFilter()) return AFileName;
   QString name = AFileName;
   if (name.endsWith(QLatin1Char('.'))) name.chop(1);  // "unit1." has no extension either
   return name + SaveAsExtension(AFilterIndex);
+}
+
+int AnyFileSaveFilter() { return static_cast<int>(SaveDialogFilters().size()); }
+
+int SaveFilterIndexFor(const QString& AFileName, int ARemembered) {
+  const QString suffix = QFileInfo(AFileName).suffix();
+  if (suffix.isEmpty()) return ARemembered;
+  const QList<TDialogFilter>& filters = SaveDialogFilters();
+  for (int i = 0; i < filters.size(); ++i) {
+    if (filters[i].Extension.compare(QLatin1Char('.') + suffix, Qt::CaseInsensitive) == 0) return i + 1;
+  }
+  return AnyFileSaveFilter();
 }
 
 TQorFMXMemoCustomStyler* GetSyntaxStyler(const QList<TQorFMXMemoCustomStyler*>& AStylers, const QString& AExtension) {

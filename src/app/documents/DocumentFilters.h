@@ -30,6 +30,14 @@ QString SaveAsExtension(int AFilterIndex);
 // extension; a name with any extension keeps it.
 QString WithSaveAsExtension(const QString& AFileName, int AFilterIndex);
 
+// The save filter that takes any name as it is: the last one.
+int AnyFileSaveFilter();
+// The save filter to preselect for AFileName: the one whose extension is the
+// name's own (ignoring case), "any file" for another extension, ARemembered for a
+// name without one. A dialog that fits the suffix to the filter then leaves the
+// name as it is.
+int SaveFilterIndexFor(const QString& AFileName, int ARemembered);
+
 // The styler for AExtension (with its dot): every styler whose Extensions contain
 // the extension without its dot followed by ";" (ignoring case) matches, and the
 // last match in list order wins. None for an empty extension or no match.

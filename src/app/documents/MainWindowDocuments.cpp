@@ -12,6 +12,7 @@
 // - a save that fails says so and leaves the file as it was (the line store
 //   writes through QSaveFile).
 #include "app/common/Application.h"
+#include "app/documents/DiskStamps.h"
 #include "app/documents/DocumentFilters.h"
 #include "app/documents/FileTypeHelper.h"
 #include "app/views/HexView.h"
@@ -23,6 +24,7 @@
 #include "app/documents/WorkFiles.h"
 #include "app/views/ZipView.h"
 #include "editor/CustomStyler.h"
+#include "editor/FMXMemoStrings.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
@@ -126,6 +128,7 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   TMemoFrame* frame = GetMemoFrameByTag(pane);
   if (!frame) return;
 
+  if (AReadOnly && !IsReadOnlyDocument(AFileName)) FReadOnlyDocuments << AFileName;
   const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
   // A document lives in its file, its parked text or a pane that shows it.
   if (!QFileInfo(AFileName).isFile() && !(item && item->Parked()) && PanesShowing(AFileName, nullptr).isEmpty()) {
@@ -175,7 +178,7 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
     }
   }
   MoveWatch(frame, oldName);
-  if (AReadOnly) frame->QorFMXMemo1->SetReadOnly(true);
+  if (AReadOnly || (loaded && IsReadOnlyDocument(AFileName))) frame->QorFMXMemo1->SetReadOnly(true);
   ShowPaneStatus(frame);
 }
 
@@ -200,6 +203,9 @@ void TfrmMain::ForgetWatchUnlessOpen(const QString& AFileName) {
 // replaced. False when the user cancelled (or the save failed).
 bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
   if (!ShowsText(AFrame) || FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) return true;
+  // No document: the reload empties the name of a pane whose text the user has
+  // already agreed to replace.
+  if (AFrame->FPredFileName.isEmpty()) return true;
   if (!PanesShowing(AFrame->FPredFileName, AFrame).isEmpty()) return true;  // another pane keeps the text
   return CheckSaveFrame(AFrame);
 }
@@ -272,6 +278,8 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
   if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+  // The panes read the file again right after; what they hold is this file now.
+  FDiskStamps.Remember(AFileName);
 }
 
 void TfrmMain::actReloadFrameExecute(QObject* ASender) {
@@ -314,12 +322,13 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
       fileChanged = item->FileChanged();
     } else {
       memo->Lines().LoadFromFile(AFileName);
+      FDiskStamps.Remember(AFileName);
       styler = GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
     }
     // The load went through: from here on the pane shows the new document.
     if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
     ShowTextView(AFrame);
-    memo->SetReadOnly(false);  // an archive or hex view may have set it
+    memo->SetReadOnly(IsReadOnlyDocument(AFileName));  // an archive or hex view may have set it
     memo->SetSyntaxStyles(styler);
     memo->SetModified(modified);
     AFrame->FMemoChanged = modified;
@@ -442,6 +451,7 @@ void TfrmMain::WriteFrame(TMemoFrame* AFrame, const QString& AFileName) {
     const TMirrorPause pause(FMirrorPause);
     AFrame->SaveMemoLines(AFileName);
   }
+  FDiskStamps.Remember(AFileName);
   if (SameFileName(AFileName, AFrame->FPredFileName)) {
     for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) CopyPaneText(AFrame, other);
   }
@@ -459,22 +469,86 @@ bool TfrmMain::SaveFrame(TMemoFrame* AFrame, const QString& AFileName) {
   return true;
 }
 
-void TfrmMain::actSaveFileExecute() {
-  TMemoFrame* frame = FSelectedFrame;
-  if (!frame || frame->FPredFileName.isEmpty() || !ShowsText(frame)) return;
-  if (!QFileInfo(frame->FPredFileName).isFile()) return;  // a new buffer: Save As gives it a file
-  SaveFrame(frame, frame->FPredFileName);
+bool TfrmMain::IsReadOnlyDocument(const QString& AFileName) const {
+  for (const QString& name : FReadOnlyDocuments) {
+    if (SameFileName(name, AFileName)) return true;
+  }
+  return false;
 }
+
+// Whether a save may write AFileName: the file is as the document last read or
+// wrote it, or the user says so. Without AAsk (autosave) a changed or removed file
+// is just not written.
+bool TfrmMain::MayOverwrite(const QString& AFileName, bool AAsk) {
+  switch (FDiskStamps.State(AFileName)) {
+    case TDiskState::Unknown:
+    case TDiskState::Same:
+      return true;
+    case TDiskState::Changed:
+      return AAsk && FDialogs->AskYesNo(QStringLiteral("Module \"%1\" time/date changed. Overwrite?")
+                                            .arg(AFileName)) == TDialogAnswer::Yes;
+    case TDiskState::Gone:
+      return AAsk && FDialogs->AskYesNo(QStringLiteral("Module \"%1\" was deleted. Save it again?")
+                                            .arg(AFileName)) == TDialogAnswer::Yes;
+  }
+  return false;
+}
+
+// Where a document cannot be written under its own name: a new buffer, an archive
+// entry (its copy lives in the program's private folder, removed at exit) and a
+// file whose folder has gone. Those go through Save As.
+bool TfrmMain::NeedsSaveAs(const QString& AFileName) const {
+  return IsUntitledName(AFileName) || IsReadOnlyDocument(AFileName) || !QFileInfo(AFileName).absoluteDir().exists();
+}
+
+bool TfrmMain::SaveFrameInPlace(TMemoFrame* AFrame, bool AAsk) {
+  if (!ShowsText(AFrame) || AFrame->FPredFileName.isEmpty()) return false;
+  const QString name = AFrame->FPredFileName;
+  if (NeedsSaveAs(name)) return AAsk && SaveFrameAs(AFrame);
+  if (!MayOverwrite(name, AAsk)) return false;
+  return SaveFrame(AFrame, name);
+}
+
+void TfrmMain::actSaveFileExecute() { SaveFrameInPlace(FSelectedFrame, true); }
 
 void TfrmMain::actSaveAsExecute() { SaveFrameAs(FSelectedFrame); }
 
+// The name Save As proposes: the document's own, in its folder, so that Enter
+// writes it where it was; an archive entry's bare name in the active folder.
+QString TfrmMain::SaveAsProposal(const QString& AFileName) const {
+  if (!IsReadOnlyDocument(AFileName)) return AFileName;
+  const QString folder = FActiveProjectDir.isEmpty() ? QDir::homePath() : FActiveProjectDir;
+  return QDir(folder).filePath(QFileInfo(AFileName).fileName());
+}
+
+// Asks for the name a document is to be written under. False when cancelled, or
+// when the name is in the program's private folder of archive entries.
+bool TfrmMain::AskSaveAsName(const QString& AFileName, QString& AChosen) {
+  AChosen = SaveAsProposal(AFileName);
+  const int preselected = SaveFilterIndexFor(AChosen, FSaveFilterIndex);
+  int index = preselected;
+  if (!FDialogs->AskSaveFileName(AChosen, QtFilters(SaveDialogFilters()), index)) return false;
+  // The user's own choice is kept for the next new buffer; the one that merely
+  // fitted this document's extension is not.
+  if (index != preselected) FSaveFilterIndex = index;
+  AChosen = WithSaveAsExtension(AChosen, index);
+  const QString folder = QFileInfo(AChosen).absolutePath();
+  for (const QString& entry : FReadOnlyDocuments) {
+    if (SameFileName(QFileInfo(entry).absolutePath(), folder)) {
+      FDialogs->ShowMessage(
+          QStringLiteral("Error: Save file: \"%1\" is in the program's private folder, removed at exit; "
+                         "choose another folder")
+              .arg(AChosen));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool TfrmMain::SaveFrameAs(TMemoFrame* AFrame) {
   if (!ShowsText(AFrame)) return false;
-  // The full name, so the dialog opens in the document's folder.
-  QString name = AFrame->FPredFileName;
-  int index = FSaveFilterIndex;
-  if (!FDialogs->AskSaveFileName(name, QtFilters(SaveDialogFilters()), index)) return false;
-  FSaveFilterIndex = index;
+  QString name;
+  if (!AskSaveAsName(AFrame->FPredFileName, name)) return false;
   return SaveFileAs(name, AFrame);
 }
 
@@ -483,6 +557,9 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   TMemoFrame* frame = AFrame ? AFrame : FSelectedFrame;
   if (!ShowsText(frame)) return false;
   const QString oldName = frame->FPredFileName;
+  // The dialog asked before writing over another file; the document's own file
+  // changed outside is asked about here.
+  if (SameFileName(oldName, name) && !MayOverwrite(name, true)) return false;
   try {
     WriteFrame(frame, name);
   } catch (...) {
@@ -497,6 +574,7 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   // The panes still showing the old name keep that document, changes and all.
   frame->QorFMXMemo1->ClearUndoRedo();
   frame->QorFMXMemo1->SetModified(false);
+  frame->QorFMXMemo1->SetReadOnly(false);  // a file of the user's now, even when it was an archive entry
   frame->FMemoChanged = false;
   // The file written over is now this document; an entry it had goes.
   if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name)) {
@@ -508,18 +586,33 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   frame->lbFileName->setText(info.fileName());
   frame->lbFilePath->setText(info.absolutePath() + QLatin1Char('/'));
   frame->FPredFileName = name;
+  ShowDocumentFormat(frame);  // a new buffer's "default" is a format now
+  MoveWatch(frame, oldName);
   // A pane showing the file written over shows what it holds now.
   for (TMemoFrame* other : PanesShowing(name, frame)) CopyPaneText(frame, other);
   return true;
 }
 
+// Every changed document is written, shown in a pane or parked in its working
+// file; a new buffer or an archive entry goes through Save As. A document not
+// written (cancelled, refused or failed, the failure shown) stays changed and the
+// others are still written.
 void TfrmMain::SaveAll() {
   UpdateActions();
+  QStringList done;
   for (TMemoFrame* frame : Frames()) {
     if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame) || !PaneChanged(frame)) continue;
-    if (frame->FPredFileName.isEmpty() || IsUntitledName(frame->FPredFileName)) continue;
-    SaveFrame(frame, frame->FPredFileName);
+    const QString name = frame->FPredFileName;
+    if (name.isEmpty() || done.contains(name, Qt::CaseInsensitive)) continue;
+    done << name;
+    SaveFrameInPlace(frame, true);
   }
+  QStringList parked;
+  for (int i = 0; i < FWorkFiles->Count(); ++i) {
+    const TWorkItem* item = FWorkFiles->Items(i);
+    if (item->Modified() && !done.contains(item->FileName(), Qt::CaseInsensitive)) parked << item->FileName();
+  }
+  for (const QString& name : parked) SaveWorkFile(name);
 }
 
 // The suggested name is the document's own with ".html" for its extension, in its
@@ -559,10 +652,11 @@ void TfrmMain::actAutoSaveExecute() {
   }
 }
 
-// Autosave writes the focused pane when it has changes and a file.
+// Autosave writes the focused pane when it has changes and a file as it left it;
+// it never opens a dialog.
 void TfrmMain::AutosaveTimerTimer() {
   UpdateActions();
-  if (FSelectedFrame && PaneChanged(FSelectedFrame)) actSaveFileExecute();
+  if (FSelectedFrame && PaneChanged(FSelectedFrame)) SaveFrameInPlace(FSelectedFrame, false);
 }
 
 // ---- save questions ------------------------------------------------------------------------
@@ -583,34 +677,65 @@ bool TfrmMain::CheckSaveFrame(TMemoFrame* AFrame) {
   return true;
 }
 
+QString TfrmMain::ChangedPaneDocument(int APane) {
+  UpdateActions();
+  TMemoFrame* frame = GetMemoFrameByTag(APane);
+  if (!frame || !FPaneLayout.PaneVisible(APane) || !ShowsText(frame) || !PaneChanged(frame)) return {};
+  return frame->FPredFileName;
+}
+
+bool TfrmMain::SavePaneDocument(int APane) { return SaveFrameAs(GetMemoFrameByTag(APane)); }
+
+QStringList TfrmMain::ModifiedWorkFileNames() {
+  QStringList result;
+  for (int i = 0; FWorkFiles && i < FWorkFiles->Count(); ++i) {
+    if (FWorkFiles->Items(i)->Modified()) result << FWorkFiles->Items(i)->FileName();
+  }
+  return result;
+}
+
+bool TfrmMain::SaveWorkFiles(const QStringList& AFileNames) {
+  for (const QString& name : AFileNames) {
+    if (!SaveWorkFile(name)) return false;
+  }
+  return true;
+}
+
 int TfrmMain::ModifiedWorkFilesCount() { return FWorkFiles ? FWorkFiles->ModifiedCount() : 0; }
 
 // Writes one working file: from the pane that shows it, else its parked text. A new
-// buffer is given a name by the save dialog. False when not written.
+// buffer, an archive entry and a file whose folder went are given a name by the
+// save dialog. False when not written.
 bool TfrmMain::SaveWorkFile(const QString& AFileName) {
   for (TMemoFrame* frame : Frames()) {
     if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame)) continue;
     if (!SameFileName(frame->FPredFileName, AFileName)) continue;
-    if (IsUntitledName(AFileName) || !QFileInfo(AFileName).isFile()) return SaveFrameAs(frame);
-    return SaveFrame(frame, AFileName);
+    return SaveFrameInPlace(frame, true);
   }
   TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
   if (!item || !item->Parked()) return true;
   try {
-    if (IsUntitledName(AFileName)) {
-      QString name = AFileName;
-      int index = FSaveFilterIndex;
-      if (!FDialogs->AskSaveFileName(name, QtFilters(SaveDialogFilters()), index)) return false;
-      FSaveFilterIndex = index;
-      name = WithSaveAsExtension(name, index);
+    if (NeedsSaveAs(AFileName)) {
+      QString name;
+      if (!AskSaveAsName(AFileName, name)) return false;
+      if (SameFileName(name, AFileName) && !MayOverwrite(name, true)) return false;
       TFMXMemoStrings lines;
       item->Restore(lines);
+      if (FMonitoring) FMonitoring->PauseWatch(name);
       lines.SaveToFile(name);
+      FDiskStamps.Remember(name);
+      if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name); other && other != item) {
+        FWorkFiles->DeleteFromWorkList(name, other->Tag());
+      }
       FWorkFiles->RenameWorkItem(AFileName, name, item->Tag());
       item->SetModified(false);
+      ForgetWatchUnlessOpen(AFileName);
+      if (FMonitoring) FMonitoring->StartWatch(name);
     } else {
+      if (!MayOverwrite(AFileName, true)) return false;
       if (FMonitoring) FMonitoring->PauseWatch(item->FileName());
       item->SaveToFile();
+      FDiskStamps.Remember(AFileName);
     }
   } catch (...) {
     FDialogs->ShowMessage(CurrentErrorText("Error: Save file: "));
@@ -621,11 +746,7 @@ bool TfrmMain::SaveWorkFile(const QString& AFileName) {
 
 bool TfrmMain::SaveModifiedWorkFiles() {
   UpdateActions();
-  for (int i = 0; i < FWorkFiles->Count(); ++i) {
-    TWorkItem* item = FWorkFiles->Items(i);
-    if (item->Modified() && !SaveWorkFile(item->FileName())) return false;
-  }
-  return true;
+  return SaveWorkFiles(ModifiedWorkFileNames());
 }
 
 // ---- the working files' close image ---------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "app/documents/Monitoring.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -19,10 +20,13 @@ QString DirectoryOf(const QString& AFileName) {
 
 }  // namespace
 
-TMonitoring::TMonitoring(QObject* AParent) : QObject(AParent), FTimer(new QTimer(this)) {
+TMonitoring::TMonitoring(QObject* AParent)
+    : QObject(AParent), FTimer(new QTimer(this)), FRearmTimer(new QTimer(this)) {
   FTimer->setInterval(500);
   FTimer->setSingleShot(false);
   connect(FTimer, &QTimer::timeout, this, &TMonitoring::TimerTick);
+  FRearmTimer->setInterval(500);
+  connect(FRearmTimer, &QTimer::timeout, this, &TMonitoring::RearmTick);
 }
 
 TMonitoring::~TMonitoring() {
@@ -30,7 +34,8 @@ TMonitoring::~TMonitoring() {
 }
 
 void TMonitoring::StartWatch(const QString& AFileName) {
-  StartWatch(AFileName, wfLastWrite, false, [this](const TInfoCallback& AInfo) { InfoCallback(AInfo); });
+  StartWatch(AFileName, wfLastWrite | wfFileName, false,
+             [this](const TInfoCallback& AInfo) { InfoCallback(AInfo); });
 }
 
 void TMonitoring::StartWatch(const QString& AFileName, uint32_t AFilter, bool ASubTree,
@@ -39,6 +44,8 @@ void TMonitoring::StartWatch(const QString& AFileName, uint32_t AFilter, bool AS
   const QString dir = DirectoryOf(AFileName);
   FInfoCallback = std::move(ACallback);
   TFolderWatch& watch = FFolders[dir];
+  watch.Filter = AFilter;
+  watch.SubTree = ASubTree;
   if (!watch.WFS || !watch.WFS->Running()) StartThread(dir, watch, AFilter, ASubTree);
   FFiles.try_emplace(AFileName, false);
 }
@@ -52,6 +59,7 @@ void TMonitoring::StartThread(const QString& AFolder, TFolderWatch& AWatch, uint
     // The worker only posts; the join in StopFolder keeps `this` alive for it.
     AWatch.WFS = std::make_unique<TWFS>(
         QFile::encodeName(AFolder).toStdString(), AFilter, ASubTree, [this, watchId](TInfoBatch&& ABatch) {
+          ++FBatchesPosted;
           QMetaObject::invokeMethod(
               this, [this, watchId, batch = std::move(ABatch)] { HandleChanges(watchId, batch); },
               Qt::QueuedConnection);
@@ -123,8 +131,42 @@ void TMonitoring::HandleChanges(uint64_t AWatchId, const TInfoBatch& ABatch) {
 }
 
 void TMonitoring::InfoCallback(const TInfoCallback& AInfo) {
-  if (AInfo.FAction != waModified) return;
+  if (AInfo.FAction == waLost) {
+    // Changes went unseen, or the folder itself went: every name in it may differ
+    // now, and an ended watch is armed again once its folder is back.
+    QString folder = QFile::decodeName(QByteArray::fromStdString(AInfo.FDrive));
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    FolderChanged(folder);
+    if (!FRearmTimer->isActive()) FRearmTimer->start();
+    return;
+  }
+  // Written, replaced, created, removed or moved away: the name holds another text now.
   FileModified(QFile::decodeName(QByteArray::fromStdString(AInfo.FDrive + AInfo.FNewFileName)));
+}
+
+void TMonitoring::FolderChanged(const QString& AFolder) {
+  for (const auto& [name, changed] : FFiles) {
+    if (DirectoryOf(name) == AFolder) FileModified(name);
+  }
+}
+
+void TMonitoring::RearmTick() {
+  bool waiting = false;
+  for (auto& [folder, watch] : FFolders) {
+    if (watch.WFS && watch.WFS->Running()) continue;
+    if (!QFileInfo(folder).isDir()) {
+      waiting = true;  // not back yet
+      continue;
+    }
+    StartThread(folder, watch, watch.Filter, watch.SubTree);
+    // What came to the folder before the watch was armed again went unseen.
+    if (watch.WFS) {
+      for (const auto& [name, changed] : FFiles) {
+        if (DirectoryOf(name) == folder && QFileInfo::exists(name)) FileModified(name);
+      }
+    }
+  }
+  if (!waiting) FRearmTimer->stop();
 }
 
 void TMonitoring::FileModified(const QString& AFileName) {

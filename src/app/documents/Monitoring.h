@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,7 +37,8 @@ class TMonitoring : public QObject {
   explicit TMonitoring(QObject* AParent = nullptr);
   ~TMonitoring() override;
 
-  // Watches AFileName for writes (wfLastWrite, no sub-folders, InfoCallback).
+  // Watches AFileName for writes and for the name's coming and going (wfLastWrite
+  // and wfFileName, no sub-folders, InfoCallback).
   void StartWatch(const QString& AFileName);
   // Nothing for an empty name. The name's folder is watched with the filter and the
   // sub-tree flag given (a watch of it that has ended, because the folder was removed
@@ -54,7 +56,10 @@ class TMonitoring : public QObject {
   // second tick without one (a failed save must not swallow a later change).
   void PauseWatch(const QString& AFileName);
 
-  // The default callback: a "modified" record marks the watched name.
+  // The default callback: a record of a watched name marks it (written, replaced,
+  // created, removed, moved away); a "lost" record marks every name of its folder
+  // and, when the watch ended with its folder, arms it again once the folder is
+  // back (RearmTick, every 500 ms until then).
   void InfoCallback(const TInfoCallback& AInfo);
   // Marks a watched name changed and starts the coalescing timer if it is idle.
   void FileModified(const QString& AFileName);
@@ -69,8 +74,14 @@ class TMonitoring : public QObject {
   QStringList WatchedFolders() const;
   // A watch runs on AFolder.
   bool Watching(const QString& AFolder) const;
+  // Arms every ended watch whose folder exists again; the names in it that exist
+  // are marked, since what came before the new watch went unseen.
+  void RearmTick();
   // The coalescing timer (500 ms); tests shorten it.
   QTimer* Timer() const { return FTimer; }
+  QTimer* RearmTimer() const { return FRearmTimer; }
+  // Batches the workers have handed over so far (tests wait for one).
+  uint64_t BatchesPosted() const { return FBatchesPosted.load(); }
 
  private:
   struct TIgnoreFile {
@@ -81,13 +92,18 @@ class TMonitoring : public QObject {
   struct TFolderWatch {
     std::unique_ptr<TWFS> WFS;
     uint64_t Id = 0;  // batches of this watch carry it
+    uint32_t Filter = wfLastWrite;
+    bool SubTree = false;
   };
+  void FolderChanged(const QString& AFolder);
 
   void StartThread(const QString& AFolder, TFolderWatch& AWatch, uint32_t AFilter, bool ASubTree);
   void StopFolder(const QString& AFolder);
   void HandleChanges(uint64_t AWatchId, const TInfoBatch& ABatch);
 
   QTimer* FTimer;
+  QTimer* FRearmTimer;
+  std::atomic<uint64_t> FBatchesPosted{0};
   std::map<QString, TFolderWatch> FFolders;  // folder → its watch
   std::map<QString, bool> FFiles;  // name → changed since the last tick
   std::vector<TIgnoreFile> FIgnoreFiles;

@@ -49,11 +49,26 @@ void TWorkItem::SetModified(bool AValue) {
   if (!AValue) FFileChanged = false;
 }
 
+namespace {
+
+// UTF-8 keeps most text small; a line holding a lone surrogate half has no UTF-8
+// form, and UTF-16 keeps every code unit as it is.
+TTextEncoding ParkingEncoding(const TFMXMemoStrings& ALines) {
+  QString line;
+  for (int i = 0; i < ALines.Count(); ++i) {
+    ALines.ReadLine(i, line);
+    if (!QStringView(line).isValidUtf16()) return TTextEncoding::Utf16LE;
+  }
+  return TTextEncoding::Utf8;
+}
+
+}  // namespace
+
 void TWorkItem::Park(TFMXMemoStrings& ALines) {
   const TTextFormat format = ALines.Encoding();
   FStream.clear();
   FParked = false;
-  ALines.SetEncoding({TTextEncoding::Utf8, true, format.LineBreak});
+  ALines.SetEncoding({ParkingEncoding(ALines), true, format.LineBreak});
   try {
     QBuffer buffer(&FStream);
     buffer.open(QIODevice::WriteOnly);

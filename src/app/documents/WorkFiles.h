@@ -7,8 +7,9 @@
 // image that shows while the pointer is over the item. Without a tree view the
 // list runs headless.
 //
-// Parked text is kept as UTF-8 with a byte-order mark and the document's own line
-// breaks, beside the document's real format: restoring gives back exactly the
+// Parked text is kept as UTF-8 with a byte-order mark (UTF-16 with one when a
+// line holds a lone surrogate half, which UTF-8 cannot carry) and the document's
+// own line breaks, beside the document's real format: restoring gives back exactly the
 // characters parked, whatever encoding the file had (Windows-1252 text that would
 // read as UTF-8 once parked in its own bytes cannot come back altered).
 #pragma once

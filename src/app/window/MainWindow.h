@@ -14,6 +14,7 @@
 
 #include "app/settings/AppSettings.h"
 #include "app/documents/CloseRequest.h"
+#include "app/documents/DiskStamps.h"
 #include "app/settings/MemoSettings.h"
 #include "app/panes/PaneLayout.h"
 #include "app/panes/PaneViewHost.h"
@@ -141,9 +142,12 @@ class TfrmMain : public QMainWindow,
 
   // ---- the close request (TCloseRequestHost) ---------------------------------------
   bool FormCloseQuery();
-  bool CheckSaveFrame(int APane) override;
-  int ModifiedWorkFilesCount() override;
-  bool SaveModifiedWorkFiles() override;
+  QString ChangedPaneDocument(int APane) override;
+  bool SavePaneDocument(int APane) override;
+  QStringList ModifiedWorkFileNames() override;
+  bool SaveWorkFiles(const QStringList& AFileNames) override;
+  int ModifiedWorkFilesCount();
+  bool SaveModifiedWorkFiles();
 
   // ---- documents (MainWindowDocuments.cpp) ------------------------------------------
   // The file's folder becomes the active folder, then the file opens in the focused
@@ -461,6 +465,14 @@ class TfrmMain : public QMainWindow,
   void BindToolStrip();
   void ConnectActions();
   bool SaveFrame(TMemoFrame* AFrame, const QString& AFileName);
+  // Save of the pane's document under its own name (Save As where it has none that
+  // may be written); AAsk false (autosave) opens no dialog. False when not written.
+  bool SaveFrameInPlace(TMemoFrame* AFrame, bool AAsk);
+  bool MayOverwrite(const QString& AFileName, bool AAsk);
+  bool NeedsSaveAs(const QString& AFileName) const;
+  bool IsReadOnlyDocument(const QString& AFileName) const;
+  QString SaveAsProposal(const QString& AFileName) const;
+  bool AskSaveAsName(const QString& AFileName, QString& AChosen);
   void WriteFrame(TMemoFrame* AFrame, const QString& AFileName);
   bool SaveWorkFile(const QString& AFileName);
   void DocumentSaved(TMemoFrame* AFrame);
@@ -569,6 +581,11 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<TWorkFilesTree> FWorkFiles;
   QTimer* FActionUpdateTimer = nullptr;
   int FSaveFilterIndex = 1;  // the save dialog's filter, kept between runs of it
+  TDiskStamps FDiskStamps;  // each document's file as last read or written
+  // Documents opened read-only (archive entries, whose copies live in the
+  // program's private folder): every pane shows them read-only, and they are
+  // written only through Save As, elsewhere.
+  QStringList FReadOnlyDocuments;
   double FZoomScale = 1.0;
   QFont FZoomBaseFont;       // the pane area's font at scale 1
   QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1

@@ -162,8 +162,6 @@ void TfrmMain::closeEvent(QCloseEvent* AEvent) {
 
 bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 
-bool TfrmMain::CheckSaveFrame(int APane) { return CheckSaveFrame(GetMemoFrameByTag(APane)); }
-
 TfrmMain::~TfrmMain() {
   qApp->removeEventFilter(this);
   for (TMemoFrame* frame : Frames()) frame->QorFMXMemo1->OnTextChange = nullptr;
@@ -340,8 +338,8 @@ void TfrmMain::ApplyPosition(const TAppSettings& ASettings) {
   }
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-  const QRect stored(ASettings.FLeft, ASettings.FTop, ASettings.FWidth, ASettings.FHeight);
-  setGeometry(KeepOnScreen(stored, screens, QSize(DefaultWidth, DefaultHeight)));
+  setGeometry(KeepOnScreen(ASettings.FLeft, ASettings.FTop, ASettings.FWidth, ASettings.FHeight, screens,
+                           QSize(DefaultWidth, DefaultHeight)));
 }
 
 void TfrmMain::LoadSettings() {

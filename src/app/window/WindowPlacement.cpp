@@ -25,6 +25,16 @@ QPoint CentredOrigin(const QRect& AScreen, const QSize& ASize) {
                 AScreen.top() + static_cast<int>(AScreen.height() / 2.0 - ASize.height() / 2.0));
 }
 
+QRect KeepOnScreen(int ALeft, int ATop, int AWidth, int AHeight, const QList<QRect>& AScreens,
+                   const QSize& ADefaultSize) {
+  // Far beyond any screen, and small enough that a rectangle's right and bottom
+  // edges (left + width) never overflow.
+  constexpr int Far = 1 << 24;
+  return KeepOnScreen(QRect(std::clamp(ALeft, -Far, Far), std::clamp(ATop, -Far, Far), std::clamp(AWidth, 0, Far),
+                            std::clamp(AHeight, 0, Far)),
+                      AScreens, ADefaultSize);
+}
+
 QRect KeepOnScreen(const QRect& AStored, const QList<QRect>& AScreens, const QSize& ADefaultSize) {
   if (AScreens.isEmpty()) return AStored;
   QRect rect = AStored;

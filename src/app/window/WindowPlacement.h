@@ -15,5 +15,9 @@ QPoint CentredOrigin(const QRect& AScreen, const QSize& ASize);
 // onto the nearest screen. AScreens are the screens' available areas; with none,
 // the geometry is returned as it is.
 QRect KeepOnScreen(const QRect& AStored, const QList<QRect>& AScreens, const QSize& ADefaultSize);
+// The same for a geometry as the settings file stores it: any values, those no
+// rectangle can hold (a left edge or width near the integer limit) included.
+QRect KeepOnScreen(int ALeft, int ATop, int AWidth, int AHeight, const QList<QRect>& AScreens,
+                   const QSize& ADefaultSize);
 
 }  // namespace iw

@@ -11,73 +11,91 @@ using namespace iw;
 
 namespace {
 
-// A window whose panes answer their save question from a script.
+// A window whose panes show the documents given; saves are recorded.
 class TFakeWindow : public TCloseRequestHost {
  public:
   void SaveSettings() override {
     ++SettingsWritten;
     if (SettingsFail) throw std::runtime_error("Cannot write file \"settings.ini\": disk full");
   }
-  bool CheckSaveFrame(int APane) override {
-    Asked.push_back(APane);
+  QString ChangedPaneDocument(int APane) override { return PaneDocuments.value(APane - 1); }
+  bool SavePaneDocument(int APane) override {
+    Saved << PaneDocuments.value(APane - 1);
     if (APane == FailingPane) throw std::runtime_error("Cannot write file \"a.pas\"");
-    return APane != CancelledPane;
+    return APane != UnsavedPane;
   }
-  int ModifiedWorkFilesCount() override { return ModifiedWorkFiles; }
-  bool SaveModifiedWorkFiles() override {
-    ++WorkFilesSaved;
+  QStringList ModifiedWorkFileNames() override { return WorkFiles; }
+  bool SaveWorkFiles(const QStringList& AFileNames) override {
+    Saved << AFileNames;
     return WorkFilesSaveResult;
   }
 
   int SettingsWritten = 0;
   bool SettingsFail = false;
-  int CancelledPane = 0;
+  QStringList PaneDocuments;  // by pane, empty for unchanged
+  QStringList WorkFiles;
+  int UnsavedPane = 0;
   int FailingPane = 0;
-  int ModifiedWorkFiles = 0;
-  int WorkFilesSaved = 0;
   bool WorkFilesSaveResult = true;
-  std::vector<int> Asked;
+  QStringList Saved;
 };
 
+const QString kPaneQuestion = QStringLiteral("Text has been changed. Save changes?");
 const QString kWorkFilesQuestion = QStringLiteral("There are some unsaved WorkFiles. Save changes?");
 
 }  // namespace
 
-TEST(CloseRequest, CancelOnOnePaneKeepsTheWindowAfterAskingEveryPane) {
-  TFakeWindow window;
-  window.CancelledPane = 1;
-  window.ModifiedWorkFiles = 2;
-  TScriptedDialogs dialogs;
-  EXPECT_FALSE(CloseQuery(window, dialogs));
-  EXPECT_EQ(window.SettingsWritten, 1);
-  EXPECT_EQ(window.Asked, (std::vector<int>{1, 2, 3}));
-  EXPECT_TRUE(dialogs.Questions.isEmpty()) << "no working-files question after a Cancel";
-}
-
-// Yes writes the working files and closes only when every one was written.
-TEST(CloseRequest, ModifiedWorkFilesQuestion) {
+// Every answer is given before anything is written; Cancel anywhere writes nothing.
+TEST(CloseRequest, AnswersThenSaves) {
   const struct {
-    TDialogAnswer Answer;
-    bool SaveResult;
+    std::deque<TDialogAnswer> Answers;
+    int Questions;
     bool Closes;
-    int Saved;
-  } rows[] = {{TDialogAnswer::Yes, true, true, 1},
-              {TDialogAnswer::Yes, false, false, 1},
-              {TDialogAnswer::No, true, true, 0},
-              {TDialogAnswer::Cancel, true, false, 0}};
+    QStringList Saved;
+  } rows[] = {
+      {{TDialogAnswer::Cancel}, 1, false, {}},
+      {{TDialogAnswer::Yes, TDialogAnswer::Cancel}, 2, false, {}},
+      {{TDialogAnswer::No, TDialogAnswer::Yes, TDialogAnswer::Cancel}, 3, false, {}},
+      {{TDialogAnswer::No, TDialogAnswer::No, TDialogAnswer::No}, 3, true, {}},
+      {{TDialogAnswer::Yes, TDialogAnswer::No, TDialogAnswer::Yes}, 3, true, {"/p/a.pas", "/p/w.pas"}},
+      {{TDialogAnswer::No, TDialogAnswer::Yes, TDialogAnswer::No}, 3, true, {"/p/c.pas"}},
+  };
   for (const auto& row : rows) {
     TFakeWindow window;
-    window.ModifiedWorkFiles = 1;
-    window.WorkFilesSaveResult = row.SaveResult;
-    TScriptedDialogs dialogs({row.Answer});
+    // Pane 2 shows a.pas too: one question for the document.
+    window.PaneDocuments = {"/p/a.pas", "/p/a.pas", "/p/c.pas"};
+    // a.pas was asked about in its pane; only w.pas is left for the working-files question.
+    window.WorkFiles = {"/p/a.pas", "/p/w.pas"};
+    TScriptedDialogs dialogs(row.Answers);
     EXPECT_EQ(CloseQuery(window, dialogs), row.Closes);
-    EXPECT_EQ(window.WorkFilesSaved, row.Saved);
-    EXPECT_EQ(dialogs.Questions, QStringList{kWorkFilesQuestion});
+    EXPECT_EQ(window.SettingsWritten, 1);
+    EXPECT_EQ(dialogs.Questions.size(), row.Questions);
+    EXPECT_EQ(dialogs.Questions.value(0), kPaneQuestion);
+    if (row.Questions == 3) EXPECT_EQ(dialogs.Questions.value(2), kWorkFilesQuestion);
+    EXPECT_EQ(window.Saved, row.Saved);
   }
   TFakeWindow clean;
   TScriptedDialogs dialogs;
   EXPECT_TRUE(CloseQuery(clean, dialogs));
   EXPECT_TRUE(dialogs.Questions.isEmpty());
+}
+
+// A save not done keeps the window, and what comes after it is not written.
+TEST(CloseRequest, SaveNotDoneKeepsTheWindow) {
+  TFakeWindow window;
+  window.PaneDocuments = {"/p/a.pas", "/p/b.pas"};
+  window.WorkFiles = {"/p/w.pas"};
+  window.UnsavedPane = 1;
+  TScriptedDialogs dialogs({TDialogAnswer::Yes, TDialogAnswer::Yes, TDialogAnswer::Yes});
+  EXPECT_FALSE(CloseQuery(window, dialogs));
+  EXPECT_EQ(window.Saved, QStringList{"/p/a.pas"});
+
+  TFakeWindow workFiles;
+  workFiles.WorkFiles = {"/p/w.pas"};
+  workFiles.WorkFilesSaveResult = false;
+  TScriptedDialogs workDialogs({TDialogAnswer::Yes});
+  EXPECT_FALSE(CloseQuery(workFiles, workDialogs));
+  EXPECT_EQ(workDialogs.Questions, QStringList{kWorkFilesQuestion});
 }
 
 TEST(CloseRequest, ErrorsAreShownAndNeverEscape) {
@@ -90,10 +108,10 @@ TEST(CloseRequest, ErrorsAreShownAndNeverEscape) {
       QStringList{QStringLiteral("Error: Save settings: Cannot write file \"settings.ini\": disk full")});
 
   TFakeWindow paneFails;
+  paneFails.PaneDocuments = {"", "/p/a.pas"};
   paneFails.FailingPane = 2;
-  TScriptedDialogs paneDialogs;
+  TScriptedDialogs paneDialogs({TDialogAnswer::Yes});
   EXPECT_FALSE(CloseQuery(paneFails, paneDialogs)) << "a pane whose text could not be saved keeps the window";
-  EXPECT_EQ(paneFails.Asked, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(paneDialogs.Messages,
             QStringList{QStringLiteral("Error: Save file: Cannot write file \"a.pas\"")});
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QObject>
 
 using namespace iw;
@@ -12,7 +13,8 @@ using namespace iw;
 namespace {
 
 TEST(DocumentFilters, SaveAsAppendsTheFilterExtension) {
-  ASSERT_EQ(SaveDialogFilters().size(), 18);
+  ASSERT_EQ(SaveDialogFilters().size(), 19);
+  EXPECT_EQ(QtFilterText(SaveDialogFilters().last()), QStringLiteral("Any file (*)"));
   EXPECT_EQ(SaveDialogFilters()[11].Description, QStringLiteral("Java file (*.java)"));
   const struct {
     const char* Name;
@@ -21,11 +23,30 @@ TEST(DocumentFilters, SaveAsAppendsTheFilterExtension) {
   } rows[] = {
       {"/d/unit1", 12, "/d/unit1.java"}, {"/d/unit1", 18, "/d/unit1.php"}, {"/d/unit1", 1, "/d/unit1.pas"},
       {"/d/unit1", 15, "/d/unit1.html"}, {"/d/a.txt", 12, "/d/a.txt"},     {"/d.v2/unit1", 8, "/d.v2/unit1.h"},
-      {"/d/unit1", 99, "/d/unit1.pas"},
+      {"/d/unit1", 99, "/d/unit1.pas"}, {"/d/unit1", 19, "/d/unit1"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(WithSaveAsExtension(QString::fromLatin1(row.Name), row.Index), QString::fromLatin1(row.Expected))
         << row.Name << " " << row.Index;
+  }
+}
+
+// The filter preselected fits the document's own extension, so that the dialog
+// never changes it: Enter saves the document where it was.
+TEST(DocumentFilters, SaveFilterFitsTheDocumentsExtension) {
+  const struct {
+    const char* Name;
+    int Expected;
+  } rows[] = {
+      {"/d/notes.txt", 19}, {"/d/a.pas", 1}, {"/d/A.PAS", 1}, {"/d/page.html", 15}, {"/d/page.htm", 14},
+      {"/d/prog.lpr", 19},  {"/d/Untitled1", 7}, {"/d.v2/Makefile", 7},
+  };
+  for (const auto& row : rows) {
+    const int index = SaveFilterIndexFor(QString::fromLatin1(row.Name), 7);
+    EXPECT_EQ(index, row.Expected) << row.Name;
+    EXPECT_EQ(WithSaveAsExtension(QString::fromLatin1(row.Name), index).endsWith(QStringLiteral(".cpp")),
+              QFileInfo(QString::fromLatin1(row.Name)).suffix().isEmpty())
+        << row.Name;
   }
 }
 

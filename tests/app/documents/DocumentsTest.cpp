@@ -174,11 +174,16 @@ TEST_F(DocumentsTest, NewBuffersSaveOnlyThroughSaveAs) {
   auto w = Start();
   TQorFMXMemo* memo = w->FSelectedMemo;
   Type(memo, QStringLiteral("hello"));
-  w->actSaveFileExecute();  // a new buffer has no file
+  // A new buffer has no file: Save and Save All open Save As; cancelled, nothing is written.
+  Dialogs->SaveNames = {QString(), QString()};
+  w->actSaveFileExecute();
   EXPECT_FALSE(QFile::exists(w->MemoFrame2->FPredFileName));
   w->SaveAll();
   EXPECT_FALSE(QFile::exists(w->MemoFrame2->FPredFileName));
+  EXPECT_EQ(Dialogs->SuggestedNames.size(), 2);
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
   EXPECT_TRUE(QDir(ProductFolder()).entryList(QDir::Files).filter(QStringLiteral("Untitled")).isEmpty());
+  Dialogs->SuggestedNames.clear();
 
   // Save As with the Java filter and a name typed without extension.
   Dialogs->SaveNames = {Dir.filePath(QStringLiteral("Hello"))};
@@ -186,10 +191,11 @@ TEST_F(DocumentsTest, NewBuffersSaveOnlyThroughSaveAs) {
   w->actSaveAsExecute();
   const QString saved = Dir.filePath(QStringLiteral("Hello.java"));
   EXPECT_EQ(Dialogs->SuggestedNames, QStringList{ProductFolder() + QStringLiteral("Untitled1")});
-  EXPECT_EQ(Dialogs->SaveFilters.size(), 18);
+  EXPECT_EQ(Dialogs->SaveFilters.size(), 19);
   EXPECT_EQ(FileBytes(saved), QByteArray("hello\n"));
   EXPECT_EQ(w->MemoFrame2->FPredFileName, saved);
   EXPECT_EQ(w->MemoFrame2->lbFileName->text(), QStringLiteral("Hello.java"));
+  EXPECT_EQ(w->MemoFrame2->FEncoding, QStringLiteral("UTF-8"));
   EXPECT_NE(w->WorkFiles()->WorkItemByFileName(saved), nullptr) << "the entry follows the name";
   EXPECT_EQ(w->WorkFiles()->WorkItemByFileName(ProductFolder() + QStringLiteral("Untitled1")), nullptr);
   // From now on Save writes the new file.
@@ -379,8 +385,14 @@ TEST_F(DocumentsTest, TextFileResetsReadOnly) {
   w->LoadFrameFromFile(plain, w->MemoFrame2);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
   EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
-  w->LoadFrameFromFile(a, w->MemoFrame2);
+  const QString c = File(QStringLiteral("c.pas"), "c\n");
+  w->LoadFrameFromFile(c, w->MemoFrame2);
   EXPECT_FALSE(w->FSelectedMemo->ReadOnly());
+  // A document opened read-only (an archive entry) is read-only wherever it shows.
+  w->LoadFrameFromFile(a, w->MemoFrame2);
+  EXPECT_TRUE(w->FSelectedMemo->ReadOnly());
+  w->actSplitEditorExecute(nullptr);
+  EXPECT_TRUE(w->MemoFrame1->QorFMXMemo1->ReadOnly());
   EXPECT_EQ(Dialogs->Messages.size(), 0);
 }
 

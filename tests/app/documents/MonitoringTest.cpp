@@ -27,11 +27,6 @@ namespace {
 
 using test::WaitFor;
 
-// Runs the event loop for AMilliseconds: long enough for a report that should not come.
-void Spin(int AMilliseconds) {
-  WaitFor([] { return false; }, AMilliseconds);
-}
-
 void WriteFile(const QString& AFileName, const QByteArray& ABytes) {
   QFile file(AFileName);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -60,15 +55,22 @@ class MonitoringTest : public ::testing::Test {
     QDir().mkpath(path);
     return path;
   }
-  // Waits for the next report, then one more period for any that should not follow.
-  void Settle() {
-    WaitFor([this] { return !FReports.isEmpty(); }, 2000);
-    Spin(3 * kTick);
+  // Waits until every change made in AFolder so far has been handled and reported:
+  // a marker written after them is reported after them (a watch reads its folder's
+  // records in order, and each tick reports every name marked before it).
+  void Sync(const QString& AFolder) {
+    const QString marker = AFolder + "/sync.marker";
+    FMonitor.StartWatch(marker);
+    WriteFile(marker, QByteArray::number(++FSyncs));
+    ASSERT_TRUE(WaitFor([&] { return FReports.contains(marker); }));
+    FReports.removeAll(marker);
+    FMonitor.StopWatch(marker);
   }
 
   QTemporaryDir FTemp;
   TMonitoring FMonitor;
   QStringList FReports;
+  int FSyncs = 0;
 };
 
 }  // namespace
@@ -135,13 +137,13 @@ TEST_F(MonitoringTest, WritesCoalesceIntoOneReportPerName) {
   for (const char* text : {"1", "22", "333"}) WriteFile(x, text);
   WriteFile(dir + "/other.pas", "not watched");
   WriteFile(dir + "/case.pas", "another letter case is another file");
-  Settle();
+  Sync(dir);
   EXPECT_EQ(FReports, QStringList{x});
 
   FReports.clear();
   SaveFile(y, "replaced by another program's save");
   WriteFile(x, "4");
-  Settle();
+  Sync(dir);
   FReports.sort();
   EXPECT_EQ(FReports, QStringList({x, y}));
 }
@@ -153,11 +155,11 @@ TEST_F(MonitoringTest, OwnSavesRaiseNoReport) {
   FMonitor.StartWatch(x);
   FMonitor.PauseWatch(x);
   SaveFile(x, "our save");
-  Spin(4 * kTick);
+  Sync(dir);
   EXPECT_TRUE(FReports.isEmpty());
 
   WriteFile(x, "their change");
-  Settle();
+  Sync(dir);
   EXPECT_EQ(FReports, QStringList{x}) << "the pause covers one save only";
 }
 
@@ -168,9 +170,10 @@ TEST_F(MonitoringTest, PauseWithoutAWriteEnds) {
   WriteFile(x, "0");
   FMonitor.StartWatch(x);
   FMonitor.PauseWatch(x);
-  Spin(3 * kTick);
+  FMonitor.TimerTick();  // two ticks without the save's report end the pause
+  FMonitor.TimerTick();
   WriteFile(x, "their change, long after");
-  Settle();
+  Sync(dir);
   EXPECT_EQ(FReports, QStringList{x});
 }
 
@@ -195,19 +198,26 @@ TEST_F(MonitoringTest, OwnSaveReportAfterATickIsStillDropped) {
   EXPECT_TRUE(FReports.isEmpty());
 }
 
-// Records only mark names when they say "modified", for the name as opened.
-TEST_F(MonitoringTest, InfoCallbackTakesModifiedRecordsOnly) {
+// Every record of a watched name marks it; a "lost" record marks every name of
+// its folder; names of other folders and other names are left alone.
+TEST_F(MonitoringTest, InfoCallbackMarksTheNamesARecordConcerns) {
   const QString x = Folder("src") + "/x.pas";
+  const QString y = Folder("src") + "/y.pas";
+  const QString z = Folder("other") + "/z.pas";
   FMonitor.StartWatch(x);
+  FMonitor.StartWatch(y);
+  FMonitor.StartWatch(z);
   const std::string drive = QFile::encodeName(FTemp.filePath("src")).toStdString() + "/";
-  for (int32_t action : {waLost, waAdded, waRemoved, waRenamedOld, waRenamedNew}) {
+  for (int32_t action : {waAdded, waRemoved, waRenamedOld, waRenamedNew, waModified}) {
     FMonitor.InfoCallback({action, drive, "", "x.pas"});
+    FMonitor.InfoCallback({action, drive, "", "other.pas"});
+    FMonitor.TimerTick();
+    EXPECT_EQ(FReports, QStringList{x}) << action;
+    FReports.clear();
   }
+  FMonitor.InfoCallback({waLost, drive, "", ""});
   FMonitor.TimerTick();
-  EXPECT_TRUE(FReports.isEmpty());
-  FMonitor.InfoCallback({waModified, drive, "", "x.pas"});
-  FMonitor.TimerTick();
-  EXPECT_EQ(FReports, QStringList{x});
+  EXPECT_EQ(FReports, QStringList({x, y}));
 }
 
 // Changes made before a file was opened again were read by that open.
@@ -217,13 +227,55 @@ TEST_F(MonitoringTest, BatchesOfAStoppedWatchAreDropped) {
   WriteFile(a, "0");
   FMonitor.StartWatch(a);
   FMonitor.StartWatch(b);
+  const uint64_t posted = FMonitor.BatchesPosted();
   WriteFile(a, "1");
-  QThread::msleep(30);  // the worker posts its batch; the event loop has not run
+  // The worker posts its batch; the event loop has not run.
+  const QDeadlineTimer deadline(2000);
+  while (FMonitor.BatchesPosted() == posted && !deadline.hasExpired()) QThread::msleep(1);
+  ASSERT_GT(FMonitor.BatchesPosted(), posted);
   FMonitor.StopWatch(a);  // closed: its folder's watch ends
   EXPECT_TRUE(FMonitor.Watching(QFileInfo(b).path()));
   FMonitor.StartWatch(a);
-  Spin(4 * kTick);
+  QCoreApplication::sendPostedEvents();  // the stale batch arrives now
+  FMonitor.TimerTick();
   EXPECT_TRUE(FReports.isEmpty());
+}
+
+// A folder replaced under its watch, as build tools and branch switches do: the
+// change is reported and the watch armed again, so later writes are reported too;
+// a plain removal of a name is reported as well.
+TEST_F(MonitoringTest, FolderReplacedIsReportedAndWatchedAgain) {
+  const QString dir = Folder("sub");
+  const QString x = dir + "/f.txt";
+  WriteFile(x, "old");
+  FMonitor.StartWatch(x);
+  FMonitor.RearmTimer()->setInterval(kTick);
+  ASSERT_TRUE(QDir(dir).removeRecursively());
+  Folder("sub");
+  WriteFile(x, "new");
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+  ASSERT_TRUE(WaitFor([&] { return FMonitor.Watching(dir); })) << "armed again";
+  ASSERT_TRUE(WaitFor([&] { return !FMonitor.RearmTimer()->isActive() && !FMonitor.Timer()->isActive(); }));
+  FReports.clear();
+  WriteFile(x, "newer");
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+  FReports.clear();
+  ASSERT_TRUE(QFile::remove(x));
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+
+  // Swapped by renames.
+  const QString next = Folder("sub.next");
+  WriteFile(next + "/f.txt", "swapped");
+  ASSERT_TRUE(WaitFor([&] { return !FMonitor.Timer()->isActive(); }));
+  FReports.clear();
+  ASSERT_TRUE(QDir().rename(dir, FTemp.filePath("sub.old")));
+  ASSERT_TRUE(QDir().rename(next, dir));
+  ASSERT_TRUE(WaitFor([this] { return !FReports.isEmpty(); }));
+  EXPECT_EQ(FReports.first(), x);
+  ASSERT_TRUE(WaitFor([&] { return FMonitor.Watching(dir); }));
 }
 
 TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
@@ -238,8 +290,9 @@ TEST_F(MonitoringTest, FolderRemovedAndMadeAgain) {
   FMonitor.StartWatch(x);  // opened again
   EXPECT_TRUE(FMonitor.Watching(dir));
   WriteFile(x, "2");
-  Settle();
-  EXPECT_EQ(FReports, QStringList{x});
+  Sync(dir);
+  ASSERT_FALSE(FReports.isEmpty());
+  EXPECT_EQ(FReports.count(x), FReports.size()) << "the removal and the writes, of x only";
 }
 
 // Destroyed while a writer keeps the worker busy and batches are queued for it.
@@ -283,6 +336,6 @@ TEST_F(MonitoringTest, OwnCallbackRunsOnTheUiThread) {
   ASSERT_TRUE(WaitFor([&] { return records.size() >= 3; }));
   EXPECT_EQ(records, QStringList({"1 new.pas", "4 new.pas", "5 x.pas"}));
   EXPECT_TRUE(onUiThread);
-  Spin(kTick);
+  FMonitor.TimerTick();
   EXPECT_TRUE(FReports.isEmpty()) << "the monitor's own marking is not wired to a caller's callback";
 }

@@ -229,6 +229,21 @@ TEST_F(PaneDocumentsTest, ReloadReachesEveryPaneOfTheFile) {
   EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("!outside"));
 }
 
+// The reload replaces text the user agreed to lose: no save question comes in
+// between, even for a document without a working file whose undo history remains.
+TEST_F(PaneDocumentsTest, ReloadAsksNoSaveQuestion) {
+  const QString a = File(QStringLiteral("a.pas"), "a\n");
+  auto w = Start(TDialogAnswer::Yes);
+  w->LoadFrameFromFile(a, w->MemoFrame2);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("mine "));
+  w->UpdateActions();
+  WriteBytes(a, "outside\n");
+  w->actReloadFrameExecute(w->MemoFrame2);
+  EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("outside"));
+  EXPECT_EQ(Bytes(a), QByteArray("outside\n"));
+}
+
 // Declining the reload of a file shown in two panes answers for both.
 TEST_F(PaneDocumentsTest, DecliningAReloadAsksOncePerFile) {
   const QString a = File(QStringLiteral("a.pas"), "a\n");
@@ -301,6 +316,52 @@ TEST_F(PaneDocumentsTest, FilesInEveryPanesFolderAreWatched) {
   EXPECT_FALSE(w->Monitoring()->IsWatched(b));
   EXPECT_FALSE(w->Monitoring()->Watching(QFileInfo(b).path()));
   EXPECT_TRUE(w->Monitoring()->IsWatched(c));
+}
+
+// A folder replaced under the window, as build tools and branch switches do: the
+// pane hears of it, the watch goes on in the new folder, and a save asks before
+// writing the user's text over the new file.
+TEST_F(PaneDocumentsTest, FolderReplacedUnderTheWindowIsNoticed) {
+  const QString f = File(QStringLiteral("sub/f.txt"), "old\n");
+  auto w = Start(TDialogAnswer::No);
+  w->Monitoring()->RearmTimer()->setInterval(20);
+  Show(*w, f, w->MemoFrame2);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("mine "));
+  w->UpdateActions();
+  ASSERT_TRUE(QDir(Dir.filePath(QStringLiteral("sub"))).removeRecursively());
+  WriteBytes(f, "new\n");
+  ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return w->Monitoring()->Watching(Dir.filePath(QStringLiteral("sub"))); }, 3000));
+  w->SetMemoFocus(w->MemoFrame1);
+  w->SetMemoFocus(w->MemoFrame2);
+  ASSERT_EQ(Dialogs->Questions.size(), 1);
+  EXPECT_EQ(Dialogs->Questions.first(), QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(f));
+  w->actSaveFileExecute();  // answered No: the new file stays
+  ASSERT_EQ(Dialogs->Questions.size(), 2);
+  EXPECT_EQ(Dialogs->Questions.last(), QStringLiteral("Module \"%1\" time/date changed. Overwrite?").arg(f));
+  EXPECT_EQ(Bytes(f), QByteArray("new\n"));
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+  // The watch goes on in the folder made again.
+  WriteBytes(f, "newer\n");
+  ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 3000));
+}
+
+// Parking gives back exactly the characters parked: a UTF-16 file's lone surrogate
+// halves too, and the next save writes them as they were.
+TEST_F(PaneDocumentsTest, ParkingKeepsLoneSurrogates) {
+  const QByteArray utf16("\xFF\xFE" "a\0\x00\xD8" "\n\0", 8);
+  const QString u = File(QStringLiteral("u.txt"), utf16);
+  const QString b = File(QStringLiteral("b.pas"), "b\n");
+  auto w = Start();
+  Show(*w, u, w->MemoFrame2);
+  Show(*w, b, w->MemoFrame2);
+  Show(*w, u, w->MemoFrame2);
+  EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1), QStringLiteral("a") + QChar(0xD800));
+  EXPECT_FALSE(w->MemoFrame2->FMemoChanged);
+  w->MemoFrame2->QorFMXMemo1->SetCursor(0, 0);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("X"));
+  w->actSaveFileExecute();
+  EXPECT_EQ(Bytes(u), QByteArray("\xFF\xFE" "X\0a\0\x00\xD8" "\n\0", 10));
 }
 
 // After a switch the status bar tells the caret, language and format of what the

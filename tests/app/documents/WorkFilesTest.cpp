@@ -68,7 +68,8 @@ TEST(WorkFiles, ModifiedFalseClearsFileChanged) {
 }
 
 // Parked text comes back with the same characters and format; text in
-// Windows-1252 whose bytes would read as UTF-8 is no exception.
+// Windows-1252 whose bytes would read as UTF-8 is no exception, nor are lone
+// surrogate halves.
 TEST(WorkFiles, ParkAndRestoreKeepTextAndFormat) {
   const TTextFormat formats[] = {{TTextEncoding::Windows1252, false, TLineBreak::CRLF},
                                  {TTextEncoding::Utf16BE, true, TLineBreak::CR},
@@ -78,6 +79,8 @@ TEST(WorkFiles, ParkAndRestoreKeepTextAndFormat) {
     lines.Add(QStringLiteral("caf\u00C3\u00A9 \u00FC"));  // "Ã©" in Windows-1252 is C3 A9, valid UTF-8
     lines.Add(QString());
     lines.Add(QStringLiteral("end.  "));
+    // Lone surrogate halves, as a UTF-16 file may hold them: UTF-8 has no form for them.
+    lines.Add(QString(QChar(0xD800)) + QStringLiteral(" x ") + QChar(0xDC01) + QChar(0xDBFF));
     lines.SetEncoding(format);
     TWorkItem item(QStringLiteral("/a/x.pas"), ftScript, 1);
     EXPECT_FALSE(item.Parked());

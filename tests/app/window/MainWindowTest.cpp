@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -187,24 +189,25 @@ TEST_F(MainWindowTest, ThemeIndexFromSettings) {
 }
 
 TEST_F(MainWindowTest, CloseRequestWithScriptedAnswers) {
-  auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::No});
+  auto w = Start({TDialogAnswer::No, TDialogAnswer::Cancel});
   w->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2
   w->NewFile(w->MemoFrame1);           // with a document of its own
   w->MemoFrame1->FMemoChanged = true;
   w->MemoFrame2->FMemoChanged = true;
   EXPECT_FALSE(w->close());
-  // The settings were written first; both changed panes were asked; the window stays.
+  // The settings were written first; both changed panes were asked; the window
+  // stays, and the No before the Cancel threw nothing away.
   EXPECT_TRUE(QFile::exists(SettingsName()));
   EXPECT_EQ(Dialogs->Questions,
             QStringList(2, QStringLiteral("Text has been changed. Save changes?")));
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->MemoFrame1->FMemoChanged);
-  EXPECT_FALSE(w->MemoFrame2->FMemoChanged);  // answered No
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
 
-  auto* dialogs = new TScriptedDialogs({TDialogAnswer::No});
+  auto* dialogs = new TScriptedDialogs({TDialogAnswer::No, TDialogAnswer::No});
   w->SetDialogs(std::unique_ptr<TUserDialogs>(dialogs));
   EXPECT_TRUE(w->close());
-  EXPECT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(dialogs->Questions.size(), 2);
   EXPECT_TRUE(dialogs->Messages.isEmpty());
 }
 
@@ -276,6 +279,15 @@ TEST_F(MainWindowTest, StoredPositionOffEveryScreenComesBack) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(w->geometry()));
   EXPECT_EQ(w->size(), QSize(700, 500));
+}
+
+// The largest values the settings file can hold start a window on the screen.
+TEST_F(MainWindowTest, StoredPositionAtTheIntegerLimitComesBack) {
+  WriteSettings("[Position]\nLeft=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n");
+  auto w = Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(w->geometry()));
+  EXPECT_LE(w->width(), screen.width());
 }
 
 TEST_F(MainWindowTest, SplitAndCloseMirrorThePaneLayout) {
@@ -469,6 +481,22 @@ TEST(WindowPlacement, KeepOnScreen) {
   };
   for (const TCase& c : cases) EXPECT_EQ(KeepOnScreen(c.Stored, screens, defaults), c.Expected) << c.Stored.x();
   EXPECT_EQ(KeepOnScreen(QRect(1, 2, 3, 4), {}, defaults), QRect(1, 2, 3, 4));
+  // Settings values no rectangle can hold are clamped before any arithmetic.
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  const struct {
+    int Left, Top, Width, Height;
+    QRect Expected;
+  } raw[] = {
+      {100, 100, 800, 600, QRect(100, 100, 800, 600)},
+      {Max, 0, 800, 600, QRect(3200 - 1280 + 240, 212, 800, 600)},  // off every screen: centred on the nearest
+      {0, 0, Max, Max, QRect(0, 0, 1920, 1080)},
+      {Min, Min, Max, Max, QRect(0, 0, 1920, 1080)},
+      {100, 100, Min, 600, QRect(100, 100, 712, 480)},
+  };
+  for (const auto& r : raw) {
+    EXPECT_EQ(KeepOnScreen(r.Left, r.Top, r.Width, r.Height, screens, defaults), r.Expected) << r.Left << " " << r.Width;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// What the program last knew of each document's file on disk: its size and
+// modification time when the text was read from it or written to it. A save
+// compares the file with it first, so that a file changed or removed outside is
+// never written over without asking.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace iw {
+
+struct TDiskStamp {
+  bool Exists = false;
+  qint64 Size = 0;
+  qint64 ModifiedMs = 0;  // modification time, milliseconds since the epoch (UTC)
+
+  static TDiskStamp Of(const QString& AFileName);
+  bool operator==(const TDiskStamp& AOther) const = default;
+};
+
+enum class TDiskState {
+  Unknown,  // never read nor written by the program
+  Same,     // as the program left it
+  Changed,  // written or replaced outside since
+  Gone,     // removed (or moved away) outside since
+};
+
+class TDiskStamps {
+ public:
+  // The file as it is now is what the document was read from or written to.
+  void Remember(const QString& AFileName);
+  void Forget(const QString& AFileName);
+  TDiskState State(const QString& AFileName) const;
+
+ private:
+  struct TEntry {
+    QString FileName;
+    TDiskStamp Stamp;
+  };
+  std::vector<TEntry> FEntries;
+};
+
+}  // namespace iw
