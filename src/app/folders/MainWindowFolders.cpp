@@ -181,7 +181,9 @@ QString TfrmMain::GetUnitForForm(const QString& AFileName) {
 // ---- search in files ---------------------------------------------------------------------
 
 void TfrmMain::actSearchInFilesExecute() {
-  if (FSearchTree->SearchRunning() || FActiveProjectDir.isEmpty()) return;
+  if (FActiveProjectDir.isEmpty()) return;
+  // A new search replaces one still running (its task is cancelled, not waited for).
+  if (FSearchTree->SearchRunning() && !edFindInFiles->text().trimmed().isEmpty()) FSearchTree->Clear();
   FSearchTree->SetFilesPattern(edFileNameMask->text().trimmed());
   FSearchTree->SetIncludeFolders(edFoldersInclude->text().trimmed());
   FSearchTree->SetExcludeFolders(edFoldersExclude->text().trimmed());
