@@ -104,6 +104,7 @@ class TProtoFilesTree : public QObject {
     QString Name;
     bool IsFolder = false;
     bool HasEntries = false;  // a folder that is not empty (or cannot be read)
+    bool NameLost = false;    // bytes that do not survive QFile::decodeName (not UTF-8)
   };
   struct TFolderListing {
     std::vector<TFolderEntry> Entries;
