@@ -10,10 +10,13 @@
 #include "app/documents/WorkFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -45,6 +48,58 @@ QString BaseNameOf(const QFileInfo& AInfo) {
   return dot < 0 ? name : name.left(dot);
 }
 
+// A double click acts on the item its first click was made on. That click may
+// open a file that adds a WORKING FILES entry above the folder root, moving the
+// rows down: the second press then lands on the row below, and the view would
+// take it as a click and a double click there (sample.zip, then picture.png
+// opened). So a second press within the double-click time and distance that
+// meets another item than the first is kept from the view, and the double click
+// that follows goes to the first item.
+class TDoubleClickGuard : public QObject {
+ public:
+  TDoubleClickGuard(QTreeWidget* ATree, std::function<void()> AOnDoubleClick)
+      : QObject(ATree), FTree(ATree), FOnDoubleClick(std::move(AOnDoubleClick)) {
+    ATree->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::MouseButtonPress) return Pressed(*static_cast<QMouseEvent*>(AEvent));
+    if (AEvent->type() != QEvent::MouseButtonDblClick || !FRedirect.isValid()) return false;
+    const QPersistentModelIndex first = FRedirect;
+    FRedirect = QPersistentModelIndex();
+    FTree->setCurrentIndex(first);
+    FOnDoubleClick();
+    return true;
+  }
+
+ private:
+  bool Pressed(const QMouseEvent& AEvent) {
+    const QPoint pos = AEvent.position().toPoint();
+    const QPersistentModelIndex at = FTree->indexAt(pos);
+    const bool second = FPressed.isValid() && AEvent.button() == Qt::LeftButton &&
+                        AEvent.timestamp() - FPressTime <= static_cast<quint64>(QApplication::doubleClickInterval()) &&
+                        (pos - FPressPos).manhattanLength() <= QApplication::startDragDistance();
+    if (second && at != FPressed) {
+      FRedirect = FPressed;
+      FPressed = QPersistentModelIndex();
+      return true;
+    }
+    FRedirect = QPersistentModelIndex();
+    FPressed = AEvent.button() == Qt::LeftButton ? at : QPersistentModelIndex();
+    FPressPos = pos;
+    FPressTime = AEvent.timestamp();
+    return false;
+  }
+
+  QTreeWidget* FTree;
+  std::function<void()> FOnDoubleClick;
+  QPersistentModelIndex FPressed;   // the item of the last press (it follows the row when rows move)
+  QPoint FPressPos;
+  quint64 FPressTime = 0;
+  QPersistentModelIndex FRedirect;  // the item a pending double click belongs to
+};
+
 }  // namespace
 
 void TfrmMain::CreateFolderTree() {
@@ -65,6 +120,7 @@ void TfrmMain::CreateFolderTree() {
   }
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
+  new TDoubleClickGuard(TreeView1, [this] { TreeView1DblClick(); });
 }
 
 void TfrmMain::CreateSearchTree() {

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTreeWidget>
 
@@ -122,6 +123,57 @@ TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
   EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("c.txt"));
   EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("c.txt")));
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
+}
+
+// A real double click (press, release, press, double click, release) whose first
+// click opens an archive, which adds a WORKING FILES entry and moves the rows
+// down: it still opens the archive, not the file that moved under the mouse.
+TEST_F(MainWindowFoldersTest, DoubleClickOpensTheItemItWasMadeOn) {
+  Files.File(QStringLiteral("b.txt"), "b\n");
+  Files.File(QStringLiteral("picture.png"), "not really\n");
+  Files.File(QStringLiteral("sample.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+  OpenFolder();
+  Click(Node("b.txt"), true);  // the pane shows a file of its own, in the working files
+  QTreeWidget* tree = Window->TreeView1;
+  tree->expandAll();
+  QCoreApplication::processEvents();
+  QTreeWidgetItem* zip = Node("sample.zip");
+  const QPoint at = tree->visualItemRect(zip).center();
+  ulong time = 100000;
+  const auto send = [&](QEvent::Type AType) {
+    QMouseEvent event(AType, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time += 30);
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+  };
+  send(QEvent::MouseButtonPress);
+  send(QEvent::MouseButtonRelease);
+  ASSERT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("sample.zip"));
+  ASSERT_NE(tree->itemAt(at), zip) << "the first click moved the rows";
+  send(QEvent::MouseButtonPress);
+  send(QEvent::MouseButtonDblClick);
+  send(QEvent::MouseButtonRelease);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("sample.zip"));
+  EXPECT_EQ(tree->currentItem(), zip);
+  EXPECT_TRUE(Window->WorkFiles()->FilenameExists(Files.Path("sample.zip")));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("picture.png")));
+  for (TMemoFrame* frame : {Window->MemoFrame1, Window->MemoFrame2, Window->MemoFrame3}) {
+    EXPECT_NE(frame->FPredFileName, Files.Path("picture.png"));
+  }
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
+
+  // Without moved rows a double click goes to the view as ever.
+  QTreeWidgetItem* text = Node("b.txt");
+  const QPoint textAt = tree->visualItemRect(text).center();
+  time += 10000;
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, textAt, tree->viewport()->mapToGlobal(textAt), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time += 30);
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+  }
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("b.txt"));
 }
 
 // A text file without an extension opens in the editor, not as a hex dump.
