@@ -255,7 +255,10 @@ void TProtoFilesTree::BuildStep() {
     FTreeUtils->BuildTreeFromFiles(FTreeView->invisibleRootItem(), FSearchFiles.mid(FBuildIndex, count));
     FBuildIndex += count;
     if (slice.elapsed() >= BuildSliceMs) {
-      QTimer::singleShot(0, this, [this] { BuildStep(); });
+      // A slice left for a search that has ended meanwhile (and a new one begun) is dropped.
+      QTimer::singleShot(0, this, [this, job = FSearchJob] {
+        if (job == FSearchJob) BuildStep();
+      });
       return;
     }
   }

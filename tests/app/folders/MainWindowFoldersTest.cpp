@@ -264,6 +264,28 @@ TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
   EXPECT_TRUE(Window->edFindInFiles->text().isEmpty());
 }
 
+// A search started from the search box while one runs replaces it; Clear ends
+// one at once.
+TEST_F(MainWindowFoldersTest, ANewSearchReplacesARunningOne) {
+  for (int i = 0; i < 1500; ++i) Files.File(QStringLiteral("d%1/f%2.pas").arg(i % 30).arg(i), "begin\n");
+  Files.File(QStringLiteral("e.txt"), "end\n");
+  OpenFolder();
+  Window->edFindInFiles->setText(QStringLiteral("begin"));
+  Window->actSearchInFiles->trigger();
+  ASSERT_TRUE(Window->SearchTree()->SearchRunning());
+  Window->edFindInFiles->setText(QStringLiteral("end"));
+  Window->actSearchInFiles->trigger();
+  EXPECT_EQ(Window->SearchTree()->SearchString(), QStringLiteral("END"));
+  ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree()->SearchRunning(); }));
+  EXPECT_EQ(Window->SearchTree()->SearchFiles(), QStringList{Files.Path("e.txt")});
+
+  Window->edFindInFiles->setText(QStringLiteral("begin"));
+  Window->actSearchInFiles->trigger();
+  Window->actClearSearch->trigger();
+  EXPECT_FALSE(Window->SearchTree()->SearchRunning());
+  EXPECT_EQ(Window->TreeView2->topLevelItemCount(), 0);
+}
+
 TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {
   for (int i = 0; i < 1500; ++i) Files.File(QStringLiteral("d%1/f%2.pas").arg(i % 30).arg(i), "begin end\n");
   Dialogs->Folder = Files.Root();
