@@ -50,11 +50,13 @@ QString BaseNameOf(const QFileInfo& AInfo) {
 
 // A double click acts on the item its first click was made on. That click may
 // open a file that adds a WORKING FILES entry above the folder root, moving the
-// rows down: the second press then lands on the row below, and the view would
-// take it as a click and a double click there (sample.zip, then picture.png
-// opened). So a second press within the double-click time and distance that
-// meets another item than the first is kept from the view, and the double click
-// that follows goes to the first item.
+// rows down: the double click then lands on the row below, and the view takes it
+// as a press there (the item of the press it remembers is another), selects that
+// row and reports a click on it (sample.zip, then picture.png opened). So a
+// double click within the double-click distance of the last press that meets
+// another item than that press is kept from the view and goes to the pressed
+// item. (Qt 6 does not deliver the second press of a double click to widgets;
+// should one come, it is kept from the view the same way.)
 class TDoubleClickGuard : public QObject {
  public:
   TDoubleClickGuard(QTreeWidget* ATree, std::function<void()> AOnDoubleClick)
@@ -65,28 +67,36 @@ class TDoubleClickGuard : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* AEvent) override {
     if (AEvent->type() == QEvent::MouseButtonPress) return Pressed(*static_cast<QMouseEvent*>(AEvent));
-    if (AEvent->type() != QEvent::MouseButtonDblClick || !FRedirect.isValid()) return false;
-    const QPersistentModelIndex first = FRedirect;
+    if (AEvent->type() != QEvent::MouseButtonDblClick) return false;
+    const auto& event = *static_cast<QMouseEvent*>(AEvent);
+    QPersistentModelIndex first = FRedirect;
+    if (!first.isValid() && MovedUnder(event)) first = FPressed;
     FRedirect = QPersistentModelIndex();
+    if (!first.isValid()) return false;
+    FPressed = QPersistentModelIndex();
     FTree->setCurrentIndex(first);
     FOnDoubleClick();
     return true;
   }
 
  private:
-  bool Pressed(const QMouseEvent& AEvent) {
+  // The pressed item is no longer under the mouse, though the mouse has not moved.
+  bool MovedUnder(const QMouseEvent& AEvent) const {
     const QPoint pos = AEvent.position().toPoint();
-    const QPersistentModelIndex at = FTree->indexAt(pos);
-    const bool second = FPressed.isValid() && AEvent.button() == Qt::LeftButton &&
-                        AEvent.timestamp() - FPressTime <= static_cast<quint64>(QApplication::doubleClickInterval()) &&
-                        (pos - FPressPos).manhattanLength() <= QApplication::startDragDistance();
-    if (second && at != FPressed) {
+    return FPressed.isValid() && AEvent.button() == Qt::LeftButton &&
+           AEvent.timestamp() - FPressTime <= static_cast<quint64>(QApplication::doubleClickInterval()) &&
+           (pos - FPressPos).manhattanLength() <= QApplication::startDragDistance() &&
+           QPersistentModelIndex(FTree->indexAt(pos)) != FPressed;
+  }
+
+  bool Pressed(const QMouseEvent& AEvent) {
+    if (MovedUnder(AEvent)) {
       FRedirect = FPressed;
-      FPressed = QPersistentModelIndex();
       return true;
     }
     FRedirect = QPersistentModelIndex();
-    FPressed = AEvent.button() == Qt::LeftButton ? at : QPersistentModelIndex();
+    const QPoint pos = AEvent.position().toPoint();
+    FPressed = AEvent.button() == Qt::LeftButton ? QPersistentModelIndex(FTree->indexAt(pos)) : QPersistentModelIndex();
     FPressPos = pos;
     FPressTime = AEvent.timestamp();
     return false;

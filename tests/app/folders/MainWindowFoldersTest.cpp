@@ -125,7 +125,7 @@ TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
 }
 
-// A real double click (press, release, press, double click, release) whose first
+// A real double click (press, release, double click, release) whose first
 // click opens an archive, which adds a WORKING FILES entry and moves the rows
 // down: it still opens the archive, not the file that moved under the mouse.
 TEST_F(MainWindowFoldersTest, DoubleClickOpensTheItemItWasMadeOn) {
@@ -150,7 +150,7 @@ TEST_F(MainWindowFoldersTest, DoubleClickOpensTheItemItWasMadeOn) {
   send(QEvent::MouseButtonRelease);
   ASSERT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("sample.zip"));
   ASSERT_NE(tree->itemAt(at), zip) << "the first click moved the rows";
-  send(QEvent::MouseButtonPress);
+  // Qt 6 gives widgets no second press: the double click comes in its place.
   send(QEvent::MouseButtonDblClick);
   send(QEvent::MouseButtonRelease);
   EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("sample.zip"));
@@ -166,8 +166,8 @@ TEST_F(MainWindowFoldersTest, DoubleClickOpensTheItemItWasMadeOn) {
   QTreeWidgetItem* text = Node("b.txt");
   const QPoint textAt = tree->visualItemRect(text).center();
   time += 10000;
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, textAt, tree->viewport()->mapToGlobal(textAt), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     event.setTimestamp(time += 30);
