@@ -291,6 +291,21 @@ QString ExtractFoldersBase() {
   return QStringLiteral("/tmp");
 }
 
+namespace {
+
+// Gone when the system knows no such process (EPERM means another user's process
+// has the id), or when it is a zombie: it ended and waits for its parent.
+bool ProcessGone(pid_t APid) {
+  if (::kill(APid, 0) != 0) return errno == ESRCH;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');  // the command name may hold blanks and ")"
+  return close >= 0 && text.mid(close + 1).trimmed().startsWith('Z');
+}
+
+}  // namespace
+
 int RemoveStaleExtractFolders(const QString& ABase) {
   static const QRegularExpression ours(QStringLiteral("^inkweaver-([0-9]{1,9})-[A-Za-z0-9]{6}$"));
   const QByteArray base = QFile::encodeName(ABase);
@@ -305,8 +320,7 @@ int RemoveStaleExtractFolders(const QString& ABase) {
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-    // Gone only when the system says so; EPERM means a process of another user has the id.
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (!ProcessGone(pid)) continue;
     stale << QFile::decodeName(entry->d_name);
   }
   ::closedir(dir);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace iw;
@@ -439,6 +441,19 @@ TEST(ZipArchive, RemovesFoldersOfRunsThatAreGone) {
   const QString victimFolder = dir.filePath(QStringLiteral("victim-folder"));
   WriteFile(dir, QStringLiteral("victim-folder/inside.txt"), "keep me too");
 
+  // A process that ended but whose parent has not reaped it yet is gone too.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  ASSERT_GT(zombie, 0);
+  const auto isZombie = [&] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(zombie));
+    return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z");
+  };
+  for (int i = 0; i < 10000 && !isZombie(); ++i) QThread::msleep(1);
+  ASSERT_TRUE(isZombie());
+  const QString ofZombie = QStringLiteral("inkweaver-%1-zzzZZZ").arg(zombie);
+  QDir(base).mkpath(ofZombie + "/1");
+
   const QString dead = QStringLiteral("inkweaver-%1-").arg(deadPid);
   const QString alive = QStringLiteral("inkweaver-%1-abcDEF").arg(QCoreApplication::applicationPid());
   QDir(base).mkpath(dead + "abcDEF/1/sub");
@@ -451,7 +466,8 @@ TEST(ZipArchive, RemovesFoldersOfRunsThatAreGone) {
   ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "linkdd")));  // a link, not a folder
   WriteFile(dir, dead + "fileff", "a file");
 
-  EXPECT_EQ(RemoveStaleExtractFolders(base), 1);
+  EXPECT_EQ(RemoveStaleExtractFolders(base), 2);
+  waitpid(zombie, nullptr, 0);
   QStringList left = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
   left.sort();
   QStringList expected = {alive, dead + "fileff", dead + "linkdd", "inkweaver-1-abcDEF",
