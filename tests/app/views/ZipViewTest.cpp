@@ -201,6 +201,29 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   EXPECT_EQ(host.Parks, 1);
 }
 
+// An archive name that is a FIFO or a device, or a link to one: refused with the
+// reason, and the reader never waits on it.
+TEST(ZipArchive, ArchivesThatAreNotRegularFilesAreRefused) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath(QStringLiteral("pipe.zip"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString link = dir.filePath(QStringLiteral("link.zip"));
+  ASSERT_TRUE(QFile::link(pipe, link));
+  const QString zero = dir.filePath(QStringLiteral("zero.zip"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  for (const QString& name : {pipe, link, zero}) {
+    EXPECT_FALSE(TZipArchive::IsValidZip(name));
+    try {
+      TZipArchive archive(name);
+      ADD_FAILURE() << name.toStdString();
+    } catch (const EZipError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(": it is not a regular file ("))) << e.what();
+    }
+    QString copy;
+    EXPECT_FALSE(ExtractZipEntry(name, 0, dir.path(), copy));
+  }
+}
+
 TEST(ZipArchive, ExtractsUnderTheEntryPathAndRefusesUnsafeNames) {
   QTemporaryDir dir;
   QDir(dir.path()).mkdir(QStringLiteral("out"));
