@@ -1,5 +1,6 @@
 // Program entry: starts the application and its main window.
 #include "app/common/Application.h"
+#include "app/views/ZipArchive.h"
 #include "app/window/MainWindow.h"
 
 #include <QMessageBox>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   iw::TApplication::setApplicationName(QStringLiteral("Inkweaver"));
   iw::TApplication::setApplicationVersion(QStringLiteral(INKWEAVER_VERSION));
   iw::TApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // Archive entries that earlier runs opened, left behind when a run was killed.
+  iw::RemoveStaleExtractFolders();
   try {
     QStringList arguments = iw::TApplication::arguments();
     arguments.removeFirst();

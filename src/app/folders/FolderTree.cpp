@@ -11,6 +11,7 @@
 
 #include "app/folders/TreeItemTags.h"
 
+#include <QBrush>
 #include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -49,6 +50,9 @@ void SortEntries(std::vector<TProtoFilesTree::TFolderEntry>& AEntries) {
     return upper != 0 ? upper < 0 : QString::compare(A.Name, B.Name, Qt::CaseSensitive) < 0;
   });
 }
+
+const QString LostFileTip = QStringLiteral("The file name is not valid UTF-8: the file cannot be opened");
+const QString LostFolderTip = QStringLiteral("The folder name is not valid UTF-8: the folder cannot be listed");
 
 }  // namespace
 
@@ -193,6 +197,7 @@ TProtoFilesTree::TFolderListing TProtoFilesTree::ReadFolder(const QString& AFold
     if (ACancel && ACancel->load()) return result;
     TFolderEntry entry;
     entry.Name = FromPath(it->path().filename());
+    entry.NameLost = QFile::encodeName(entry.Name).toStdString() != it->path().filename().native();
     std::error_code ignored;
     entry.IsFolder = it->is_directory(ignored);
     if (entry.IsFolder) {
@@ -222,6 +227,16 @@ void TProtoFilesTree::InternalEnumDir(const QString& AFolder, const TFolderListi
   QList<QTreeWidgetItem*> nodes;
   nodes.reserve(static_cast<qsizetype>(AListing.Entries.size()));
   for (const TFolderEntry& entry : AListing.Entries) {
+    if (entry.NameLost) {
+      // Shown, so the folder does not look emptier than it is, but nothing can
+      // open or list it by the name the program has for it.
+      auto* node = new TreeViewItemPath;
+      node->setText(0, entry.Name);
+      node->setToolTip(0, entry.IsFolder ? LostFolderTip : LostFileTip);
+      node->setForeground(0, QBrush(Qt::gray));
+      nodes << node;
+      continue;
+    }
     if (entry.IsFolder) {
       TreeViewItemPath* node = TreeViewItemPath::CreateDir(nullptr, entry.Name);
       node->FPath = JoinPath(AFolder, entry.Name);
@@ -243,15 +258,23 @@ QStringList TProtoFilesTree::GetFilesList() {
   return files;
 }
 
+// Depth first in tree order, on an explicit stack: a tree as deep as a folder
+// chain can be costs no call stack.
 void TProtoFilesTree::CollectFiles(QTreeWidgetItem* AItem, QStringList& AFiles) const {
   if (!AItem) return;
-  for (int i = 0; i < AItem->childCount(); ++i) {
-    QTreeWidgetItem* child = AItem->child(i);
+  std::vector<std::pair<QTreeWidgetItem*, int>> stack{{AItem, 0}};
+  while (!stack.empty()) {
+    auto& [item, next] = stack.back();
+    if (next >= item->childCount()) {
+      stack.pop_back();
+      continue;
+    }
+    QTreeWidgetItem* child = item->child(next++);
     const QString name = TagString(child);
     if (!name.isEmpty()) {
       AFiles << name;
     } else {
-      CollectFiles(child, AFiles);
+      stack.emplace_back(child, 0);
     }
   }
 }

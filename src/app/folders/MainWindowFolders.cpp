@@ -10,10 +10,13 @@
 #include "app/documents/WorkFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -45,6 +48,68 @@ QString BaseNameOf(const QFileInfo& AInfo) {
   return dot < 0 ? name : name.left(dot);
 }
 
+// A double click acts on the item its first click was made on. That click may
+// open a file that adds a WORKING FILES entry above the folder root, moving the
+// rows down: the double click then lands on the row below, and the view takes it
+// as a press there (the item of the press it remembers is another), selects that
+// row and reports a click on it (sample.zip, then picture.png opened). So a
+// double click within the double-click distance of the last press that meets
+// another item than that press is kept from the view and goes to the pressed
+// item. (Qt 6 does not deliver the second press of a double click to widgets;
+// should one come, it is kept from the view the same way.)
+class TDoubleClickGuard : public QObject {
+ public:
+  TDoubleClickGuard(QTreeWidget* ATree, std::function<void()> AOnDoubleClick)
+      : QObject(ATree), FTree(ATree), FOnDoubleClick(std::move(AOnDoubleClick)) {
+    ATree->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::MouseButtonPress) return Pressed(*static_cast<QMouseEvent*>(AEvent));
+    if (AEvent->type() != QEvent::MouseButtonDblClick) return false;
+    const auto& event = *static_cast<QMouseEvent*>(AEvent);
+    QPersistentModelIndex first = FRedirect;
+    if (!first.isValid() && MovedUnder(event)) first = FPressed;
+    FRedirect = QPersistentModelIndex();
+    if (!first.isValid()) return false;
+    FPressed = QPersistentModelIndex();
+    FTree->setCurrentIndex(first);
+    FOnDoubleClick();
+    return true;
+  }
+
+ private:
+  // The pressed item is no longer under the mouse, though the mouse has not moved.
+  bool MovedUnder(const QMouseEvent& AEvent) const {
+    const QPoint pos = AEvent.position().toPoint();
+    return FPressed.isValid() && AEvent.button() == Qt::LeftButton &&
+           AEvent.timestamp() - FPressTime <= static_cast<quint64>(QApplication::doubleClickInterval()) &&
+           (pos - FPressPos).manhattanLength() <= QApplication::startDragDistance() &&
+           QPersistentModelIndex(FTree->indexAt(pos)) != FPressed;
+  }
+
+  bool Pressed(const QMouseEvent& AEvent) {
+    if (MovedUnder(AEvent)) {
+      FRedirect = FPressed;
+      return true;
+    }
+    FRedirect = QPersistentModelIndex();
+    const QPoint pos = AEvent.position().toPoint();
+    FPressed = AEvent.button() == Qt::LeftButton ? QPersistentModelIndex(FTree->indexAt(pos)) : QPersistentModelIndex();
+    FPressPos = pos;
+    FPressTime = AEvent.timestamp();
+    return false;
+  }
+
+  QTreeWidget* FTree;
+  std::function<void()> FOnDoubleClick;
+  QPersistentModelIndex FPressed;   // the item of the last press (it follows the row when rows move)
+  QPoint FPressPos;
+  quint64 FPressTime = 0;
+  QPersistentModelIndex FRedirect;  // the item a pending double click belongs to
+};
+
 }  // namespace
 
 void TfrmMain::CreateFolderTree() {
@@ -65,6 +130,7 @@ void TfrmMain::CreateFolderTree() {
   }
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
+  new TDoubleClickGuard(TreeView1, [this] { TreeView1DblClick(); });
 }
 
 void TfrmMain::CreateSearchTree() {
@@ -181,7 +247,9 @@ QString TfrmMain::GetUnitForForm(const QString& AFileName) {
 // ---- search in files ---------------------------------------------------------------------
 
 void TfrmMain::actSearchInFilesExecute() {
-  if (FSearchTree->SearchRunning() || FActiveProjectDir.isEmpty()) return;
+  if (FActiveProjectDir.isEmpty()) return;
+  // A new search replaces one still running (its task is cancelled, not waited for).
+  if (FSearchTree->SearchRunning() && !edFindInFiles->text().trimmed().isEmpty()) FSearchTree->Clear();
   FSearchTree->SetFilesPattern(edFileNameMask->text().trimmed());
   FSearchTree->SetIncludeFolders(edFoldersInclude->text().trimmed());
   FSearchTree->SetExcludeFolders(edFoldersExclude->text().trimmed());

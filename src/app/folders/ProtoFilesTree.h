@@ -8,8 +8,9 @@
 // folder, filters and scans the files and keeps the matches (never touching a
 // widget); the UI thread then builds the result nodes in slices from its event
 // loop, so the window stays responsive without nested event processing.
-// The destructor cancels both and waits for them, so no worker outlives the
-// controller and no queued step reaches freed items.
+// The destructor cancels both. It waits for the listings; a search task is
+// never waited for (Clear, a new search and the destructor alike): it works on
+// a job of its own and posts its end through a guard the destructor clears.
 #pragma once
 
 #include "app/folders/SearchScan.h"
@@ -103,6 +104,7 @@ class TProtoFilesTree : public QObject {
     QString Name;
     bool IsFolder = false;
     bool HasEntries = false;  // a folder that is not empty (or cannot be read)
+    bool NameLost = false;    // bytes that do not survive QFile::decodeName (not UTF-8)
   };
   struct TFolderListing {
     std::vector<TFolderEntry> Entries;
@@ -133,8 +135,8 @@ class TProtoFilesTree : public QObject {
   // Ignored while a search runs; else starts one.
   void TaskEnumDirSearch(const QString& AText, const QString& AFolder);
   void AsynchEnumDirSearch(const QString& AText, const QString& AFolder);
-  // Cancels a running search; its end empties the result tree. Waits about a
-  // second at most for the task to stop.
+  // Cancels a running search and ends it at once, emptying the result tree; the
+  // task stops at its next file or block, unwaited.
   void Clear();
   void CancelSearch() { Clear(); }
   void ExpandAll();
@@ -157,12 +159,14 @@ class TProtoFilesTree : public QObject {
  private:
   struct TListingJob;
   struct TSearchJob;
+  struct TSearchOwner;
   void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing);
   void ForgetTargetsUnder(QTreeWidgetItem* AItem);
   void CollectFiles(QTreeWidgetItem* AItem, QStringList& AFiles) const;
 
-  // Cancels the search task and waits for it (shutdown).
+  // Cancels the search task and cuts it off from the controller (shutdown).
   void StopSearchTask();
+  void AddSkippedNodes();
   void BeginSearch();
   void RunSearchTask(const std::shared_ptr<TSearchJob>& AJob);
   void SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob);
@@ -185,6 +189,9 @@ class TProtoFilesTree : public QObject {
   bool FCaseSensitive = false;
   QFuture<void> FTasks;
   std::shared_ptr<TSearchJob> FSearchJob;
+  std::shared_ptr<TSearchOwner> FSearchOwner;
+  QStringList FSkipped;  // the job's names not searched, shown after the results
+  int FSkippedCount = 0;
   QString FSearchString;
   QString FDirName;
   QStringList FSearchFiles;
@@ -198,7 +205,7 @@ class TProtoFilesTree : public QObject {
   std::unique_ptr<TTreeUtils<QTreeWidgetItem*>> FTreeUtils;
   int FBuildIndex = 0;   // the next file to place
   int FBuildOffset = 0;  // index of the slice's first file in FSearchFiles
-  QHash<QString, QTreeWidgetItem*> FBuildFolders;
+  QHash<QPair<QTreeWidgetItem*, QString>, QTreeWidgetItem*> FBuildFolders;
 };
 
 }  // namespace iw

@@ -11,7 +11,6 @@
 #include "app/folders/TreeItemTags.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
@@ -25,6 +24,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 
 namespace iw {
@@ -76,15 +76,27 @@ bool FoundBefore(const QString& A, const QString& B) {
 
 }  // namespace
 
+// The controller as its search tasks see it: a task that ends posts its result
+// here, and the controller's destructor clears the pointer, so a task may
+// outlive the controller (nobody waits for one) and post to nothing.
+struct TProtoFilesTree::TSearchOwner {
+  std::mutex Lock;
+  TProtoFilesTree* Owner = nullptr;
+};
+
 struct TProtoFilesTree::TSearchJob {
   TSearchOptions Options;
   std::atomic<bool> Cancel{false};
   QStringList Files;              // matching files, in tree order
   std::vector<TFileScan> Scans;   // their lines, parallel to Files
+  QStringList Skipped;            // names that could not be searched, with the reason
+  int SkippedCount = 0;           // all of them; Skipped keeps the first MaxSkippedShown
   QString Error;                  // the folder could not be searched
 };
 
 namespace {
+
+constexpr int MaxSkippedShown = 100;
 
 // The task body, on a pool thread: touches only the job.
 template <typename TJob>
@@ -99,16 +111,31 @@ void SearchBody(TJob& AJob) {
   }
   QStringList files;
   std::vector<TFileScan> scans;
-  // Regular files only: a FIFO under a text name would block the read for good.
-  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    if (AJob.Cancel) return;
-    const QString name = it.next();
-    if (!FilePasses(options, name)) continue;
-    TFileScan scan = ScanFile(name, options.SearchString, options.CaseSensitive, &AJob.Cancel);
-    if (!scan.Readable || scan.Count == 0) continue;
-    files << name;
+  QStringList skipped;
+  QString error;
+  const bool read = WalkSearchFolder(root, &AJob.Cancel, [&](const TWalkEntry& AEntry) {
+    if (AEntry.NameLost) {
+      // Nothing could open it by its name: said in the results instead of passed over.
+      const bool passes = AEntry.IsFolder ? FolderPasses(options, AEntry.Name + QLatin1Char('/'))
+                                          : FilePasses(options, AEntry.Name);
+      if (!passes) return;
+      ++AJob.SkippedCount;
+      if (skipped.size() < MaxSkippedShown) {
+        skipped << (AEntry.Name.mid(options.DirName.size()) +
+                    (AEntry.IsFolder ? QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened")
+                                     : QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened")));
+      }
+      return;
+    }
+    if (!FilePasses(options, AEntry.Name)) return;
+    TFileScan scan = ScanFile(AEntry.Name, options.SearchString, options.CaseSensitive, &AJob.Cancel);
+    if (!scan.Readable || scan.Count == 0) return;
+    files << AEntry.Name;
     scans.push_back(std::move(scan));
+  }, error);
+  if (!read) {
+    AJob.Error = QStringLiteral("Error: Search in files: ") + error;
+    return;
   }
   std::vector<size_t> order(scans.size());
   std::iota(order.begin(), order.end(), size_t(0));
@@ -119,6 +146,8 @@ void SearchBody(TJob& AJob) {
     AJob.Files << files[static_cast<qsizetype>(index)];
     AJob.Scans.push_back(std::move(scans[index]));
   }
+  skipped.sort();
+  AJob.Skipped = std::move(skipped);
 }
 
 }  // namespace
@@ -173,15 +202,22 @@ void TProtoFilesTree::BeginSearch() {
 }
 
 void TProtoFilesTree::RunSearchTask(const std::shared_ptr<TSearchJob>& AJob) {
-  // An earlier task still running is dropped. It is waited for, cancelled, so that the
-  // destructor's wait on the one task it knows covers every task that posts to us.
+  // An earlier task still running is cancelled and left to end on its own: its
+  // result is ignored (it is no longer FSearchJob). Nothing waits for a task.
   if (FSearchJob) FSearchJob->Cancel = true;
-  FTasks.waitForFinished();
+  if (!FSearchOwner) {
+    FSearchOwner = std::make_shared<TSearchOwner>();
+    FSearchOwner->Owner = this;
+  }
   FSearchJob = AJob;
-  FTasks = QtConcurrent::run(QThreadPool::globalInstance(), [this, AJob] {
+  FTasks = QtConcurrent::run(QThreadPool::globalInstance(), [owner = FSearchOwner, AJob] {
     SearchBody(*AJob);
-    // The controller waits for this task before it goes, so it is there to post to.
-    QMetaObject::invokeMethod(this, [this, AJob] { SearchTaskDone(AJob); }, Qt::QueuedConnection);
+    const std::lock_guard lock(owner->Lock);
+    if (TProtoFilesTree* tree = owner->Owner) {
+      // Posted while the destructor cannot run; a controller that goes before the
+      // call is delivered takes the posted call with it.
+      QMetaObject::invokeMethod(tree, [tree, AJob] { tree->SearchTaskDone(AJob); }, Qt::QueuedConnection);
+    }
   });
 }
 
@@ -199,6 +235,8 @@ void TProtoFilesTree::SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob) {
   }
   FBuildIndex = 0;
   FBuildFolders.clear();
+  FSkipped = AJob->Skipped;
+  FSkippedCount = AJob->SkippedCount;
   BuildStep();
 }
 
@@ -217,11 +255,32 @@ void TProtoFilesTree::BuildStep() {
     FTreeUtils->BuildTreeFromFiles(FTreeView->invisibleRootItem(), FSearchFiles.mid(FBuildIndex, count));
     FBuildIndex += count;
     if (slice.elapsed() >= BuildSliceMs) {
-      QTimer::singleShot(0, this, [this] { BuildStep(); });
+      // A slice left for a search that has ended meanwhile (and a new one begun) is dropped.
+      QTimer::singleShot(0, this, [this, job = FSearchJob] {
+        if (job == FSearchJob) BuildStep();
+      });
       return;
     }
   }
+  AddSkippedNodes();
   EndSearch();
+}
+
+// The files the search could not read by their names, last, under a node of their own.
+void TProtoFilesTree::AddSkippedNodes() {
+  if (FSkippedCount == 0 || !FTreeView) return;
+  auto* node = new QTreeWidgetItem;
+  node->setText(0, QStringLiteral("Not searched (%1)").arg(FSkippedCount));
+  for (const QString& line : std::as_const(FSkipped)) {
+    auto* child = new QTreeWidgetItem(node, QStringList{line});
+    child->setToolTip(0, line);
+  }
+  if (FSkippedCount > FSkipped.size()) {
+    new QTreeWidgetItem(node, QStringList{QStringLiteral("... and %1 more").arg(FSkippedCount - FSkipped.size())});
+  }
+  FTreeView->addTopLevelItem(node);
+  FSkipped.clear();
+  FSkippedCount = 0;
 }
 
 QTreeWidgetItem* TProtoFilesTree::AddFolderNode(const QString& AComponent, const QString& APrefix,
@@ -231,10 +290,13 @@ QTreeWidgetItem* TProtoFilesTree::AddFolderNode(const QString& AComponent, const
   prefix.replace(QLatin1Char('\\'), QLatin1Char('/'));
   // The levels down to the searched folder fold into the tree view itself.
   if (!prefix.startsWith(FDirName)) return FTreeView->invisibleRootItem();
-  const auto found = FBuildFolders.constFind(prefix);
+  // Keyed by parent and name, not by the whole prefix: memory stays linear in the
+  // names whatever the depth.
+  const auto key = qMakePair(AParent, AComponent);
+  const auto found = FBuildFolders.constFind(key);
   if (found != FBuildFolders.constEnd()) return found.value();
   TreeViewItemPath* node = TreeViewItemPath::CreateDir(AParent, AComponent);
-  FBuildFolders.insert(prefix, node);
+  FBuildFolders.insert(key, node);
   return node;
 }
 
@@ -302,6 +364,8 @@ void TProtoFilesTree::EndSearch() {
 
 void TProtoFilesTree::EmptyResults() {
   FBuildFolders.clear();
+  FSkipped.clear();
+  FSkippedCount = 0;
   if (FTreeView) FTreeView->clear();
   FSearchFiles.clear();
 }
@@ -310,16 +374,19 @@ void TProtoFilesTree::Clear() {
   FSearchCancel = true;
   FTreeUtils->SetCancel(true);
   if (!FSearchJob) return;
+  // The task stops at its next file or block; the search ends here and now, so a
+  // task held up in a slow read never keeps the controller busy.
   FSearchJob->Cancel = true;
-  // A short wait lets the task stop, so the search ends before this returns.
-  for (int i = 0; i < 100 && FTasks.isRunning(); ++i) QThread::msleep(10);
-  if (!FTasks.isRunning() && FSearchRunning) EndSearch();
+  if (FSearchRunning) EndSearch();
 }
 
 void TProtoFilesTree::StopSearchTask() {
   FSearchCancel = true;
   if (FSearchJob) FSearchJob->Cancel = true;
-  FTasks.waitForFinished();
+  if (FSearchOwner) {
+    const std::lock_guard lock(FSearchOwner->Lock);
+    FSearchOwner->Owner = nullptr;
+  }
 }
 
 void TProtoFilesTree::ExpandAll() {

@@ -2,10 +2,19 @@
 #include "app/folders/SearchScan.h"
 
 #include "app/documents/FileTypeHelper.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <unistd.h>
+#include <sys/stat.h>
 
 namespace iw {
 
@@ -216,8 +225,14 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
                    const std::atomic<bool>* ACancel) {
   TFileScan result;
   if (ASearch.isEmpty()) return result;
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) return result;
+  std::string reason;
+  const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
+  if (fd < 0) return result;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return result;
+  }
   const QByteArray first = file.peek(8000);
   qint64 start = 0;
   TScanEncoding encoding = TScanEncoding::Utf8;
@@ -237,6 +252,76 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   }
   if (Cancelled(ACancel)) result = TFileScan();
   return result;
+}
+
+namespace {
+
+bool NameSurvives(const QByteArray& ABytes) { return QFile::encodeName(QFile::decodeName(ABytes)) == ABytes; }
+
+bool IsFolderEntry(const std::string& APath, unsigned char AType, bool& AIsLinkToFolder) {
+  AIsLinkToFolder = false;
+  struct stat st {};
+  if (AType == DT_UNKNOWN) {
+    if (::lstat(APath.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    if (!S_ISLNK(st.st_mode)) return false;
+  } else if (AType == DT_DIR) {
+    return true;
+  } else if (AType != DT_LNK) {
+    return false;
+  }
+  // A link: one to a folder is passed over, as a folder listing that does not
+  // follow links would; one to anything else is an entry like a file.
+  AIsLinkToFolder = ::stat(APath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return false;
+}
+
+}  // namespace
+
+bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
+                      const std::function<void(const TWalkEntry&)>& AVisit, QString& AError) {
+  std::vector<std::string> pending{QFile::encodeName(AFolder).toStdString()};
+  bool first = true;
+  while (!pending.empty()) {
+    if (Cancelled(ACancel)) return true;
+    const std::string folder = std::move(pending.back());
+    pending.pop_back();
+    std::vector<std::string> folders;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+      if (first) {
+        AError = QStringLiteral("Cannot read the folder \"%1\": %2")
+                     .arg(QFile::decodeName(QByteArray::fromStdString(folder)), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+      }
+      continue;  // a folder below that cannot be read is passed over
+    }
+    first = false;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (Cancelled(ACancel)) break;
+      const QByteArray name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      std::string path = folder;
+      if (path.empty() || path.back() != '/') path += '/';
+      path += entry->d_name;
+      bool linkToFolder = false;
+      const bool isFolder = IsFolderEntry(path, entry->d_type, linkToFolder);
+      if (linkToFolder) continue;
+      TWalkEntry visit;
+      visit.NameLost = !NameSurvives(name);
+      if (isFolder && !visit.NameLost) {
+        folders.push_back(std::move(path));
+        continue;
+      }
+      visit.Name = QFile::decodeName(QByteArray::fromStdString(path));
+      visit.IsFolder = isFolder;
+      AVisit(visit);
+    }
+    ::closedir(dir);
+    // Reversed, so that the list pops them in the order read.
+    pending.insert(pending.end(), std::make_move_iterator(folders.rbegin()), std::make_move_iterator(folders.rend()));
+  }
+  return true;
 }
 
 }  // namespace iw

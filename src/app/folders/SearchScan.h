@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace iw {
@@ -62,11 +63,31 @@ struct TFileScan {
 
 // Reads AFileName (BOM, else UTF-8 when valid, else Windows-1252, as documents
 // load) and matches every line against ASearch (already upper-cased unless
-// ACaseSensitive). Stops early, unreadable, when ACancel becomes true.
+// ACaseSensitive). Stops early, unreadable, when ACancel becomes true. Only a
+// regular file is read (a link's target counts): a FIFO, a device or a socket
+// under a text name is unreadable, and opening it never waits.
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
                    const std::atomic<bool>* ACancel = nullptr);
 
 // The per-file predicate: not cancelled, a text file type, folders and mask pass.
 bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName);
+
+// One entry the folder walk met. A name is lost when its bytes do not survive
+// QFile::decodeName and encodeName (on Linux: bytes that are not UTF-8): Name then
+// shows U+FFFD in their place, and nothing in the program could open the file.
+struct TWalkEntry {
+  QString Name;           // the full name, "/"-separated
+  bool IsFolder = false;  // only for a folder whose name is lost: it is not entered
+  bool NameLost = false;
+};
+
+// Walks AFolder and every folder below it by their byte names, one folder open at
+// a time (sub-folders wait on an explicit list, so depth costs neither stack nor
+// descriptors), without entering links to folders. AVisit gets every entry that
+// is not a folder (links to files and special files included: ScanFile refuses
+// what is not a regular file) and every folder whose name is lost. Stops when
+// ACancel becomes true. False, with AError, when AFolder itself cannot be read.
+bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
+                      const std::function<void(const TWalkEntry&)>& AVisit, QString& AError);
 
 }  // namespace iw

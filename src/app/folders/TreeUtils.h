@@ -4,14 +4,21 @@
 // follow the order of the paths. The builder never looks into a node: TNode is
 // whatever the callbacks make (tree items for the archive view and the search
 // results, plain values in tests).
+//
+// Folders are filed by (parent folder, name), not by their whole prefix: a path
+// d folders deep would otherwise file d prefixes of up to its whole length, and
+// one archive entry "a/" x 32,000 (64 KB) cost 2 GB. So the builder holds no more
+// characters than the paths themselves (KeyChars tells how many it held).
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace iw {
 
@@ -57,31 +64,47 @@ class TTreeUtils {
 
   void BuildTreeFromFiles(TNode AParent) {
     FCancel = false;
-    QHash<QString, TNode> folders;
+    FKeyChars = 0;
+    // Folder ids index into nodes; -1 stands for AParent.
+    std::vector<TNode> nodes;
+    QHash<QPair<int, QString>, int> folders;
     QString name;
     QString folder;
+    QString prefix;
     for (int index = 0; index < FFiles.size(); ++index) {
       if (IsCancelled()) return;
       const QString& path = FFiles[index];
       SplitTreePath(path, name, folder);
       TNode parent = AParent;
       if (!folder.isEmpty()) {
-        QString prefix;
+        int parentId = -1;
+        prefix.clear();
         const QStringList parts = folder.split(u'\\');
         for (int i = 0; i < parts.size(); ++i) {
           if (IsCancelled()) return;
-          prefix = i == 0 ? parts[i] : prefix + u'\\' + parts[i];
-          auto found = folders.constFind(prefix);
-          if (found == folders.constEnd()) found = folders.insert(prefix, FDirFunc(parts[i], prefix, parent));
-          parent = found.value();
+          if (i > 0) prefix += u'\\';
+          prefix += parts[i];
+          const QPair<int, QString> key(parentId, parts[i]);
+          auto found = folders.constFind(key);
+          if (found == folders.constEnd()) {
+            nodes.push_back(FDirFunc(parts[i], prefix, parent));
+            found = folders.insert(key, static_cast<int>(nodes.size()) - 1);
+            FKeyChars += parts[i].size();
+          }
+          parentId = found.value();
+          parent = nodes[static_cast<size_t>(parentId)];
         }
       }
       if (!name.isEmpty()) FFileProc(name, path, index, parent);
     }
   }
 
+  // Characters of folder names the last build filed (at most those of its paths).
+  qsizetype KeyChars() const { return FKeyChars; }
+
  private:
   bool FCancel = false;
+  qsizetype FKeyChars = 0;
   QStringList FFiles;
   TDirFunc FDirFunc;
   TFileProc FFileProc;

@@ -1,9 +1,12 @@
 // The hex dump builder; see HexViewer.h.
 #include "app/views/HexViewer.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -66,6 +69,19 @@ int64_t AvailableMemory() {
   return -1;
 }
 
+// Opens AFileName into AFile without waiting: a FIFO or device under the name (or
+// a link to one) is refused, not read. Throws EFileError "** Could not open file ".
+void OpenForDump(const QString& AFileName, QFile& AFile) {
+  std::string reason;
+  const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
+  if (fd >= 0 && AFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return;
+  if (fd >= 0) {
+    reason = AFile.errorString().toStdString();
+    ::close(fd);
+  }
+  throw EFileError(("** Could not open file " + AFileName + "\r\n").toStdString() + reason);
+}
+
 }  // namespace
 
 QString HexDumpLine(uint64_t AOffset, const uint8_t* ABytes, int ACount) {
@@ -103,9 +119,8 @@ void THexViewer::ShowError(const QString& AText) {
 
 int64_t THexViewer::GetMapFileSize(const QString& AFileName) {
   if (AFileName.isEmpty()) throw EFileError("Filename is not assigned!");
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EFileError(("** Could not open file " + AFileName + "\r\n" + file.errorString()).toStdString());
+  QFile file;
+  OpenForDump(AFileName, file);
   return file.size();
 }
 
@@ -128,9 +143,8 @@ bool THexViewer::OpenMapping() {
   CloseMapping();
   try {
     if (FFileName.isEmpty()) throw EFileError("Filename is not assigned!");
-    auto file = std::make_unique<QFile>(FFileName);
-    if (!file->open(QIODevice::ReadOnly))
-      throw EFileError(("** Could not open file " + FFileName + "\r\n" + file->errorString()).toStdString());
+    auto file = std::make_unique<QFile>();
+    OpenForDump(FFileName, *file);
     const int64_t size = file->size();
     if (size == 0) return false;
     const QString tooLarge = DumpSizeError(size);

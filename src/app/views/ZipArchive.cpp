@@ -1,11 +1,15 @@
 // Reading zip archives; see ZipArchive.h.
 #include "app/views/ZipArchive.h"
 
+#include "platform/RegularFile.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -13,10 +17,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace iw {
 
@@ -32,9 +43,22 @@ QString ReaderError(int ACode) {
   return text;
 }
 
-zip* OpenReader(const QString& AFileName, int& AErrorCode) {
-  AErrorCode = 0;
-  return zip_open(QFile::encodeName(AFileName).constData(), ZIP_RDONLY, &AErrorCode);
+// Through a descriptor that is known to be a regular file: a FIFO under an
+// archive's name would make the reader wait for good.
+zip* OpenReader(const QString& AFileName, QString& AError) {
+  std::string reason;
+  const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
+  if (fd < 0) {
+    AError = QString::fromLocal8Bit(reason.c_str());
+    return nullptr;
+  }
+  int code = 0;
+  zip* archive = zip_fdopen(fd, 0, &code);
+  if (!archive) {
+    ::close(fd);  // taken over only on success
+    AError = ReaderError(code);
+  }
+  return archive;
 }
 
 struct TZipFileCloser {
@@ -42,6 +66,16 @@ struct TZipFileCloser {
 };
 
 }  // namespace
+
+QString ZipEntryNameProblem(const QString& AEntryName) {
+  const qsizetype depth = AEntryName.count(u'/') + AEntryName.count(u'\\');
+  if (depth > MaxEntryDepth)
+    return QStringLiteral("the name goes %1 folders deep (at most %2)").arg(depth).arg(MaxEntryDepth);
+  const qsizetype bytes = AEntryName.toUtf8().size();
+  if (bytes > MaxEntryNameBytes)
+    return QStringLiteral("the name is %1 bytes long (at most %2)").arg(bytes).arg(MaxEntryNameBytes);
+  return {};
+}
 
 QString ZipEntryRelativePath(const QString& AEntryName) {
   QString name = AEntryName;
@@ -58,19 +92,18 @@ QString ZipEntryRelativePath(const QString& AEntryName) {
 
 bool TZipArchive::IsValidZip(const QString& AFileName) {
   if (!QFileInfo(AFileName).isFile()) return false;
-  int code = 0;
-  zip* archive = OpenReader(AFileName, code);
+  QString error;
+  zip* archive = OpenReader(AFileName, error);
   if (!archive) return false;
   zip_discard(archive);
   return true;
 }
 
 TZipArchive::TZipArchive(const QString& AFileName) : FFileName(AFileName) {
-  int code = 0;
-  FZip = OpenReader(AFileName, code);
+  QString error;
+  FZip = OpenReader(AFileName, error);
   if (!FZip)
-    throw EZipError(
-        QStringLiteral("Cannot open the archive \"%1\": %2").arg(AFileName, ReaderError(code)).toStdString());
+    throw EZipError(QStringLiteral("Cannot open the archive \"%1\": %2").arg(AFileName, error).toStdString());
 }
 
 TZipArchive::~TZipArchive() {
@@ -117,24 +150,39 @@ QStringList TZipArchive::FileNames() const {
   return names;
 }
 
-QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) const {
+QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder, int64_t AMaxSize,
+                                     int64_t* AWritten) const {
+  if (AWritten) *AWritten = 0;
   const TZipEntryHeader header = Header(AIndex);
+  const auto damaged = [&](const QString& AWhy) {
+    return EZipError(QStringLiteral("The entry \"%1\" in the archive \"%2\" is damaged: %3")
+                         .arg(header.Name.left(200), FFileName, AWhy)
+                         .toStdString());
+  };
+  if (const QString problem = ZipEntryNameProblem(header.Name); !problem.isEmpty()) throw damaged(problem);
   const QString relative = ZipEntryRelativePath(header.Name);
   if (relative.isEmpty())
     throw EZipError(
         QStringLiteral("The entry \"%1\" names no file inside a folder").arg(header.Name).toStdString());
+  const int64_t declared = header.UncompressedSize;
+  if (declared > AMaxSize)
+    throw EZipError(QStringLiteral("The entry \"%1\" is too large to open: %2 bytes (at most %3)")
+                        .arg(header.Name)
+                        .arg(declared)
+                        .arg(AMaxSize)
+                        .toStdString());
   const QString target = QDir(AFolder).filePath(relative);
   const QFileInfo targetInfo(target);
   const QString fileName = targetInfo.fileName();
   const QString targetFolder = targetInfo.path();
   if (!QDir().mkpath(targetFolder))
     throw EZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(targetFolder).toStdString());
+  // The header's size may be checked here because the copy below never writes more.
   const QStorageInfo storage(AFolder);
-  if (storage.isValid() && storage.bytesAvailable() >= 0 &&
-      storage.bytesAvailable() < header.UncompressedSize)
+  if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < declared)
     throw EZipError(QStringLiteral("Not enough space in \"%1\" for \"%2\" (%3 bytes)")
                         .arg(AFolder, fileName)
-                        .arg(header.UncompressedSize)
+                        .arg(declared)
                         .toStdString());
 
   std::unique_ptr<zip_file_t, TZipFileCloser> entry(
@@ -144,17 +192,26 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) con
   if (!copy.open())
     throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
   std::vector<char> block(ExtractBlockSize);
+  int64_t written = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(entry.get(), block.data(), block.size());
+    // One byte past the declared size is asked for, to tell an entry that holds more.
+    const int64_t want = std::min<int64_t>(ExtractBlockSize, declared - written + 1);
+    const zip_int64_t got = zip_fread(entry.get(), block.data(), static_cast<zip_uint64_t>(want));
     if (got < 0)
       throw EZipError(QStringLiteral("Cannot read \"%1\" in the archive \"%2\": %3")
                           .arg(header.Name, FFileName, QString::fromUtf8(zip_file_strerror(entry.get())))
                           .toStdString());
     if (got == 0) break;
+    if (written + got > declared)
+      throw damaged(QStringLiteral("it holds more than the %1 bytes its header gives").arg(declared));
     if (copy.write(block.data(), got) != got)
       throw EZipError(
           QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
+    written += got;
+    if (AWritten) *AWritten = written;
   }
+  if (written != declared)
+    throw damaged(QStringLiteral("it holds %1 bytes, its header gives %2").arg(written).arg(declared));
   if (!copy.flush())
     throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
   copy.close();
@@ -169,7 +226,7 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder) con
 }
 
 bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder,
-                     QString& AOutFileName, QString* AError) {
+                     QString& AOutFileName, QString* AError, int64_t AMaxSize, int64_t* AWritten) {
   try {
     if (!QFileInfo(AArchiveName).isFile())
       throw EZipError(QStringLiteral("File does not exist: %1").arg(AArchiveName).toStdString());
@@ -177,7 +234,7 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
     if (AIndex < 0 || AIndex >= archive.Count())
       throw EZipError(
           QStringLiteral("No entry %1 in the archive \"%2\"").arg(AIndex).arg(AArchiveName).toStdString());
-    AOutFileName = archive.ExtractToFolder(AIndex, AFolder);
+    AOutFileName = archive.ExtractToFolder(AIndex, AFolder, AMaxSize, AWritten);
     return true;
   } catch (const std::exception& e) {
     if (AError) *AError = QString::fromUtf8(e.what());
@@ -194,7 +251,10 @@ class TExtractFolders {
   QString FolderFor(const QString& AArchiveName) {
     const std::lock_guard lock(FLock);
     if (!FRoot) {
-      FRoot = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("inkweaver-XXXXXX")));
+      // The process id in the name tells a later run whether this one is gone.
+      FRoot = std::make_unique<QTemporaryDir>(QDir(ExtractFoldersBase())
+                                                  .filePath(QStringLiteral("inkweaver-%1-XXXXXX")
+                                                                .arg(QCoreApplication::applicationPid())));
       if (!FRoot->isValid()) {
         FRoot.reset();
         return {};
@@ -223,6 +283,57 @@ TExtractFolders& ExtractFolders() {
 
 }  // namespace
 
+QString ExtractFoldersBase() {
+  // QDir::tempPath() is empty when TMPDIR names a folder that does not exist; a
+  // relative template would then put the folder in the current one.
+  const QString temp = QDir::tempPath();
+  if (!temp.isEmpty() && QFileInfo(temp).isDir()) return temp;
+  return QStringLiteral("/tmp");
+}
+
+namespace {
+
+// Gone when the system knows no such process (EPERM means another user's process
+// has the id), or when it is a zombie: it ended and waits for its parent.
+bool ProcessGone(pid_t APid) {
+  if (::kill(APid, 0) != 0) return errno == ESRCH;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');  // the command name may hold blanks and ")"
+  return close >= 0 && text.mid(close + 1).trimmed().startsWith('Z');
+}
+
+}  // namespace
+
+int RemoveStaleExtractFolders(const QString& ABase) {
+  static const QRegularExpression ours(QStringLiteral("^inkweaver-([0-9]{1,9})-[A-Za-z0-9]{6}$"));
+  const QByteArray base = QFile::encodeName(ABase);
+  DIR* dir = ::opendir(base.constData());
+  if (!dir) return 0;
+  QStringList stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QRegularExpressionMatch match = ours.match(QString::fromLatin1(entry->d_name));
+    if (!match.hasMatch()) continue;
+    const pid_t pid = match.captured(1).toInt();
+    if (pid <= 0 || pid == ::getpid()) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (!ProcessGone(pid)) continue;
+    stale << QFile::decodeName(entry->d_name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const QString& name : std::as_const(stale)) {
+    // remove_all looks at each entry without following links: a link is removed, not entered.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path((base + '/' + QFile::encodeName(name)).toStdString()), error);
+    if (!error) ++removed;
+  }
+  return removed;
+}
+
 QString ZipExtractFolder(const QString& AArchiveName) {
   return ExtractFolders().FolderFor(AArchiveName);
 }
@@ -231,7 +342,7 @@ bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString&
                            QString* AError) {
   const QString folder = ZipExtractFolder(AArchiveName);
   if (folder.isEmpty()) {
-    if (AError) *AError = QStringLiteral("Cannot create a private folder in \"%1\"").arg(QDir::tempPath());
+    if (AError) *AError = QStringLiteral("Cannot create a private folder in \"%1\"").arg(ExtractFoldersBase());
     return false;
   }
   return ExtractZipEntry(AArchiveName, AIndex, folder, AOutFileName, AError);

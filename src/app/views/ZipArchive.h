@@ -8,6 +8,13 @@
 // damaged entry leaves no half-written file. Entries are streamed in blocks:
 // memory stays small whatever an entry inflates to.
 //
+// An archive is hostile input. An entry's header gives its size, and the copy
+// stops there: an entry that inflates to more (or less) is damaged, and its copy
+// is removed. No entry larger than the limit (MaxExtractSize unless given) is
+// written at all, so one double click writes at most that much. An entry whose
+// name goes deeper than MaxEntryDepth folders or is longer than the system's path
+// limit is damaged: the view lists it apart and nothing extracts it.
+//
 // Entries opened from the archive view go to a private folder of the running
 // program (owner-only rights, in the system's temporary folder, removed at exit),
 // one sub-folder per archive, so two archives' "readme.txt" stay apart and no other
@@ -39,6 +46,18 @@ struct TZipEntryHeader {
   uint32_t Crc32 = 0;
 };
 
+// The most one extraction writes: 1 GiB (the copy is opened in the editor or the
+// hex view, which do not take much more).
+inline constexpr int64_t MaxExtractSize = int64_t(1) << 30;
+// Folders an entry name may go down.
+inline constexpr int MaxEntryDepth = 256;
+// Bytes (UTF-8) an entry name may have: the system's path limit less its NUL.
+inline constexpr int MaxEntryNameBytes = 4095;
+
+// Why an entry of this name is damaged ("the name goes 300 folders deep (at most
+// 256)"), or empty for a name within the limits.
+QString ZipEntryNameProblem(const QString& AEntryName);
+
 // The entry name as a relative "/"-separated path ("\" counts as "/", "." and
 // empty components are dropped); empty when the name is refused (see above).
 QString ZipEntryRelativePath(const QString& AEntryName);
@@ -65,8 +84,10 @@ class TZipArchive {
 
   // Writes entry AIndex into AFolder under ZipEntryRelativePath of its name (making
   // the sub-folders), replacing a file of that name; returns the copy's full name.
-  // Throws EZipError.
-  QString ExtractToFolder(int64_t AIndex, const QString& AFolder) const;
+  // Throws EZipError, also for an entry over AMaxSize bytes or damaged (see above).
+  // AWritten, when given, tells the bytes written, copy removed or not.
+  QString ExtractToFolder(int64_t AIndex, const QString& AFolder, int64_t AMaxSize = MaxExtractSize,
+                          int64_t* AWritten = nullptr) const;
 
  private:
   [[noreturn]] void Fail(const QString& AWhat) const;
@@ -79,10 +100,20 @@ class TZipArchive {
 // when the file is gone, is not an archive, the index is out of range or the
 // entry cannot be written.
 bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString& AFolder,
-                     QString& AOutFileName, QString* AError = nullptr);
+                     QString& AOutFileName, QString* AError = nullptr, int64_t AMaxSize = MaxExtractSize,
+                     int64_t* AWritten = nullptr);
 // The private folder that takes the entries of AArchiveName (one per archive for the
-// program's run, made on first use); empty when it cannot be made.
+// program's run, made on first use, under ExtractFoldersBase); empty when it
+// cannot be made.
 QString ZipExtractFolder(const QString& AArchiveName);
+// Where the private folders go: the system's temporary folder (TMPDIR), or /tmp
+// when that names no folder.
+QString ExtractFoldersBase();
+// Removes the private folders that earlier runs left in ABase (a run ended by a
+// signal leaves its folder): only folders of ours (the name "inkweaver-PID-XXXXXX",
+// a real folder, not a link, owned by this user) whose process is gone. Links
+// inside are removed, never followed. Returns how many were removed.
+int RemoveStaleExtractFolders(const QString& ABase = ExtractFoldersBase());
 // ExtractZipEntry into ZipExtractFolder of the archive.
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,
                            QString* AError = nullptr);

@@ -29,12 +29,27 @@ namespace {
 
 using TItemTree = TTreeUtils<QTreeWidgetItem*>;
 
+constexpr int DamagedNameChars = 80;  // shown of a damaged entry's name
+
 // The entries as items under a root of their own, so that a reader error while
-// listing leaves the tree view as it was.
+// listing leaves the tree view as it was. Entries whose names are damaged (too
+// deep, too long) stay out of the path tree: after it, one node each with the
+// name cut short and the reason, which no double click opens.
 std::unique_ptr<QTreeWidgetItem> BuildZipItems(const TZipArchive& AArchive) {
   auto root = std::make_unique<QTreeWidgetItem>();
+  QStringList names = AArchive.FileNames();
+  QList<QTreeWidgetItem*> damaged;
+  for (QString& name : names) {
+    const QString problem = ZipEntryNameProblem(name);
+    if (problem.isEmpty()) continue;
+    const QString shown = name.size() > DamagedNameChars ? name.left(DamagedNameChars) + QChar(0x2026) : name;
+    auto* item = new QTreeWidgetItem(QStringList{shown});
+    new QTreeWidgetItem(item, QStringList{QStringLiteral("Damaged: ") + problem});
+    damaged << item;
+    name.clear();  // in place, so that the other entries keep their index
+  }
   auto builder = TItemTree::GetTreeUtils(
-      AArchive.FileNames(),
+      names,
       [](const QString& APart, const QString&, QTreeWidgetItem* AParent) {
         return new QTreeWidgetItem(AParent, QStringList{APart});
       },
@@ -45,7 +60,13 @@ std::unique_ptr<QTreeWidgetItem> BuildZipItems(const TZipArchive& AArchive) {
         item->setData(0, ZipEntryNameRole, header.Name);
         for (const QString& line : ZipEntryDetails(header)) new QTreeWidgetItem(item, QStringList{line});
       });
-  builder->BuildTreeFromFiles(root.get());
+  try {
+    builder->BuildTreeFromFiles(root.get());
+  } catch (...) {
+    qDeleteAll(damaged);
+    throw;
+  }
+  root->addChildren(damaged);
   return root;
 }
 

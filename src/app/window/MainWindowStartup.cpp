@@ -177,7 +177,7 @@ TfrmMain::~TfrmMain() {
   AutosaveTimer->stop();
   // Then (FileHistory is a value) the search-results controller, the folder-tree
   // controller and the working-files list, once nothing can call them.
-  FSearchTree.reset();   // waits for a running search task
+  FSearchTree.reset();   // cancels a running search task without waiting for it
   FFoldersTree.reset();  // waits for running listings
   FWorkFiles.reset();  // its tree items go before the tree view
   // The completion engine goes last: it waits for a running parse, then writes

@@ -9,6 +9,11 @@
 
 #include <QTreeWidget>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace iw;
 using namespace iw::test;
 
@@ -90,6 +95,29 @@ TEST_F(FolderTreeTest, ListsOneLevelWithPlaceholdersFoldersFirstHiddenIncluded) 
   EXPECT_EQ(ChildTexts(Child(sub, "deeper")), QStringList{FakeItemText});
   EXPECT_EQ(Controller->GetFilesList(), (QStringList{Files.Path("sub/x.pas"), Files.Path(".hidden"),
                                                      Files.Path("A.pas"), Files.Path("b.txt")}));
+}
+
+// Names whose bytes are not UTF-8 show (with U+FFFD), greyed with the reason,
+// and carry no file name: no click opens or lists them by a name that is not theirs.
+TEST_F(FolderTreeTest, NamesThatAreNotUtf8AreShownButNotOpened) {
+  Files.File(QStringLiteral("a.txt"));
+  const QByteArray root = QFile::encodeName(Files.Root());
+  ASSERT_EQ(::mkdir((root + "/b\xE9" "d").constData(), 0700), 0);
+  const QByteArray lostFile = root + "/caf\xE9.txt";
+  FILE* f = std::fopen(lostFile.constData(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ListRoot();
+  EXPECT_EQ(ChildTexts(Root), (QStringList{u"b\uFFFDd"_qs, "a.txt", u"caf\uFFFD.txt"_qs}));
+  for (const QString& text : {u"b\uFFFDd"_qs, u"caf\uFFFD.txt"_qs}) {
+    QTreeWidgetItem* node = Child(Root, text);
+    EXPECT_TRUE(TagString(node).isEmpty());
+    EXPECT_EQ(node->childCount(), 0);
+    EXPECT_TRUE(node->toolTip(0).contains(QStringLiteral("not valid UTF-8")));
+  }
+  EXPECT_EQ(Controller->GetFilesList(), QStringList{Files.Path("a.txt")});
+  std::remove(lostFile.constData());
+  ::rmdir((root + "/b\xE9" "d").constData());
 }
 
 TEST_F(FolderTreeTest, AListedFolderIsNotListedAgain) {

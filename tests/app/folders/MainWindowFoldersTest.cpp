@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTreeWidget>
 
@@ -124,6 +125,57 @@ TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
 }
 
+// A real double click (press, release, double click, release) whose first
+// click opens an archive, which adds a WORKING FILES entry and moves the rows
+// down: it still opens the archive, not the file that moved under the mouse.
+TEST_F(MainWindowFoldersTest, DoubleClickOpensTheItemItWasMadeOn) {
+  Files.File(QStringLiteral("b.txt"), "b\n");
+  Files.File(QStringLiteral("picture.png"), "not really\n");
+  Files.File(QStringLiteral("sample.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+  OpenFolder();
+  Click(Node("b.txt"), true);  // the pane shows a file of its own, in the working files
+  QTreeWidget* tree = Window->TreeView1;
+  tree->expandAll();
+  QCoreApplication::processEvents();
+  QTreeWidgetItem* zip = Node("sample.zip");
+  const QPoint at = tree->visualItemRect(zip).center();
+  ulong time = 100000;
+  const auto send = [&](QEvent::Type AType) {
+    QMouseEvent event(AType, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time += 30);
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+  };
+  send(QEvent::MouseButtonPress);
+  send(QEvent::MouseButtonRelease);
+  ASSERT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("sample.zip"));
+  ASSERT_NE(tree->itemAt(at), zip) << "the first click moved the rows";
+  // Qt 6 gives widgets no second press: the double click comes in its place.
+  send(QEvent::MouseButtonDblClick);
+  send(QEvent::MouseButtonRelease);
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("sample.zip"));
+  EXPECT_EQ(tree->currentItem(), zip);
+  EXPECT_TRUE(Window->WorkFiles()->FilenameExists(Files.Path("sample.zip")));
+  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("picture.png")));
+  for (TMemoFrame* frame : {Window->MemoFrame1, Window->MemoFrame2, Window->MemoFrame3}) {
+    EXPECT_NE(frame->FPredFileName, Files.Path("picture.png"));
+  }
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
+
+  // Without moved rows a double click goes to the view as ever.
+  QTreeWidgetItem* text = Node("b.txt");
+  const QPoint textAt = tree->visualItemRect(text).center();
+  time += 10000;
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, textAt, tree->viewport()->mapToGlobal(textAt), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time += 30);
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+  }
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("b.txt"));
+}
+
 // A text file without an extension opens in the editor, not as a hex dump.
 TEST_F(MainWindowFoldersTest, MakefileOpensAsText) {
   Files.File(QStringLiteral("Makefile"), "all:\n\tcc a.c\n");
@@ -210,6 +262,28 @@ TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
 
   Window->actClearSearch->trigger();
   EXPECT_TRUE(Window->edFindInFiles->text().isEmpty());
+}
+
+// A search started from the search box while one runs replaces it; Clear ends
+// one at once.
+TEST_F(MainWindowFoldersTest, ANewSearchReplacesARunningOne) {
+  for (int i = 0; i < 1500; ++i) Files.File(QStringLiteral("d%1/f%2.pas").arg(i % 30).arg(i), "begin\n");
+  Files.File(QStringLiteral("e.txt"), "end\n");
+  OpenFolder();
+  Window->edFindInFiles->setText(QStringLiteral("begin"));
+  Window->actSearchInFiles->trigger();
+  ASSERT_TRUE(Window->SearchTree()->SearchRunning());
+  Window->edFindInFiles->setText(QStringLiteral("end"));
+  Window->actSearchInFiles->trigger();
+  EXPECT_EQ(Window->SearchTree()->SearchString(), QStringLiteral("END"));
+  ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree()->SearchRunning(); }));
+  EXPECT_EQ(Window->SearchTree()->SearchFiles(), QStringList{Files.Path("e.txt")});
+
+  Window->edFindInFiles->setText(QStringLiteral("begin"));
+  Window->actSearchInFiles->trigger();
+  Window->actClearSearch->trigger();
+  EXPECT_FALSE(Window->SearchTree()->SearchRunning());
+  EXPECT_EQ(Window->TreeView2->topLevelItemCount(), 0);
 }
 
 TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {

@@ -11,7 +11,9 @@
 #include <QLocale>
 #include <QTreeWidget>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace iw;
 using namespace iw::test;
@@ -122,6 +124,37 @@ TEST_F(ScanTest, HugeLinesStayBoundedAndMatchAcrossBlocks) {
   EXPECT_EQ(scan.Lines[0].Text.size(), ScanLineChars);  // kept text is cut
   EXPECT_EQ(scan.Lines[1].Line, 1);
   EXPECT_EQ(Scan(QByteArray(200000, 'y'), QStringLiteral("needle")).Count, 0);
+}
+
+// Special files under text names, directly or through links: none is read, and
+// none makes the scan wait (a plain open of a FIFO waits for a writer for good,
+// /dev/zero never ends).
+TEST_F(ScanTest, ReadsRegularFilesOnly) {
+  const QString pipe = Files.Path(QStringLiteral("pipe.txt"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString text = Files.File(QStringLiteral("a.txt"), "key\n");
+  const struct {
+    const char* Name;
+    QString Target;  // empty: the name itself is the special file
+    bool Readable;
+  } rows[] = {
+      {"pipe.txt", {}, false},
+      {"link.txt", pipe, false},
+      {"zero.txt", QStringLiteral("/dev/zero"), false},
+      {"folder.txt", Files.Root(), false},
+      {"loop.txt", Files.Path(QStringLiteral("loop.txt")), false},
+      {"gone.txt", Files.Path(QStringLiteral("nowhere")), false},
+      {"tofile.txt", text, true},
+  };
+  for (const auto& row : rows) {
+    const QString name = Files.Path(QString::fromLatin1(row.Name));
+    if (!row.Target.isEmpty()) {
+      ASSERT_TRUE(QFile::link(row.Target, name)) << row.Name;
+    }
+    const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false);
+    EXPECT_EQ(scan.Readable, row.Readable) << row.Name;
+    EXPECT_EQ(scan.Count, row.Readable ? 1 : 0) << row.Name;
+  }
 }
 
 // ---- the controller -------------------------------------------------------------------
@@ -242,6 +275,55 @@ TEST_F(SearchTreeTest, MasksAndExcludedFolders) {
   Controller->SetExcludeFolders(QStringLiteral("__history;__recovery"));
   Search(QStringLiteral("key"));
   EXPECT_EQ(TopTexts(), (QStringList{"a.pas", "b.inc"}));
+}
+
+// A searched folder full of traps: the search ends, finds the files it can read
+// (a link to a file too), enters no link to a folder, and lists the names nothing
+// could open (bytes that are not UTF-8) as not searched, with the reason.
+TEST_F(SearchTreeTest, HostileFolderEndsAndSaysWhatWasNotSearched) {
+  Files.File(QStringLiteral("a.txt"), "key\n");
+  Files.File(QStringLiteral("sub/b.pas"), "key\n");
+  const QByteArray root = QFile::encodeName(Files.Root());
+  ASSERT_EQ(mkfifo((root + "/pipe.txt").constData(), 0600), 0);
+  const struct {
+    const char* Link;
+    QByteArray Target;
+  } links[] = {
+      {"link.txt", root + "/pipe.txt"}, {"zero.txt", "/dev/zero"},  {"loop.txt", root + "/loop.txt"},
+      {"tofile.txt", root + "/a.txt"},  {"cycle", root},             {"sub/up", root + "/sub"},
+  };
+  for (const auto& link : links) ASSERT_EQ(symlink(link.Target.constData(), (root + "/" + link.Link).constData()), 0);
+  // Latin-1 names: a file, a folder holding a file, and one whose type is never searched.
+  for (const QByteArray& name : {QByteArray("caf\xE9.txt"), QByteArray("b\xE9" "d/x.txt"), QByteArray("pic\xE9.png")}) {
+    if (name.contains('/')) {
+      ASSERT_EQ(mkdir((root + "/" + name.left(name.indexOf('/'))).constData(), 0700), 0);
+    }
+    const int fd = ::open((root + "/" + name).constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "key\n", 4), 4);
+    ::close(fd);
+  }
+
+  Search(QStringLiteral("key"));
+  EXPECT_EQ(TopTexts(), (QStringList{"a.txt", "tofile.txt", "sub", "Not searched (2)"}));
+  QTreeWidgetItem* skipped = Top("Not searched (2)");
+  ASSERT_NE(skipped, nullptr);
+  ASSERT_EQ(skipped->childCount(), 2);
+  EXPECT_EQ(skipped->child(0)->text(0),
+            QStringLiteral(u"b\uFFFDd/: the folder name is not valid UTF-8, its files cannot be opened"));
+  EXPECT_EQ(skipped->child(1)->text(0),
+            QStringLiteral(u"caf\uFFFD.txt: the file name is not valid UTF-8, the file cannot be opened"));
+  EXPECT_TRUE(TagString(skipped->child(0)).isEmpty()) << "a click opens nothing";
+  ASSERT_NE(Top("sub"), nullptr);
+  EXPECT_EQ(Top("sub")->childCount(), 1) << "sub/up leads back to sub: not entered";
+  EXPECT_TRUE(Errors.isEmpty());
+
+  // The same folder searched again gives the same (nothing left behind by the first).
+  Search(QStringLiteral("key"));
+  EXPECT_EQ(Tree.topLevelItemCount(), 4);
+  // QDir cannot remove what it cannot name.
+  for (const char* name : {"caf\xE9.txt", "b\xE9" "d/x.txt", "pic\xE9.png"}) ::unlink((root + "/" + name).constData());
+  ::rmdir((root + "/b\xE9" "d").constData());
 }
 
 TEST_F(SearchTreeTest, AFolderThatCannotBeSearchedIsReportedNotShownAsNoMatch) {

@@ -93,4 +93,22 @@ TEST(TreeUtils, CancelStopsBeforeTheNextPathOrFolder) {
   EXPECT_TRUE(r.Builder->IsCancelled());
 }
 
+// One path 32,000 folders deep: each folder is made once, and the builder files
+// no more characters than the path holds (by whole prefixes it filed 1 G).
+TEST(TreeUtils, DeepPathCostsLinearMemory) {
+  const QString deep = QStringLiteral("a/").repeated(32000) + QStringLiteral("f");
+  int folders = 0;
+  int fileParent = -1;
+  auto builder = TTreeUtils<int>::GetTreeUtils(
+      {deep, QStringLiteral("a/a/g")},
+      [&](const QString&, const QString&, int) { return ++folders; },
+      [&](const QString& AName, const QString&, int, int AParent) {
+        if (AName == u"f") fileParent = AParent;
+      });
+  builder->BuildTreeFromFiles(0);
+  EXPECT_EQ(folders, 32000);
+  EXPECT_EQ(fileParent, 32000);
+  EXPECT_EQ(builder->KeyChars(), 32000);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -142,6 +144,41 @@ TEST(HexViewer, FailuresAreShownAndLeaveNoLines) {
   viewer.SetMemoryLimit(int64_t(1) << 50);
   EXPECT_TRUE(viewer.DumpSizeError(THexViewer::MaxDumpFileSize).isEmpty());
   EXPECT_FALSE(viewer.DumpSizeError(THexViewer::MaxDumpFileSize + 1).isEmpty());
+}
+
+// Special files, directly or through a link, are refused with the reason, and
+// opening them never waits (a FIFO waits for a writer, /dev/zero never ends).
+TEST(HexViewer, RefusesWhatIsNotARegularFile) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath(QStringLiteral("pipe.bin"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const struct {
+    const char* Name;
+    QString Target;  // empty: the name itself
+    const char* Reason;
+  } rows[] = {
+      {"pipe.bin", {}, "it is not a regular file (a pipe)"},
+      {"link.bin", pipe, "it is not a regular file (a pipe)"},
+      {"zero.bin", QStringLiteral("/dev/zero"), "it is not a regular file (a device)"},
+      {"folder.bin", dir.path(), "it is not a regular file (a folder)"},
+  };
+  for (const auto& row : rows) {
+    const QString name = dir.filePath(QString::fromLatin1(row.Name));
+    if (!row.Target.isEmpty()) {
+      ASSERT_TRUE(QFile::link(row.Target, name));
+    }
+    THexViewer viewer(name);
+    QStringList messages;
+    viewer.OnShowMessage = [&](const QString& AText) { messages << AText; };
+    EXPECT_FALSE(viewer.ComposeHexData()) << row.Name;
+    EXPECT_EQ(messages.value(0), "** Could not open file " + name + "\r\n" + row.Reason) << row.Name;
+    try {
+      THexViewer::GetMapFileSize(name);
+      ADD_FAILURE() << row.Name;
+    } catch (const EFileError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QString::fromLatin1(row.Reason))) << e.what();
+    }
+  }
 }
 
 // Another program cuts the file while the dump runs (here: while the progress

@@ -15,13 +15,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include <zip.h>
 
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace iw;
 
@@ -194,6 +201,29 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   EXPECT_EQ(host.Parks, 1);
 }
 
+// An archive name that is a FIFO or a device, or a link to one: refused with the
+// reason, and the reader never waits on it.
+TEST(ZipArchive, ArchivesThatAreNotRegularFilesAreRefused) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath(QStringLiteral("pipe.zip"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString link = dir.filePath(QStringLiteral("link.zip"));
+  ASSERT_TRUE(QFile::link(pipe, link));
+  const QString zero = dir.filePath(QStringLiteral("zero.zip"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  for (const QString& name : {pipe, link, zero}) {
+    EXPECT_FALSE(TZipArchive::IsValidZip(name));
+    try {
+      TZipArchive archive(name);
+      ADD_FAILURE() << name.toStdString();
+    } catch (const EZipError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(": it is not a regular file ("))) << e.what();
+    }
+    QString copy;
+    EXPECT_FALSE(ExtractZipEntry(name, 0, dir.path(), copy));
+  }
+}
+
 TEST(ZipArchive, ExtractsUnderTheEntryPathAndRefusesUnsafeNames) {
   QTemporaryDir dir;
   QDir(dir.path()).mkdir(QStringLiteral("out"));
@@ -299,6 +329,176 @@ TEST(ZipArchive, DamagedEntryIsAnErrorAndLeavesNoFile) {
   EXPECT_FALSE(ExtractZipEntry(name, 0, dir.filePath(QStringLiteral("out")), copy, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Sets the uncompressed size that the local and the central header of entry
+// AName give; false when a header is not found.
+bool PatchDeclaredSize(QByteArray& AZip, const QByteArray& AName, quint32 ASize) {
+  const auto put = [&](qsizetype AAt) {
+    for (int i = 0; i < 4; ++i) AZip[AAt + i] = static_cast<char>((ASize >> (8 * i)) & 0xFF);
+  };
+  const auto u16 = [&](qsizetype AAt) {
+    return static_cast<unsigned char>(AZip[AAt]) | (static_cast<unsigned char>(AZip[AAt + 1]) << 8);
+  };
+  int patched = 0;
+  for (qsizetype at = 0; (at = AZip.indexOf("PK\x03\x04", at)) >= 0; ++at) {
+    if (AZip.mid(at + 30, u16(at + 26)) == AName) put(at + 22), ++patched;
+  }
+  for (qsizetype at = 0; (at = AZip.indexOf("PK\x01\x02", at)) >= 0; ++at) {
+    if (AZip.mid(at + 46, u16(at + 28)) == AName) put(at + 24), ++patched;
+  }
+  return patched == 2;
+}
+
+// Entries whose header lies about their size, or that are larger than the limit:
+// refused with the reason, never more written than the header gives (nor than
+// the limit), no copy left, nothing written outside the target folder.
+TEST(ZipArchive, EntriesAreBoundByTheirHeaderAndTheLimit) {
+  QTemporaryDir dir;
+  QByteArray bytes = ReadFile(MakeZip(dir, QStringLiteral("s.zip"),
+                                      {{"honest.txt", QByteArray(2000, 'x')},
+                                       {"liar.txt", QByteArray(1 << 20, '\0')},
+                                       {"short.txt", QByteArray(100, 'y')},
+                                       {"big.txt", QByteArray(5000, 'z')}}));
+  ASSERT_TRUE(PatchDeclaredSize(bytes, "liar.txt", 10));
+  ASSERT_TRUE(PatchDeclaredSize(bytes, "short.txt", 5000));
+  const QString name = WriteFile(dir, QStringLiteral("lies.zip"), bytes);
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  const struct {
+    int Index;
+    int64_t MaxWritten;
+    const char* Error;  // empty: extracted
+  } rows[] = {
+      {0, 2000, ""},
+      {1, 10, "is damaged: it holds more than the 10 bytes its header gives"},
+      {2, 5000, ""},  // the reader or the copy tells that it holds less; either way an error
+      {3, 0, "is too large to open: 5000 bytes (at most 4096)"},
+  };
+  for (const auto& row : rows) {
+    QString copy;
+    QString error;
+    int64_t written = -1;
+    const bool ok = ExtractZipEntry(name, row.Index, out, copy, &error, 4096, &written);
+    EXPECT_EQ(ok, row.Index == 0) << row.Index << " " << error.toStdString();
+    EXPECT_LE(written, row.MaxWritten) << row.Index;
+    if (*row.Error) {
+      EXPECT_TRUE(error.contains(QString::fromLatin1(row.Error))) << error.toStdString();
+    }
+  }
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"honest.txt"});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"lies.zip", "s.zip"}));
+  EXPECT_EQ(ReadFile(QDir(out).filePath(QStringLiteral("honest.txt"))), QByteArray(2000, 'x'));
+}
+
+// Names too deep or too long for any folder: listed apart as damaged (the listing
+// stays small and the tree shallow enough to expand whole), and never extracted.
+TEST(ZipView, DeepAndLongNamesAreListedAsDamaged) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+  const QByteArray deep = QByteArray("a/").repeated(32000) + "f.txt";
+  const QByteArray lessDeep = QByteArray("d/").repeated(MaxEntryDepth + 1) + "x.txt";
+  const QByteArray deepEnough = QByteArray("e/").repeated(MaxEntryDepth) + "y.txt";
+  const QByteArray tooLong = QByteArray(MaxEntryNameBytes + 1, 'n');
+  const QString name = MakeZip(
+      dir, QStringLiteral("deep.zip"),
+      {{deep, "1"}, {"ok/b.txt", "2"}, {lessDeep, "3"}, {tooLong, "4"}, {deepEnough, "5"}});
+  ShowZipFile(name, &pane, host);
+  QTreeWidget* tree = pane.treeZipView;
+  QStringList top;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) top << tree->topLevelItem(i)->text(0).left(12);
+  EXPECT_EQ(top, (QStringList{"ok", "e", "a/a/a/a/a/a/", "d/d/d/d/d/d/", "nnnnnnnnnnnn"}));
+  const QStringList reasons = {"Damaged: the name goes 32000 folders deep (at most 256)",
+                               "Damaged: the name goes 257 folders deep (at most 256)",
+                               "Damaged: the name is 4096 bytes long (at most 4095)"};
+  for (int i = 0; i < 3; ++i) {
+    QTreeWidgetItem* item = tree->topLevelItem(2 + i);
+    EXPECT_LE(item->text(0).size(), 81);
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), reasons[i]);
+    EXPECT_TRUE(item->data(0, ZipEntryNameRole).toString().isEmpty()) << "a double click opens nothing";
+  }
+  // "*" on the deepest branch expands it all.
+  tree->setCurrentItem(tree->topLevelItem(1));
+  QKeyEvent asterisk(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+  QCoreApplication::sendEvent(tree, &asterisk);
+  EXPECT_TRUE(FindNode(tree, QStringLiteral("y.txt")) != nullptr);
+
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  for (int index : {0, 2, 3}) {
+    QString copy;
+    QString error;
+    EXPECT_FALSE(ExtractZipEntry(name, index, dir.filePath(QStringLiteral("out")), copy, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("is damaged: the name "))) << error.left(300).toStdString();
+  }
+  EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).isEmpty());
+}
+
+// TMPDIR naming no folder: the private folders go to /tmp, not the current folder.
+TEST(ZipArchive, PrivateFoldersBaseFallsBackToTmp) {
+  const QByteArray saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", "/nonexistent-iw/tmp");
+  const QString base = ExtractFoldersBase();
+  if (saved.isNull()) {
+    qunsetenv("TMPDIR");
+  } else {
+    qputenv("TMPDIR", saved);
+  }
+  EXPECT_EQ(base, QStringLiteral("/tmp"));
+  EXPECT_EQ(ExtractFoldersBase(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+}
+
+// Folders earlier runs left (ended by a signal): only our own whose process is
+// gone are removed, and links in them are removed, never followed.
+TEST(ZipArchive, RemovesFoldersOfRunsThatAreGone) {
+  QTemporaryDir dir;
+  const QString base = dir.path();
+  QProcess gone;
+  gone.start(QStringLiteral("true"));
+  ASSERT_TRUE(gone.waitForStarted());
+  const qint64 deadPid = gone.processId();
+  ASSERT_TRUE(gone.waitForFinished());
+  const QString victim = WriteFile(dir, QStringLiteral("victim.txt"), "keep me");
+  QDir(base).mkdir(QStringLiteral("victim-folder"));
+  const QString victimFolder = dir.filePath(QStringLiteral("victim-folder"));
+  WriteFile(dir, QStringLiteral("victim-folder/inside.txt"), "keep me too");
+
+  // A process that ended but whose parent has not reaped it yet is gone too.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  ASSERT_GT(zombie, 0);
+  const auto isZombie = [&] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(zombie));
+    return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z");
+  };
+  for (int i = 0; i < 10000 && !isZombie(); ++i) QThread::msleep(1);
+  ASSERT_TRUE(isZombie());
+  const QString ofZombie = QStringLiteral("inkweaver-%1-zzzZZZ").arg(zombie);
+  QDir(base).mkpath(ofZombie + "/1");
+
+  const QString dead = QStringLiteral("inkweaver-%1-").arg(deadPid);
+  const QString alive = QStringLiteral("inkweaver-%1-abcDEF").arg(QCoreApplication::applicationPid());
+  QDir(base).mkpath(dead + "abcDEF/1/sub");
+  WriteFile(dir, dead + "abcDEF/1/sub/copy.txt", "old copy");
+  ASSERT_TRUE(QFile::link(victim, dir.filePath(dead + "abcDEF/1/link.txt")));
+  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "abcDEF/1/linked-folder")));
+  QDir(base).mkpath(alive);
+  QDir(base).mkpath(QStringLiteral("inkweaver-1-abcDEF"));       // pid 1 runs
+  QDir(base).mkpath(QStringLiteral("other-%1-abcDEF").arg(deadPid));  // not our name
+  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "linkdd")));  // a link, not a folder
+  WriteFile(dir, dead + "fileff", "a file");
+
+  EXPECT_EQ(RemoveStaleExtractFolders(base), 2);
+  waitpid(zombie, nullptr, 0);
+  QStringList left = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  left.sort();
+  QStringList expected = {alive, dead + "fileff", dead + "linkdd", "inkweaver-1-abcDEF",
+                          QStringLiteral("other-%1-abcDEF").arg(deadPid), "victim-folder", "victim.txt"};
+  expected.sort();
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("victim-folder/inside.txt"))), "keep me too");
 }
 
 TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
