@@ -300,7 +300,11 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   try {
     fs::file_time_type sourceTime, cacheTime;
     std::string cache;
-    TSerializerUtils::FindFIle(paths, AName, "*.pas", source, sourceTime);
+    // Folder by folder, a unit's ".pas" file before its ".pp" file.
+    for (const std::string& folder : paths)
+      if (TSerializerUtils::FindFIle({folder}, AName, "*.pas", source, sourceTime) ||
+          TSerializerUtils::FindFIle({folder}, AName, "*.pp", source, sourceTime))
+        break;
     TSerializerUtils::FindFIle({cacheFolder}, AName, pattern, cache, cacheTime);
     int index = -1;
     if (!source.empty()) {
@@ -480,7 +484,7 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
   };
   const TUnit* current = AType.get();
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
-    // «Vcl.StdCtrls.TButton» is keyed as «TButton»; a class may take the name
+    // «Acme.Controls.TButton» is keyed as «TButton»; a class may take the name
     // of its ancestor in another unit, so a model met before is passed over.
     const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
@@ -522,8 +526,9 @@ void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& ACh
   const TUnitItem self{"Self", owner->GetClassName(), {}};
   if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
   else FVariablesTrie.RemoveItems({self}, vtLocal);
+  // An ancestor declared in this unit shows its private members too.
   for (const TUnitRef& ancestor : AncestorsLocked(owner))
-    LoadMembers(FVariablesTrie, *ancestor, TVisibility::Inherited, AAdd);
+    LoadMembers(FVariablesTrie, *ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true), AAdd);
 }
 
 void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {

@@ -33,6 +33,7 @@
 
 #include "completion/CodeModel.h"
 #include "completion/LifeThread.h"
+#include "completion/MemberLists.h"
 #include "completion/Serializer.h"
 #include "completion/StringTrieList.h"
 
@@ -101,7 +102,10 @@ class TCodeCompleteInfo {
   // 1-based), made the current method; nullptr without a current unit.
   TMethodRef FindMethod(TPoint APos);
 
-  // The completion lookup: entries for the expression before the caret.
+  // The completion lookup: entries for the expression before the caret. With
+  // AParams, S is a call's routine (the caret after its "(" or ","): its
+  // parameter texts, which later requests for the same S repeat; without it
+  // the members S names, or the names in scope for a bare name.
   bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                    bool AParams);
 
@@ -136,7 +140,8 @@ class TCodeCompleteInfo {
   std::vector<TVar> ScopeValues(std::string_view AName) const;
   bool HasType(std::string_view AKey) const;
 
-  // The names in scope a bare name lists (upper-cased, ascending, no class
+  // The names in scope a bare name lists (spelled as declared, ascending by
+  // their upper-cased keys, no class
   // helper keys), kept by FilterByPrefix when AFilter is not empty.
   std::vector<std::string> BareNames(std::string_view AFilter) const;
 
@@ -144,6 +149,8 @@ class TCodeCompleteInfo {
   static void FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                              std::string_view AFilter);
   static void ExtractParams(bool AParams, std::vector<std::string>& AList);
+  // Keeps the entries named AName (ASCII case ignored).
+  static void KeepNamed(std::vector<std::string>& AList, std::string_view AName);
 
  private:
   // Caller holds FLock.
@@ -164,6 +171,15 @@ class TCodeCompleteInfo {
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before.
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // Whether the current unit declares the type (nested types included).
+  bool DeclaredHereLocked(const TUnit& AType) const;
+  // Which sections of AClass (AListed itself or one of its ancestors) the code
+  // at the caret sees through an expression of type AListed, AOwner being
+  // Self's type (or null): the declaring unit's code sees private and
+  // protected members; other units see the public ones, and an ancestor's
+  // protected ones through Self's type.
+  TVisibility MemberVisibilityLocked(const TUnit& AListed, const TUnit& AClass, const TUnit* AOwner,
+                                     bool AOnlyPublic) const;
   // The outermost routine around the caret: the body whose owner type is Self's.
   const TMethod* OuterMethodLocked() const;
   // Adds (or removes) what the code of the chain's innermost routine sees
@@ -215,6 +231,8 @@ class TCodeCompleteInfo {
   const std::string FProductFolder;
   mutable std::mutex FLock;
   TPrevList FPrevList;
+  // The call expression whose parameter list FPrevList holds.
+  std::string FPrevParamsOf;
   std::string FPlatform = "MSWINDOWS";
   std::shared_ptr<const TSerializer> FSerializer;
   TSerializerType FSerializerType = stJDO;
