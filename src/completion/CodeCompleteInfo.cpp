@@ -313,7 +313,7 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
       // older version of this one, is parsed again).
       TCacheEntry entry{{}, true};
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
-        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource)) {
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName)) {
           if (FindUnit(AName, index)) return true;
           return RegisterParsed(std::move(model), false, &entry);
         }
@@ -323,7 +323,7 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     if (cache.empty()) return false;
     if (FindUnit(AName, index)) return true;
     std::string error;
-    if (LoadUnitFromCache(cache, &error)) return true;
+    if (LoadUnitFromCache(cache, &error, AName)) return true;
     throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
   } catch (const std::exception& e) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
@@ -331,7 +331,8 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   }
 }
 
-bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError) {
+bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError,
+                                          std::string_view AName) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -340,12 +341,16 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
   TCacheEntry entry{{}, true};
   TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError, &entry.FSource);
   if (!model) return false;
+  if (!AName.empty() && !SameName(model->Name(), AName)) {
+    if (AError) *AError = AFileName + " holds unit " + model->Name() + ", not " + std::string(AName);
+    return false;
+  }
   const bool stamped = !entry.FSource.FFileName.empty();
   return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
 }
 
 TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
-                                             const TSourceStamp& AStamp) {
+                                             const TSourceStamp& AStamp, std::string_view AName) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -353,7 +358,8 @@ TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
   }
   TSourceStamp stored;
   TUnitRef model = serializer->UnMarshalFromFile(ACacheFile, nullptr, &stored);
-  if (!model) return nullptr;
+  // A file that holds another unit is stale, however well its stamp fits.
+  if (!model || !SameName(model->Name(), AName)) return nullptr;
   // The files it included must be as they were too.
   const bool sameSource = stored.FFileName == AStamp.FFileName && stored.FSize == AStamp.FSize &&
                           stored.FWriteTime == AStamp.FWriteTime;
@@ -621,9 +627,20 @@ std::vector<std::string> TCodeCompleteInfo::Log() const {
 }
 
 void TCodeCompleteInfo::LogLocked(std::string ALine) {
-  // A line per caret move: only the newest lines are kept.
+  // A line per caret move, and lines that quote names from the text (an
+  // include's): only the newest lines are kept, each cut to a bounded length.
+  if (ALine.size() > MaxLogLineBytes) {
+    size_t cut = MaxLogLineBytes - 3;
+    while (cut > 0 && (static_cast<unsigned char>(ALine[cut]) & 0xC0) == 0x80) --cut;
+    ALine.resize(cut);
+    ALine += "...";
+  }
+  FLogBytes += ALine.size();
   FLog.push_back(std::move(ALine));
-  if (FLog.size() > MaxLogLines) FLog.pop_front();
+  while (FLog.size() > MaxLogLines || FLogBytes > MaxLogBytes) {
+    FLogBytes -= FLog.front().size();
+    FLog.pop_front();
+  }
 }
 
 void TCodeCompleteInfo::AddLog(std::string ALine) {

@@ -88,8 +88,10 @@ class TCodeCompleteInfo {
 
   // The loader thread's task: true when the unit is registered or was loaded.
   bool LoadUnitTask(const std::string& AName);
-  // Reads one cache file and registers its model; false when unreadable.
-  bool LoadUnitFromCache(const std::string& AFileName, std::string* AError = nullptr);
+  // Reads one cache file and registers its model; false when unreadable, or
+  // when AName is given and the file holds another unit.
+  bool LoadUnitFromCache(const std::string& AFileName, std::string* AError = nullptr,
+                         std::string_view AName = {});
   // Reads every cache file of the cache folder, or of APath with the mask
   // AFindName (sub-folders included); only utJson reads anything.
   void LoadUnits();
@@ -125,9 +127,13 @@ class TCodeCompleteInfo {
   TSerializerType SerializerType() const;
   // Only the JDO back end is built; stJSON is refused with std::invalid_argument.
   void SetSerializerType(TSerializerType AValue);
-  // The last MaxLogLines lines, oldest first.
+  // The newest lines, oldest first: at most MaxLogLines lines of at most
+  // MaxLogLineBytes bytes each (a longer one is cut and ends in "..."), and
+  // at most MaxLogBytes bytes in all.
   std::vector<std::string> Log() const;
   static constexpr size_t MaxLogLines = 4000;
+  static constexpr size_t MaxLogLineBytes = 1024;
+  static constexpr size_t MaxLogBytes = 256 * 1024;
   TLifeThread<std::string>& ThreadLoad() { return FThread; }
   std::string CurrentPlatform() const;
   void SetCurrentPlatform(std::string AValue);
@@ -217,8 +223,9 @@ class TCodeCompleteInfo {
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
   // Writes the model with the source stamp; a failure is logged once per run.
   bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);
-  // A cache file's model when it was made from the source with AStamp.
-  TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp);
+  // A cache file's model when it is unit AName made from the source with AStamp.
+  TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
+                            std::string_view AName);
   std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
   // The entries of the routines named AName that the caret's code calls by
   // that name: the nearest declaring scope's (the routines around the caret,
@@ -238,6 +245,7 @@ class TCodeCompleteInfo {
   TSerializerType FSerializerType = stJDO;
   std::vector<std::string> FPathList;
   std::deque<std::string> FLog;
+  size_t FLogBytes = 0;  // the bytes of FLog's lines
   bool FCacheWriteLogged = false;
   std::vector<TUnitRef> FUnitList;
   // Keyed by the registered model; an entry leaves with its model.
