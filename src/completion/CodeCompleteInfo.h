@@ -181,9 +181,10 @@ class TCodeCompleteInfo {
   bool DeclaredHereLocked(const TUnit& AType) const;
   // Which sections of AClass (AListed itself or one of its ancestors) the code
   // at the caret sees through an expression of type AListed, AOwner being
-  // Self's type (or null): the declaring unit's code sees private and
-  // protected members; other units see the public ones, and an ancestor's
-  // protected ones through Self's type.
+  // Self's type (or null): the class's own code sees every member; the
+  // declaring unit's code its private and protected ones; other units the
+  // public ones; a descendant's code, through Self's type, an ancestor's
+  // protected and strict protected ones.
   TVisibility MemberVisibilityLocked(const TUnit& AListed, const TUnit& AClass, const TUnit* AOwner,
                                      bool AOnlyPublic) const;
   // The outermost routine around the caret: the body whose owner type is Self's.

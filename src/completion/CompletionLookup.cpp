@@ -154,13 +154,13 @@ bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
 
 TVisibility TCodeCompleteInfo::MemberVisibilityLocked(const TUnit& AListed, const TUnit& AClass,
                                                       const TUnit* AOwner, bool AOnlyPublic) const {
-  // All code of the unit that declares a class sees its private and
-  // protected members, through any expression.
-  if (!AOnlyPublic || &AClass == AOwner || DeclaredHereLocked(AClass)) return TVisibility::All;
-  if (&AClass == &AListed) return TVisibility::Public;
-  // Another unit's ancestor shows its protected members to Self's type.
-  if (&AListed == AOwner) return TVisibility::Inherited;
-  return TVisibility::Public;
+  // A class's own code sees everything; all code of the unit that declares it
+  // its private and protected members, through any expression; a
+  // descendant's code, through Self's type, its strict protected ones.
+  if (!AOnlyPublic || &AClass == AOwner) return TVisibility::All;
+  const bool descendant = &AListed == AOwner && &AClass != &AListed;
+  if (DeclaredHereLocked(AClass)) return descendant ? TVisibility::UnitInherited : TVisibility::Unit;
+  return descendant ? TVisibility::Inherited : TVisibility::Public;
 }
 
 std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_view AName) const {

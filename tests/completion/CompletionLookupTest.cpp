@@ -301,12 +301,15 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
 // Who sees which members: the unit that declares a class sees its private
 // and protected members everywhere, through any variable and in a descendant
 // of the same unit; another unit's class shows its public members, and its
-// protected ones only to a descendant's own code.
+// protected ones only to a descendant's own code. Strict private members are
+// the class's own code's; strict protected ones also its descendants' code.
 const char* const KZoo =
     "unit Zoo;\n"
     "interface\n"
     "type\n"
     "  TBeast = class\n"
+    "  strict protected\n"
+    "    Fang: Integer;\n"
     "  private\n"
     "    Hidden: Integer;\n"
     "  protected\n"
@@ -323,6 +326,10 @@ const char* const KFarm =
     "uses Zoo;\n"
     "type\n"
     "  TBarn = class\n"
+    "  strict private\n"
+    "    Key: Integer;\n"
+    "  strict protected\n"
+    "    Latch: Integer;\n"
     "  private\n"
     "    Hay: Integer;\n"
     "  protected\n"
@@ -375,7 +382,9 @@ TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
       {inFeed, "Barn.Ha", false, {"Hay^:  Integer^field"}},
       // A descendant of the same unit: the ancestor's private members too.
       {outside, "Shed.", false, shed},
-      {inLock, "Self.", false, shed},
+      {inLock, "Self.", false,
+       {"Lock^();^procedure", "Hay^:  Integer^field", "Door^:  Integer^field", "Open^();^procedure",
+        "Latch^:  Integer^field"}},
       {inLock, "Ha", false, {"Hay"}},
       {inOpen, "Shed.Do", false, {"Door^:  Integer^field"}},
       // Another unit's class: public only, also in a descendant's routine.
@@ -383,11 +392,25 @@ TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
       {inFeed, "Beast.", false, {"Tag^:  Integer^field"}},
       {outside, "Cage.", false, {"Feed^();^procedure", "Tag^:  Integer^field"}},
       // A descendant's own code sees the protected members, never the private.
-      {inFeed, "Self.", false, {"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field"}},
+      {inFeed, "Self.", false,
+       {"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field", "Fang^:  Integer^field"}},
       {inFeed, "Cage.Ma", false, {"Mane^:  Integer^field"}},
       {inFeed, "Ma", false, {"Mane"}},
       {inFeed, "Hi", false, {}},
       {inFeed, "Self.Hi", false, {}},
+      // Strict private: the class's own code, through any variable of its type.
+      {outside, "Barn.Ke", false, {}},
+      {inLock, "Self.Ke", false, {}},
+      {inOpen, "Self.Ke", false, {"Key^:  Integer^field"}},
+      {inOpen, "Barn.Ke", false, {"Key^:  Integer^field"}},
+      // Strict protected: the class's and its descendants' own code.
+      {outside, "Barn.La", false, {}},
+      {inFeed, "Barn.La", false, {}},
+      {inLock, "Self.La", false, {"Latch^:  Integer^field"}},
+      {inLock, "La", false, {"Latch"}},
+      {inLock, "Barn.La", false, {}},
+      {outside, "Cage.Fa", false, {}},
+      {inFeed, "Fa", false, {"Fang"}},
   };
   for (const TLookupCase& c : cases) {
     SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));

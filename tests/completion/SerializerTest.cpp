@@ -90,7 +90,7 @@ TEST(Serializer, RefusesMalformedAndCraftedTexts) {
       {"unit kind out of range", R"({"FName":"U","FUnitType":6})"},
       {"negative unit kind", R"({"FName":"U","FUnitType":-1})"},
       {"unit kind as text", R"({"FName":"U","FUnitType":"1"})"},
-      {"section out of range", R"({"FName":"U","FSections":[{"FSection":5}]})"},
+      {"section out of range", R"({"FName":"U","FSections":[{"FSection":7}]})"},
       {"sections not an array", R"({"FName":"U","FSections":{}})"},
       {"item not an object", R"({"FName":"U","FSections":[{"FConsts":[1]}]})"},
       {"name not a string", R"({"FName":7})"},
