@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "completion/InterfacePart.h"
 #include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
 #include "completion/UnitNames.h"
@@ -106,7 +107,10 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
   const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
-  const std::u16string xml = ParseToXml(text.Text, APlatform, AFileName, includes);
+  // Another unit's code sees only the interface: its routine bodies are not
+  // read (they are most of a unit's text and of its parse).
+  const std::u16string xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform,
+                                        AFileName, includes);
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
   bool result = false;

@@ -66,6 +66,8 @@ class TCodeCompleteInfo {
   // read is logged and passed over.
   bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {},
                      const std::string& AFileName = {});
+  // A file parsed for another unit (not AIsCurrent) is read up to its
+  // implementation part (InterfacePart): that is all another unit sees.
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
   // Loads syntax-tree XML into a model and registers it (memory only).
