@@ -400,15 +400,13 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     bool params = false;
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;
-    FParamList = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params);
-    if (!FParamList) {
+    const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params);
+    FParamList = found && params;
+    if (!found) {
       // Nothing typed yet, or a bracket that opens no known call: every name in scope.
       if (!context.isEmpty() && !params) return;
-      FToken.clear();
       entries = FCodeCompleteInfo->BareNames({});
       if (entries.empty()) return;
-    } else {
-      FParamList = params;
     }
     const QString bug = Utf8(TConst::AST_STRING_BUG);
     const QString fix = Utf8(TConst::AST_STRING_FIX);
@@ -507,7 +505,7 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
   QString scan = line;
   for (qsizetype i = 0, open = -1; i < scan.size(); ++i) {
     if (scan[i] == u'\'') open = open < 0 ? i : -1;
-    else if (open >= 0) scan[i] = u' ';
+    else if (open >= 0 && scan[i] != QChar(TConst::TEMP)) scan[i] = u' ';  // "?" goes from both
   }
   QList<int> opens;
   QList<int> closes;
@@ -530,10 +528,10 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
   line.remove(QChar(TConst::TEMP));
   scan.remove(QChar(TConst::TEMP));
   const QString text = TrimControls(line);
+  const QString scanned = TrimControls(scan);
   // After a "," the call is the one whose "(" is the innermost unpaired
   // bracket: its routine is the expression before that "(".
-  if (text.endsWith(u',')) {
-    const QString scanned = TrimControls(scan);
+  if (scanned.endsWith(u',')) {
     qsizetype open = -1, depth = 0;
     for (qsizetype i = scanned.size() - 1; i >= 0 && open < 0; --i) {
       const QChar c = scanned[i];

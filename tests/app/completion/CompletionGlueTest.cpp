@@ -407,6 +407,7 @@ TEST_F(CompletionGlueTest, MembersInsideBrackets) {
       {"GlueShape.Draw(", params, true},
       {"GlueShape.Draw(1, ", params, true},
       {"GlueShape.Draw(GlueShape.Area, ", params, true},
+      {"GlueShape.Draw('x,(', ", params, true},
       {"GlueShape.Draw(GlueShape.", members, false},
   };
   for (const TCase& c : cases) {
