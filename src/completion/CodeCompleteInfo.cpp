@@ -109,8 +109,8 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   // Another unit's code sees only the interface: its routine bodies are not
   // read (they are most of a unit's text and of its parse).
-  const std::u16string xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform,
-                                        AFileName, includes);
+  const std::u16string xml =
+      ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
   bool result = false;
@@ -353,8 +353,8 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
   return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
 }
 
-TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
-                                             const TSourceStamp& AStamp, std::string_view AName) {
+TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
+                                             std::string_view AName) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -538,7 +538,8 @@ void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& ACh
   else FVariablesTrie.RemoveItems({self}, vtLocal);
   // An ancestor declared in this unit shows its private members too.
   for (const TUnitRef& ancestor : AncestorsLocked(owner))
-    LoadMembers(FVariablesTrie, *ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true), AAdd);
+    LoadMembers(FVariablesTrie, *ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true),
+                AAdd);
 }
 
 void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {

@@ -102,11 +102,11 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     if (isType || isStatic) {
       // The type's own members, then each ancestor's, nearest first; a name
       // an heir declares again hides the ancestor's.
-      list = MemberEntries(*type, isStatic,
-                           MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic));
+      list = MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic));
       for (const TUnitRef& ancestor : AncestorsLocked(type))
-        AppendNotHidden(list, MemberEntries(*ancestor, isStatic,
-                                            MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
+        AppendNotHidden(list,
+                        MemberEntries(*ancestor, isStatic,
+                                      MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
     }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
@@ -114,8 +114,10 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
                   std::make_move_iterator(more.end()));
     }
     // A call names its routine in full: no other routine's parameters.
-    if (AParams) KeepNamed(list, expression.Filter);
-    else FilterByPrefix(expression.HasTail, list, expression.Filter);
+    if (AParams)
+      KeepNamed(list, expression.Filter);
+    else
+      FilterByPrefix(expression.HasTail, list, expression.Filter);
     if (FPrevList.FIsParams && !AParams) FPrevList.FList.clear();
     FPrevList.FIsParams = AParams;
     ExtractParams(AParams, list);
@@ -181,7 +183,8 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   if (const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked())) {
     if (addSections(VisibleSections(*owner, TVisibility::All))) return list;
     for (const TUnitRef& ancestor : AncestorsLocked(owner))
-      if (addSections(VisibleSections(*ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true))))
+      if (addSections(
+              VisibleSections(*ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true))))
         return list;
   }
   if (!FCurrentUnit) return list;

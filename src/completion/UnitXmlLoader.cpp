@@ -56,8 +56,8 @@ constexpr std::array<std::string_view, skCount> SectionKeys = {
     "PROTECTED",
     "PUBLIC",
     "PUBLISHED",
-    "FIELD",                 // field declarations
-    "PRIVATE@strict",        // blocks marked visibility="strict" (no element path)
+    "FIELD",           // field declarations
+    "PRIVATE@strict",  // blocks marked visibility="strict" (no element path)
     "PROTECTED@strict",
 };
 
@@ -305,8 +305,8 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
     const int key = TParser::SectionKey(node.name());
     if (key < 0) continue;
     if (key >= skPrivate && key <= skPublished) {
-      const bool strict = std::string_view(node.attribute("visibility").value()) == "strict" &&
-                          key <= skProtected;
+      const bool strict =
+          std::string_view(node.attribute("visibility").value()) == "strict" && key <= skProtected;
       blocks[strict ? 4 + (key - skPrivate) : key - skPrivate].push_back(node);
       continue;
     }
@@ -378,9 +378,8 @@ void TXmlUnitLoader::SectionLoadFromDict(const TDict& ADict, TSection ASection, 
   section->SetConsts(TParser::GetConstOrVariables(ADict[skConstants]));
   section->SetProperties(TParser::GetConstOrVariables(ADict[skProperty]));
   static constexpr std::pair<int, TSection> kVisibility[] = {
-      {skPrivate, scPrivate},     {skProtected, scProtected},
-      {skPublic, scPublic},       {skPublished, scPublished},
-      {skStrictPrivate, scStrictPrivate}, {skStrictProtected, scStrictProtected}};
+      {skPrivate, scPrivate},     {skProtected, scProtected},         {skPublic, scPublic},
+      {skPublished, scPublished}, {skStrictPrivate, scStrictPrivate}, {skStrictProtected, scStrictProtected}};
   for (const auto& [key, visibility] : kVisibility) {
     const TNodeList& merged = ADict[key];
     if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), visibility, AParent);

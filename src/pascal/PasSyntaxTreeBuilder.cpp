@@ -245,7 +245,8 @@ void TPasSyntaxTreeBuilder::StrictModifier() {
 }
 void TPasSyntaxTreeBuilder::VisibilityPrivate() {
   const bool strict = std::exchange(FStrictNext, false);
-  PushRuleWith(ntPrivate, anVisibility, strict ? u"strict" : u"true", [this] { TpqSimplePasPar::VisibilityPrivate(); });
+  PushRuleWith(ntPrivate, anVisibility, strict ? u"strict" : u"true",
+               [this] { TpqSimplePasPar::VisibilityPrivate(); });
 }
 void TPasSyntaxTreeBuilder::VisibilityProtected() {
   const bool strict = std::exchange(FStrictNext, false);

@@ -328,8 +328,8 @@ std::string ReadFileBytes(const std::string& AFileName) {
 // opened exclusively, so a file or link planted there is never written through.
 static int CreateTempBeside(const std::string& AFileName, std::string& ATemp) {
   static std::atomic<unsigned> counter{0};
-  static const unsigned salt = static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  static const unsigned salt =
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned n = counter.fetch_add(1) * 2654435761u ^ salt;
     ATemp = AFileName + ".iwtmp." + std::to_string(::getpid()) + "." + std::to_string(n);
