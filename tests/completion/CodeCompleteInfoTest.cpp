@@ -84,6 +84,26 @@ class Engine : public ::testing::Test {
   TTempFolder FSources;
 };
 
+// A used unit is NAME.pas, else NAME.pp (as most Free Pascal units are), one
+// search folder after the other.
+TEST_F(Engine, UsedUnitsAreFoundAsPasThenPp) {
+  const auto unit = [](const char* AName, const char* AVariable) {
+    return std::string("unit ") + AName + "; interface var " + AVariable + ": Integer; implementation end.";
+  };
+  TTempFolder second;
+  FSources.Write("OnlyPp.pp", unit("OnlyPp", "FromPp"));
+  FSources.Write("Both.pas", unit("Both", "FromPas"));
+  FSources.Write("Both.pp", unit("Both", "FromBothPp"));
+  FSources.Write("Later.pp", unit("Later", "FromFirstFolder"));
+  second.Write("Later.pas", unit("Later", "FromSecondFolder"));
+  auto engine = NewEngine();
+  engine->SetPathList(FSources.Path() + "\n" + second.Path() + "\n");
+  ASSERT_TRUE(ParseText(*engine, "unit Main; interface uses OnlyPp, Both, Later; implementation end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  for (const char* name : {"FromPp", "FromPas", "FromFirstFolder"}) EXPECT_TRUE(InScope(*engine, name)) << name;
+  for (const char* name : {"FromBothPp", "FromSecondFolder"}) EXPECT_FALSE(InScope(*engine, name)) << name;
+}
+
 TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
   const std::string source = FSources.Write("sub/unitb.pas", KUnitB);  // lookup ignores case
   {
