@@ -100,7 +100,8 @@ TEST_F(Engine, UsedUnitsAreFoundAsPasThenPp) {
   engine->SetPathList(FSources.Path() + "\n" + second.Path() + "\n");
   ASSERT_TRUE(ParseText(*engine, "unit Main; interface uses OnlyPp, Both, Later; implementation end."));
   ASSERT_TRUE(WaitForLoader(*engine));
-  for (const char* name : {"FromPp", "FromPas", "FromFirstFolder"}) EXPECT_TRUE(InScope(*engine, name)) << name;
+  for (const char* name : {"FromPp", "FromPas", "FromFirstFolder"})
+    EXPECT_TRUE(InScope(*engine, name)) << name;
   for (const char* name : {"FromBothPp", "FromSecondFolder"}) EXPECT_FALSE(InScope(*engine, name)) << name;
 }
 
