@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "completion/InterfacePart.h"
 #include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
 #include "completion/UnitNames.h"
@@ -106,7 +107,10 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   // that cannot be read is an error with its reason, not an empty unit.
   const TDecodedText text = ReadTextFile(AFileName);
   const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
-  const std::u16string xml = ParseToXml(text.Text, APlatform, AFileName, includes);
+  // Another unit's code sees only the interface: its routine bodies are not
+  // read (they are most of a unit's text and of its parse).
+  const std::u16string xml =
+      ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
   bool result = false;
@@ -300,7 +304,11 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   try {
     fs::file_time_type sourceTime, cacheTime;
     std::string cache;
-    TSerializerUtils::FindFIle(paths, AName, "*.pas", source, sourceTime);
+    // Folder by folder, a unit's ".pas" file before its ".pp" file.
+    for (const std::string& folder : paths)
+      if (TSerializerUtils::FindFIle({folder}, AName, "*.pas", source, sourceTime) ||
+          TSerializerUtils::FindFIle({folder}, AName, "*.pp", source, sourceTime))
+        break;
     TSerializerUtils::FindFIle({cacheFolder}, AName, pattern, cache, cacheTime);
     int index = -1;
     if (!source.empty()) {
@@ -309,7 +317,7 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
       // older version of this one, is parsed again).
       TCacheEntry entry{{}, true};
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
-        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource)) {
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName)) {
           if (FindUnit(AName, index)) return true;
           return RegisterParsed(std::move(model), false, &entry);
         }
@@ -319,7 +327,7 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     if (cache.empty()) return false;
     if (FindUnit(AName, index)) return true;
     std::string error;
-    if (LoadUnitFromCache(cache, &error)) return true;
+    if (LoadUnitFromCache(cache, &error, AName)) return true;
     throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
   } catch (const std::exception& e) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
@@ -327,7 +335,8 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   }
 }
 
-bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError) {
+bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError,
+                                          std::string_view AName) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -336,12 +345,16 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
   TCacheEntry entry{{}, true};
   TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError, &entry.FSource);
   if (!model) return false;
+  if (!AName.empty() && !SameName(model->Name(), AName)) {
+    if (AError) *AError = AFileName + " holds unit " + model->Name() + ", not " + std::string(AName);
+    return false;
+  }
   const bool stamped = !entry.FSource.FFileName.empty();
   return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
 }
 
-TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
-                                             const TSourceStamp& AStamp) {
+TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
+                                             std::string_view AName) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -349,7 +362,8 @@ TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile,
   }
   TSourceStamp stored;
   TUnitRef model = serializer->UnMarshalFromFile(ACacheFile, nullptr, &stored);
-  if (!model) return nullptr;
+  // A file that holds another unit is stale, however well its stamp fits.
+  if (!model || !SameName(model->Name(), AName)) return nullptr;
   // The files it included must be as they were too.
   const bool sameSource = stored.FFileName == AStamp.FFileName && stored.FSize == AStamp.FSize &&
                           stored.FWriteTime == AStamp.FWriteTime;
@@ -480,7 +494,7 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
   };
   const TUnit* current = AType.get();
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
-    // «Vcl.StdCtrls.TButton» is keyed as «TButton»; a class may take the name
+    // «Acme.Controls.TButton» is keyed as «TButton»; a class may take the name
     // of its ancestor in another unit, so a model met before is passed over.
     const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
@@ -522,8 +536,10 @@ void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& ACh
   const TUnitItem self{"Self", owner->GetClassName(), {}};
   if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
   else FVariablesTrie.RemoveItems({self}, vtLocal);
+  // An ancestor declared in this unit shows its private members too.
   for (const TUnitRef& ancestor : AncestorsLocked(owner))
-    LoadMembers(FVariablesTrie, *ancestor, TVisibility::Inherited, AAdd);
+    LoadMembers(FVariablesTrie, *ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true),
+                AAdd);
 }
 
 void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {
@@ -616,9 +632,20 @@ std::vector<std::string> TCodeCompleteInfo::Log() const {
 }
 
 void TCodeCompleteInfo::LogLocked(std::string ALine) {
-  // A line per caret move: only the newest lines are kept.
+  // A line per caret move, and lines that quote names from the text (an
+  // include's): only the newest lines are kept, each cut to a bounded length.
+  if (ALine.size() > MaxLogLineBytes) {
+    size_t cut = MaxLogLineBytes - 3;
+    while (cut > 0 && (static_cast<unsigned char>(ALine[cut]) & 0xC0) == 0x80) --cut;
+    ALine.resize(cut);
+    ALine += "...";
+  }
+  FLogBytes += ALine.size();
   FLog.push_back(std::move(ALine));
-  if (FLog.size() > MaxLogLines) FLog.pop_front();
+  while (FLog.size() > MaxLogLines || FLogBytes > MaxLogBytes) {
+    FLogBytes -= FLog.front().size();
+    FLog.pop_front();
+  }
 }
 
 void TCodeCompleteInfo::AddLog(std::string ALine) {

@@ -33,6 +33,7 @@
 
 #include "completion/CodeModel.h"
 #include "completion/LifeThread.h"
+#include "completion/MemberLists.h"
 #include "completion/Serializer.h"
 #include "completion/StringTrieList.h"
 
@@ -65,6 +66,8 @@ class TCodeCompleteInfo {
   // read is logged and passed over.
   bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {},
                      const std::string& AFileName = {});
+  // A file parsed for another unit (not AIsCurrent) is read up to its
+  // implementation part (InterfacePart): that is all another unit sees.
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
   // Loads syntax-tree XML into a model and registers it (memory only).
@@ -87,8 +90,10 @@ class TCodeCompleteInfo {
 
   // The loader thread's task: true when the unit is registered or was loaded.
   bool LoadUnitTask(const std::string& AName);
-  // Reads one cache file and registers its model; false when unreadable.
-  bool LoadUnitFromCache(const std::string& AFileName, std::string* AError = nullptr);
+  // Reads one cache file and registers its model; false when unreadable, or
+  // when AName is given and the file holds another unit.
+  bool LoadUnitFromCache(const std::string& AFileName, std::string* AError = nullptr,
+                         std::string_view AName = {});
   // Reads every cache file of the cache folder, or of APath with the mask
   // AFindName (sub-folders included); only utJson reads anything.
   void LoadUnits();
@@ -101,7 +106,10 @@ class TCodeCompleteInfo {
   // 1-based), made the current method; nullptr without a current unit.
   TMethodRef FindMethod(TPoint APos);
 
-  // The completion lookup: entries for the expression before the caret.
+  // The completion lookup: entries for the expression before the caret. With
+  // AParams, S is a call's routine (the caret after its "(" or ","): its
+  // parameter texts, which later requests for the same S repeat; without it
+  // the members S names, or the names in scope for a bare name.
   bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                    bool AParams);
 
@@ -121,9 +129,13 @@ class TCodeCompleteInfo {
   TSerializerType SerializerType() const;
   // Only the JDO back end is built; stJSON is refused with std::invalid_argument.
   void SetSerializerType(TSerializerType AValue);
-  // The last MaxLogLines lines, oldest first.
+  // The newest lines, oldest first: at most MaxLogLines lines of at most
+  // MaxLogLineBytes bytes each (a longer one is cut and ends in "..."), and
+  // at most MaxLogBytes bytes in all.
   std::vector<std::string> Log() const;
   static constexpr size_t MaxLogLines = 4000;
+  static constexpr size_t MaxLogLineBytes = 1024;
+  static constexpr size_t MaxLogBytes = 256 * 1024;
   TLifeThread<std::string>& ThreadLoad() { return FThread; }
   std::string CurrentPlatform() const;
   void SetCurrentPlatform(std::string AValue);
@@ -136,7 +148,8 @@ class TCodeCompleteInfo {
   std::vector<TVar> ScopeValues(std::string_view AName) const;
   bool HasType(std::string_view AKey) const;
 
-  // The names in scope a bare name lists (upper-cased, ascending, no class
+  // The names in scope a bare name lists (spelled as declared, ascending by
+  // their upper-cased keys, no class
   // helper keys), kept by FilterByPrefix when AFilter is not empty.
   std::vector<std::string> BareNames(std::string_view AFilter) const;
 
@@ -144,6 +157,8 @@ class TCodeCompleteInfo {
   static void FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                              std::string_view AFilter);
   static void ExtractParams(bool AParams, std::vector<std::string>& AList);
+  // Keeps the entries named AName (ASCII case ignored).
+  static void KeepNamed(std::vector<std::string>& AList, std::string_view AName);
 
  private:
   // Caller holds FLock.
@@ -164,6 +179,16 @@ class TCodeCompleteInfo {
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before.
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // Whether the current unit declares the type (nested types included).
+  bool DeclaredHereLocked(const TUnit& AType) const;
+  // Which sections of AClass (AListed itself or one of its ancestors) the code
+  // at the caret sees through an expression of type AListed, AOwner being
+  // Self's type (or null): the class's own code sees every member; the
+  // declaring unit's code its private and protected ones; other units the
+  // public ones; a descendant's code, through Self's type, an ancestor's
+  // protected and strict protected ones.
+  TVisibility MemberVisibilityLocked(const TUnit& AListed, const TUnit& AClass, const TUnit* AOwner,
+                                     bool AOnlyPublic) const;
   // The outermost routine around the caret: the body whose owner type is Self's.
   const TMethod* OuterMethodLocked() const;
   // Adds (or removes) what the code of the chain's innermost routine sees
@@ -201,8 +226,9 @@ class TCodeCompleteInfo {
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
   // Writes the model with the source stamp; a failure is logged once per run.
   bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);
-  // A cache file's model when it was made from the source with AStamp.
-  TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp);
+  // A cache file's model when it is unit AName made from the source with AStamp.
+  TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
+                            std::string_view AName);
   std::vector<std::string> BareNamesLocked(std::string_view AFilter) const;
   // The entries of the routines named AName that the caret's code calls by
   // that name: the nearest declaring scope's (the routines around the caret,
@@ -215,11 +241,14 @@ class TCodeCompleteInfo {
   const std::string FProductFolder;
   mutable std::mutex FLock;
   TPrevList FPrevList;
+  // The call expression whose parameter list FPrevList holds.
+  std::string FPrevParamsOf;
   std::string FPlatform = "MSWINDOWS";
   std::shared_ptr<const TSerializer> FSerializer;
   TSerializerType FSerializerType = stJDO;
   std::vector<std::string> FPathList;
   std::deque<std::string> FLog;
+  size_t FLogBytes = 0;  // the bytes of FLog's lines
   bool FCacheWriteLogged = false;
   std::vector<TUnitRef> FUnitList;
   // Keyed by the registered model; an entry leaves with its model.

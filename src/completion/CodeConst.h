@@ -13,14 +13,17 @@
 namespace iw::completion {
 
 // Ordinals are stored in the unit cache file: keep the values in this order.
-enum TSection : int { scPrivate, scProtected, scPublic, scPublished, scNone };
+// "strict private" and "strict protected" come after the original values.
+enum TSection : int {
+  scPrivate, scProtected, scPublic, scPublished, scNone, scStrictPrivate, scStrictProtected
+};
 enum TUnitType : int { utUnit, utClass, utClassHelper, utRecord, utEnum, utPointer };
 // Nearest first: a name declared in several kinds resolves to the first kind
 // (TScopeTrie::FindNearest).
 enum TVarType : int { vtLocal, vtParam, vtClass, vtUnit, vtGlobal };
 enum TUsesType : int { utPas, utJson };
 
-inline constexpr int SectionCount = scNone + 1;
+inline constexpr int SectionCount = scStrictProtected + 1;
 inline constexpr int UnitTypeCount = utPointer + 1;
 
 struct TConst {

@@ -125,8 +125,10 @@ bool TUnit::TUnitSection::IsEmpty() const {
 
 std::string_view TUnit::TUnitSection::SectionName() const {
   switch (FSection) {
-    case scPrivate: return "PRIVATE";
-    case scProtected: return "PROTECTED";
+    case scPrivate:
+    case scStrictPrivate: return "PRIVATE";
+    case scProtected:
+    case scStrictProtected: return "PROTECTED";
     case scPublic: return "PUBLIC";
     case scPublished:
     case scNone: break;

@@ -51,7 +51,8 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>
 
 bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue,
                                           bool AOnlyPublic, bool AParams) {
-  if (AParams && FPrevList.FIsParams) {
+  // The same call asked again while its parameter list is up.
+  if (AParams && FPrevList.FIsParams && S == FPrevParamsOf) {
     if (FPrevList.FList.empty()) return false;
     AValue = FPrevList.FList;
     return true;
@@ -88,10 +89,9 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
                 FindTypeLocked(helperKey, helper);
     if (!isType && !isStatic) break;
     TScopeTrie next;
-    const bool own = owner && type == owner;
-    LoadMembers(next, *type, own ? TVisibility::All : TVisibility::Public);
+    LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, owner.get(), true));
     for (const TUnitRef& ancestor : AncestorsLocked(type))
-      LoadMembers(next, *ancestor, own ? TVisibility::Inherited : TVisibility::Public);
+      LoadMembers(next, *ancestor, MemberVisibilityLocked(*type, *ancestor, owner.get(), true));
     if (hasHelper) next.LoadFromUnit(isStatic, helper.get(), true);
     memberScope = std::move(next);
     scope = &memberScope;
@@ -102,36 +102,42 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     if (isType || isStatic) {
       // The type's own members, then each ancestor's, nearest first; a name
       // an heir declares again hides the ancestor's.
-      const bool own = owner && type == owner;
-      const TVisibility visibility = own || !AOnlyPublic ? TVisibility::All : TVisibility::Public;
-      const TVisibility inherited = own ? TVisibility::Inherited : visibility;
-      list = MemberEntries(*type, isStatic, visibility);
+      list = MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic));
       for (const TUnitRef& ancestor : AncestorsLocked(type))
-        AppendNotHidden(list, MemberEntries(*ancestor, isStatic, inherited));
+        AppendNotHidden(list,
+                        MemberEntries(*ancestor, isStatic,
+                                      MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
     }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
       list.insert(list.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
     }
-    FilterByPrefix(expression.HasTail, list, expression.Filter);
+    // A call names its routine in full: no other routine's parameters.
+    if (AParams)
+      KeepNamed(list, expression.Filter);
+    else
+      FilterByPrefix(expression.HasTail, list, expression.Filter);
     if (FPrevList.FIsParams && !AParams) FPrevList.FList.clear();
     FPrevList.FIsParams = AParams;
     ExtractParams(AParams, list);
     FPrevList.FList = list;
+    FPrevParamsOf = AParams ? std::string(S) : std::string();
     if (list.empty()) return false;
     AValue = std::move(list);
     return true;
   }
-  // After a plain call's "(": the called routine's parameters, not names.
-  if (AParams && expression.HasTail && expression.Qualifiers.empty()) {
+  if (AParams) {
+    // After a plain call's "(" or ",": the called routine's parameters, and
+    // nothing when S names no routine.
+    if (!expression.HasTail || !expression.Qualifiers.empty()) return false;
     std::vector<std::string> list = RoutineEntriesLocked(expression.Filter);
-    if (!list.empty()) {
-      ExtractParams(true, list);
-      FPrevList = {true, list};
-      AValue = std::move(list);
-      return true;
-    }
+    if (list.empty()) return false;
+    ExtractParams(true, list);
+    FPrevList = {true, list};
+    FPrevParamsOf = std::string(S);
+    AValue = std::move(list);
+    return true;
   }
   if (expression.HasTail && expression.Qualifiers.empty()) {
     std::vector<std::string> names = BareNamesLocked(expression.Filter);
@@ -140,6 +146,23 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     return true;
   }
   return false;
+}
+
+bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
+  const TUnit* root = &AType;
+  while (root->ParentSection() && root->ParentSection()->Parent()) root = root->ParentSection()->Parent();
+  return FCurrentUnit && root == FCurrentUnit.get();
+}
+
+TVisibility TCodeCompleteInfo::MemberVisibilityLocked(const TUnit& AListed, const TUnit& AClass,
+                                                      const TUnit* AOwner, bool AOnlyPublic) const {
+  // A class's own code sees everything; all code of the unit that declares it
+  // its private and protected members, through any expression; a
+  // descendant's code, through Self's type, its strict protected ones.
+  if (!AOnlyPublic || &AClass == AOwner) return TVisibility::All;
+  const bool descendant = &AListed == AOwner && &AClass != &AListed;
+  if (DeclaredHereLocked(AClass)) return descendant ? TVisibility::UnitInherited : TVisibility::Unit;
+  return descendant ? TVisibility::Inherited : TVisibility::Public;
 }
 
 std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_view AName) const {
@@ -160,7 +183,9 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   if (const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked())) {
     if (addSections(VisibleSections(*owner, TVisibility::All))) return list;
     for (const TUnitRef& ancestor : AncestorsLocked(owner))
-      if (addSections(VisibleSections(*ancestor, TVisibility::Inherited))) return list;
+      if (addSections(
+              VisibleSections(*ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true))))
+        return list;
   }
   if (!FCurrentUnit) return list;
   if (addSections(FCurrentUnit->GetSections(false))) return list;
@@ -178,10 +203,15 @@ std::vector<std::string> TCodeCompleteInfo::BareNames(std::string_view AFilter) 
 }
 
 std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFilter) const {
-  // A class helper's key («STRING{B27E…}») is no name anyone types.
+  // A class helper's key («STRING{B27E…}») is no name anyone types. A name
+  // is listed (and inserted) as its nearest declaration spells it.
   std::vector<std::string> names;
-  FVariablesTrie.ForEachName([&](const std::string& AName) {
-    if (AName.find(TConst::GUID_CLASS_HELPER) == std::string::npos) names.push_back(AName);
+  FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
+    if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos) return;
+    const TVar* nearest = &AValues.front();
+    for (const TVar& value : AValues)
+      if (value.FType < nearest->FType) nearest = &value;
+    names.push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
   });
   FilterByPrefix(!AFilter.empty(), names, AFilter);
   return names;
@@ -205,6 +235,10 @@ void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& 
   exact.insert(exact.end(), std::make_move_iterator(tolerated.begin()),
                std::make_move_iterator(tolerated.end()));
   AList = std::move(exact);
+}
+
+void TCodeCompleteInfo::KeepNamed(std::vector<std::string>& AList, std::string_view AName) {
+  std::erase_if(AList, [&](const std::string& AEntry) { return !SameName(EntryName(AEntry), AName); });
 }
 
 void TCodeCompleteInfo::ExtractParams(bool AParams, std::vector<std::string>& AList) {

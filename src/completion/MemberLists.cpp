@@ -9,11 +9,19 @@ std::vector<const TUnit::TUnitSection*> VisibleSections(const TUnit& AType,
                                                         TVisibility AVisibility) {
   std::vector<const TUnit::TUnitSection*> list;
   for (const auto& section : AType.Sections()) {
-    const TSection visibility = section->Section();
-    const bool visible =
-        AVisibility == TVisibility::All ||
-        (AVisibility == TVisibility::Inherited && visibility != scPrivate) ||
-        visibility == scPublic || visibility == scPublished || visibility == scNone;
+    bool visible = true;
+    switch (section->Section()) {
+      case scPublic:
+      case scPublished:
+      case scNone: break;
+      case scProtected: visible = AVisibility != TVisibility::Public; break;
+      case scStrictProtected:
+        visible = AVisibility == TVisibility::Inherited || AVisibility == TVisibility::UnitInherited ||
+                  AVisibility == TVisibility::All;
+        break;
+      case scPrivate: visible = AVisibility >= TVisibility::Unit; break;
+      case scStrictPrivate: visible = AVisibility == TVisibility::All; break;
+    }
     if (visible) list.push_back(section.get());
   }
   return list;

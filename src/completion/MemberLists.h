@@ -11,9 +11,11 @@
 namespace iw::completion {
 
 enum class TVisibility {
-  Public,     // public, published and the section without visibility
-  Inherited,  // all but private: what a descendant's own code sees
-  All,        // every section: what the type's own code sees
+  Public,         // public, published and the section without visibility
+  Inherited,      // and protected, strict protected: a descendant's own code in another unit
+  Unit,           // and private, protected: the declaring unit's code
+  UnitInherited,  // and strict protected: a descendant's own code in the declaring unit
+  All,            // every section: what the type's own code sees
 };
 
 std::vector<const TUnit::TUnitSection*> VisibleSections(const TUnit& AType, TVisibility AVisibility);

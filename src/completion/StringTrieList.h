@@ -87,6 +87,12 @@ class TSvStringTrieList {
     for (const auto& item : FItems) AFunc(item.first);
   }
 
+  // Calls AFunc with each name as stored and its values, ascending.
+  template <typename TFunc>
+  void ForEach(TFunc&& AFunc) const {
+    for (const auto& item : FItems) AFunc(item.first, item.second);
+  }
+
   size_t Count() const { return FItems.size(); }
   void Clear() { FItems.clear(); }
 

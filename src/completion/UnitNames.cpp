@@ -35,7 +35,7 @@ int FindUsedUnit(const std::vector<TUnitRef>& AUnits, std::string_view AName) {
   int found = -1;
   for (size_t i = 0; i < AUnits.size(); ++i) {
     if (!HasScopePrefixFor(AUnits[i]->Name(), AName)) continue;
-    if (found >= 0) return -1;  // "Vcl.Graphics" and "FMX.Graphics": the short name decides nothing
+    if (found >= 0) return -1;  // "Acme.Graphics" and "Zeta.Graphics": the short name decides nothing
     found = static_cast<int>(i);
   }
   return found;

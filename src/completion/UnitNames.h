@@ -19,7 +19,7 @@ int FindUnitByName(const std::vector<TUnitRef>& AUnits, std::string_view AName);
 // The index in AUnits of the unit a uses clause names as AName: the model of
 // that name (ignoring ASCII case); failing that, for a name without a
 // unit-scope prefix ("SysUtils"), the one model whose name is a prefix, ".",
-// then AName ("System.SysUtils") when exactly one is registered; else -1.
+// then AName ("Acme.SysUtils") when exactly one is registered; else -1.
 int FindUsedUnit(const std::vector<TUnitRef>& AUnits, std::string_view AName);
 
 // A type name without its type parameters, as the type trie keys it:

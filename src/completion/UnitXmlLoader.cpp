@@ -37,6 +37,8 @@ enum TSectionKey : int {
   skPublic,
   skPublished,
   skField,
+  skStrictPrivate,
+  skStrictProtected,
   skCount
 };
 
@@ -54,7 +56,9 @@ constexpr std::array<std::string_view, skCount> SectionKeys = {
     "PROTECTED",
     "PUBLIC",
     "PUBLISHED",
-    "FIELD",                 // field declarations
+    "FIELD",           // field declarations
+    "PRIVATE@strict",  // blocks marked visibility="strict" (no element path)
+    "PROTECTED@strict",
 };
 
 // Group elements of a declaration body, sorted ordinally for a binary search,
@@ -290,7 +294,8 @@ std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocum
 TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& AContent) {
   TDict dict;
   if (ANameNode) dict[skName].push_back(ANameNode);
-  std::array<TNodeList, 4> blocks;  // PRIVATE .. PUBLISHED, in document order
+  // PRIVATE .. PUBLISHED, then strict PRIVATE and PROTECTED, in document order
+  std::array<TNodeList, 6> blocks;
   for (pugi::xml_node node : AContent) {
     if (node.type() != pugi::node_element) continue;
     if (TParser::Named(node, "CASE")) {
@@ -300,7 +305,9 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
     const int key = TParser::SectionKey(node.name());
     if (key < 0) continue;
     if (key >= skPrivate && key <= skPublished) {
-      blocks[key - skPrivate].push_back(node);
+      const bool strict =
+          std::string_view(node.attribute("visibility").value()) == "strict" && key <= skProtected;
+      blocks[strict ? 4 + (key - skPrivate) : key - skPrivate].push_back(node);
       continue;
     }
     // A group holds its items (TYPESECTION its TYPEDECLs); any other element is its own item.
@@ -312,7 +319,9 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
       TParser::GetChildXMLNodeList(node, dict[key], std::string(item).c_str());
     }
   }
-  for (size_t k = 0; k < blocks.size(); ++k) dict[skPrivate + k] = TParser::GetXMLListOneNode(blocks[k]);
+  for (size_t k = 0; k < 4; ++k) dict[skPrivate + k] = TParser::GetXMLListOneNode(blocks[k]);
+  dict[skStrictPrivate] = TParser::GetXMLListOneNode(blocks[4]);
+  dict[skStrictProtected] = TParser::GetXMLListOneNode(blocks[5]);
   return dict;
 }
 
@@ -368,10 +377,12 @@ void TXmlUnitLoader::SectionLoadFromDict(const TDict& ADict, TSection ASection, 
   section->SetVariables(TParser::GetConstOrVariables(ADict[skVariables]));
   section->SetConsts(TParser::GetConstOrVariables(ADict[skConstants]));
   section->SetProperties(TParser::GetConstOrVariables(ADict[skProperty]));
-  static constexpr TSection kVisibility[] = {scPrivate, scProtected, scPublic, scPublished};
-  for (int k = 0; k < 4; ++k) {
-    const TNodeList& merged = ADict[skPrivate + k];
-    if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), kVisibility[k], AParent);
+  static constexpr std::pair<int, TSection> kVisibility[] = {
+      {skPrivate, scPrivate},     {skProtected, scProtected},         {skPublic, scPublic},
+      {skPublished, scPublished}, {skStrictPrivate, scStrictPrivate}, {skStrictProtected, scStrictProtected}};
+  for (const auto& [key, visibility] : kVisibility) {
+    const TNodeList& merged = ADict[key];
+    if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), visibility, AParent);
   }
   section->SetFields(TParser::GetConstOrVariables(ADict[skField]));
   // A section that holds only routine bodies (a unit whose interface declares

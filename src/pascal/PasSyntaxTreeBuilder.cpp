@@ -3,6 +3,8 @@
 // produced live in PasSyntaxTreeRebuild.cpp.
 #include "pascal/PasSyntaxTreeBuilder.h"
 
+#include <utility>
+
 #include "pascal/AsciiCase.h"
 #include "pascal/ParserException.h"
 #include "pascal/SyntaxTreeException.h"
@@ -235,8 +237,22 @@ IW_PUSH(ConstraintList, ntConstraints)
 IW_PUSH(ClassConstraint, ntClassConstraint)
 IW_PUSH(ConstructorConstraint, ntConstructorConstraint)
 IW_PUSH(RecordConstraint, ntRecordConstraint)
-IW_PUSH_WITH(VisibilityPrivate, ntPrivate, anVisibility, u"true")
-IW_PUSH_WITH(VisibilityProtected, ntProtected, anVisibility, u"true")
+// A strict block says so in its visibility attribute ("strict" for "true").
+void TPasSyntaxTreeBuilder::StrictModifier() {
+  const bool strict = ExID() == ptStrict;
+  TpqSimplePasPar::StrictModifier();
+  FStrictNext = strict && ExID() != ptStrict;
+}
+void TPasSyntaxTreeBuilder::VisibilityPrivate() {
+  const bool strict = std::exchange(FStrictNext, false);
+  PushRuleWith(ntPrivate, anVisibility, strict ? u"strict" : u"true",
+               [this] { TpqSimplePasPar::VisibilityPrivate(); });
+}
+void TPasSyntaxTreeBuilder::VisibilityProtected() {
+  const bool strict = std::exchange(FStrictNext, false);
+  PushRuleWith(ntProtected, anVisibility, strict ? u"strict" : u"true",
+               [this] { TpqSimplePasPar::VisibilityProtected(); });
+}
 IW_PUSH_WITH(VisibilityPublic, ntPublic, anVisibility, u"true")
 IW_PUSH_WITH(VisibilityPublished, ntPublished, anVisibility, u"true")
 

@@ -41,6 +41,7 @@ public:
 
 protected:
   TNodeStack FStack;
+  bool FStrictNext = false;  // "strict" was read before the coming visibility word
 
   // Files, sections, uses, exports.
   void UnitFile() override;
@@ -118,6 +119,7 @@ protected:
   void ClassConstraint() override;
   void ConstructorConstraint() override;
   void RecordConstraint() override;
+  void StrictModifier() override;
   void VisibilityPrivate() override;
   void VisibilityProtected() override;
   void VisibilityPublic() override;

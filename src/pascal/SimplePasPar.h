@@ -420,7 +420,7 @@ protected:
   // Operations a derived class cannot hook.
   bool IsInRound() const { return FInRound > 0; }
   void DesignatorSuffix();
-  void StrictModifier();
+  virtual void StrictModifier();
   void PrepareTrialParser();
   void AttributeSection();
   void AttributeTarget();

@@ -1,7 +1,9 @@
 // Text-file decoding and encoding; see TextFile.h.
 #include "platform/TextFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -322,9 +324,25 @@ std::string ReadFileBytes(const std::string& AFileName) {
   return bytes;
 }
 
+// A temporary file beside AFileName that this call made itself: a fresh name
+// opened exclusively, so a file or link planted there is never written through.
+static int CreateTempBeside(const std::string& AFileName, std::string& ATemp) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned salt =
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned n = counter.fetch_add(1) * 2654435761u ^ salt;
+    ATemp = AFileName + ".iwtmp." + std::to_string(::getpid()) + "." + std::to_string(n);
+    const int fd = ::open(ATemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 void WriteFileBytes(const std::string& AFileName, std::string_view ABytes, TWriteSync ASync) {
-  const std::string temp = AFileName + ".iwtmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp;
+  const int fd = CreateTempBeside(AFileName, temp);
   if (fd < 0) throw EFileError(SystemError("Cannot write file", AFileName));
   size_t done = 0;
   while (done < ABytes.size()) {

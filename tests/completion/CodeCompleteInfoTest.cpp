@@ -84,6 +84,27 @@ class Engine : public ::testing::Test {
   TTempFolder FSources;
 };
 
+// A used unit is NAME.pas, else NAME.pp (as most Free Pascal units are), one
+// search folder after the other.
+TEST_F(Engine, UsedUnitsAreFoundAsPasThenPp) {
+  const auto unit = [](const char* AName, const char* AVariable) {
+    return std::string("unit ") + AName + "; interface var " + AVariable + ": Integer; implementation end.";
+  };
+  TTempFolder second;
+  FSources.Write("OnlyPp.pp", unit("OnlyPp", "FromPp"));
+  FSources.Write("Both.pas", unit("Both", "FromPas"));
+  FSources.Write("Both.pp", unit("Both", "FromBothPp"));
+  FSources.Write("Later.pp", unit("Later", "FromFirstFolder"));
+  second.Write("Later.pas", unit("Later", "FromSecondFolder"));
+  auto engine = NewEngine();
+  engine->SetPathList(FSources.Path() + "\n" + second.Path() + "\n");
+  ASSERT_TRUE(ParseText(*engine, "unit Main; interface uses OnlyPp, Both, Later; implementation end."));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  for (const char* name : {"FromPp", "FromPas", "FromFirstFolder"})
+    EXPECT_TRUE(InScope(*engine, name)) << name;
+  for (const char* name : {"FromBothPp", "FromSecondFolder"}) EXPECT_FALSE(InScope(*engine, name)) << name;
+}
+
 TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
   const std::string source = FSources.Write("sub/unitb.pas", KUnitB);  // lookup ignores case
   {
@@ -196,12 +217,12 @@ TEST_F(Engine, UsesNamesMatchIgnoringCaseAndScopePrefix) {
   EXPECT_TRUE(engine->FindUnit("UNITB", index));
   EXPECT_EQ(index, 0);
   // A short name finds the one unit registered with a scope prefix; two make it ambiguous.
-  for (const char* name : {"System.SysUtils", "Vcl.Graphics", "FMX.Graphics"})
+  for (const char* name : {"Acme.SysUtils", "Acme.Graphics", "Zeta.Graphics"})
     ASSERT_TRUE(ParseText(*engine, std::string("unit ") + name + "; interface implementation end.", false));
   EXPECT_TRUE(engine->FindUnit("sysutils", index));
   EXPECT_EQ(index, 1);
   EXPECT_FALSE(engine->FindUnit("Graphics", index));
-  EXPECT_TRUE(engine->FindUnit("vcl.graphics", index));
+  EXPECT_TRUE(engine->FindUnit("acme.graphics", index));
   EXPECT_FALSE(engine->FindUnit("Utils", index));  // only a whole name after the prefix
   // A model of a registered name in another spelling takes that slot.
   auto other = engine->UnitList()[0];
@@ -222,22 +243,22 @@ TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
                  "implementation\n"
                  "function IntToStr(A: Integer): string; begin end;\n"
                  "end.\n");
-  FSources.Write("Vcl.Dialogs.pas",
-                 "unit Vcl.Dialogs; interface procedure ShowMessage(const S: string);\n"
+  FSources.Write("Acme.Dialogs.pas",
+                 "unit Acme.Dialogs; interface procedure ShowMessage(const S: string);\n"
                  "implementation procedure ShowMessage(const S: string); begin end; end.\n");
   auto engine = NewEngine();
-  ASSERT_TRUE(ParseText(*engine, "unit Other; interface uses Vcl.Dialogs; implementation end.", false));
+  ASSERT_TRUE(ParseText(*engine, "unit Other; interface uses Acme.Dialogs; implementation end.", false));
   ASSERT_TRUE(WaitForLoader(*engine));
   ASSERT_TRUE(ParseText(*engine,
                         "unit Main; interface uses sysutils, SYSUTILS; implementation uses Dialogs; end."));
   ASSERT_TRUE(WaitForLoader(*engine));
   // One load for both spellings.
-  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Vcl.Dialogs", "SYSUTILS"}));
+  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Acme.Dialogs", "SYSUTILS"}));
   // Routines and constants, not only types, of both used units.
   for (const char* name : {"IntToStr", "MaxLen", "ShowMessage"}) EXPECT_TRUE(InScope(*engine, name)) << name;
   std::vector<std::string> entries;
   ASSERT_TRUE(engine->TryGetValue("IntT", entries, true, false));
-  EXPECT_EQ(entries, std::vector<std::string>{"INTTOSTR"});
+  EXPECT_EQ(entries, std::vector<std::string>{"IntToStr"});
   ASSERT_TRUE(engine->TryGetValue("TClock.", entries, true, false));  // a type of the used unit
   EXPECT_EQ(entries, std::vector<std::string>{"Now^(): Integer;^function"});
 }

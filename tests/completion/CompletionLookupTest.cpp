@@ -97,19 +97,19 @@ const TPoint KInArea{3, 28};
 TEST_F(CompletionLookup, EntriesAtTheCaret) {
   const std::vector<TLookupCase> cases = {
       {KOutside, "Shape.", false,
-       {"Caption^:  string^field", "Count^:  Integer^field",
+       {"FSecret^:  Integer^field", "Caption^:  string^field", "Count^:  Integer^field",
         "Area^(const AScale: Integer;var ARound: Boolean): Double;^function",
         "Make^(): TShape;^function", "Create^();^constructor"}},
       {KOutside, "shape.ca", false, {"Caption^:  string^field"}},
       {KOutside, "Shape.cpation", false, {"Caption^:  string^field"}},  // two edits
       {KOutside, "Shape.Countx", false, {"Count^:  Integer^field"}},    // name + "^" compared
-      {KOutside, "Shape.FS", false, {}},                               // private stays hidden
+      {KOutside, "Shape.FS", false, {"FSecret^:  Integer^field"}},     // the unit's own class
       {KOutside, "P.", false, {"X^:  Integer^field", "Y^:  Integer^field", "Z^:  Integer^field"}},
       {KOutside, "TShape.", false, {"Make^(): TShape;^function", "Create^();^constructor"}},
       {KOutside, "s.", false, {"Upper^(): string;^function", "Len^(): Integer;^function"}},
       {KOutside, "Shape.Caption.le", false, {"Len^(): Integer;^function"}},
-      {KOutside, "Sh", false, {"SHAPE"}},
-      {KOutside, "gl", false, {"GLOBAL"}},  // a used unit's public name
+      {KOutside, "Sh", false, {"Shape"}},
+      {KOutside, "gl", false, {"Global"}},  // a used unit's public name
       // A variant part's tag and the fields of every variant, nested ones too.
       {KOutside, "Tagged.", false,
        {"Kind^:  Integer^field", "A^:  Integer^field", "B^:  Double^field", "C^:  Char^field",
@@ -122,13 +122,13 @@ TEST_F(CompletionLookup, EntriesAtTheCaret) {
       {KOutside, "LocalPoint.", false, {}},
       {KInArea, "LocalPoint.", false,
        {"X^:  Integer^field", "Y^:  Integer^field", "Z^:  Integer^field"}},
-      {KInArea, "FS", false, {"FSECRET"}},
-      {KInArea, "Lo", false, {"LOCALPOINT"}},
+      {KInArea, "FS", false, {"FSecret"}},
+      {KInArea, "Lo", false, {"LocalPoint"}},
       // Two edits allowed, the names that begin with the filter first.
-      {KInArea, "Loc", false, {"LOCALPOINT", "ASCALE", "COUNT", "GLOBAL"}},
-      {KOutside, "str", false, {"S", "SHAPE"}},  // the helper's key «STRING{B27E…}» is no name
-      {KInArea, "AR", false, {"AREA", "AROUND"}},  // a parameter and the owner's routine
-      {KOutside, "Shape.Ar", true, {"const AScale: Integer;var ARound: Boolean"}},
+      {KInArea, "Loc", false, {"LocalPoint", "AScale", "Count", "Global"}},
+      {KOutside, "str", false, {"s", "Shape"}},  // the helper's key «STRING{B27E…}» is no name
+      {KInArea, "AR", false, {"Area", "ARound"}},  // a parameter and the owner's routine
+      {KOutside, "Shape.Area", true, {"const AScale: Integer;var ARound: Boolean"}},
   };
   for (const TLookupCase& c : cases) {
     SCOPED_TRACE(c.Expression);
@@ -142,23 +142,29 @@ TEST_F(CompletionLookup, EntriesAtTheCaret) {
   }
 }
 
-TEST_F(CompletionLookup, ParameterModeKeepsTheFirstList) {
+// Parameter mode answers a call's routine only: the caller passes it when the
+// caret follows the call's "(" or ","; anything else is a member or name list.
+TEST_F(CompletionLookup, ParameterModeAnswersTheCallOnly) {
   std::vector<std::string> entries;
-  ASSERT_TRUE(FEngine->TryGetValue("Shape.Ar", entries, true, true));
+  ASSERT_TRUE(FEngine->TryGetValue("Shape.Area", entries, true, true));
   const std::vector<std::string> params{"const AScale: Integer;var ARound: Boolean"};
   EXPECT_EQ(entries, params);
   EXPECT_TRUE(FEngine->PrevList().FIsParams);
-  // Later requests in parameter mode repeat it, whatever the text.
+  // The same call asked again repeats the recorded list.
   entries.clear();
-  ASSERT_TRUE(FEngine->TryGetValue("Shape.Area(1, Sh", entries, true, true));
+  ASSERT_TRUE(FEngine->TryGetValue("Shape.Area", entries, true, true));
   EXPECT_EQ(entries, params);
-  // Leaving the mode drops it; a request outside the mode resolves afresh.
-  FEngine->SetPrevListIsParams(false);
-  EXPECT_TRUE(FEngine->PrevList().FList.empty());
+  // A member access inside the brackets («Area(Shape.Co») lists members,
+  // never the recorded parameters; leaving the mode drops them.
   entries.clear();
   ASSERT_TRUE(FEngine->TryGetValue("Shape.Co", entries, true, false));
   EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
+  EXPECT_FALSE(FEngine->PrevList().FIsParams);
+  // Only a routine of exactly that name has a parameter list.
+  EXPECT_FALSE(FEngine->TryGetValue("Shape.Ar", entries, true, true));
+  EXPECT_FALSE(FEngine->TryGetValue("Shape.Count", entries, true, true));
   EXPECT_FALSE(FEngine->TryGetValue("Zzz", entries, true, true));
+  EXPECT_FALSE(FEngine->TryGetValue("Shape", entries, true, true));
 }
 
 // Ancestors, cycles, a missing ancestor and a generic class; the carets are
@@ -246,6 +252,8 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
                inPack = CaretAt(KAnimals, "in-pack"), inWalk = CaretAt(KAnimals, "in-walk");
   const std::vector<std::string> animalPublic{"Name^:  string^field", "Speak^();^procedure",
                                               "Kingdom^(): string;^function", "Create^();^constructor"};
+  const std::vector<std::string> packAll{"FItems^:  Integer^field", "Add^(const AItem: T);^procedure",
+                                         "FSecret^:  Integer^field", "FLegs^:  Integer^field"};
   const auto with = [](std::vector<std::string> AHead, const std::vector<std::string>& ATail) {
     AHead.insert(AHead.end(), ATail.begin(), ATail.end());
     return AHead;
@@ -253,11 +261,13 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
   const std::vector<TLookupCase> cases = {
       {inWalk, "C.", false, {"Age^:  Integer^field", "DefaultAge^(): Integer;^function",
                              "Create^();^constructor"}},
-      {inWalk, "AM", false, {"AMILES"}},
-      // The heir's members, then the ancestor's; the heir's Speak hides the ancestor's.
+      {inWalk, "AM", false, {"AMiles"}},
+      // The heir's members, then the ancestor's; the heir's Speak hides the
+      // ancestor's. The unit that declares both sees the private members too.
       {outside, "Dog.", false,
        {"Owner^:  string^field", "Speak^();^procedure", "Breeds^(): Integer;^function",
-        "Name^:  string^field", "Kingdom^(): string;^function", "Create^();^constructor"}},
+        "FSecret^:  Integer^field", "FLegs^:  Integer^field", "Name^:  string^field",
+        "Kingdom^(): string;^function", "Create^();^constructor"}},
       {outside, "Dog.na", false, {"Name^:  string^field"}},
       {outside, "TDog.", false,
        {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
@@ -267,19 +277,16 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
       {outside, "Loop.", false, {"A^:  Integer^field", "B^:  Integer^field"}},  // a cycle
       {outside, "TPup.", false,  // an ancestor named with its unit
        {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
-      {outside, "Pack.", false, with({"Add^(const AItem: T);^procedure"}, animalPublic)},
-      // Inside a routine of the type: its private members and the inherited
-      // protected ones, never the ancestor's private ones.
-      {inPack, "Self.", false,
-       with({"FItems^:  Integer^field", "Add^(const AItem: T);^procedure", "FLegs^:  Integer^field"},
-            animalPublic)},
-      {inPack, "FI", false, {"FITEMS"}},  // the generic owner's own members
-      {inPack, "FL", false, {"FLEGS"}},
-      {inPack, "FS", false, {}},
+      {outside, "Pack.", false, with(packAll, animalPublic)},
+      // Inside a routine of the type: the same, and the same names in scope.
+      {inPack, "Self.", false, with(packAll, animalPublic)},
+      {inPack, "FI", false, {"FItems"}},  // the generic owner's own members
+      {inPack, "FL", false, {"FLegs"}},
+      {inPack, "FS", false, {"FSecret"}},  // an ancestor of the same unit
       {inDog, "Self.Na", false, {"Name^:  string^field"}},
-      {inDog, "Ow", false, {"OWNER"}},
-      {inDog, "Dog.FL", false, {"FLegs^:  Integer^field"}},  // TDog's own code
-      {outside, "Dog.FL", false, {}},
+      {inDog, "Ow", false, {"Owner"}},
+      {inDog, "Dog.FL", false, {"FLegs^:  Integer^field"}},
+      {outside, "Dog.FL", false, {"FLegs^:  Integer^field"}},
   };
   for (const TLookupCase& c : cases) {
     SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
@@ -287,6 +294,129 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
     std::vector<std::string> entries;
     const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
     EXPECT_EQ(found, !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
+// Who sees which members: the unit that declares a class sees its private
+// and protected members everywhere, through any variable and in a descendant
+// of the same unit; another unit's class shows its public members, and its
+// protected ones only to a descendant's own code. Strict private members are
+// the class's own code's; strict protected ones also its descendants' code.
+const char* const KZoo =
+    "unit Zoo;\n"
+    "interface\n"
+    "type\n"
+    "  TBeast = class\n"
+    "  strict protected\n"
+    "    Fang: Integer;\n"
+    "  private\n"
+    "    Hidden: Integer;\n"
+    "  protected\n"
+    "    Mane: Integer;\n"
+    "  public\n"
+    "    Tag: Integer;\n"
+    "  end;\n"
+    "implementation\n"
+    "end.\n";
+
+const char* const KFarm =
+    "unit Farm;\n"
+    "interface\n"
+    "uses Zoo;\n"
+    "type\n"
+    "  TBarn = class\n"
+    "  strict private\n"
+    "    Key: Integer;\n"
+    "  strict protected\n"
+    "    Latch: Integer;\n"
+    "  private\n"
+    "    Hay: Integer;\n"
+    "  protected\n"
+    "    Door: Integer;\n"
+    "  public\n"
+    "    procedure Open;\n"
+    "  end;\n"
+    "  TShed = class(TBarn)\n"
+    "  public\n"
+    "    procedure Lock;\n"
+    "  end;\n"
+    "  TCage = class(TBeast)\n"
+    "  public\n"
+    "    procedure Feed;\n"
+    "  end;\n"
+    "var\n"
+    "  Barn: TBarn;\n"
+    "  Shed: TShed;\n"
+    "  Cage: TCage;\n"
+    "  Beast: TBeast;\n"
+    "implementation\n"
+    "procedure TBarn.Open;\n"
+    "begin\n"
+    "  // in-open\n"
+    "end;\n"
+    "procedure TShed.Lock;\n"
+    "begin\n"
+    "  // in-lock\n"
+    "end;\n"
+    "procedure TCage.Feed;\n"
+    "begin\n"
+    "  // in-feed\n"
+    "end;\n"
+    "end.\n";
+
+TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KZoo, false));
+  ASSERT_TRUE(ParseText(engine, KFarm));
+  const TPoint outside{1, 2}, inOpen = CaretAt(KFarm, "in-open"), inLock = CaretAt(KFarm, "in-lock"),
+               inFeed = CaretAt(KFarm, "in-feed");
+  const std::vector<std::string> barn{"Hay^:  Integer^field", "Door^:  Integer^field",
+                                      "Open^();^procedure"};
+  const std::vector<std::string> shed{"Lock^();^procedure", "Hay^:  Integer^field",
+                                      "Door^:  Integer^field", "Open^();^procedure"};
+  const std::vector<TLookupCase> cases = {
+      // The declaring unit, outside any routine and in another class's routine.
+      {outside, "Barn.", false, barn},
+      {inFeed, "Barn.Ha", false, {"Hay^:  Integer^field"}},
+      // A descendant of the same unit: the ancestor's private members too.
+      {outside, "Shed.", false, shed},
+      {inLock, "Self.", false,
+       {"Lock^();^procedure", "Hay^:  Integer^field", "Door^:  Integer^field", "Open^();^procedure",
+        "Latch^:  Integer^field"}},
+      {inLock, "Ha", false, {"Hay"}},
+      {inOpen, "Shed.Do", false, {"Door^:  Integer^field"}},
+      // Another unit's class: public only, also in a descendant's routine.
+      {outside, "Beast.", false, {"Tag^:  Integer^field"}},
+      {inFeed, "Beast.", false, {"Tag^:  Integer^field"}},
+      {outside, "Cage.", false, {"Feed^();^procedure", "Tag^:  Integer^field"}},
+      // A descendant's own code sees the protected members, never the private.
+      {inFeed, "Self.", false,
+       {"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field", "Fang^:  Integer^field"}},
+      {inFeed, "Cage.Ma", false, {"Mane^:  Integer^field"}},
+      {inFeed, "Ma", false, {"Mane"}},
+      {inFeed, "Hi", false, {}},
+      {inFeed, "Self.Hi", false, {}},
+      // Strict private: the class's own code, through any variable of its type.
+      {outside, "Barn.Ke", false, {}},
+      {inLock, "Self.Ke", false, {}},
+      {inOpen, "Self.Ke", false, {"Key^:  Integer^field"}},
+      {inOpen, "Barn.Ke", false, {"Key^:  Integer^field"}},
+      // Strict protected: the class's and its descendants' own code.
+      {outside, "Barn.La", false, {}},
+      {inFeed, "Barn.La", false, {}},
+      {inLock, "Self.La", false, {"Latch^:  Integer^field"}},
+      {inLock, "La", false, {"Latch"}},
+      {inLock, "Barn.La", false, {}},
+      {outside, "Cage.Fa", false, {}},
+      {inFeed, "Fa", false, {"Fang"}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
     EXPECT_EQ(entries, c.Expected);
   }
 }
@@ -378,7 +508,7 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   }
   for (const TPoint caret : {inNested, inDeeper}) {
     cases.push_back({caret, "Inner.", false, defs});
-    cases.push_back({caret, "AStep", false, {"ASTEP"}});
+    cases.push_back({caret, "AStep", false, {"AStep"}});
   }
   cases.push_back({inDeeper, "Result.", false, defs});  // a function's result
   cases.push_back({inNested, "Result.", false, {}});
@@ -454,7 +584,7 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
   const std::vector<std::string> rec{"Depth^:  Integer^field"};
   const std::vector<TLookupCase> cases = {
       {inRun, "Item.", false, rec},     {inRun, "Hidden.", false, rec},
-      {inRun, "Start.", false, rec},    {inRun, "Hidd", false, {"HIDDEN"}},
+      {inRun, "Start.", false, rec},    {inRun, "Hidd", false, {"Hidden"}},
       {inWork, "FRec.", false, rec},    {inWork, "Self.FRec.", false, rec},
       {inWork, "Self.", false, {"FRec^:  TLookupRec^field", "Work^();^procedure"}},
   };

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "ModelDump.h"
 #include "common/TempFolder.h"
 #include "XmlFixtures.h"
@@ -88,7 +90,7 @@ TEST(Serializer, RefusesMalformedAndCraftedTexts) {
       {"unit kind out of range", R"({"FName":"U","FUnitType":6})"},
       {"negative unit kind", R"({"FName":"U","FUnitType":-1})"},
       {"unit kind as text", R"({"FName":"U","FUnitType":"1"})"},
-      {"section out of range", R"({"FName":"U","FSections":[{"FSection":5}]})"},
+      {"section out of range", R"({"FName":"U","FSections":[{"FSection":7}]})"},
       {"sections not an array", R"({"FName":"U","FSections":{}})"},
       {"item not an object", R"({"FName":"U","FSections":[{"FConsts":[1]}]})"},
       {"name not a string", R"({"FName":7})"},
@@ -132,6 +134,33 @@ TEST(Serializer, CacheFilesAreReplacedWholeAndBadOnesReadAsMissing) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+// Links planted where a cache write puts its temporary file (the fixed name of
+// earlier versions, and a name a guess might try) are never written through:
+// the file they point to keeps its bytes, and the links stay links.
+TEST(Serializer, PlantedLinksAtTheTemporaryNameAreNotFollowed) {
+  TTempFolder temp;
+  const std::string folder = TSerializerUtils::CacheFolder(temp.Path(), "MSWINDOWS");
+  std::filesystem::create_directories(folder);
+  const std::string victim = temp.Write("victim.txt", "precious");
+  const std::string target = folder + "U.JDO";
+  const std::vector<std::string> planted{target + ".iwtmp", target + ".iwtmp.0",
+                                         target + ".iwtmp." + std::to_string(::getpid()) + ".0"};
+  for (const std::string& link : planted) std::filesystem::create_symlink(victim, link);
+  TUnit unit;
+  unit.SetName("U");
+  for (int i = 0; i < 3; ++i) kJdo.MarshalToFile(unit, folder + "U");
+  EXPECT_EQ(iw::ReadFileBytes(victim), "precious");
+  EXPECT_TRUE(kJdo.UnMarshalFromFile(target));
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    const bool expected = entry.path() == target || std::filesystem::is_symlink(entry.path());
+    EXPECT_TRUE(expected) << entry.path();  // no temporary file stays behind
+  }
+  EXPECT_EQ(files, planted.size() + 1);
 }
 
 TEST(Serializer, WriteFailuresAreErrorsNotSuccess) {

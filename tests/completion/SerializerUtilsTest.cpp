@@ -26,17 +26,17 @@ std::string Find(const std::vector<std::string>& APaths, std::string_view AName,
 
 TEST(SerializerUtils, FindFileIgnoresAsciiCaseAndNeedsTheWholeName) {
   TTempFolder temp;
-  const std::string cached = temp.Write("Cache/System.SysUtils.JDO", "{}");
+  const std::string cached = temp.Write("Cache/Acme.Text.Parsing.JDO", "{}");
   temp.Write("Cache/Other.JDO", "{}");
-  const std::string source = temp.Write("src/System.SysUtils.pas", "unit X;");
+  const std::string source = temp.Write("src/Acme.Text.Parsing.pas", "unit X;");
 
-  EXPECT_EQ(Find({temp.Path("Cache")}, "system.sysutils", "*.JDO"), cached);
-  EXPECT_EQ(Find({temp.Path("Cache")}, "SYSTEM.SYSUTILS", "*.jdo"), cached);
-  EXPECT_EQ(Find({temp.Path("src")}, "System.SysUtils"), source);
-  EXPECT_EQ(Find({temp.Path("src")}, "SysUtils"), "");         // no namespace-less match
-  EXPECT_EQ(Find({temp.Path("src")}, "System"), "");
-  EXPECT_EQ(Find({temp.Path("Cache")}, "System.SysUtils"), "");  // mask filters
-  EXPECT_EQ(Find({temp.Path("missing"), "", temp.Path("src")}, "system.sysutils"), source);
+  EXPECT_EQ(Find({temp.Path("Cache")}, "acme.text.parsing", "*.JDO"), cached);
+  EXPECT_EQ(Find({temp.Path("Cache")}, "ACME.TEXT.PARSING", "*.jdo"), cached);
+  EXPECT_EQ(Find({temp.Path("src")}, "Acme.Text.Parsing"), source);
+  EXPECT_EQ(Find({temp.Path("src")}, "Parsing"), "");         // no namespace-less match
+  EXPECT_EQ(Find({temp.Path("src")}, "Acme"), "");
+  EXPECT_EQ(Find({temp.Path("Cache")}, "Acme.Text.Parsing"), "");  // mask filters
+  EXPECT_EQ(Find({temp.Path("missing"), "", temp.Path("src")}, "acme.text.parsing"), source);
 
   std::string found = "stale";
   fs::file_time_type time = fs::file_time_type::max();
@@ -114,7 +114,7 @@ TEST(SerializerUtils, SaveStringMakesFoldersAndWritesUtf8) {
 }
 
 TEST(SerializerUtils, SafeUnitNamesAndMasks) {
-  for (const char* name : {"System", "System.SysUtils", "_x1", "Größe.Maß"})
+  for (const char* name : {"System", "Acme.Text.Parsing", "_x1", "Größe.Maß"})
     EXPECT_TRUE(TSerializerUtils::IsSafeUnitName(name)) << name;
   for (const char* name : {"", ".", "..", "../x", ".x", "x.", "a..b", "a/b", "a\\b", "a b",
                            "a:b", "a\nb", "-x"})

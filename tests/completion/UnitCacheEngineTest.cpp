@@ -61,6 +61,17 @@ TEST_F(UnitCache, AnEntryServesOnlyTheSourceFileItWasMadeFrom) {
       {"unchanged", [] {}, 1},
       {"same size, other time", [&] { fs::last_write_time(utilsA, past + std::chrono::seconds(5)); }, 2},
       {"unchanged again", [] {}, 1},
+      // An entry whose stamp fits but which holds another unit is stale.
+      {"an entry for another unit",
+       [&] {
+         std::string text = iw::ReadFileBytes(CacheFile("Utils"));
+         const size_t at = text.find("\"Utils\"");
+         ASSERT_NE(at, std::string::npos);
+         text.replace(at, 7, "\"Other\"");
+         iw::WriteFileBytes(CacheFile("Utils"), text);
+       },
+       2},
+      {"rewritten", [] {}, 1},
       {"same time, other size",
        [&] {
          const fs::file_time_type time = fs::last_write_time(utilsA);
@@ -216,6 +227,37 @@ TEST(EngineLog, KeepsOnlyTheNewestLines) {
   ASSERT_EQ(log.size(), TCodeCompleteInfo::MaxLogLines);
   EXPECT_EQ(log.front(), "CurrentMethod : nil");
   EXPECT_EQ(log.back().rfind("SaveUnits Time(mc) : ", 0), 0u);
+}
+
+// A line that quotes a huge include name is cut, and the log's bytes stay
+// bounded however often the text is parsed.
+TEST(EngineLog, LongLinesAreCutAndTheBytesBounded) {
+  TTempFolder product;
+  TCodeCompleteInfo engine(product.Path());
+  const auto unitIncluding = [](size_t ALength) {
+    return "unit U; interface {$I " + std::string(ALength, 'n') + "} implementation end.";
+  };
+  const auto logBytes = [&] {
+    size_t bytes = 0;
+    for (const std::string& line : engine.Log()) bytes += line.size();
+    return bytes;
+  };
+  for (int i = 0; i < 2; ++i) ParseText(engine, unitIncluding(1024 * 1024));
+  size_t quoting = 0;
+  for (const std::string& line : engine.Log()) {
+    EXPECT_LE(line.size(), TCodeCompleteInfo::MaxLogLineBytes);
+    if (line.find("nnnn") == std::string::npos) continue;
+    ++quoting;
+    EXPECT_EQ(line.substr(line.size() - 3), "...");
+  }
+  EXPECT_EQ(quoting, 2u);
+  EXPECT_LE(logBytes(), 2 * TCodeCompleteInfo::MaxLogLineBytes + 1024);
+  // Many cut lines: the oldest go once the bytes are used up.
+  const std::string text = unitIncluding(2 * TCodeCompleteInfo::MaxLogLineBytes);
+  for (size_t i = 0; i < 2 * TCodeCompleteInfo::MaxLogBytes / TCodeCompleteInfo::MaxLogLineBytes; ++i)
+    ParseText(engine, text);
+  EXPECT_LE(logBytes(), TCodeCompleteInfo::MaxLogBytes);
+  EXPECT_GT(logBytes(), TCodeCompleteInfo::MaxLogBytes - 2 * TCodeCompleteInfo::MaxLogLineBytes);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ inline constexpr const char* kShapesXml = R"(<?xml version="1.0"?>
 <UNIT line="1" col="1" name="Demo.Shapes">
   <INTERFACE begin_line="3" begin_col="1" end_line="60" end_col="1">
     <USES begin_line="5" begin_col="1" end_line="5" end_col="40">
-      <UNIT line="5" col="6" name="System.SysUtils"/>
+      <UNIT line="5" col="6" name="Sample.Text.Parsing"/>
       <UNIT line="5" col="23" name="classes"/>
     </USES>
     <CONSTANTS line="7" col="1">

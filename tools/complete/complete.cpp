@@ -133,31 +133,22 @@ void WaitForLoader(TCodeCompleteInfo& AEngine) {
   while (!AEngine.ThreadLoad().Tasks().empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-// An unpaired "(" before the caret: the popup is in parameter mode there.
-bool InParameters(const QString& ABefore) {
-  int depth = 0;
-  for (const QChar c : ABefore) {
-    if (c == u'(') ++depth;
-    else if (c == u')' && depth > 0) --depth;
-  }
-  return depth > 0;
-}
-
 // One answer as the popup would give it; the entries as the list shows them.
 std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine,
                                 const TQuery& AQuery) {
   const int x = AQuery.FCol - 1;  // the editor's 0-based caret column
   AEngine.FindMethod({x, AQuery.FLine});
-  const bool params = InParameters(ALine.left(x));
   // Each query opens the popup afresh: no parameter list is carried over from
   // the one before (the window forgets it when its popup closes).
   AEngine.SetPrevListIsParams(false);
   QString token;
-  const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token);
+  bool params = false;
+  const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token, &params);
   std::vector<std::string> entries;
   if (AEngine.TryGetValue(context.toStdString(), entries, true, params)) return entries;
-  // Nothing typed yet: every name in scope (the editor adds its fixed words after them).
-  if (context.isEmpty() && !params) return AEngine.BareNames({});
+  // Nothing typed yet, or a bracket that opens no known call: every name in
+  // scope (the editor adds its fixed words after them).
+  if (context.isEmpty() || params) return AEngine.BareNames({});
   return {};
 }
 

@@ -397,11 +397,14 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
   Q_UNUSED(AToken);
   if (!Sender || !IsPascal()) return;
   Guarded("list", [&] {
-    const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY());
+    bool params = false;
+    const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;
-    if (!FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, FOpenParam)) {
-      // Nothing typed yet: every name in scope.
-      if (!context.isEmpty() || FOpenParam) return;
+    const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params);
+    FParamList = found && params;
+    if (!found) {
+      // Nothing typed yet, or a bracket that opens no known call: every name in scope.
+      if (!context.isEmpty() && !params) return;
       entries = FCodeCompleteInfo->BareNames({});
       if (entries.empty()) return;
     }
@@ -416,7 +419,7 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     }
     // A member or parameter list replaces the editor's words; the names a bare
     // name lists come before the fixed Pascal words, which stay after them.
-    if (FOpenParam || context.contains(u'.')) {
+    if (FParamList || context.contains(u'.')) {
       AList = list;
       return;
     }
@@ -432,7 +435,7 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
 void TCompletionGlue::CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry) {
   Q_UNUSED(Sender);
   // A parameter list is shown to be read, not inserted.
-  if (FOpenParam) AEntry.clear();
+  if (FParamList) AEntry.clear();
 }
 
 void TCompletionGlue::CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboListBox* AList) {
@@ -488,20 +491,28 @@ void TCompletionGlue::CollectPositions(QList<int>& AList, int AStart, const QStr
   }
 }
 
-QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y) {
+QString TCompletionGlue::ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y, bool* AParams) {
   const QString line = Y >= 0 && Y < AMemo->Lines().Count() ? AMemo->Lines()[Y] : QString();
-  return ExtractCompletionContext(line, X, *FOwner->GetTokenMemo, FToken);
+  return ExtractCompletionContext(line, X, *FOwner->GetTokenMemo, FToken, AParams);
 }
 
-QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken) {
+QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken,
+                                                  bool* AParams) {
   QString& line = ALine;
   if (X >= 0 && X < line.size()) line.truncate(X);
+  if (AParams) *AParams = false;
+  // Brackets inside string literals pair with nothing.
+  QString scan = line;
+  for (qsizetype i = 0, open = -1; i < scan.size(); ++i) {
+    if (scan[i] == u'\'') open = open < 0 ? i : -1;
+    else if (open >= 0 && scan[i] != QChar(TConst::TEMP)) scan[i] = u' ';  // "?" goes from both
+  }
   QList<int> opens;
   QList<int> closes;
-  const int firstOpen = static_cast<int>(line.indexOf(u'(')) + 1;
-  CollectPositions(opens, firstOpen, line, u'(');
+  const int firstOpen = static_cast<int>(scan.indexOf(u'(')) + 1;
+  CollectPositions(opens, firstOpen, scan, u'(');
   if (firstOpen > 0) {
-    CollectPositions(closes, static_cast<int>(line.indexOf(u')', firstOpen - 1)) + 1, line, u')');
+    CollectPositions(closes, static_cast<int>(scan.indexOf(u')', firstOpen - 1)) + 1, scan, u')');
   }
   // Each ")" closes the nearest unpaired "(" before it; the pair and what it
   // holds are marked, then taken out.
@@ -511,12 +522,31 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
       if (opens[i] < c && (best < 0 || opens[i] > opens[best])) best = i;
     }
     if (best < 0) continue;
-    for (int p = opens[best]; p <= c; ++p) line[p - 1] = QChar(TConst::TEMP);
+    for (int p = opens[best]; p <= c; ++p) line[p - 1] = scan[p - 1] = QChar(TConst::TEMP);
     opens.removeAt(best);
   }
   line.remove(QChar(TConst::TEMP));
-  QString word = ReadTokenAt(ATokens, TrimControls(line), AToken);
+  scan.remove(QChar(TConst::TEMP));
+  const QString text = TrimControls(line);
+  const QString scanned = TrimControls(scan);
+  // After a "," the call is the one whose "(" is the innermost unpaired
+  // bracket: its routine is the expression before that "(".
+  if (scanned.endsWith(u',')) {
+    qsizetype open = -1, depth = 0;
+    for (qsizetype i = scanned.size() - 1; i >= 0 && open < 0; --i) {
+      const QChar c = scanned[i];
+      if (c == u']') ++depth;
+      else if (c == u'[' && depth-- == 0) break;  // an index list, not a call
+      else if (c == u'(') open = i;
+    }
+    if (open < 0) return {};
+    const QString call = ExtractCompletionContext(text.left(open + 1), -1, ATokens, AToken, AParams);
+    AToken.clear();
+    return call;
+  }
+  QString word = ReadTokenAt(ATokens, text, AToken);
   const bool call = word.endsWith(u'(');
+  if (AParams) *AParams = call;
   if (call) word.chop(1);
   const QString name = TrailingName(word);
   // An entry replaces the editor's token left of the caret, which runs on

@@ -102,11 +102,14 @@ class TCompletionGlue : public QObject {
 
   // ---- helpers --------------------------------------------------------------------
   // The expression before column X of line Y of AMemo (brackets and their
-  // contents taken out); sets FToken.
-  QString ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y);
+  // contents taken out); sets FToken. It begins after the innermost unpaired
+  // "(", "[" or ","; right after a call's "(" or "," it is the call's routine
+  // and *AParams (when given) is set: the caret asks for a parameter list.
+  QString ExtractCompletionContext(TQorFMXMemo* AMemo, int X, int Y, bool* AParams = nullptr);
   // The same for the text ALine, read with ATokens' word and token rules (the
   // command-line completion uses it too); AToken := the token at its end.
-  static QString ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken);
+  static QString ExtractCompletionContext(QString ALine, int X, TMemoCore& ATokens, QString& AToken,
+                                          bool* AParams = nullptr);
   // APos and every later 1-based position of ACharacter in AText.
   static void CollectPositions(QList<int>& AList, int AStart, const QString& AText, QChar ACharacter);
   // The word ending at the end of AText; FToken := the token ending there.
@@ -132,6 +135,7 @@ class TCompletionGlue : public QObject {
   QString FToken;         // the partial name at the end of the last completion context
   bool FLock = false;     // "(" typed and the caret stayed right of it on its line since
   bool FOpenParam = false;
+  bool FParamList = false;  // the list last given is a call's parameter list
   QPoint FBktPos{-1, -1};  // caret column and line where the last "(" was typed
 
  private:

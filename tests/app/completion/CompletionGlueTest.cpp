@@ -333,9 +333,9 @@ TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
   ASSERT_TRUE(Memo()->PopupOpen());
   QStringList items = ItemTexts(Memo());
   ASSERT_FALSE(items.isEmpty());
-  EXPECT_EQ(items.first(), QStringLiteral("CUSTOMERTOSTRING"));
+  EXPECT_EQ(items.first(), QStringLiteral("CustomerToString"));  // as declared
   SendKey(Memo(), Qt::Key_Return);
-  EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  CUSTOMERTOSTRING"));
+  EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  CustomerToString"));
 
   // On an empty position: every name in scope, then the fixed Pascal words.
   Memo()->Lines().Insert(7, QString());
@@ -343,7 +343,7 @@ TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
   SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
   ASSERT_TRUE(Memo()->PopupOpen());
   items = ItemTexts(Memo());
-  const qsizetype own = items.indexOf(QStringLiteral("CUSTOMERTOSTRING"));
+  const qsizetype own = items.indexOf(QStringLiteral("CustomerToString"));
   const qsizetype word = items.indexOf(QStringLiteral("Begin"));
   EXPECT_GE(own, 0);
   EXPECT_GT(word, own) << items.join(u' ').toStdString();
@@ -380,6 +380,57 @@ TEST_F(CompletionGlueTest, ParameterListModeShowsParametersAndInsertsNothing) {
   Type(Memo(), QStringLiteral("("));
   Memo()->SetCursor(Glue->FBktPos.x(), Glue->FBktPos.y());
   EXPECT_FALSE(Glue->FOpenParam);
+}
+
+// Inside brackets a "." lists the members of the expression before the caret,
+// which begins after the innermost unpaired "(", "[" or ","; only the caret
+// right after a call's "(" or "," asks for its parameters. Each line is typed
+// as a user types it, so the window is in its parameter mode after any "(".
+TEST_F(CompletionGlueTest, MembersInsideBrackets) {
+  OpenMainUnit();
+  const QStringList members{"Width", "Draw", "Area"};
+  const QStringList params{"ACanvas: Integer; AScale: Double"};
+  struct TCase {
+    const char* Typed;
+    QStringList Items;
+    bool Params;  // a parameter list: choosing an entry inserts nothing
+  };
+  const TCase cases[] = {
+      {"SetLength(GlueShape.", members, false},
+      {"Create(GlueShape.", members, false},
+      {"if (GlueShape.", members, false},
+      {"Report(GlueShape.Wi", {"Width"}, false},
+      {"A[GlueShape.", members, false},
+      {"F(X, GlueShape.", members, false},
+      {"F(G(1), H(X[2], GlueShape.Ar", {"Area"}, false},
+      {"F('(', GlueShape.Dr", {"Draw"}, false},
+      {"GlueShape.Draw(", params, true},
+      {"GlueShape.Draw(1, ", params, true},
+      {"GlueShape.Draw(GlueShape.Area, ", params, true},
+      {"GlueShape.Draw('x,(', ", params, true},
+      {"GlueShape.Draw(GlueShape.", members, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    SendKey(Memo(), Qt::Key_Escape);
+    Memo()->Lines().Put(6, QStringLiteral("  "));
+    Memo()->SetCursor(2, 6);
+    Type(Memo(), QString::fromUtf8(c.Typed));
+    SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+    ASSERT_TRUE(Memo()->PopupOpen());
+    EXPECT_EQ(ItemTexts(Memo()), c.Items);
+    EXPECT_EQ(Glue->FParamList, c.Params);
+  }
+  // Ctrl+Space on a partly typed name inside brackets: the names in scope.
+  SendKey(Memo(), Qt::Key_Escape);
+  Memo()->Lines().Put(6, QStringLiteral("  "));
+  Memo()->SetCursor(2, 6);
+  Type(Memo(), QStringLiteral("Report(GlueSh"));
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_EQ(ItemTexts(Memo()).value(0), QStringLiteral("GlueShape"));
+  SendKey(Memo(), Qt::Key_Return);
+  EXPECT_EQ(Memo()->Lines()[6].toStdString(), "  Report(GlueShape");
 }
 
 TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {

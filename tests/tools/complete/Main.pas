@@ -11,5 +11,6 @@ var C: TCounter;
 begin
   C.Free;
   Greet('x'); Shout(True);
+  Shout(C.Count > 0); Greet('(', C.Count);
 end;
 end.

@@ -1,0 +1,74 @@
+// The interface part of a unit's source; see InterfacePart.h.
+#include "completion/InterfacePart.h"
+
+namespace iw::completion {
+
+namespace {
+
+bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+bool IsWordChar(char16_t c) { return IsLetter(c) || (c >= u'0' && c <= u'9'); }
+
+bool SameWord(std::u16string_view AText, std::u16string_view AWord) {
+  if (AText.size() != AWord.size()) return false;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    char16_t c = AText[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != AWord[i]) return false;
+  }
+  return true;
+}
+
+// How a directive text (after its "$") changes the depth of conditional blocks.
+int DepthChange(std::u16string_view ADirective) {
+  size_t end = 0;
+  while (end < ADirective.size() && IsWordChar(ADirective[end])) ++end;
+  const std::u16string_view name = ADirective.substr(0, end);
+  if (SameWord(name, u"IF") || SameWord(name, u"IFDEF") || SameWord(name, u"IFNDEF") ||
+      SameWord(name, u"IFOPT"))
+    return 1;
+  if (SameWord(name, u"ENDIF") || SameWord(name, u"IFEND")) return -1;
+  return 0;
+}
+
+}  // namespace
+
+std::u16string InterfacePart(std::u16string_view AText) {
+  int depth = 0;
+  size_t i = 0;
+  const size_t n = AText.size();
+  const auto closeComment = [&](std::u16string_view AClose, size_t AFrom) {
+    const size_t close = AText.find(AClose, AFrom);
+    return close == std::u16string_view::npos ? n : close + AClose.size();
+  };
+  while (i < n) {
+    const char16_t c = AText[i];
+    if (c == u'{' || (c == u'(' && i + 1 < n && AText[i + 1] == u'*')) {
+      const bool brace = c == u'{';
+      const size_t body = i + (brace ? 1 : 2);
+      const size_t next = closeComment(brace ? u"}" : u"*)", body);
+      if (body < n && AText[body] == u'$') {
+        depth += DepthChange(AText.substr(body + 1, next - body - 1));
+        if (depth < 0) depth = 0;
+      }
+      i = next;
+    } else if (c == u'/' && i + 1 < n && AText[i + 1] == u'/') {
+      const size_t end = AText.find_first_of(u"\r\n", i);
+      i = end == std::u16string_view::npos ? n : end;
+    } else if (c == u'\'') {
+      const size_t end = AText.find_first_of(u"'\r\n", i + 1);
+      i = end == std::u16string_view::npos ? n : end + 1;
+    } else if (IsLetter(c)) {
+      size_t end = i;
+      while (end < n && IsWordChar(AText[end])) ++end;
+      const bool escaped = i > 0 && AText[i - 1] == u'&';
+      if (depth == 0 && !escaped && SameWord(AText.substr(i, end - i), u"IMPLEMENTATION"))
+        return std::u16string(AText.substr(0, i)) + u"implementation\r\nend.\r\n";
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return std::u16string(AText);
+}
+
+}  // namespace iw::completion

@@ -1,0 +1,18 @@
+// The interface part of a unit's source: what another unit's code can see of
+// it, and all that a used unit's model needs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace iw::completion {
+
+// AText up to its "implementation" word, followed by an empty implementation
+// part ("implementation end."), so that the parser reads the declarations
+// other units see and not the routine bodies. The word counts only outside
+// comments, directives and strings and outside every conditional block
+// ({$IF...} .. {$ENDIF}/{$IFEND}); AText is returned whole when there is no
+// such word. Lines and columns before the cut are those of AText.
+std::u16string InterfacePart(std::u16string_view AText);
+
+}  // namespace iw::completion

@@ -1,0 +1,60 @@
+// The interface part of a used unit's source: where the text is cut, and that
+// the engine reads no further for a unit that another one uses.
+#include "completion/InterfacePart.h"
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+
+using namespace iw::completion;
+using namespace iw::completion::test;
+
+namespace {
+
+TEST(InterfacePart, CutsAtTheImplementationWordOutsideCommentsStringsAndConditionals) {
+  const std::u16string tail = u"implementation\r\nend.\r\n";
+  const struct {
+    const char16_t* Text;
+    const char16_t* Kept;  // nullptr: the text stays whole
+  } cases[] = {
+      {u"unit A; interface var X: Integer; implementation begin end.", u"unit A; interface var X: Integer; "},
+      {u"unit A;\ninterface\nIMPLEMENTATION\nuses B;", u"unit A;\ninterface\n"},
+      {u"unit A; { implementation } (* implementation *) // implementation\ninterface implementation",
+       u"unit A; { implementation } (* implementation *) // implementation\ninterface "},
+      {u"unit A; const S = 'implementation'; implementation", u"unit A; const S = 'implementation'; "},
+      {u"unit A; var &implementation: Integer; implementation", u"unit A; var &implementation: Integer; "},
+      {u"unit A; var Implementations: Integer; implementation", u"unit A; var Implementations: Integer; "},
+      // A conditional block around the word leaves the text whole.
+      {u"unit A; interface {$IFDEF X} implementation {$ELSE} implementation {$ENDIF} end.", nullptr},
+      {u"unit A; interface {$IF Defined(X)} var Y: Byte; {$IFEND} implementation",
+       u"unit A; interface {$IF Defined(X)} var Y: Byte; {$IFEND} "},
+      {u"unit A; interface (*$IFDEF X*) var Y: Byte; (*$ENDIF*) implementation",
+       u"unit A; interface (*$IFDEF X*) var Y: Byte; (*$ENDIF*) "},
+      {u"unit A; interface { unclosed implementation", nullptr},
+      {u"program P; begin end.", nullptr},
+      {u"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(iw::Utf16ToUtf8(c.Text));
+    EXPECT_EQ(InterfacePart(c.Text), c.Kept ? std::u16string(c.Kept) + tail : std::u16string(c.Text));
+  }
+}
+
+// A used unit whose routine bodies the parser would refuse still gives its
+// interface; the current unit itself is read whole.
+TEST(InterfacePart, UsedUnitsAreReadUpToTheirImplementation) {
+  TTempFolder sources, product;
+  sources.Write("Used.pas",
+                "unit Used;\ninterface\ntype TThing = class public Size: Integer; end;\n"
+                "implementation\nprocedure Broken; begin X := ; ) end;\nend.\n");
+  TCodeCompleteInfo engine(product.Path());
+  engine.SetPathList(sources.Path() + "\n");
+  ASSERT_TRUE(ParseText(engine, "unit Main; interface uses Used; var T: TThing; implementation end."));
+  ASSERT_TRUE(WaitForLoader(engine));
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine.TryGetValue("T.", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"Size^:  Integer^field"});
+  EXPECT_THROW(engine.ParseFromFile(sources.Path("Used.pas"), true), std::exception);
+}
+
+}  // namespace
