@@ -130,23 +130,82 @@ TEST(IncludeSplice, PositionsInsideAndAfterSplicedText) {
     EXPECT_EQ(Read(C.Text, Files).Points, C.Points) << Narrow(C.Text);
 }
 
-TEST(IncludeSplice, AreaAndLineCountFollowTheReader) {
+TEST(IncludeSplice, IncludedTextKnowsItsFileAndPlace) {
   TpqPasLex Lex;
-  Lex.SetIncludeHandler(std::make_shared<TMemoryIncludes>(
-      std::map<std::u16string, std::u16string>{{u"x.inc", u"p\r\nq"}}));
-  Lex.SetOrigin(u"a {$I x.inc} b");
-  EXPECT_EQ(Lex.EndOfIncludedArea(), -1);
-  Lex.NextNoJunk(); // p: the text is "a p\r\nq\r\n b"
+  Lex.SetIncludeHandler(std::make_shared<TMemoryIncludes>(std::map<std::u16string, std::u16string>{
+      {u"x.inc", u"p\r\n  {$I y.inc}"}, {u"y.inc", u"\n q"}}));
+  Lex.SetOrigin(u"a\n {$I x.inc} b");
+  EXPECT_EQ(Lex.IncludeDepth(), 0);
+  EXPECT_EQ(Lex.SourcePath(), "");
+  std::vector<int> Positions{Lex.TokenPos()};
+  Lex.NextNoJunk(); // p
   EXPECT_EQ(Narrow(Lex.TokenView()), "p");
-  EXPECT_EQ(Lex.EndOfIncludedArea(), 7);
-  EXPECT_EQ(Lex.IncludedLineCount(), 2);
-  Lex.NextNoJunk(); // q
+  EXPECT_EQ(Lex.IncludeDepth(), 1);
+  EXPECT_EQ(Lex.SourcePath(), "x.inc");
+  EXPECT_EQ(Lex.SourcePosXY(), (TTokenPoint{1, 1}));
+  EXPECT_EQ(Lex.PosXY(), (TTokenPoint{-1, -1}));
+  EXPECT_EQ(Lex.MainPosXY(), (TTokenPoint{2, 2}));
+  Positions.push_back(Lex.TokenPos());
+  Lex.NextNoJunk(); // q, two files deep
+  EXPECT_EQ(Narrow(Lex.TokenView()), "q");
+  EXPECT_EQ(Lex.IncludeDepth(), 2);
+  EXPECT_EQ(Lex.SourcePath(), "y.inc");
+  EXPECT_EQ(Lex.SourcePosXY(), (TTokenPoint{2, 2}));
+  EXPECT_EQ(Lex.MainPosXY(), (TTokenPoint{2, 2}));
+  Positions.push_back(Lex.TokenPos());
   Lex.NextNoJunk(); // b
   EXPECT_EQ(Narrow(Lex.TokenView()), "b");
-  EXPECT_EQ(Lex.EndOfIncludedArea(), -1);
-  EXPECT_EQ(Lex.IncludedLineCount(), 2);
-  Lex.SetOrigin(u"a");
-  EXPECT_EQ(Lex.IncludedLineCount(), 0);
+  EXPECT_EQ(Lex.IncludeDepth(), 0);
+  EXPECT_EQ(Lex.PosXY(), (TTokenPoint{13, 2}));
+  EXPECT_EQ(Lex.SourcePosXY(), Lex.PosXY());
+  Positions.push_back(Lex.TokenPos());
+  // Every place of the parse has a position of its own.
+  std::sort(Positions.begin(), Positions.end());
+  EXPECT_EQ(std::adjacent_find(Positions.begin(), Positions.end()), Positions.end());
+}
+
+// Included text is made once per directive and never copies the text around it:
+// memory and work follow the text plus what it includes, however many directives.
+TEST(IncludeSplice, IncludesCostWhatTheyRead) {
+  struct TSampling : TMemoryIncludes {
+    using TMemoryIncludes::TMemoryIncludes;
+    TIncludeText ReadIncludeFile(const std::u16string& AName, const std::string& APath) override {
+      Peak = std::max(Peak, TLexText::LiveCodeUnits());
+      return TMemoryIncludes::ReadIncludeFile(AName, APath);
+    }
+    std::int64_t Peak = 0;
+  };
+  const std::u16string File = u"const C = 1;";
+  std::u16string Text = u"unit U; interface\n";
+  for (int I = 0; I < 100; ++I)
+    Text += u"{$I c.inc}\n" + std::u16string(2000, u' ') + u"\n";
+  Text += u"implementation end.";
+  auto Files = std::make_shared<TSampling>(std::map<std::u16string, std::u16string>{{u"c.inc", File}});
+  const std::int64_t Before = TLexText::LiveCodeUnits();
+  TpqPasLex Lex;
+  Lex.SetIncludeHandler(Files);
+  Lex.SetOrigin(Text);
+  int Consts = 0;
+  while (Lex.TokenID() != ptNull) {
+    Lex.InitAhead(); // a reader ahead meets each directive first
+    Consts += Lex.TokenID() == ptConst;
+    Lex.NextNoJunk();
+  }
+  EXPECT_EQ(Consts, 100);
+  EXPECT_EQ(Files->Reads, 100);
+  const std::int64_t Included = 100 * static_cast<std::int64_t>(File.size() + 2);
+  EXPECT_EQ(Lex.IncludedCodeUnits(), Included);
+  const std::int64_t Padding = 101 * TpqBasePasLex::CPadding;
+  EXPECT_LE(Files->Peak - Before, static_cast<std::int64_t>(Text.size()) + Included + Padding);
+  EXPECT_LE(TLexText::LiveCodeUnits() - Before, static_cast<std::int64_t>(Text.size()) + Included + Padding);
+
+  // No count of directives is too many.
+  std::u16string Many;
+  for (int I = 0; I < 3000; ++I)
+    Many += u"{$I e.inc}";
+  TSeen Seen = Read(Many + u" a", {{u"e.inc", u""}});
+  EXPECT_EQ(Seen.Tokens, "a");
+  EXPECT_TRUE(Seen.Messages.empty());
 }
 
 TEST(IncludeSplice, LookAheadAndTrialLexersSeeTheSplicedText) {
@@ -187,22 +246,25 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
             "Include files nested more than 16 deep (an include of itself?): self.inc");
   EXPECT_EQ(Self.Messages[0].At, (TTokenPoint{2, 2}));
 
-  // Including itself twice would make 2^16 files: the splices stop at CMaxIncludes.
-  TSeen Twice = Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}});
-  EXPECT_EQ(std::count(Twice.Tokens.begin(), Twice.Tokens.end(), 'x'),
-            TpqBasePasLex::CMaxIncludes);
-  EXPECT_NE(std::find_if(Twice.Messages.begin(), Twice.Messages.end(),
-                         [](const TMessage& M) {
-                           return M.Text == "Too many include files (an include of itself?): two.inc";
-                         }),
-            Twice.Messages.end());
+  // Seventeen files that include the next one: too deep, but none includes itself.
+  std::map<std::u16string, std::u16string> Chain;
+  for (int I = 0; I < 17; ++I)
+    Chain[u"f" + iw::Utf8ToUtf16(std::to_string(I))] =
+        u"x {$I f" + iw::Utf8ToUtf16(std::to_string(I + 1)) + u"}";
+  TSeen Deep = Read(u"{$I f0}", Chain);
+  ASSERT_EQ(Deep.Messages.size(), 1u);
+  EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16");
+
+  // Including itself twice would make 2^16 files: they stop at the room for
+  // included text.
+  EXPECT_THROW(Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}}),
+               EIncludeError);
 }
 
 TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
-  // The text may grow by CIncludeSlack: here the directive (12) goes and the file
-  // with its closing line break (size + 2) comes.
+  // Included text may take CIncludeSlack: the file with its closing line break.
   const std::u16string Text = u"a {$I big.inc} b";
-  const std::u16string Fits(TpqBasePasLex::CIncludeSlack + 10, u' ');
+  const std::u16string Fits(TpqBasePasLex::CIncludeSlack - 2, u' ');
   EXPECT_EQ(Read(Text, {{u"big.inc", Fits}}).Tokens, "a b");
   try {
     Read(Text, {{u"big.inc", Fits + u' '}});
