@@ -311,8 +311,19 @@ std::u16string TpqBasePasLex::IncludeFileName() const {
 
 void TpqBasePasLex::ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg,
                                   TTokenPoint AAt) {
-  if (OnIncludeMessage)
+  if (!OnIncludeMessage)
+    return;
+  if (FFrames.empty()) {
     OnIncludeMessage(ATyp, AMsg, AAt.X, AAt.Y);
+    return;
+  }
+  // A directive inside included text: name that file and the directive's place in it.
+  const TTokenPoint In = SourcePosXY();
+  OnIncludeMessage(ATyp,
+                   AMsg + u" in " + Utf8ToUtf16(SourcePath()) + u"(" +
+                       Utf8ToUtf16(std::to_string(In.Y)) + u"," +
+                       Utf8ToUtf16(std::to_string(In.X)) + u")",
+                   AAt.X, AAt.Y);
 }
 
 // Switches reading to the included file's text, from where reading goes back to

@@ -438,6 +438,9 @@ protected:
   bool ExIDIn(const TTokenSet& AWords) const;
 
   void SendMessage(TMessageEventType ATyp, const std::u16string& AMsg);
+  // Where a message about the current token is placed; inside included text it
+  // also adds the included file and the token's place there to AMsg.
+  TTokenPoint MessagePlace(std::u16string& AMsg) const;
   void ReportNotSupported();
   void MoveOn(TpqBasePasLex& ASender);
 

@@ -243,7 +243,8 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
   ASSERT_EQ(Self.Messages.size(), 1u);
   EXPECT_EQ(Self.Messages[0].Typ, meError);
   EXPECT_EQ(Self.Messages[0].Text,
-            "Include files nested more than 16 deep (an include of itself?): self.inc");
+            "Include files nested more than 16 deep (an include of itself?): self.inc"
+            " in self.inc(1,3)");
   EXPECT_EQ(Self.Messages[0].At, (TTokenPoint{2, 2}));
 
   // Seventeen files that include the next one: too deep, but none includes itself.
@@ -253,7 +254,7 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
         u"x {$I f" + iw::Utf8ToUtf16(std::to_string(I + 1)) + u"}";
   TSeen Deep = Read(u"{$I f0}", Chain);
   ASSERT_EQ(Deep.Messages.size(), 1u);
-  EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16");
+  EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16 in f15(1,3)");
 
   // Including itself twice would make 2^16 files: they stop at the room for
   // included text.
@@ -347,5 +348,35 @@ TEST(IncludeSplice, BuilderHearsWarningsAndFailsOnlyOnErrors) {
   } catch (const iw::ESyntaxTreeException& E) {
     EXPECT_EQ(E.Line(), 2);
     EXPECT_EQ(E.Col(), 11);
+  }
+}
+
+// An error inside an included file is placed at its directive in the text being
+// parsed, and names the file with the error's own line and column there.
+TEST(IncludeSplice, ErrorsInsideIncludedFilesNameTheFile) {
+  iw::TParseOptions Options;
+  Options.IncludeHandler = std::make_shared<TMemoryIncludes>(std::map<std::u16string, std::u16string>{
+      {u"bad.inc", u"FCount: Integer;\n  Oops Oops;"},
+      {u"outer.inc", u"FOther: Integer;\n{$I bad.inc}"}});
+  struct TCase {
+    std::u16string Source;
+    int Line, Col;
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {u"unit U;\ninterface\ntype\n  T = class\n    {$I bad.inc}\n  end;\nimplementation\nend.", 5, 5,
+       "'Colon' expected found 'Oops' in bad.inc(2,8)"},
+      {u"unit U;\ninterface\ntype\n  T = class\n  {$I outer.inc}\n  end;\nimplementation\nend.", 5, 3,
+       "'Colon' expected found 'Oops' in bad.inc(2,8)"},
+  };
+  for (const TCase& C : Cases) {
+    try {
+      iw::ParseTextToXml(C.Source, u"MSWINDOWS", Options);
+      ADD_FAILURE() << "no parse error: " << Narrow(C.Source);
+    } catch (const iw::ESyntaxTreeException& E) {
+      EXPECT_EQ(E.Line(), C.Line) << Narrow(C.Source);
+      EXPECT_EQ(E.Col(), C.Col) << Narrow(C.Source);
+      EXPECT_EQ(Narrow(E.Message()), C.Message) << Narrow(C.Source);
+    }
   }
 }
