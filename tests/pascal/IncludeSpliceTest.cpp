@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -379,4 +381,50 @@ TEST(IncludeSplice, ErrorsInsideIncludedFilesNameTheFile) {
       EXPECT_EQ(Narrow(E.Message()), C.Message) << Narrow(C.Source);
     }
   }
+}
+
+// A bare file name means the current folder, for the includes beside it too.
+TEST(IncludeSplice, BareFileNamesFindIncludesInTheCurrentFolder) {
+  iw::test::TTempFolder Dir;
+  Dir.Write("u.pas", "unit U;\ninterface\n{$I decls.inc}\nimplementation\nend.\n");
+  Dir.Write("decls.inc", "const Found = 1;\n");
+  struct TCwd {
+    std::filesystem::path Saved = std::filesystem::current_path();
+    ~TCwd() { std::filesystem::current_path(Saved); }
+  } Cwd;
+  std::filesystem::current_path(Dir.Path());
+  TFileIncludeHandler Handler("u.pas");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"decls.inc", "").Text), "const Found = 1;\n");
+  std::string Xml = iw::Utf16ToUtf8(iw::ParseFileToXml("u.pas", u"MSWINDOWS"));
+  EXPECT_NE(Xml.find("value=\"Found\""), std::string::npos) << Xml;
+  // Without a name there is no folder of its own.
+  EXPECT_THROW(TFileIncludeHandler("").ReadIncludeFile(u"decls.inc", ""), EIncludeFileError);
+}
+
+// Devices, pipes and files too large are refused before anything is read from
+// them: reading would block, never end, or fill the memory first.
+TEST(IncludeSplice, SourcesThatCannotFitAreRefusedUnread) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("u.pas", "unit U; interface implementation end.");
+  const std::string Pipe = Dir.Path("pipe.inc");
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  // A sparse file: reading it would take a gigabyte.
+  const std::string Huge = Dir.Write("huge.inc", "");
+  std::filesystem::resize_file(Huge, std::uintmax_t{1} << 30);
+
+  for (const std::string& Path : {std::string("/dev/zero"), Pipe, Huge}) {
+    EXPECT_THROW(ReadSourceFile(Path), iw::EFileError) << Path;
+    EXPECT_EQ(iw::ParseFileToXml(Path, u"MSWINDOWS"), u"") << Path;
+  }
+  EXPECT_EQ(ReadSourceFile(Main).Text, u"unit U; interface implementation end.");
+
+  TFileIncludeHandler Handler(Main);
+  EXPECT_THROW(Handler.ReadIncludeFile(u"pipe.inc", ""), EIncludeFileError);
+  try {
+    Handler.ReadIncludeFile(u"huge.inc", "");
+    ADD_FAILURE() << "no EIncludeError";
+  } catch (const EIncludeError& E) {
+    EXPECT_STREQ(E.what(), "Content size of include file huge.inc exceeds buffer limit.");
+  }
+  EXPECT_TRUE(Handler.ReadFiles().empty());
 }

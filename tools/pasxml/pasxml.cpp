@@ -34,7 +34,7 @@ int Usage() {
 int PrintXml(const std::string& AFile, const std::string& ADefine) {
   TDecodedText Text;
   try {
-    Text = ReadTextFile(AFile);
+    Text = pascal::ReadSourceFile(AFile);
   } catch (const EFileError& E) {
     std::cerr << E.what() << "\n";
     return 1;
@@ -64,7 +64,7 @@ int PrintXml(const std::string& AFile, const std::string& ADefine) {
 // One file as the entry point parses it; true when the parse succeeded.
 bool ParseOnce(const std::string& AFile, bool AWithXml, bool AWithIncludes) {
   try {
-    TDecodedText Text = ReadTextFile(AFile);
+    TDecodedText Text = pascal::ReadSourceFile(AFile);
     pascal::TPasSyntaxTreeBuilder Builder;
     Builder.AddDefine(u"MSWINDOWS");
     Builder.InitDefinesDefinedByCompiler();
