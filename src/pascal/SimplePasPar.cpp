@@ -1,6 +1,7 @@
 // Parser framework: construction, messages, expect operations, junk, trial parses.
 #include "SimplePasPar.h"
 
+#include "AsciiCase.h"
 #include "platform/TextFile.h"
 
 #include <pthread.h>
@@ -197,6 +198,32 @@ bool TpqSimplePasPar::ExIDIn(const TTokenSet& AWords) const {
 TptTokenKind TpqSimplePasPar::AheadTokenID() {
   FLexer->InitAhead();
   return FLexer->AheadTokenID();
+}
+
+bool TpqSimplePasPar::AtGenericWord() {
+  static constexpr TTokenSet Follow = {ptClass,    ptConstructor, ptDestructor,
+                                       ptFunction, ptIdentifier,  ptProcedure};
+  return TokenID() == ptIdentifier && SameTextAscii(FLexer->TokenView(), u"generic") &&
+         Follow.Contains(AheadTokenID());
+}
+
+bool TpqSimplePasPar::SkipGenericWord() {
+  if (!AtGenericWord())
+    return false;
+  Consume();
+  return true;
+}
+
+bool TpqSimplePasPar::AtSpecializeWord() {
+  return TokenID() == ptIdentifier && SameTextAscii(FLexer->TokenView(), u"specialize") &&
+         AheadTokenID() == ptIdentifier;
+}
+
+bool TpqSimplePasPar::SkipSpecializeWord() {
+  if (!AtSpecializeWord())
+    return false;
+  Consume();
+  return true;
 }
 
 bool TpqSimplePasPar::StartsMemberName() {
