@@ -4,8 +4,8 @@
 // pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv: parses every file named in
 //   LISTFILE once, single-threaded, and writes "path<TAB>ok|fail<TAB>microseconds"
 //   per file. The time covers reading, lexing, parsing, building and freeing the
-//   tree (and, with --xml, writing the XML). Include directives are passed over, as
-//   the peer comparison asks, unless --includes is given.
+//   tree (and, with --xml, writing the XML). Include directives are skipped, so that
+//   the times compare with parsers that do not read them, unless --includes is given.
 #include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/PasSyntaxTreeBuilder.h"
