@@ -64,6 +64,7 @@ void TpqBasePasLex::LeaveInclude() {
 }
 
 void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
+  FFrames.clear();
   SetText(MakeRootText(AText));
   Init();
   Next();
@@ -80,6 +81,7 @@ void TpqBasePasLex::SetLine(std::u16string_view ALine) {
 }
 
 void TpqBasePasLex::ShareOrigin(const TpqBasePasLex& AOther) {
+  FFrames.clear();
   SetText(AOther.FFrames.empty() ? AOther.FText : AOther.FFrames.front().Text);
   Init();
 }

@@ -164,6 +164,15 @@ TEST(IncludeSplice, IncludedTextKnowsItsFileAndPlace) {
   // Every place of the parse has a position of its own.
   std::sort(Positions.begin(), Positions.end());
   EXPECT_EQ(std::adjacent_find(Positions.begin(), Positions.end()), Positions.end());
+
+  // A new text starts outside any included file, wherever the last one stopped.
+  Lex.SetOrigin(u"{$I x.inc}");
+  ASSERT_EQ(Lex.IncludeDepth(), 1);
+  Lex.SetOrigin(u"z");
+  EXPECT_EQ(Narrow(Lex.TokenView()), "z");
+  EXPECT_EQ(Lex.IncludeDepth(), 0);
+  Lex.NextNoJunk();
+  EXPECT_EQ(Lex.TokenID(), ptNull);
 }
 
 // Included text is made once per directive and never copies the text around it:
