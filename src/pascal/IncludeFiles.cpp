@@ -1,7 +1,7 @@
 // Include files read from disk; see IncludeFiles.h.
 #include "pascal/IncludeFiles.h"
 
-#include "platform/TextFile.h"
+#include "pascal/PasLex.h"
 
 #include <filesystem>
 #include <system_error>
@@ -19,6 +19,22 @@ bool IsFile(const fs::path& APath) {
 
 } // namespace
 
+TDecodedText ReadSourceFile(const std::string& AFileName, std::uintmax_t AMaxBytes) {
+  std::error_code Error;
+  const fs::file_status Status = fs::status(AFileName, Error);
+  if (Error || !fs::exists(Status))
+    throw EFileError("Cannot open " + AFileName + ": no such file");
+  if (!fs::is_regular_file(Status))
+    throw EFileError("Cannot read " + AFileName + ": not a regular file");
+  const std::uintmax_t Size = fs::file_size(AFileName, Error);
+  if (Error)
+    throw EFileError("Cannot read " + AFileName + ": " + Error.message());
+  if (Size > AMaxBytes)
+    throw EFileError("Cannot read " + AFileName + ": larger than " +
+                     std::to_string(AMaxBytes / (1024 * 1024)) + " MB");
+  return ReadTextFile(AFileName);
+}
+
 TFileIncludeHandler::TFileIncludeHandler(std::string AMainFile, std::vector<std::string> ASearchPath)
     : FMainFile(std::move(AMainFile)), FSearchPath(std::move(ASearchPath)) {}
 
@@ -33,8 +49,9 @@ std::optional<std::string> TFileIncludeHandler::Locate(const std::string& AName,
   if (Name.is_absolute()) {
     Folders.emplace_back();
   } else {
-    if (fs::path Base = fs::path(AIncludingFile).parent_path(); !Base.empty())
-      Folders.push_back(std::move(Base));
+    // A bare file name lies in the current folder.
+    if (!AIncludingFile.empty())
+      Folders.push_back(fs::path(AIncludingFile).parent_path());
     for (const std::string& Folder : FSearchPath)
       if (!Folder.empty())
         Folders.emplace_back(Folder);
@@ -66,8 +83,14 @@ TIncludeText TFileIncludeHandler::ReadIncludeFile(const std::u16string& AFileNam
   }
   auto Text = FTexts.find(Path);
   if (Text == FTexts.end()) {
+    // Decoded, a file has at least a code unit per three bytes (a byte-order mark
+    // aside): one beyond that cannot fit, and is refused before it is read.
+    const std::uintmax_t MaxBytes = 4 + 3 * static_cast<std::uintmax_t>(TpqBasePasLex::CIncludeSlack);
+    std::error_code Error;
+    if (const std::uintmax_t Size = fs::file_size(Path, Error); !Error && Size > MaxBytes)
+      throw EIncludeError("Content size of include file " + Name + " exceeds buffer limit.");
     try {
-      Text = FTexts.emplace(Path, ReadTextFile(Path).Text).first;
+      Text = FTexts.emplace(Path, ReadSourceFile(Path, MaxBytes).Text).first;
       FReadFiles.push_back(Path);
     } catch (const EFileError& E) {
       FMissedFiles = true;

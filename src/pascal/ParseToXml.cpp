@@ -22,7 +22,7 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
 std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine) {
   TDecodedText Text;
   try {
-    Text = ReadTextFile(AFileName);
+    Text = pascal::ReadSourceFile(AFileName);
   } catch (const EFileError&) {
     return {};
   }

@@ -1,6 +1,8 @@
 // Pascal lexer: character handlers, positions and look-ahead.
 #include "PasLex.h"
 
+#include <atomic>
+
 namespace iw::pascal {
 
 namespace {
@@ -17,35 +19,60 @@ bool IsAsciiLetter(char16_t C) {
 bool IsAsciiDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 bool IsSpaceChar(char16_t C) { return C >= 1 && C <= 32 && C != 10 && C != 13; }
 
+std::atomic<std::int64_t> GLiveCodeUnits{0};
+
+// A text of its own positions, holding AText and the padding.
+std::shared_ptr<TLexText> MakeRootText(std::u16string_view AText) {
+  auto Text = std::make_shared<TLexText>();
+  Text->Text.reserve(AText.size() + CPadding);
+  Text->Text.append(AText).append(CPadding, u'\0');
+  Text->Length = static_cast<int>(AText.size());
+  Text->Hold(static_cast<std::int64_t>(Text->Text.size()));
+  Text->Texts = std::make_shared<TLexTexts>();
+  Text->Texts->NextBase = Text->Length;
+  Text->Texts->Room = TpqBasePasLex::CIncludeSlack;
+  return Text;
+}
+
 } // namespace
+
+TLexText::TLexText() = default;
+TLexText::~TLexText() { GLiveCodeUnits -= FHeld; }
+void TLexText::Hold(std::int64_t AUnits) {
+  GLiveCodeUnits += AUnits - FHeld;
+  FHeld = AUnits;
+}
+std::int64_t TLexText::LiveCodeUnits() { return GLiveCodeUnits; }
 
 TpqBasePasLex::TpqBasePasLex()
     : FOrigin(CEmptyText), FDefines(std::make_shared<std::vector<std::u16string>>()) {}
 
-void TpqBasePasLex::SetText(std::shared_ptr<const TLexText> AText, int ALength) {
+void TpqBasePasLex::SetText(std::shared_ptr<const TLexText> AText) {
   FText = std::move(AText);
   FOrigin = FText ? FText->Text.data() : CEmptyText;
-  FLength = ALength;
+  FLength = FText ? FText->Length : 0;
+}
+
+// The end of an included text: reading goes on after its directive.
+void TpqBasePasLex::LeaveInclude() {
+  TIncludeFrame Frame = std::move(FFrames.back());
+  FFrames.pop_back();
+  SetText(std::move(Frame.Text));
+  FRun = Frame.Run;
+  FLineNumber = Frame.LineNumber;
+  FLinePos = Frame.LinePos;
 }
 
 void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
-  auto Text = std::make_shared<TLexText>();
-  Text->Text.reserve(AText.size() + CPadding);
-  Text->Text.append(AText).append(CPadding, u'\0');
-  SetText(std::move(Text), static_cast<int>(AText.size()));
-  FCapacity = FLength + CIncludeSlack;
+  FFrames.clear();
+  SetText(MakeRootText(AText));
   Init();
   Next();
 }
 
 void TpqBasePasLex::SetLine(std::u16string_view ALine) {
-  auto Text = std::make_shared<TLexText>();
-  Text->Text.reserve(ALine.size() + CPadding);
-  Text->Text.append(ALine).append(CPadding, u'\0');
-  SetText(std::move(Text), static_cast<int>(ALine.size()));
-  FCapacity = FLength + CIncludeSlack;
-  FIncludes.clear();
-  FIncludedLineCount = 0;
+  SetText(MakeRootText(ALine));
+  FFrames.clear();
   FLineNumber = 0;
   FLinePos = 0;
   FRun = 0;
@@ -54,12 +81,14 @@ void TpqBasePasLex::SetLine(std::u16string_view ALine) {
 }
 
 void TpqBasePasLex::ShareOrigin(const TpqBasePasLex& AOther) {
-  SetText(AOther.FText, AOther.FLength);
-  FCapacity = AOther.FCapacity;
+  FFrames.clear();
+  SetText(AOther.FFrames.empty() ? AOther.FText : AOther.FFrames.front().Text);
   Init();
 }
 
 void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
+  if (FText != AOther.FText)
+    SetText(AOther.FText);
   FCommentState = AOther.FCommentState;
   FLineNumber = AOther.FLineNumber;
   FLinePos = AOther.FLinePos;
@@ -70,8 +99,7 @@ void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
   FTokenID = AOther.FTokenID;
   FExID = AOther.FExID;
   FAsmCode = AOther.FAsmCode;
-  FIncludes = AOther.FIncludes;
-  FIncludedLineCount = AOther.FIncludedLineCount;
+  FFrames = AOther.FFrames;
   FIncludeAnchor = AOther.FIncludeAnchor;
 }
 
@@ -90,8 +118,10 @@ void TpqBasePasLex::Init() {
   FTokenPos = 0;
   FTokenLine = 0;
   FTokenLinePos = 0;
-  FIncludes.clear();
-  FIncludedLineCount = 0;
+  if (!FFrames.empty()) {
+    SetText(FFrames.front().Text);
+    FFrames.clear();
+  }
 }
 
 void TpqBasePasLex::InitFrom(const TpqBasePasLex& AOther) {
@@ -102,6 +132,7 @@ void TpqBasePasLex::InitFrom(const TpqBasePasLex& AOther) {
 }
 
 void TpqBasePasLex::SetRunPos(int AValue) {
+  AValue -= Base();
   FRun = AValue < 0 ? 0 : (AValue > FLength ? FLength : AValue);
   Next();
 }
@@ -117,13 +148,24 @@ TptTokenKind TpqBasePasLex::GenID() const {
 TTokenPoint TpqBasePasLex::PosXY() const {
   if (!FText)
     return {-1, -1}; // no text given yet
-  if (!FIncludes.empty() && FTokenPos < FIncludes.front().End)
-    return {-1, -1}; // spliced include text
-  return {FTokenPos - FTokenLinePos + 1, FTokenLine - FIncludedLineCount + 1};
+  if (!FFrames.empty())
+    return {-1, -1}; // included text
+  return SourcePosXY();
 }
 
-int TpqBasePasLex::EndOfIncludedArea() const {
-  return FIncludes.empty() ? -1 : FIncludes.front().End - 1;
+TTokenPoint TpqBasePasLex::SourcePosXY() const {
+  if (!FText)
+    return {-1, -1};
+  return {FTokenPos - FTokenLinePos + 1, FTokenLine + 1};
+}
+
+const std::string& TpqBasePasLex::SourcePath() const {
+  static const std::string CNone;
+  return FText ? FText->Path : CNone;
+}
+
+std::int64_t TpqBasePasLex::IncludedCodeUnits() const {
+  return FText && FText->Texts ? FText->Texts->Included : 0;
 }
 
 bool TpqBasePasLex::IsJunk() const {
@@ -260,8 +302,8 @@ bool TpqBasePasLex::FirstInLine() const {
 
 const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
   FExID = ptUnknown;
-  while (!FIncludes.empty() && FRun >= FIncludes.back().End)
-    FIncludes.pop_back();
+  while (!FFrames.empty() && AtEnd(FRun))
+    LeaveInclude();
   FTokenPos = FRun;
   FTokenLine = FLineNumber;
   FTokenLinePos = FLinePos;
@@ -356,19 +398,6 @@ void TpqBasePasLex::CountLineBreak(int& AIndex) {
   ++AIndex;
   ++FLineNumber;
   FLinePos = AIndex;
-  if (!FIncludes.empty())
-    ResumeColumnAfterInclude(AIndex);
-}
-
-// The line break that closes spliced text: the text after the directive keeps the
-// columns it has in the file.
-void TpqBasePasLex::ResumeColumnAfterInclude(int AIndex) {
-  for (const TIncludeRegion& R : FIncludes) {
-    if (R.End == AIndex) {
-      FLinePos = R.End - R.ResumeCol;
-      return;
-    }
-  }
 }
 
 void TpqBasePasLex::LineBreakProc() {
@@ -629,8 +658,6 @@ void TpqPasLex::SetLine(std::u16string_view ALine) {
 }
 
 void TpqPasLex::InitAhead() {
-  if (FAheadLex->FText != FText)
-    FAheadLex->ShareOrigin(*this);
   FAheadLex->CopyPosition(*this);
   FAheadLex->CopyDefineState(*this);
   FAheadLex->FIncludeHandler = FIncludeHandler;

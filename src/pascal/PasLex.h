@@ -12,11 +12,15 @@
 //   on the lexer does not recurse: the request is noted and Next's own loop reads
 //   on, so a long run of directives costs no stack.
 // - Positions are 1-based (line, column in code units, a tab counting one).
-// - With an include handler, an active {$I name} is replaced in the text by the
-//   file's text and a line break (a new buffer: the shared one is never changed).
-//   Tokens of spliced text report (-1, -1); after it, lines and columns are those
-//   of the file as written. The text may grow by CIncludeSlack code units at most,
-//   and includes nest CMaxIncludeDepth deep.
+// - With an include handler, an active {$I name} switches reading to the file's
+//   text and a line break, and back to the text after the directive at its end (the
+//   texts are never copied into each other). Each text has its own range of
+//   positions (TokenPos, RunPos), so a position names one place of the parse
+//   whichever text it lies in. Every reader that meets a directive gets the same
+//   included text, read once. Tokens of included text report (-1, -1) to PosXY,
+//   and their own file and place to SourcePosXY; after it, lines and columns are
+//   those of the file as written. Included texts together may hold CIncludeSlack
+//   code units, and includes nest CMaxIncludeDepth deep.
 #pragma once
 
 #include "IncludeHandler.h"
@@ -53,28 +57,38 @@ struct TDefineRec {
   int StartCount = 0;
 };
 
-struct TLexText;
-
-// The text made from another by splicing an include file at a position.
-struct TLexSplice {
-  std::shared_ptr<const TLexText> Result;
-  int FileLength = 0; // the file's text with its closing line break
-  int LineBreaks = 0; // in that text
-  std::string Path;
+// What the texts of one parse share: the next free position and the room left
+// for included text.
+struct TLexTexts {
+  std::int64_t NextBase = 0;
+  std::int64_t Room = 0;
+  // Code units of included text made so far (each directive's text once).
+  std::int64_t Included = 0;
 };
 
-// A text being read, with the NUL padding.
+// A text being read, with the NUL padding: the given text or one included file's.
 struct TLexText {
+  TLexText();
+  ~TLexText();
+  TLexText(const TLexText&) = delete;
+  TLexText& operator=(const TLexText&) = delete;
+
   std::u16string Text;
-  // Include files spliced into it, and code units copied to make it and its
-  // sources, counting from the text that was given.
-  int Includes = 0;
-  std::int64_t Copied = 0;
-  // Splices made from this text, by the position of their directive: look-ahead
-  // and trial lexers meet the directives the main lexer meets, and each splice is
-  // made (and its file read) once. Only readers hold a text, and every reader reads
-  // forward from the main lexer's place, so texts behind it go.
-  mutable std::unordered_map<int, TLexSplice> Spliced;
+  int Length = 0; // without the padding
+  int Base = 0;   // position of its first code unit in the parse
+  std::string Path; // where an included file was found; empty for the given text
+  std::shared_ptr<TLexTexts> Texts;
+  // Included texts by the place of their directive in this text: look-ahead and
+  // trial lexers meet the directives the main lexer meets, and each file is
+  // spliced (and read) once per directive.
+  mutable std::unordered_map<int, std::shared_ptr<const TLexText>> Spliced;
+
+  // Code units held by all texts alive (padding included): what tests measure.
+  static std::int64_t LiveCodeUnits();
+  void Hold(std::int64_t AUnits);
+
+private:
+  std::int64_t FHeld = 0;
 };
 
 struct TpqPasLexStatus {
@@ -89,14 +103,10 @@ struct TpqPasLexStatus {
 
 class TpqBasePasLex {
 public:
-  // Room for spliced include text beyond the text's own length, in code units.
+  // Room for included text (all included files' texts together, each directive
+  // counting once), in code units.
   static constexpr int CIncludeSlack = 1048576;
   static constexpr int CMaxIncludeDepth = 16;
-  // Every splice copies the text. These bound the time and memory that files
-  // including themselves more than once can take; the most a unit of a large
-  // real-world corpus needs is some 400 files and 130 M code units.
-  static constexpr int CMaxIncludes = 1000;
-  static constexpr std::int64_t CMaxCopied = 256 * 1048576;
   // NULs after the text: handlers read at most two code units past a token.
   static constexpr int CPadding = 8;
 
@@ -137,12 +147,12 @@ public:
   bool IsJunk() const;
   bool IsSpace() const { return FTokenID == ptCRLF || FTokenID == ptSpace; }
   TTokenPoint PosXY() const;
-  int RunPos() const { return FRun; }
+  int RunPos() const { return Base() + FRun; }
   void SetRunPos(int AValue);
   std::u16string Token() const { return std::u16string(TokenView()); }
   std::u16string_view TokenView() const;
   int TokenLen() const { return FRun - FTokenPos; }
-  int TokenPos() const { return FTokenPos; }
+  int TokenPos() const { return Base() + FTokenPos; }
   TptTokenKind TokenID() const { return FTokenID; }
   TptTokenKind ExID() const { return FExID; }
   TptTokenKind GenID() const;
@@ -162,16 +172,24 @@ public:
   void SetAsmCode(bool AValue) { FAsmCode = AValue; }
   bool UseDefines() const { return FUseDefines; }
   void SetUseDefines(bool AValue) { FUseDefines = AValue; }
-  int DirectiveParamOrigin() const { return FDirectiveParamOrigin; }
+  int DirectiveParamOrigin() const { return Base() + FDirectiveParamOrigin; }
 
   const std::shared_ptr<IIncludeHandler>& IncludeHandler() const { return FIncludeHandler; }
   void SetIncludeHandler(std::shared_ptr<IIncludeHandler> AHandler) {
     FIncludeHandler = std::move(AHandler);
   }
-  // Last index of the spliced include text being read, -1 when none.
-  int EndOfIncludedArea() const;
-  // Line breaks that spliced text has added to the text so far.
-  int IncludedLineCount() const { return FIncludedLineCount; }
+  // Included files open around the current token (0 in the given text).
+  int IncludeDepth() const { return static_cast<int>(FFrames.size()); }
+  // Where the included file of the current token was found; empty in the given text.
+  const std::string& SourcePath() const;
+  // The current token's line and column in its own file (given text or included).
+  TTokenPoint SourcePosXY() const;
+  // PosXY in the given text; inside included text, the place of the outermost
+  // open directive.
+  TTokenPoint MainPosXY() const { return FFrames.empty() ? PosXY() : FIncludeAnchor; }
+  // Code units of included text made for this parse so far (each directive's text
+  // once, however many readers meet it).
+  std::int64_t IncludedCodeUnits() const;
 
   TMessageEvent OnMessage;
   // Include files that cannot be read (meWarning) or nest too deep (meError),
@@ -193,7 +211,9 @@ private:
 
   // Reads one token; returns the directive event to fire, if any.
   const TDirectiveEvent* ReadToken(bool& APassOver);
-  void SetText(std::shared_ptr<const TLexText> AText, int ALength);
+  void SetText(std::shared_ptr<const TLexText> AText);
+  void LeaveInclude();
+  int Base() const { return FText ? FText->Base : 0; }
   char16_t Ch(int AIndex) const { return FOrigin[AIndex]; }
   bool AtEnd(int AIndex) const { return AIndex >= FLength; }
   // The code unit after the token start, or NUL at the end of the text.
@@ -228,7 +248,6 @@ private:
   void ScanAnsiComment();
   void CountLineBreak(int& AIndex);
   int KeyHash();
-  void ResumeColumnAfterInclude(int AIndex);
 
   // Directives (PasLexDirectives.cpp).
   TptTokenKind DirectiveKind(int AWordStart) const;
@@ -243,11 +262,12 @@ private:
   void SpliceInclude();
   void ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg, TTokenPoint AAt);
 
-  // One spliced include text still being read.
-  struct TIncludeRegion {
-    int End;       // one past its last code unit (its closing line break)
-    int ResumeCol; // column offset, in its line, of the text after the directive
-    std::string Path;
+  // The text a directive included a file into, and where reading goes on in it.
+  struct TIncludeFrame {
+    std::shared_ptr<const TLexText> Text;
+    int Run;
+    int LineNumber;
+    int LinePos;
   };
 
   std::shared_ptr<const TLexText> FText;
@@ -273,9 +293,7 @@ private:
   bool FInDirectiveEvent = false;
   TPendingNext FPendingNext = TPendingNext::None;
   std::shared_ptr<IIncludeHandler> FIncludeHandler;
-  int FCapacity = 0;
-  std::vector<TIncludeRegion> FIncludes; // outermost first
-  int FIncludedLineCount = 0;
+  std::vector<TIncludeFrame> FFrames; // outermost first
   TTokenPoint FIncludeAnchor; // the outermost open include's directive
 };
 

@@ -276,21 +276,6 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
 
 // --- include files --------------------------------------------------------
 
-namespace {
-
-int CountLineBreaks(std::u16string_view AText) {
-  int Count = 0;
-  for (std::size_t I = 0; I < AText.size(); ++I) {
-    if (AText[I] == 13 && I + 1 < AText.size() && AText[I + 1] == 10)
-      ++I;
-    if (AText[I] == 10 || AText[I] == 13)
-      ++Count;
-  }
-  return Count;
-}
-
-} // namespace
-
 // Code that conditional compilation switches off includes nothing: the file may
 // belong to another platform and need not exist.
 bool TpqBasePasLex::IncludeActive() const {
@@ -326,73 +311,86 @@ std::u16string TpqBasePasLex::IncludeFileName() const {
 
 void TpqBasePasLex::ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg,
                                   TTokenPoint AAt) {
-  if (OnIncludeMessage)
+  if (!OnIncludeMessage)
+    return;
+  if (FFrames.empty()) {
     OnIncludeMessage(ATyp, AMsg, AAt.X, AAt.Y);
+    return;
+  }
+  // A directive inside included text: name that file and the directive's place in it.
+  const TTokenPoint In = SourcePosXY();
+  OnIncludeMessage(ATyp,
+                   AMsg + u" in " + Utf8ToUtf16(SourcePath()) + u"(" +
+                       Utf8ToUtf16(std::to_string(In.Y)) + u"," +
+                       Utf8ToUtf16(std::to_string(In.X)) + u")",
+                   AAt.X, AAt.Y);
 }
 
-// Replaces the current include directive by the file's text and a line break, and
-// leaves Run at the directive's place so that reading goes on inside the file. A
-// file that cannot be read, or an include nested too deep, is reported and the
-// directive passed over.
+// Switches reading to the included file's text, from where reading goes back to
+// the text after the directive at its end. A file that cannot be read, or an
+// include nested too deep, is reported and the directive passed over.
 void TpqBasePasLex::SpliceInclude() {
   const std::u16string Name = IncludeFileName();
-  const TTokenPoint At = FIncludes.empty() ? PosXY() : FIncludeAnchor;
+  const TTokenPoint At = MainPosXY();
   if (Name.empty()) {
     ReportInclude(meWarning, u"Include file name missing", At);
     return;
   }
-  if (FIncludes.size() >= static_cast<std::size_t>(CMaxIncludeDepth)) {
+  const std::string& IncludingPath = FText->Path;
+  if (FFrames.size() >= static_cast<std::size_t>(CMaxIncludeDepth)) {
+    // Only a file open in the chain of includes includes itself.
+    bool Open = false;
+    try {
+      const std::string Path = FIncludeHandler->ReadIncludeFile(Name, IncludingPath).Path;
+      Open = Path == IncludingPath;
+      for (const TIncludeFrame& F : FFrames)
+        Open = Open || (!F.Text->Path.empty() && F.Text->Path == Path);
+    } catch (const EIncludeFileError&) {
+    }
     ReportInclude(meError,
-                  u"Include files nested more than 16 deep (an include of itself?): " + Name, At);
+                  std::u16string(u"Include files nested more than 16 deep") +
+                      (Open ? u" (an include of itself?): " : u": ") + Name,
+                  At);
     return;
   }
-  const int Start = FTokenPos;
-  const int DirectiveEnd = FRun;
-  const std::size_t Rest = static_cast<std::size_t>(FLength - DirectiveEnd);
-  TLexSplice& Splice = FText->Spliced[Start];
-  std::shared_ptr<const TLexText> Result = Splice.Result;
-  if (!Result) {
-    if (FText->Includes >= CMaxIncludes || FText->Copied + FLength > CMaxCopied) {
-      ReportInclude(meError, u"Too many include files (an include of itself?): " + Name, At);
-      return;
-    }
+  std::shared_ptr<const TLexText>& Slot = FText->Spliced[FTokenPos];
+  if (!Slot) {
     TIncludeText Included;
     try {
-      Included = FIncludeHandler->ReadIncludeFile(
-          Name, FIncludes.empty() ? std::string() : FIncludes.back().Path);
+      Included = FIncludeHandler->ReadIncludeFile(Name, IncludingPath);
     } catch (const EIncludeFileError& E) {
+      FText->Spliced.erase(FTokenPos);
       ReportInclude(meWarning, Utf8ToUtf16(E.what()), At);
       return;
     }
-    std::u16string& File = Included.Text;
-    File += u"\r\n";
-    if (static_cast<std::size_t>(Start) + File.size() + Rest > static_cast<std::size_t>(FCapacity))
+    TLexTexts& Texts = *FText->Texts;
+    const std::int64_t Length = static_cast<std::int64_t>(Included.Text.size()) + 2;
+    if (Length > Texts.Room) {
+      FText->Spliced.erase(FTokenPos);
       throw EIncludeError("Content size of include file " + Utf16ToUtf8(Name) +
                           " exceeds buffer limit.");
-    auto Spliced = std::make_shared<TLexText>();
-    Spliced->Includes = FText->Includes + 1;
-    Spliced->Copied = FText->Copied + static_cast<std::int64_t>(Start + File.size() + Rest);
-    std::u16string& Text = Spliced->Text;
-    Text.reserve(Start + File.size() + Rest + CPadding);
-    Text.append(FOrigin, static_cast<std::size_t>(Start)).append(File);
-    Text.append(FOrigin + DirectiveEnd, Rest).append(CPadding, u'\0');
-    Result = std::move(Spliced);
-    Splice = {Result, static_cast<int>(File.size()), CountLineBreaks(File), std::move(Included.Path)};
+    }
+    auto File = std::make_shared<TLexText>();
+    File->Text = std::move(Included.Text);
+    File->Text.append(u"\r\n").append(CPadding, u'\0');
+    File->Length = static_cast<int>(Length);
+    File->Hold(static_cast<std::int64_t>(File->Text.size()));
+    File->Base = static_cast<int>(Texts.NextBase);
+    File->Path = std::move(Included.Path);
+    File->Texts = FText->Texts;
+    Texts.NextBase += Length;
+    Texts.Room -= Length;
+    Texts.Included += Length;
+    Slot = std::move(File);
   }
-
-  const int FileEnd = Start + Splice.FileLength;
-  const int Delta = FileEnd - DirectiveEnd;
-  for (TIncludeRegion& R : FIncludes)
-    R.End = R.End >= DirectiveEnd ? R.End + Delta : FileEnd;
-  if (FIncludes.empty())
+  if (FFrames.empty())
     FIncludeAnchor = At;
-  FIncludes.push_back({FileEnd, DirectiveEnd - FLinePos, Splice.Path});
-  FIncludedLineCount += Splice.LineBreaks - (FLineNumber - FTokenLine);
-  FLineNumber = FTokenLine;
-  FLinePos = FTokenLinePos;
-  const int Length = static_cast<int>(Result->Text.size()) - CPadding;
-  SetText(std::move(Result), Length); // may free FText and Splice with it
-  FRun = Start;
+  std::shared_ptr<const TLexText> File = Slot;
+  FFrames.push_back({FText, FRun, FLineNumber, FLinePos});
+  SetText(std::move(File));
+  FRun = 0;
+  FLineNumber = 0;
+  FLinePos = 0;
 }
 
 } // namespace iw::pascal

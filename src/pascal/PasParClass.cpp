@@ -103,6 +103,7 @@ void TpqSimplePasPar::MemberList() {
     VisibilitySection();
     if (TokenID() == ptSquareOpen)
       AttributeClause();
+    SkipGenericWord();
     if (TokenID() == ptIdentifier && !CFieldVisibilityWords.Contains(ExID())) {
       int Stop = Remembered(TTrialKind::tkMemberConst, [](TpqSimplePasPar& T) {
         T.Consume();
@@ -216,6 +217,7 @@ void TpqSimplePasPar::FieldName() { ExpectToken(ptIdentifier); }
 void TpqSimplePasPar::MethodHeading() {
   if (TokenID() == ptClass)
     ClassPrefix();
+  SkipGenericWord();
   int Stop = Remembered(TTrialKind::tkMethodResolution, [](TpqSimplePasPar& T) {
     T.Consume();
     T.RoutineName();

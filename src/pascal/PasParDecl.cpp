@@ -171,6 +171,8 @@ void TpqSimplePasPar::DeclarationsFile() {
     case ptThreadvar: VarSection(); break;
     case ptType: TypeSection(); break;
     case ptIdentifier: {
+      if (SkipGenericWord())
+        break;
       TptTokenKind Next = AheadTokenID();
       if (Next == ptColon || Next == ptEqual) {
         ConstDecl();
@@ -268,11 +270,12 @@ void TpqSimplePasPar::InterfacePart() {
   if (TokenID() == ptUses)
     UsesClause();
   int Last = -1;
-  while (CInterfaceItems.Contains(TokenID()) && Progressed(Last))
+  while ((CInterfaceItems.Contains(TokenID()) || AtGenericWord()) && Progressed(Last))
     InterfaceDeclItem();
 }
 
 void TpqSimplePasPar::InterfaceDeclItem() {
+  SkipGenericWord();
   switch (TokenID()) {
   case ptConst:
   case ptResourcestring: ConstSection(); break;
@@ -292,17 +295,18 @@ void TpqSimplePasPar::ImplementationPart() {
   if (TokenID() == ptUses)
     UsesClause();
   int Last = -1;
-  while (CDeclarationItems.Contains(TokenID()) && Progressed(Last))
+  while ((CDeclarationItems.Contains(TokenID()) || AtGenericWord()) && Progressed(Last))
     DeclarationItem();
 }
 
 void TpqSimplePasPar::DeclarationList() {
   int Last = -1;
-  while (CDeclarationItems.Contains(TokenID()) && Progressed(Last))
+  while ((CDeclarationItems.Contains(TokenID()) || AtGenericWord()) && Progressed(Last))
     DeclarationItem();
 }
 
 void TpqSimplePasPar::DeclarationItem() {
+  SkipGenericWord();
   switch (TokenID()) {
   case ptClass:
   case ptConstructor:
@@ -547,6 +551,7 @@ void TpqSimplePasPar::TypeSection() {
       AttributeClause();
       continue;
     }
+    SkipGenericWord();
     int Stop = Remembered(TTrialKind::tkTypeDeclStart, [](TpqSimplePasPar& T) {
       T.Consume();
       if (T.TokenID() == ptLower)

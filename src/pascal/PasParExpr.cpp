@@ -246,6 +246,7 @@ void TpqSimplePasPar::VariableReference() { Designator(); }
 
 void TpqSimplePasPar::Designator() {
   TNestingGuard Guard(*this);
+  SkipSpecializeWord();
   switch (TokenID()) {
   case ptAddressOp:
     AddressOfOperator();

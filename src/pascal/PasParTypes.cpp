@@ -46,7 +46,7 @@ void TpqSimplePasPar::TypeDef() {
   case ptFunction:
   case ptProcedure: ProcTypeDef(); break;
   case ptIdentifier: {
-    if (StartsExpressionSubrange()) {
+    if (!AtSpecializeWord() && StartsExpressionSubrange()) {
       AdditiveExpr();
       ExpectToken(ptDotDot);
       AdditiveExpr();
@@ -217,6 +217,7 @@ void TpqSimplePasPar::StringTypeDef() {
 
 void TpqSimplePasPar::TypeReference() {
   TNestingGuard Guard(*this);
+  SkipSpecializeWord();
   TypeNamePart();
   while (TokenID() == ptPoint) {
     Consume();

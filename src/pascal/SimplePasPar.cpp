@@ -1,6 +1,7 @@
 // Parser framework: construction, messages, expect operations, junk, trial parses.
 #include "SimplePasPar.h"
 
+#include "AsciiCase.h"
 #include "platform/TextFile.h"
 
 #include <pthread.h>
@@ -73,7 +74,9 @@ void RunWithParserStack(const std::function<void()>& AWork) {
 TpqSimplePasPar::TNestingGuard::TNestingGuard(TpqSimplePasPar& AParser) : FParser(AParser) {
   if (++FParser.FDepth > CMaxNestingDepth) {
     --FParser.FDepth;
-    throw ESyntaxError(u"Nesting too deep", FParser.FLexer->PosXY());
+    std::u16string Msg = u"Nesting too deep";
+    TTokenPoint At = FParser.MessagePlace(Msg);
+    throw ESyntaxError(Msg, At);
   }
 }
 
@@ -112,11 +115,24 @@ void TpqSimplePasPar::RunBytes(std::string_view ABytes) { Run(iw::DecodeText(ABy
 
 // --- messages and expectations ----------------------------------------------
 
+// Inside included text, a message is placed at the directive in the text being
+// parsed and names the included file with the token's own line and column.
+TTokenPoint TpqSimplePasPar::MessagePlace(std::u16string& AMsg) const {
+  if (FLexer->IncludeDepth() == 0)
+    return FLexer->PosXY();
+  const TTokenPoint In = FLexer->SourcePosXY();
+  AMsg += u" in " + iw::Utf8ToUtf16(FLexer->SourcePath()) + u"(" +
+          iw::Utf8ToUtf16(std::to_string(In.Y)) + u"," + iw::Utf8ToUtf16(std::to_string(In.X)) +
+          u")";
+  return FLexer->MainPosXY();
+}
+
 void TpqSimplePasPar::SendMessage(TMessageEventType ATyp, const std::u16string& AMsg) {
   if (!OnMessage)
     return;
-  TTokenPoint P = FLexer->PosXY();
-  OnMessage(ATyp, AMsg, P.X, P.Y);
+  std::u16string Msg = AMsg;
+  TTokenPoint P = MessagePlace(Msg);
+  OnMessage(ATyp, Msg, P.X, P.Y);
 }
 
 void TpqSimplePasPar::SynError(TpqParseError AError) {
@@ -157,7 +173,9 @@ void TpqSimplePasPar::ExpectTokenOrAbort(TptTokenKind AToken) {
   }
   std::u16string Found =
       TokenID() == ptNull ? std::u16string(u"end of file") : FLexer->Token();
-  throw ESyntaxError(Expected(TokenName(AToken), Found), FLexer->PosXY());
+  std::u16string Msg = Expected(TokenName(AToken), Found);
+  TTokenPoint At = MessagePlace(Msg);
+  throw ESyntaxError(Msg, At);
 }
 
 void TpqSimplePasPar::Consume() { FLexer->NextNoJunk(); }
@@ -180,6 +198,32 @@ bool TpqSimplePasPar::ExIDIn(const TTokenSet& AWords) const {
 TptTokenKind TpqSimplePasPar::AheadTokenID() {
   FLexer->InitAhead();
   return FLexer->AheadTokenID();
+}
+
+bool TpqSimplePasPar::AtGenericWord() {
+  static constexpr TTokenSet Follow = {ptClass,    ptConstructor, ptDestructor,
+                                       ptFunction, ptIdentifier,  ptProcedure};
+  return TokenID() == ptIdentifier && SameTextAscii(FLexer->TokenView(), u"generic") &&
+         Follow.Contains(AheadTokenID());
+}
+
+bool TpqSimplePasPar::SkipGenericWord() {
+  if (!AtGenericWord())
+    return false;
+  Consume();
+  return true;
+}
+
+bool TpqSimplePasPar::AtSpecializeWord() {
+  return TokenID() == ptIdentifier && SameTextAscii(FLexer->TokenView(), u"specialize") &&
+         AheadTokenID() == ptIdentifier;
+}
+
+bool TpqSimplePasPar::SkipSpecializeWord() {
+  if (!AtSpecializeWord())
+    return false;
+  Consume();
+  return true;
 }
 
 bool TpqSimplePasPar::StartsMemberName() {

@@ -436,8 +436,20 @@ protected:
   TptTokenKind AheadTokenID();
   // ExID that also counts the reserved word "library" as the hint word.
   bool ExIDIn(const TTokenSet& AWords) const;
+  // Free Pascal's "generic" before a generic type or routine and "specialize"
+  // before an instance of one. The words are passed over, so that either spelling
+  // gives the tree of the other ("generic TBox<T> = class" that of
+  // "TBox<T> = class", "specialize TBox<Integer>" that of "TBox<Integer>"). The
+  // word counts only before what it can stand before, so it stays a name elsewhere.
+  bool AtGenericWord();
+  bool SkipGenericWord();
+  bool AtSpecializeWord();
+  bool SkipSpecializeWord();
 
   void SendMessage(TMessageEventType ATyp, const std::u16string& AMsg);
+  // Where a message about the current token is placed; inside included text it
+  // also adds the included file and the token's place there to AMsg.
+  TTokenPoint MessagePlace(std::u16string& AMsg) const;
   void ReportNotSupported();
   void MoveOn(TpqBasePasLex& ASender);
 

@@ -111,7 +111,14 @@ std::size_t TextAttributeLength(std::u16string_view AName, std::u16string_view A
   return AName.size() + 4 + EscapedLength(AValue);
 }
 
-std::size_t IndentOf(std::size_t ADepth, bool AFormatted) { return AFormatted ? 2 * ADepth : 0; }
+// Deeper elements keep the indentation of this depth, so that a deep tree (a long
+// chain of binary operators nests one level per operand) costs text linear in its
+// nodes rather than in their depths.
+constexpr std::size_t kMaxIndentDepth = 32;
+
+std::size_t IndentOf(std::size_t ADepth, bool AFormatted) {
+  return AFormatted ? 2 * std::min(ADepth, kMaxIndentDepth) : 0;
+}
 
 // The exact lengths of what WriteStartTag and WriteEndTag write.
 std::size_t StartTagLength(const TSyntaxNode& ANode, std::size_t ADepth, bool AFormatted) {

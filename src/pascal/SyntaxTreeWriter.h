@@ -1,7 +1,8 @@
 // Writes a syntax tree as syntax-tree XML text.
 //
 // The format: the header line <?xml version="1.0"?>, then one element per
-// node named by its upper-case node type, indented two blanks per level.
+// node named by its upper-case node type, indented two blanks per level up to
+// 32 levels (deeper elements stay at 64 blanks, so the text is linear in the tree).
 // Attributes in this order: begin_line, begin_col, end_line, end_col for a
 // compound node, else line and col; value for a valued node; then the node's
 // attributes ordered by TAttributeName. A childless node ends in "/>". Every

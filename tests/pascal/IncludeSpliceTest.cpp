@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,23 +132,91 @@ TEST(IncludeSplice, PositionsInsideAndAfterSplicedText) {
     EXPECT_EQ(Read(C.Text, Files).Points, C.Points) << Narrow(C.Text);
 }
 
-TEST(IncludeSplice, AreaAndLineCountFollowTheReader) {
+TEST(IncludeSplice, IncludedTextKnowsItsFileAndPlace) {
   TpqPasLex Lex;
-  Lex.SetIncludeHandler(std::make_shared<TMemoryIncludes>(
-      std::map<std::u16string, std::u16string>{{u"x.inc", u"p\r\nq"}}));
-  Lex.SetOrigin(u"a {$I x.inc} b");
-  EXPECT_EQ(Lex.EndOfIncludedArea(), -1);
-  Lex.NextNoJunk(); // p: the text is "a p\r\nq\r\n b"
+  Lex.SetIncludeHandler(std::make_shared<TMemoryIncludes>(std::map<std::u16string, std::u16string>{
+      {u"x.inc", u"p\r\n  {$I y.inc}"}, {u"y.inc", u"\n q"}}));
+  Lex.SetOrigin(u"a\n {$I x.inc} b");
+  EXPECT_EQ(Lex.IncludeDepth(), 0);
+  EXPECT_EQ(Lex.SourcePath(), "");
+  std::vector<int> Positions{Lex.TokenPos()};
+  Lex.NextNoJunk(); // p
   EXPECT_EQ(Narrow(Lex.TokenView()), "p");
-  EXPECT_EQ(Lex.EndOfIncludedArea(), 7);
-  EXPECT_EQ(Lex.IncludedLineCount(), 2);
-  Lex.NextNoJunk(); // q
+  EXPECT_EQ(Lex.IncludeDepth(), 1);
+  EXPECT_EQ(Lex.SourcePath(), "x.inc");
+  EXPECT_EQ(Lex.SourcePosXY(), (TTokenPoint{1, 1}));
+  EXPECT_EQ(Lex.PosXY(), (TTokenPoint{-1, -1}));
+  EXPECT_EQ(Lex.MainPosXY(), (TTokenPoint{2, 2}));
+  Positions.push_back(Lex.TokenPos());
+  Lex.NextNoJunk(); // q, two files deep
+  EXPECT_EQ(Narrow(Lex.TokenView()), "q");
+  EXPECT_EQ(Lex.IncludeDepth(), 2);
+  EXPECT_EQ(Lex.SourcePath(), "y.inc");
+  EXPECT_EQ(Lex.SourcePosXY(), (TTokenPoint{2, 2}));
+  EXPECT_EQ(Lex.MainPosXY(), (TTokenPoint{2, 2}));
+  Positions.push_back(Lex.TokenPos());
   Lex.NextNoJunk(); // b
   EXPECT_EQ(Narrow(Lex.TokenView()), "b");
-  EXPECT_EQ(Lex.EndOfIncludedArea(), -1);
-  EXPECT_EQ(Lex.IncludedLineCount(), 2);
-  Lex.SetOrigin(u"a");
-  EXPECT_EQ(Lex.IncludedLineCount(), 0);
+  EXPECT_EQ(Lex.IncludeDepth(), 0);
+  EXPECT_EQ(Lex.PosXY(), (TTokenPoint{13, 2}));
+  EXPECT_EQ(Lex.SourcePosXY(), Lex.PosXY());
+  Positions.push_back(Lex.TokenPos());
+  // Every place of the parse has a position of its own.
+  std::sort(Positions.begin(), Positions.end());
+  EXPECT_EQ(std::adjacent_find(Positions.begin(), Positions.end()), Positions.end());
+
+  // A new text starts outside any included file, wherever the last one stopped.
+  Lex.SetOrigin(u"{$I x.inc}");
+  ASSERT_EQ(Lex.IncludeDepth(), 1);
+  Lex.SetOrigin(u"z");
+  EXPECT_EQ(Narrow(Lex.TokenView()), "z");
+  EXPECT_EQ(Lex.IncludeDepth(), 0);
+  Lex.NextNoJunk();
+  EXPECT_EQ(Lex.TokenID(), ptNull);
+}
+
+// Included text is made once per directive and never copies the text around it:
+// memory and work follow the text plus what it includes, however many directives.
+TEST(IncludeSplice, IncludesCostWhatTheyRead) {
+  struct TSampling : TMemoryIncludes {
+    using TMemoryIncludes::TMemoryIncludes;
+    TIncludeText ReadIncludeFile(const std::u16string& AName, const std::string& APath) override {
+      Peak = std::max(Peak, TLexText::LiveCodeUnits());
+      return TMemoryIncludes::ReadIncludeFile(AName, APath);
+    }
+    std::int64_t Peak = 0;
+  };
+  const std::u16string File = u"const C = 1;";
+  std::u16string Text = u"unit U; interface\n";
+  for (int I = 0; I < 100; ++I)
+    Text += u"{$I c.inc}\n" + std::u16string(2000, u' ') + u"\n";
+  Text += u"implementation end.";
+  auto Files = std::make_shared<TSampling>(std::map<std::u16string, std::u16string>{{u"c.inc", File}});
+  const std::int64_t Before = TLexText::LiveCodeUnits();
+  TpqPasLex Lex;
+  Lex.SetIncludeHandler(Files);
+  Lex.SetOrigin(Text);
+  int Consts = 0;
+  while (Lex.TokenID() != ptNull) {
+    Lex.InitAhead(); // a reader ahead meets each directive first
+    Consts += Lex.TokenID() == ptConst;
+    Lex.NextNoJunk();
+  }
+  EXPECT_EQ(Consts, 100);
+  EXPECT_EQ(Files->Reads, 100);
+  const std::int64_t Included = 100 * static_cast<std::int64_t>(File.size() + 2);
+  EXPECT_EQ(Lex.IncludedCodeUnits(), Included);
+  const std::int64_t Padding = 101 * TpqBasePasLex::CPadding;
+  EXPECT_LE(Files->Peak - Before, static_cast<std::int64_t>(Text.size()) + Included + Padding);
+  EXPECT_LE(TLexText::LiveCodeUnits() - Before, static_cast<std::int64_t>(Text.size()) + Included + Padding);
+
+  // No count of directives is too many.
+  std::u16string Many;
+  for (int I = 0; I < 3000; ++I)
+    Many += u"{$I e.inc}";
+  TSeen Seen = Read(Many + u" a", {{u"e.inc", u""}});
+  EXPECT_EQ(Seen.Tokens, "a");
+  EXPECT_TRUE(Seen.Messages.empty());
 }
 
 TEST(IncludeSplice, LookAheadAndTrialLexersSeeTheSplicedText) {
@@ -184,25 +254,29 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
   ASSERT_EQ(Self.Messages.size(), 1u);
   EXPECT_EQ(Self.Messages[0].Typ, meError);
   EXPECT_EQ(Self.Messages[0].Text,
-            "Include files nested more than 16 deep (an include of itself?): self.inc");
+            "Include files nested more than 16 deep (an include of itself?): self.inc"
+            " in self.inc(1,3)");
   EXPECT_EQ(Self.Messages[0].At, (TTokenPoint{2, 2}));
 
-  // Including itself twice would make 2^16 files: the splices stop at CMaxIncludes.
-  TSeen Twice = Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}});
-  EXPECT_EQ(std::count(Twice.Tokens.begin(), Twice.Tokens.end(), 'x'),
-            TpqBasePasLex::CMaxIncludes);
-  EXPECT_NE(std::find_if(Twice.Messages.begin(), Twice.Messages.end(),
-                         [](const TMessage& M) {
-                           return M.Text == "Too many include files (an include of itself?): two.inc";
-                         }),
-            Twice.Messages.end());
+  // Seventeen files that include the next one: too deep, but none includes itself.
+  std::map<std::u16string, std::u16string> Chain;
+  for (int I = 0; I < 17; ++I)
+    Chain[u"f" + iw::Utf8ToUtf16(std::to_string(I))] =
+        u"x {$I f" + iw::Utf8ToUtf16(std::to_string(I + 1)) + u"}";
+  TSeen Deep = Read(u"{$I f0}", Chain);
+  ASSERT_EQ(Deep.Messages.size(), 1u);
+  EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16 in f15(1,3)");
+
+  // Including itself twice would make 2^16 files: they stop at the room for
+  // included text.
+  EXPECT_THROW(Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}}),
+               EIncludeError);
 }
 
 TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
-  // The text may grow by CIncludeSlack: here the directive (12) goes and the file
-  // with its closing line break (size + 2) comes.
+  // Included text may take CIncludeSlack: the file with its closing line break.
   const std::u16string Text = u"a {$I big.inc} b";
-  const std::u16string Fits(TpqBasePasLex::CIncludeSlack + 10, u' ');
+  const std::u16string Fits(TpqBasePasLex::CIncludeSlack - 2, u' ');
   EXPECT_EQ(Read(Text, {{u"big.inc", Fits}}).Tokens, "a b");
   try {
     Read(Text, {{u"big.inc", Fits + u' '}});
@@ -286,4 +360,80 @@ TEST(IncludeSplice, BuilderHearsWarningsAndFailsOnlyOnErrors) {
     EXPECT_EQ(E.Line(), 2);
     EXPECT_EQ(E.Col(), 11);
   }
+}
+
+// An error inside an included file is placed at its directive in the text being
+// parsed, and names the file with the error's own line and column there.
+TEST(IncludeSplice, ErrorsInsideIncludedFilesNameTheFile) {
+  iw::TParseOptions Options;
+  Options.IncludeHandler = std::make_shared<TMemoryIncludes>(std::map<std::u16string, std::u16string>{
+      {u"bad.inc", u"FCount: Integer;\n  Oops Oops;"},
+      {u"outer.inc", u"FOther: Integer;\n{$I bad.inc}"}});
+  struct TCase {
+    std::u16string Source;
+    int Line, Col;
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {u"unit U;\ninterface\ntype\n  T = class\n    {$I bad.inc}\n  end;\nimplementation\nend.", 5, 5,
+       "'Colon' expected found 'Oops' in bad.inc(2,8)"},
+      {u"unit U;\ninterface\ntype\n  T = class\n  {$I outer.inc}\n  end;\nimplementation\nend.", 5, 3,
+       "'Colon' expected found 'Oops' in bad.inc(2,8)"},
+  };
+  for (const TCase& C : Cases) {
+    try {
+      iw::ParseTextToXml(C.Source, u"MSWINDOWS", Options);
+      ADD_FAILURE() << "no parse error: " << Narrow(C.Source);
+    } catch (const iw::ESyntaxTreeException& E) {
+      EXPECT_EQ(E.Line(), C.Line) << Narrow(C.Source);
+      EXPECT_EQ(E.Col(), C.Col) << Narrow(C.Source);
+      EXPECT_EQ(Narrow(E.Message()), C.Message) << Narrow(C.Source);
+    }
+  }
+}
+
+// A bare file name means the current folder, for the includes beside it too.
+TEST(IncludeSplice, BareFileNamesFindIncludesInTheCurrentFolder) {
+  iw::test::TTempFolder Dir;
+  Dir.Write("u.pas", "unit U;\ninterface\n{$I decls.inc}\nimplementation\nend.\n");
+  Dir.Write("decls.inc", "const Found = 1;\n");
+  struct TCwd {
+    std::filesystem::path Saved = std::filesystem::current_path();
+    ~TCwd() { std::filesystem::current_path(Saved); }
+  } Cwd;
+  std::filesystem::current_path(Dir.Path());
+  TFileIncludeHandler Handler("u.pas");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"decls.inc", "").Text), "const Found = 1;\n");
+  std::string Xml = iw::Utf16ToUtf8(iw::ParseFileToXml("u.pas", u"MSWINDOWS"));
+  EXPECT_NE(Xml.find("value=\"Found\""), std::string::npos) << Xml;
+  // Without a name there is no folder of its own.
+  EXPECT_THROW(TFileIncludeHandler("").ReadIncludeFile(u"decls.inc", ""), EIncludeFileError);
+}
+
+// Devices, pipes and files too large are refused before anything is read from
+// them: reading would block, never end, or fill the memory first.
+TEST(IncludeSplice, SourcesThatCannotFitAreRefusedUnread) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("u.pas", "unit U; interface implementation end.");
+  const std::string Pipe = Dir.Path("pipe.inc");
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  // A sparse file: reading it would take a gigabyte.
+  const std::string Huge = Dir.Write("huge.inc", "");
+  std::filesystem::resize_file(Huge, std::uintmax_t{1} << 30);
+
+  for (const std::string& Path : {std::string("/dev/zero"), Pipe, Huge}) {
+    EXPECT_THROW(ReadSourceFile(Path), iw::EFileError) << Path;
+    EXPECT_EQ(iw::ParseFileToXml(Path, u"MSWINDOWS"), u"") << Path;
+  }
+  EXPECT_EQ(ReadSourceFile(Main).Text, u"unit U; interface implementation end.");
+
+  TFileIncludeHandler Handler(Main);
+  EXPECT_THROW(Handler.ReadIncludeFile(u"pipe.inc", ""), EIncludeFileError);
+  try {
+    Handler.ReadIncludeFile(u"huge.inc", "");
+    ADD_FAILURE() << "no EIncludeError";
+  } catch (const EIncludeError& E) {
+    EXPECT_STREQ(E.what(), "Content size of include file huge.inc exceeds buffer limit.");
+  }
+  EXPECT_TRUE(Handler.ReadFiles().empty());
 }

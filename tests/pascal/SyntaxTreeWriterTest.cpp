@@ -139,3 +139,52 @@ TEST(SyntaxTreeWriter, OutputLoadsInTheXmlReader) {
   EXPECT_EQ(Utf8ToUtf16(unit.last_child().previous_sibling().attribute("value").value()), tricky);
   EXPECT_STREQ(unit.last_child().attribute("value").value(), "a b c");  // CR LF is one line end first
 }
+
+namespace {
+
+// A chain of N nested elements, as a long "a+a+...+a" builds one.
+std::unique_ptr<TSyntaxNode> Chain(std::size_t N) {
+  auto root = std::make_unique<TSyntaxNode>(ntUnit);
+  TSyntaxNode* node = root.get();
+  for (std::size_t i = 0; i < N; ++i) {
+    node = Add<TSyntaxNode>(*node, ntAdd, 7, static_cast<int>(i % 9 + 1));
+    Add<TValuedSyntaxNode>(*node, ntIdentifier, 7, 3)->SetValue(u"a");
+  }
+  return root;
+}
+
+// The text without the blanks at line starts and the line breaks.
+std::u16string Unindented(std::u16string_view AXml) {
+  std::u16string out;
+  bool lineStart = false;
+  for (char16_t c : AXml) {
+    if (c == u'\r' || c == u'\n') {
+      lineStart = true;
+      continue;
+    }
+    if (lineStart && c == u' ') continue;
+    lineStart = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every element of a deep tree costs the same text whatever its depth: the
+// indentation stops growing, and nothing but white space differs from the
+// unformatted text.
+TEST(SyntaxTreeWriter, DeepTreesGiveTextLinearInTheirNodes) {
+  const std::size_t small = SyntaxTreeToXml(*Chain(1000)).size();
+  const std::size_t large = SyntaxTreeToXml(*Chain(2000)).size();
+  const std::size_t larger = SyntaxTreeToXml(*Chain(3000)).size();
+  EXPECT_EQ(larger - large, large - small);
+
+  std::unique_ptr<TSyntaxNode> root = Chain(100);
+  const std::u16string formatted = SyntaxTreeToXml(*root);
+  const std::u16string plain = SyntaxTreeToXml(*root, false);
+  EXPECT_EQ(Unindented(formatted), Unindented(plain));
+  // Shallow elements keep two blanks per level.
+  EXPECT_NE(formatted.find(u"\r\n" + std::u16string(20, u' ') + u"<ADD "), std::u16string::npos);
+  EXPECT_EQ(formatted.find(u"\r\n" + std::u16string(66, u' ') + u"<"), std::u16string::npos);
+}

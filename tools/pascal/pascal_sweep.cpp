@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       continue;
     std::u16string Text;
     try {
-      Text = iw::ReadTextFile(Path).Text;
+      Text = iw::pascal::ReadSourceFile(Path).Text;
     } catch (const std::exception& E) {
       std::cout << "unreadable\t" << Path << "\t" << E.what() << "\n";
       continue;

@@ -4,8 +4,8 @@
 // pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv: parses every file named in
 //   LISTFILE once, single-threaded, and writes "path<TAB>ok|fail<TAB>microseconds"
 //   per file. The time covers reading, lexing, parsing, building and freeing the
-//   tree (and, with --xml, writing the XML). Include directives are passed over, as
-//   the peer comparison asks, unless --includes is given.
+//   tree (and, with --xml, writing the XML). Include directives are skipped, so that
+//   the times compare with parsers that do not read them, unless --includes is given.
 #include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/PasSyntaxTreeBuilder.h"
@@ -34,7 +34,7 @@ int Usage() {
 int PrintXml(const std::string& AFile, const std::string& ADefine) {
   TDecodedText Text;
   try {
-    Text = ReadTextFile(AFile);
+    Text = pascal::ReadSourceFile(AFile);
   } catch (const EFileError& E) {
     std::cerr << E.what() << "\n";
     return 1;
@@ -64,7 +64,7 @@ int PrintXml(const std::string& AFile, const std::string& ADefine) {
 // One file as the entry point parses it; true when the parse succeeded.
 bool ParseOnce(const std::string& AFile, bool AWithXml, bool AWithIncludes) {
   try {
-    TDecodedText Text = ReadTextFile(AFile);
+    TDecodedText Text = pascal::ReadSourceFile(AFile);
     pascal::TPasSyntaxTreeBuilder Builder;
     Builder.AddDefine(u"MSWINDOWS");
     Builder.InitDefinesDefinedByCompiler();
