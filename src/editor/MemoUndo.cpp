@@ -1,6 +1,7 @@
 // Undo steps of the editor control and the bounded undo list.
 #include "editor/MemoUndo.h"
 
+#include <optional>
 #include <typeinfo>
 
 #include "editor/MemoCore.h"
@@ -286,8 +287,13 @@ int TVellUndoList::Add(std::unique_ptr<TUndo> AItem) {
   return 0;
 }
 
+// Undo and Redo replay a step through the control's commands, one per
+// character of a run: one update bracket around the whole replay makes the
+// control repaint and report the text change once.
 void TVellUndoList::Undo() {
   if (FPos >= Count()) return;
+  std::optional<TBlockGuard> Block;
+  if (FMemo) Block.emplace(*FMemo);
   {
     TPerformGuard Guard(*this);
     TUndo* Step = FItems[FPos].get();
@@ -304,6 +310,8 @@ void TVellUndoList::Undo() {
 
 void TVellUndoList::Redo() {
   if (FPos <= 0) return;
+  std::optional<TBlockGuard> Block;
+  if (FMemo) Block.emplace(*FMemo);
   {
     TPerformGuard Guard(*this);
     --FPos;
