@@ -47,6 +47,15 @@ TCompactLine TCompactLine::Borrow(const char* AData, qsizetype ASize) {
   return R;
 }
 
+void TCompactLine::Own() {
+  if (!FBorrowed) return;
+  auto* Bytes = static_cast<unsigned char*>(std::malloc(FSize));
+  if (!Bytes) throw std::bad_alloc();
+  std::memcpy(Bytes, FData, FSize);
+  FData = Bytes;
+  FBorrowed = false;
+}
+
 TCompactLine& TCompactLine::operator=(TCompactLine&& AOther) noexcept {
   if (this != &AOther) {
     Free();

@@ -33,6 +33,8 @@ class TCompactLine {
   bool isEmpty() const { return FSize == 0; }
   bool IsWide() const { return FWide; }
   bool IsBorrowed() const { return FBorrowed; }
+  // A borrowing line takes a copy of its bytes, so the block may go.
+  void Own();
 
   QString ToString() const;
   // Replaces ATo's content with the line; reuses ATo's buffer when it is

@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "editor/MemoCore.h"
 #include "editor/MemoUtils.h"
@@ -321,6 +323,77 @@ TEST_F(LineStoreFiles, LoadedLinesOutliveTheirSourceAndEdits) {
 }
 
 
+// Lines that borrow the loaded file's bytes keep the whole file alive: the
+// store keeps the block only while it costs at most twice what copies of the
+// borrowing lines would, whatever the edits, and every line keeps its text.
+TEST_F(LineStoreFiles, FileBytesKeptOnlyWhileWorthKeeping) {
+  const auto Within = [](const TFMXMemoStrings& L) { return L.BlockBytes() <= 2 * L.BorrowedCost(); };
+  const QString Cyrillic = QString::fromUtf16(u"\u0416\u0443\u043A \u0436\u0443\u043A\u0443\u0436\u0435\u043B\u0438\u0446\u0430");
+  QStringList Want{"program Mixed;"};
+  QByteArray Bytes = "program Mixed;\n";
+  for (int I = 0; I < 200; ++I) {
+    Want << Cyrillic;
+    Bytes += Cyrillic.toUtf8() + '\n';
+  }
+  Write(Path("mixed.txt"), Bytes);
+  TMemoCore Mixed;
+  Mixed.Lines().LoadFromFile(Path("mixed.txt"));
+  EXPECT_EQ(Mixed.Lines().BlockBytes(), 0);  // the one ASCII line took a copy
+  EXPECT_EQ(LinesOf(Mixed), Want);
+
+  // An ASCII file: its lines borrow until most of them are gone, whichever
+  // way they go. Nine lines in ten end in a blank that a save trims.
+  QStringList Ascii;
+  Bytes.clear();
+  for (int I = 0; I < 1000; ++I) {
+    Ascii << QStringLiteral("  WriteLn('line %1');%2").arg(I).arg(I % 10 ? " " : "");
+    Bytes += Ascii.back().toLatin1() + "\r\n";
+  }
+  Write(Path("ascii.txt"), Bytes);
+  const QString Saved = Path("saved.txt");
+  struct Case {
+    const char* Name;
+    // One edit on the store and on the expected lines; false when done.
+    std::function<bool(TMemoCore&, QStringList&)> Step;
+  } const Cases[] = {
+      {"lines replaced", [](TMemoCore& M, QStringList& W) {
+         const int I = static_cast<int>(W.indexOf(QRegularExpression(".*WriteLn.*")));
+         if (I < 0) return false;
+         M.Lines().Put(I, QStringLiteral("edited"));
+         W[I] = QStringLiteral("edited");
+         return true; }},
+      {"ranges removed", [](TMemoCore& M, QStringList& W) {
+         if (W.size() < 50) return false;
+         M.Lines().DeleteRange(10, 40);
+         W.remove(10, 40);
+         return true; }},
+      {"lines deleted by the command", [](TMemoCore& M, QStringList& W) {
+         if (W.size() < 2) return false;
+         M.SetCursor(0, 0);
+         M.DeleteLine();
+         W.removeFirst();
+         return true; }},
+      {"lines trimmed by a save", [&Saved](TMemoCore& M, QStringList& W) {
+         if (!W.filter(QRegularExpression(" $")).isEmpty()) {
+           M.Lines().SaveToFile(Saved);
+           for (QString& L : W) L = memo::TrimRightControl(L);
+           return true;
+         }
+         return false; }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("ascii.txt"));
+    EXPECT_EQ(Memo.Lines().BlockBytes(), Bytes.size());
+    EXPECT_TRUE(Within(Memo.Lines()));
+    QStringList Expect = Ascii;
+    while (C.Step(Memo, Expect)) ASSERT_TRUE(Within(Memo.Lines())) << Memo.Lines().Count();
+    EXPECT_EQ(Memo.Lines().BlockBytes(), 0);
+    EXPECT_EQ(LinesOf(Memo), Expect);
+  }
+}
+
 TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
   struct Case {
     const char* Name;
@@ -421,6 +494,18 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
     Write(Path("r.txt"), Bytes);
     TMemoCore Memo;
     Memo.Lines().LoadFromFile(Path("r.txt"));
+    Memo.Lines().SaveToFile(Path("s.txt"));
+    EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
+  }
+  // UTF-16 with an odd byte count: the last byte is no character; it comes back.
+  const QByteArray OddBytes[] = {
+      QByteArray("\xFF\xFE" "a\0\r\0\n\0" "b\0" "c", 11), QByteArray("\xFF\xFE" "a\0\n\0" "c", 7),
+      QByteArray("\xFE\xFF\0a\0\n\0b" "\x01", 9), QByteArray("\xFE\xFF" "\x01", 3)};
+  for (const QByteArray& Bytes : OddBytes) {
+    Write(Path("r.txt"), Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("r.txt"));
+    EXPECT_FALSE(Memo.Lines().Text().contains(QChar(0xFFFD))) << Bytes.toHex().toStdString();
     Memo.Lines().SaveToFile(Path("s.txt"));
     EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
   }
