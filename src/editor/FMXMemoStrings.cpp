@@ -532,7 +532,9 @@ void TFMXMemoStrings::SaveToFile(const QString& AFileName) {
 }
 
 void TFMXMemoStrings::SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat) {
+  BeginUpdate();  // one change notification for the whole trim
   TrimAllLines();
+  EndUpdate();
   WriteFile(AFileName, AFormat);
 }
 

@@ -414,14 +414,23 @@ TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
   }
 }
 
+// Either form of save; the trim is one text change however many lines it touches.
 TEST_F(LineStoreFiles, SaveTrimsTheEditorBufferToo) {
-  TMemoCore Memo;
-  Memo.Lines().SetText(QStringLiteral("abc \t "));
-  Memo.SetCursor(6, 0);
-  Memo.Lines().SaveToFile(Path("t.txt"));
-  EXPECT_EQ(Dump(Memo), "abc");
-  EXPECT_EQ(Memo.CurX(), 6);
-  EXPECT_FALSE(Memo.CanUndo());
+  for (const bool WithFormat : {false, true}) {
+    SCOPED_TRACE(WithFormat);
+    TMemoCore Memo;
+    Memo.Lines().SetText(QStringLiteral("abc \t \r\nd \r\ne  "));
+    Memo.SetCursor(6, 0);
+    int TextChanges = 0;
+    Memo.OnTextChange = [&](TMemoCore*) { ++TextChanges; };
+    if (WithFormat) Memo.Lines().SaveToFile(Path("t.txt"), Memo.Lines().Encoding());
+    else Memo.Lines().SaveToFile(Path("t.txt"));
+    EXPECT_EQ(Dump(Memo), "abc|d|e");
+    EXPECT_EQ(Read(Path("t.txt")), QByteArray("abc\nd\ne\n"));
+    EXPECT_EQ(Memo.CurX(), 6);
+    EXPECT_FALSE(Memo.CanUndo());
+    EXPECT_EQ(TextChanges, 1);
+  }
 }
 
 TEST_F(LineStoreFiles, LoadResetsCaretAndUndoAndExpandsTabs) {
