@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   Measure("Redo", 50, [&] { Memo.Redo(); });
   Memo.SetSelectionRange(0, 1000, 0, Lines - 1000);
   Measure("remove 998,000-line selection", 1, [&] { Memo.RemoveSelection(); });
+  std::printf("resident after the removal: %.0f MB\n", ResidentMb());
   Measure("undo of it", 1, [&] { Memo.Undo(); });
   Measure("Lines.Text read", 1, [&] { (void)Memo.Lines().Text(); });
   Measure("SaveToFile", 1, [&] { Memo.Lines().SaveToFile(Dir.filePath(QStringLiteral("out.pas"))); });

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "editor/GapVector.h"
 #include "editor/MemoCore.h"
 #include "editor/MemoUtils.h"
 #include "platform/TextFile.h"
@@ -125,6 +126,30 @@ TEST(LineStore, CachedStyles) {
   Memo.ClearCachedStyles();
   EXPECT_FALSE(Memo.GetCachedStyle(0, Out));
   EXPECT_FALSE(Memo.GetCachedStyle(-1, Out));
+}
+
+// The lines' slots shrink with the text: deleting most of a long text gives
+// the slots back, wherever the deletions fall, and no line is lost or moved.
+TEST(LineStore, SlotsFollowTheLineCountDown) {
+  TGapVector<QString> Slots;
+  std::vector<QString> Want;
+  for (int I = 0; I < 100000; ++I) Want.push_back(QString::number(I));
+  std::vector<QString> Copy = Want;
+  Slots.InsertMove(0, Copy.begin(), Copy.end());
+  const struct {
+    size_t At, Count;
+  } Erases[] = {{0, 30000}, {60000, 9000}, {1000, 50000}, {0, 5000}, {5000, 1000}, {0, 4000}};
+  for (const auto& E : Erases) {
+    Slots.Erase(E.At, E.Count);
+    Want.erase(Want.begin() + E.At, Want.begin() + E.At + E.Count);
+    ASSERT_EQ(Slots.size(), Want.size());
+    EXPECT_LE(Slots.capacity(), 4 * Slots.size() + 4096 + 64) << E.At;
+  }
+  for (size_t I = 0; I < Want.size(); ++I) ASSERT_EQ(Slots[I], Want[I]) << I;
+  QString One = QStringLiteral("x");
+  Slots.InsertMove(2, &One, &One + 1);  // and it grows again
+  EXPECT_EQ(Slots[2], QStringLiteral("x"));
+  EXPECT_EQ(Slots[3], Want[2]);
 }
 
 TEST(LineStore, WidestLineFollowsEveryEdit) {
