@@ -139,7 +139,17 @@ void TMemoCore::DoSelectionChange() {
 }
 
 void TMemoCore::DoCursorChange() {
+  if (FCursorEventsHeld > 0) {
+    FCursorEventDue = true;
+    return;
+  }
   if (OnCursorChange) OnCursorChange(this);
+}
+
+void TMemoCore::ReleaseCursorEvents() {
+  if (FCursorEventsHeld <= 0 || --FCursorEventsHeld > 0 || !FCursorEventDue) return;
+  FCursorEventDue = false;
+  DoCursorChange();
 }
 
 void TMemoCore::DoUndoChange() {

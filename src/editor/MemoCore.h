@@ -172,6 +172,8 @@ class TMemoCore {
   std::function<void(TMemoCore* Sender, QString& Anchor, int X, int Y, bool& Handled)> OnAnchorClick;
 
   virtual void DoSelectionChange();
+  // Fires OnCursorChange; while held (an undo or redo replaying its step) it
+  // only notes that the caret moved, and the release fires it once.
   virtual void DoCursorChange();
   virtual void DoUndoChange();
   virtual void DoOverwriteToggle(bool& AAllow);
@@ -340,6 +342,8 @@ class TMemoCore {
   int MaxLeftCol() const;
   void ScrollToLine(int AValue);
   void KeepViewInText();
+  void HoldCursorEvents() { ++FCursorEventsHeld; }
+  void ReleaseCursorEvents();
   void BeginRefreshSuppressed(bool& ASaved) { ASaved = FLetRefresh; FLetRefresh = false; }
   void EndRefreshSuppressed(bool ASaved) { FLetRefresh = ASaved; }
 
@@ -408,6 +412,8 @@ class TMemoCore {
   TAlphaColor FCaretColor = 0xFF000000;
   bool FLetRefresh = true;    // a store change brings the scroll bars up to date
   bool FTextChanged = false;  // OnTextChange is due when the outermost bracket closes
+  int FCursorEventsHeld = 0;
+  bool FCursorEventDue = false;  // the caret moved while cursor events were held
   bool FSetMaxLength = true;  // a scroll-bar refresh takes the widest line again
   TMemoStyleColors FStyleColors;
   TViewMetrics FView;

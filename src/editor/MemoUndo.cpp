@@ -1,7 +1,6 @@
 // Undo steps of the editor control and the bounded undo list.
 #include "editor/MemoUndo.h"
 
-#include <optional>
 #include <typeinfo>
 
 #include "editor/MemoCore.h"
@@ -33,6 +32,29 @@ class TBlockGuard {
 };
 
 }  // namespace
+
+// Undo and Redo replay a step through the control's commands, one per
+// character of a run: the whole replay runs in one update bracket, so the
+// control repaints and reports the text change once, and the caret's
+// intermediate places are not reported (one cursor event at the end).
+class TVellUndoList::TReplayGuard {
+ public:
+  explicit TReplayGuard(TMemoCore* AMemo) : FMemo(AMemo) {
+    if (!FMemo) return;
+    FMemo->BlockUpdate();
+    FMemo->HoldCursorEvents();
+  }
+  ~TReplayGuard() {
+    if (!FMemo) return;
+    FMemo->ReleaseCursorEvents();
+    FMemo->EndBlockUpdate();
+  }
+  TReplayGuard(const TReplayGuard&) = delete;
+  TReplayGuard& operator=(const TReplayGuard&) = delete;
+
+ private:
+  TMemoCore* FMemo;
+};
 
 // ---- TUndo ----------------------------------------------------------------------
 
@@ -287,13 +309,9 @@ int TVellUndoList::Add(std::unique_ptr<TUndo> AItem) {
   return 0;
 }
 
-// Undo and Redo replay a step through the control's commands, one per
-// character of a run: one update bracket around the whole replay makes the
-// control repaint and report the text change once.
 void TVellUndoList::Undo() {
   if (FPos >= Count()) return;
-  std::optional<TBlockGuard> Block;
-  if (FMemo) Block.emplace(*FMemo);
+  TReplayGuard Replay(FMemo);
   {
     TPerformGuard Guard(*this);
     TUndo* Step = FItems[FPos].get();
@@ -310,8 +328,7 @@ void TVellUndoList::Undo() {
 
 void TVellUndoList::Redo() {
   if (FPos <= 0) return;
-  std::optional<TBlockGuard> Block;
-  if (FMemo) Block.emplace(*FMemo);
+  TReplayGuard Replay(FMemo);
   {
     TPerformGuard Guard(*this);
     --FPos;

@@ -82,7 +82,8 @@ TEST(Commands, TextChangeEventOncePerCommand) {
 // A listener (the other pane of a split) copies the whole text on each
 // text-change event: every command, its one undo and its one redo fire it
 // once, also for runs merged into one step and for linked steps, whose replay
-// goes character by character.
+// goes character by character; the replay's caret steps are not reported
+// one by one either.
 TEST(Commands, TextChangeEventOncePerUndoAndRedo) {
   struct Case {
     const char* Name;
@@ -114,6 +115,8 @@ TEST(Commands, TextChangeEventOncePerUndoAndRedo) {
     EXPECT_EQ(Events, C.Commands) << C.Name;
     const QStringList After = LinesOf(Memo);
     EXPECT_NE(After, Before) << C.Name;
+    int CaretEvents = 0;
+    Memo.OnCursorChange = [&](TMemoCore*) { ++CaretEvents; };
     Events = 0;
     int Repaints = Memo.RepaintCount;
     Memo.Undo();
@@ -121,12 +124,14 @@ TEST(Commands, TextChangeEventOncePerUndoAndRedo) {
     EXPECT_FALSE(Memo.CanUndo()) << C.Name;
     EXPECT_EQ(Events, 1) << C.Name << ": undo";
     EXPECT_EQ(Memo.RepaintCount - Repaints, 1) << C.Name << ": undo";
-    Events = 0;
+    EXPECT_LE(CaretEvents, 1) << C.Name << ": undo";
+    Events = CaretEvents = 0;
     Repaints = Memo.RepaintCount;
     Memo.Redo();
     EXPECT_EQ(LinesOf(Memo), After) << C.Name;
     EXPECT_EQ(Events, 1) << C.Name << ": redo";
     EXPECT_EQ(Memo.RepaintCount - Repaints, 1) << C.Name << ": redo";
+    EXPECT_LE(CaretEvents, 1) << C.Name << ": redo";
   }
 }
 
