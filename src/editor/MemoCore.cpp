@@ -52,6 +52,10 @@ void TMemoCore::EndBlockUpdate() {
   if (FUpdateCount <= 0) return;
   if (--FUpdateCount > 0) return;
   Invalidate();
+  if (FCursorEventDue) {
+    FCursorEventDue = false;
+    DoCursorChange();
+  }
   if (!FTextChanged) return;
   FTextChanged = false;
   if (OnTextChange) OnTextChange(this);
@@ -139,17 +143,11 @@ void TMemoCore::DoSelectionChange() {
 }
 
 void TMemoCore::DoCursorChange() {
-  if (FCursorEventsHeld > 0) {
+  if (FUpdateCount > 0) {
     FCursorEventDue = true;
     return;
   }
   if (OnCursorChange) OnCursorChange(this);
-}
-
-void TMemoCore::ReleaseCursorEvents() {
-  if (FCursorEventsHeld <= 0 || --FCursorEventsHeld > 0 || !FCursorEventDue) return;
-  FCursorEventDue = false;
-  DoCursorChange();
 }
 
 void TMemoCore::DoUndoChange() {

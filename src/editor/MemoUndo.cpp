@@ -35,19 +35,14 @@ class TBlockGuard {
 
 // Undo and Redo replay a step through the control's commands, one per
 // character of a run: the whole replay runs in one update bracket, so the
-// control repaints and reports the text change once, and the caret's
-// intermediate places are not reported (one cursor event at the end).
+// control repaints and reports the caret and the text change once each.
 class TVellUndoList::TReplayGuard {
  public:
   explicit TReplayGuard(TMemoCore* AMemo) : FMemo(AMemo) {
-    if (!FMemo) return;
-    FMemo->BlockUpdate();
-    FMemo->HoldCursorEvents();
+    if (FMemo) FMemo->BlockUpdate();
   }
   ~TReplayGuard() {
-    if (!FMemo) return;
-    FMemo->ReleaseCursorEvents();
-    FMemo->EndBlockUpdate();
+    if (FMemo) FMemo->EndBlockUpdate();
   }
   TReplayGuard(const TReplayGuard&) = delete;
   TReplayGuard& operator=(const TReplayGuard&) = delete;

@@ -135,6 +135,34 @@ TEST(Commands, TextChangeEventOncePerUndoAndRedo) {
   }
 }
 
+// A command that moves the caret several times on its way (a word deleted
+// character by character, a line break and its indentation) reports it once,
+// when it is done; code completion looks the routine up on every report.
+TEST(Commands, CursorEventOncePerCommand) {
+  struct Case {
+    const char* Name;
+    int X, Y;
+    std::function<void(TMemoCore&)> Run;
+  } const Cases[] = {
+      {"delete word left", 7, 1, [](TMemoCore& M) { M.DeleteWordLeft(); }},
+      {"enter with indentation", 7, 1, [](TMemoCore& M) { M.InsertNewLine(); }},
+      {"paste of lines", 2, 0, [](TMemoCore& M) { M.SetSelection(QStringLiteral("a\r\nbb\r\nccc")); }},
+      {"backspace joining", 0, 2, [](TMemoCore& M) { M.BackspaceChar(); }},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, {"alpha beta", "  gamma delta", "epsilon"});
+    Memo.SetCursor(C.X, C.Y);
+    int CaretEvents = 0;
+    Memo.OnCursorChange = [&](TMemoCore* Sender) {
+      ++CaretEvents;
+      EXPECT_EQ(Sender->UpdateCount(), 0) << C.Name;  // reported when the command is done
+    };
+    C.Run(Memo);
+    EXPECT_LE(CaretEvents, 1) << C.Name;
+  }
+}
+
 TEST(Caret, CursorEventFiresOnSetterChangesOnly) {
   TMemoCore Memo;
   Load(Memo, {"abc", "def"});
