@@ -5,7 +5,8 @@
 // code units unchanged, so every character survives exactly (surrogate pairs,
 // NUL, unpaired surrogates included). A line either owns its bytes or borrows
 // them from a block the store keeps alive (the file's bytes after a load), so
-// loading ASCII lines copies nothing. Readers get the text as a QString or
+// loading ASCII lines copies nothing; the store has the few borrowing lines
+// take copies (Own) once the block is mostly unused. Readers get the text as a QString or
 // widened into a buffer of their own.
 // Measured (bench editor_bench, 1,000,000 lines, 42 MB): resident memory after
 // load 97 MB, peak 97 MB; one QString per line took 175 MB, peak 214 MB.
