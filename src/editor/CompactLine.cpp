@@ -97,6 +97,9 @@ bool TCompactLine::SameText(const TCompactLine& AOther) const {
 }
 
 void TCompactLine::ReadInto(QString& ATo) const {
+  // A buffer that once took a very long line is not kept that large for short
+  // ones (the highlighter keeps its buffer as long as its control lives).
+  if (ATo.capacity() > LargeBuffer && ATo.capacity() / 4 > FSize) ATo = QString();
   ATo.resize(FSize);
   if (FSize == 0) return;
   char16_t* Out = reinterpret_cast<char16_t*>(ATo.data());

@@ -40,7 +40,9 @@ class TCompactLine {
   QString ToString() const;
   // Replaces ATo's content with the line; reuses ATo's buffer when it is
   // unshared and large enough, so a reader walking many lines allocates once.
+  // A buffer over LargeBuffer characters and four times the line is let go.
   void ReadInto(QString& ATo) const;
+  static constexpr qsizetype LargeBuffer = 65536;
   // Same characters, compared in place (no string is made).
   bool SameText(const TCompactLine& AOther) const;
 

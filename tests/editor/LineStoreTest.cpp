@@ -152,6 +152,26 @@ TEST(LineStore, SlotsFollowTheLineCountDown) {
   EXPECT_EQ(Slots[3], Want[2]);
 }
 
+// A reader's buffer is reused line after line, but not kept at the size of
+// one very long line.
+TEST(LineStore, ReadBufferFollowsTheLines) {
+  TFMXMemoStrings Lines;
+  Lines.Add(QString(200000, u'x'));
+  Lines.Add(QStringLiteral("short"));
+  Lines.Add(QString(100, u'y'));
+  QString Buffer;
+  Lines.ReadLine(0, Buffer);
+  EXPECT_EQ(Buffer.size(), 200000);
+  Lines.ReadLine(1, Buffer);
+  EXPECT_EQ(Buffer, QStringLiteral("short"));
+  EXPECT_LE(Buffer.capacity(), TCompactLine::LargeBuffer);
+  const qsizetype Kept = Buffer.capacity();
+  const QChar* Data = Buffer.constData();
+  Lines.ReadLine(2, Buffer);  // fits: the buffer is reused
+  EXPECT_EQ(Buffer, QString(100, u'y'));
+  if (Kept >= 100) EXPECT_EQ(Buffer.constData(), Data);
+}
+
 TEST(LineStore, WidestLineFollowsEveryEdit) {
   TMemoCore Memo;
   Memo.Lines().SetText(QStringLiteral("ab\r\nabcdef\r\nabc"));
