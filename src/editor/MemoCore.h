@@ -6,7 +6,8 @@
 // else runs and is tested without a window. Every editing command runs inside
 // BlockUpdate/EndBlockUpdate and repaints once when the outermost bracket
 // closes; the cursor and text-change events it gives rise to fire then, once
-// each (cursor first). Lines and columns are 0-based; a text offset counts a line break as 2.
+// each (cursor first). Lines and columns are 0-based; a text offset counts a
+// line break as 2.
 #pragma once
 
 #include <QString>
