@@ -1,7 +1,9 @@
 // Typing into a file shown in one pane and in two panes of the main window: the
 // time per keystroke (mean and worst of 200) for files of several sizes. With two
 // panes each keystroke is copied into the other pane, so the difference is the
-// cost of keeping both panes on one text.
+// cost of keeping both panes on one text. Then one Undo and one Redo of a run of
+// 300 Deletes (one undo step replayed character by character), in one pane and
+// in two.
 //
 // Usage: split_typing_bench [lines...]   (default 1000 10000 100000 1000000)
 // Run under QT_QPA_PLATFORM=offscreen; settings go to a temporary home.
@@ -47,6 +49,22 @@ std::pair<double, double> Type(iw::TMemoFrame* AFrame, long ALines) {
   return {sum / Keystrokes, *std::max_element(times.begin(), times.end())};
 }
 
+constexpr int RunDeletes = 300;
+
+// Milliseconds of one Undo and one Redo of a run of Deletes in the middle of the file.
+std::pair<double, double> UndoRedoRun(iw::TMemoFrame* AFrame, long ALines) {
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  memo->SetCursor(2, static_cast<int>(ALines / 3));
+  for (int i = 0; i < RunDeletes; ++i) memo->DeleteChar(-1, -1);
+  QElapsedTimer timer;
+  timer.start();
+  memo->Undo();
+  const double undo = timer.nsecsElapsed() / 1e6;
+  timer.start();
+  memo->Redo();
+  return {undo, timer.nsecsElapsed() / 1e6};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,10 +81,14 @@ int main(int argc, char** argv) {
     window.show();
     window.LoadFrameFromFile(name, window.MemoFrame2);
     const auto [oneMean, oneWorst] = Type(window.MemoFrame2, lines);
+    const auto [oneUndo, oneRedo] = UndoRedoRun(window.MemoFrame2, lines);
     window.actSplitEditorExecute(nullptr);  // the pane beside shows the file too
     const auto [twoMean, twoWorst] = Type(window.MemoFrame2, lines);
-    std::printf("lines=%ld one_pane_ms=%.3f one_pane_worst_ms=%.3f two_panes_ms=%.3f two_panes_worst_ms=%.3f\n", lines,
-                oneMean, oneWorst, twoMean, twoWorst);
+    const auto [twoUndo, twoRedo] = UndoRedoRun(window.MemoFrame2, lines);
+    std::printf("lines=%ld one_pane_ms=%.3f one_pane_worst_ms=%.3f two_panes_ms=%.3f two_panes_worst_ms=%.3f "
+                "one_pane_undo_run_ms=%.3f one_pane_redo_run_ms=%.3f two_panes_undo_run_ms=%.3f "
+                "two_panes_redo_run_ms=%.3f\n",
+                lines, oneMean, oneWorst, twoMean, twoWorst, oneUndo, oneRedo, twoUndo, twoRedo);
   }
   return 0;
 }

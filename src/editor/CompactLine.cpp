@@ -47,6 +47,15 @@ TCompactLine TCompactLine::Borrow(const char* AData, qsizetype ASize) {
   return R;
 }
 
+void TCompactLine::Own() {
+  if (!FBorrowed) return;
+  auto* Bytes = static_cast<unsigned char*>(std::malloc(FSize));
+  if (!Bytes) throw std::bad_alloc();
+  std::memcpy(Bytes, FData, FSize);
+  FData = Bytes;
+  FBorrowed = false;
+}
+
 TCompactLine& TCompactLine::operator=(TCompactLine&& AOther) noexcept {
   if (this != &AOther) {
     Free();
@@ -88,6 +97,9 @@ bool TCompactLine::SameText(const TCompactLine& AOther) const {
 }
 
 void TCompactLine::ReadInto(QString& ATo) const {
+  // A buffer that once took a very long line is not kept that large for short
+  // ones (the highlighter keeps its buffer as long as its control lives).
+  if (ATo.capacity() > LargeBuffer && ATo.capacity() / 4 > FSize) ATo = QString();
   ATo.resize(FSize);
   if (FSize == 0) return;
   char16_t* Out = reinterpret_cast<char16_t*>(ATo.data());

@@ -5,7 +5,8 @@
 // code units unchanged, so every character survives exactly (surrogate pairs,
 // NUL, unpaired surrogates included). A line either owns its bytes or borrows
 // them from a block the store keeps alive (the file's bytes after a load), so
-// loading ASCII lines copies nothing. Readers get the text as a QString or
+// loading ASCII lines copies nothing; the store has the few borrowing lines
+// take copies (Own) once the block is mostly unused. Readers get the text as a QString or
 // widened into a buffer of their own.
 // Measured (bench editor_bench, 1,000,000 lines, 42 MB): resident memory after
 // load 97 MB, peak 97 MB; one QString per line took 175 MB, peak 214 MB.
@@ -33,11 +34,15 @@ class TCompactLine {
   bool isEmpty() const { return FSize == 0; }
   bool IsWide() const { return FWide; }
   bool IsBorrowed() const { return FBorrowed; }
+  // A borrowing line takes a copy of its bytes, so the block may go.
+  void Own();
 
   QString ToString() const;
   // Replaces ATo's content with the line; reuses ATo's buffer when it is
   // unshared and large enough, so a reader walking many lines allocates once.
+  // A buffer over LargeBuffer characters and four times the line is let go.
   void ReadInto(QString& ATo) const;
+  static constexpr qsizetype LargeBuffer = 65536;
   // Same characters, compared in place (no string is made).
   bool SameText(const TCompactLine& AOther) const;
 

@@ -34,15 +34,35 @@ bool TFMXMemoStrings::SameLine(int AIndex, const TFMXMemoStrings& AOther, int AO
   return FLines[AIndex].Text.SameText(AOther.FLines[AOtherIndex].Text);
 }
 
-// Call after the borrowing lines are gone or replaced.
-void TFMXMemoStrings::DropBorrowed(qsizetype ACount) {
+namespace {
+
+// What an owned copy of a line of ASize bytes takes from the allocator: the
+// bytes and a header of 8, rounded up to 16, at least 32.
+qsizetype OwnedCost(qsizetype ASize) { return qMax<qsizetype>(32, (ASize + 8 + 15) / 16 * 16); }
+
+}  // namespace
+
+void TFMXMemoStrings::DropBorrowed(qsizetype ACount, qsizetype ACost) {
   if (ACount == 0) return;
   FBorrowedLines -= ACount;
-  Q_ASSERT(FBorrowedLines >= 0);
-  if (FBorrowedLines <= 0) {
-    FBorrowedLines = 0;
-    FBlock = QByteArray();
+  FBorrowedCost -= ACost;
+  Q_ASSERT(FBorrowedLines >= 0 && FBorrowedCost >= 0);
+  KeepBlockWorthwhile();
+}
+
+// Copies cost what the lines hold; the block costs the whole file however few
+// lines still point into it. Each line is copied at most once per load.
+void TFMXMemoStrings::KeepBlockWorthwhile() {
+  if (FBorrowedLines > 0 && FBlock.size() <= 2 * FBorrowedCost) return;
+  for (int I = 0; I < Count() && FBorrowedLines > 0; ++I) {
+    TCompactLine& Line = FLines[I].Text;
+    if (!Line.IsBorrowed()) continue;
+    Line.Own();
+    --FBorrowedLines;
   }
+  Q_ASSERT(FBorrowedLines == 0);
+  FBorrowedLines = FBorrowedCost = 0;
+  FBlock = QByteArray();
 }
 
 QString TFMXMemoStrings::Prepare(const QString& S) const {
@@ -74,10 +94,11 @@ void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   CheckIndex(AIndex);
   TCompactLine& Line = FLines[AIndex].Text;
   const bool WasBorrowed = Line.IsBorrowed();
-  CountLength(Line.size(), -1);
+  const int OldSize = Line.size();
+  CountLength(OldSize, -1);
   Line = TCompactLine(Prepare(S));
   CountLength(Line.size(), 1);
-  DropBorrowed(WasBorrowed ? 1 : 0);
+  if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
   LinesTouched(AIndex);
   Changed();
 }
@@ -186,14 +207,17 @@ void TFMXMemoStrings::Insert(int AIndex, const QString& S) {
 
 void TFMXMemoStrings::DeleteRange(int AIndex, int ACount) {
   if (AIndex < 0 || ACount <= 0 || AIndex + ACount > Count()) return;
-  qsizetype Borrowed = 0;
+  qsizetype Borrowed = 0, BorrowedCost = 0;
   for (int I = AIndex; I < AIndex + ACount; ++I) {
     CountLength(FLines[I].Text.size(), -1);
     if (FLines[I].Prop) --FPropCount;
-    if (FLines[I].Text.IsBorrowed()) ++Borrowed;
+    if (FLines[I].Text.IsBorrowed()) {
+      ++Borrowed;
+      BorrowedCost += OwnedCost(FLines[I].Text.size());
+    }
   }
   FLines.Erase(AIndex, ACount);
-  DropBorrowed(Borrowed);
+  DropBorrowed(Borrowed, BorrowedCost);
   LinesTouched(AIndex);
   Changed();
 }
@@ -209,7 +233,7 @@ void TFMXMemoStrings::Delete(int AIndex) {
 
 void TFMXMemoStrings::PlainClear() {
   FLines.Clear();
-  DropBorrowed(FBorrowedLines);
+  DropBorrowed(FBorrowedLines, FBorrowedCost);
   FLengthCount.clear();
   FPropCount = 0;
   LinesTouched(0);
@@ -411,18 +435,23 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   if (Memo) Memo->BeginLoad();
   BeginUpdate();
   FLines.Clear();
-  DropBorrowed(FBorrowedLines);
+  DropBorrowed(FBorrowedLines, FBorrowedCost);
   FLengthCount.clear();
   FPropCount = 0;
-  qsizetype Borrowed = 0;
+  qsizetype Borrowed = 0, BorrowedCost = 0;
   for (const TLineRec& Rec : ALines) {
     CountLength(Rec.Text.size(), 1);
-    if (Rec.Text.IsBorrowed()) ++Borrowed;
+    if (Rec.Text.IsBorrowed()) {
+      ++Borrowed;
+      BorrowedCost += OwnedCost(Rec.Text.size());
+    }
   }
   FLines.Assign(std::move(ALines));
   if (Borrowed > 0) {
     FBlock = std::move(ABlock);
     FBorrowedLines = Borrowed;
+    FBorrowedCost = BorrowedCost;
+    KeepBlockWorthwhile();  // a file of mostly non-ASCII lines: its few ASCII lines take copies
   }
   FEncoding = AFormat;
   LinesTouched(0);
@@ -464,7 +493,7 @@ void TFMXMemoStrings::TrimAllLines() {
     CountLength(Rec.size(), -1);
     Rec = TCompactLine(Trimmed);
     CountLength(Rec.size(), 1);
-    DropBorrowed(WasBorrowed ? 1 : 0);
+    if (WasBorrowed) DropBorrowed(1, OwnedCost(Line.size()));
     LinesTouched(I);
     Changed();
   }
@@ -503,7 +532,9 @@ void TFMXMemoStrings::SaveToFile(const QString& AFileName) {
 }
 
 void TFMXMemoStrings::SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat) {
+  BeginUpdate();  // one change notification for the whole trim
   TrimAllLines();
+  EndUpdate();
   WriteFile(AFileName, AFormat);
 }
 

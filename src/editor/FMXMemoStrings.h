@@ -132,6 +132,13 @@ class TFMXMemoStrings {
     return FLines[AIndex].Text.size();
   }
 
+  // Memory kept for lines that borrow the loaded file's bytes: the block's
+  // size, and what copies of the borrowing lines would cost instead (their
+  // bytes and the allocator's share). The block stays while it costs at most
+  // twice what the copies would.
+  qsizetype BlockBytes() const { return FBlock.size(); }
+  qsizetype BorrowedCost() const { return FBorrowedCost; }
+
   bool FDeleting = false;     // a deletion through the store is being carried out by the control
   bool FNoObjCreate = false;  // kept for compatibility; nothing sets it
 
@@ -146,9 +153,10 @@ class TFMXMemoStrings {
   int FUpdateCount = 0;
   bool FChangePending = false;
   iw::TTextFormat FEncoding;
-  // The loaded file's bytes while lines borrow from them; freed with the last.
+  // The loaded file's bytes while lines borrow from them (see BlockBytes).
   QByteArray FBlock;
   qsizetype FBorrowedLines = 0;
+  qsizetype FBorrowedCost = 0;
 
   QString Prepare(const QString& S) const;  // tabs expanded when a control is set
   void CountLength(int ALength, int ADelta);
@@ -157,7 +165,11 @@ class TFMXMemoStrings {
     if (OnLinesChanged) OnLinesChanged(AFirstLine);
   }
   void CheckIndex(int AIndex) const;
-  void DropBorrowed(qsizetype ACount);
+  // Call after borrowing lines (ACount of them, ACost as BorrowedCost counts)
+  // are gone or replaced.
+  void DropBorrowed(qsizetype ACount, qsizetype ACost);
+  void KeepBlockWorthwhile();
+  void OwnBorrowedLines();
   void PlainClear();
   void PlainInsert(int AIndex, QStringList ALines);
   // Frees ABytes once decoded, before the lines are cut, unless lines borrow

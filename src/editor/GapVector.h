@@ -37,13 +37,19 @@ class TGapVector {
   }
 
   // Removes ACount elements at APos; they are reset so their memory goes at once.
+  // A gap grown far beyond the elements (most of a large text deleted) is
+  // given back, so the storage stays within a few times what the elements need.
   void Erase(size_t APos, size_t ACount) {
     assert(APos + ACount <= size());
     if (ACount == 0) return;
     MoveGap(APos);
     for (size_t I = 0; I < ACount; ++I) FData[FGapStart + FGapLen + I] = T();
     FGapLen += ACount;
+    if (FGapLen > MinSparseGap && FGapLen > 3 * size()) Rebuild(GapFor(0));
   }
+
+  // Element slots held, the gap included.
+  size_t capacity() const { return FData.capacity(); }
 
   void Clear() {
     FData.clear();
@@ -78,15 +84,24 @@ class TGapVector {
     FGapStart = APos;
   }
 
+  static constexpr size_t MinSparseGap = 4096;
+
+  // A gap with room for AN more elements and some growth.
+  size_t GapFor(size_t AN) const { return AN + std::max<size_t>(64, size() / 8); }
+
   void Reserve(size_t N) {
     if (FGapLen >= N) return;
-    const size_t Grow = N + std::max<size_t>(64, size() / 8);
+    Rebuild(FGapLen + GapFor(N));
+  }
+
+  // New storage holding the elements with a gap of AGap at FGapStart.
+  void Rebuild(size_t AGap) {
     std::vector<T> Data;
-    Data.reserve(FData.size() + Grow);
+    Data.reserve(size() + AGap);
     for (size_t I = 0; I < FGapStart; ++I) Data.push_back(std::move(FData[I]));
-    Data.resize(FGapStart + FGapLen + Grow);
+    Data.resize(FGapStart + AGap);
     for (size_t I = FGapStart + FGapLen; I < FData.size(); ++I) Data.push_back(std::move(FData[I]));
     FData = std::move(Data);
-    FGapLen += Grow;
+    FGapLen = AGap;
   }
 };

@@ -52,6 +52,10 @@ void TMemoCore::EndBlockUpdate() {
   if (FUpdateCount <= 0) return;
   if (--FUpdateCount > 0) return;
   Invalidate();
+  if (FCursorEventDue) {
+    FCursorEventDue = false;
+    DoCursorChange();
+  }
   if (!FTextChanged) return;
   FTextChanged = false;
   if (OnTextChange) OnTextChange(this);
@@ -139,6 +143,10 @@ void TMemoCore::DoSelectionChange() {
 }
 
 void TMemoCore::DoCursorChange() {
+  if (FUpdateCount > 0) {
+    FCursorEventDue = true;
+    return;
+  }
   if (OnCursorChange) OnCursorChange(this);
 }
 

@@ -5,7 +5,9 @@
 // virtual view hooks (repaint, scroll bars, caret display, focus); everything
 // else runs and is tested without a window. Every editing command runs inside
 // BlockUpdate/EndBlockUpdate and repaints once when the outermost bracket
-// closes. Lines and columns are 0-based; a text offset counts a line break as 2.
+// closes; the cursor and text-change events it gives rise to fire then, once
+// each (cursor first). Lines and columns are 0-based; a text offset counts a
+// line break as 2.
 #pragma once
 
 #include <QString>
@@ -172,6 +174,8 @@ class TMemoCore {
   std::function<void(TMemoCore* Sender, QString& Anchor, int X, int Y, bool& Handled)> OnAnchorClick;
 
   virtual void DoSelectionChange();
+  // Fires OnCursorChange; inside an update bracket it only notes that the
+  // caret moved, and the outermost bracket's close fires it once.
   virtual void DoCursorChange();
   virtual void DoUndoChange();
   virtual void DoOverwriteToggle(bool& AAllow);
@@ -408,6 +412,7 @@ class TMemoCore {
   TAlphaColor FCaretColor = 0xFF000000;
   bool FLetRefresh = true;    // a store change brings the scroll bars up to date
   bool FTextChanged = false;  // OnTextChange is due when the outermost bracket closes
+  bool FCursorEventDue = false;  // OnCursorChange is due when the outermost bracket closes
   bool FSetMaxLength = true;  // a scroll-bar refresh takes the widest line again
   TMemoStyleColors FStyleColors;
   TViewMetrics FView;

@@ -33,6 +33,24 @@ class TBlockGuard {
 
 }  // namespace
 
+// Undo and Redo replay a step through the control's commands, one per
+// character of a run: the whole replay runs in one update bracket, so the
+// control repaints and reports the caret and the text change once each.
+class TVellUndoList::TReplayGuard {
+ public:
+  explicit TReplayGuard(TMemoCore* AMemo) : FMemo(AMemo) {
+    if (FMemo) FMemo->BlockUpdate();
+  }
+  ~TReplayGuard() {
+    if (FMemo) FMemo->EndBlockUpdate();
+  }
+  TReplayGuard(const TReplayGuard&) = delete;
+  TReplayGuard& operator=(const TReplayGuard&) = delete;
+
+ private:
+  TMemoCore* FMemo;
+};
+
 // ---- TUndo ----------------------------------------------------------------------
 
 TUndo::TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText)
@@ -288,6 +306,7 @@ int TVellUndoList::Add(std::unique_ptr<TUndo> AItem) {
 
 void TVellUndoList::Undo() {
   if (FPos >= Count()) return;
+  TReplayGuard Replay(FMemo);
   {
     TPerformGuard Guard(*this);
     TUndo* Step = FItems[FPos].get();
@@ -304,6 +323,7 @@ void TVellUndoList::Undo() {
 
 void TVellUndoList::Redo() {
   if (FPos <= 0) return;
+  TReplayGuard Replay(FMemo);
   {
     TPerformGuard Guard(*this);
     --FPos;

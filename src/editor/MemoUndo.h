@@ -222,4 +222,5 @@ class TVellUndoList {
 
   void Changed();
   class TPerformGuard;
+  class TReplayGuard;
 };

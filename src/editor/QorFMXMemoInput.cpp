@@ -280,6 +280,7 @@ void TQorFMXMemo::inputMethodEvent(QInputMethodEvent* AEvent) {
   if (FReadOnly) return;
   const QString Text = AEvent->commitString();
   memo::Guarded("Editor", "input method", [&] {
+    TMemoUpdateBlock Block(*this);  // one commit, one text change
     for (QChar C : Text) {
       if (!IsPrintableKeyChar(C)) continue;
       int Key = 0;

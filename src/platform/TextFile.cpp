@@ -75,16 +75,17 @@ void AppendCodePoint(std::u16string& AOut, char32_t ACode) {
   }
 }
 
-std::u16string DecodeUtf16(std::string_view ABytes, bool ABigEndian) {
+// An odd last byte is no code unit: it goes to AOddByte.
+std::u16string DecodeUtf16(std::string_view ABytes, bool ABigEndian, std::string& AOddByte) {
   std::u16string out;
-  out.reserve(ABytes.size() / 2 + 1);
+  out.reserve(ABytes.size() / 2);
   size_t i = 0;
   for (; i + 1 < ABytes.size(); i += 2) {
     const auto lo = static_cast<unsigned char>(ABytes[i + (ABigEndian ? 1 : 0)]);
     const auto hi = static_cast<unsigned char>(ABytes[i + (ABigEndian ? 0 : 1)]);
     out.push_back(static_cast<char16_t>(lo | (hi << 8)));
   }
-  if (i < ABytes.size()) out.push_back(u'\uFFFD');
+  AOddByte = std::string(ABytes.substr(i));
   return out;
 }
 
@@ -237,10 +238,10 @@ TDecodedText DecodeText(std::string_view ABytes) {
     result.Text = Utf8ToUtf16(ABytes.substr(3));
   } else if (ABytes.starts_with("\xFF\xFE")) {
     format = {TTextEncoding::Utf16LE, true};
-    result.Text = DecodeUtf16(ABytes.substr(2), false);
+    result.Text = DecodeUtf16(ABytes.substr(2), false, format.OddByte);
   } else if (ABytes.starts_with("\xFE\xFF")) {
     format = {TTextEncoding::Utf16BE, true};
-    result.Text = DecodeUtf16(ABytes.substr(2), true);
+    result.Text = DecodeUtf16(ABytes.substr(2), true, format.OddByte);
   } else if (IsValidUtf8(ABytes)) {
     format = {TTextEncoding::Utf8, false};
     result.Text = Utf8ToUtf16(ABytes);
@@ -280,6 +281,7 @@ std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
         out.push_back(big ? hi : lo);
         out.push_back(big ? lo : hi);
       }
+      out += AFormat.OddByte;
       break;
     }
     case TTextEncoding::Windows1252: {

@@ -22,6 +22,10 @@ struct TTextFormat {
   // Whether the last line ends with a line break (an empty text has none), so
   // that a file saved unedited keeps its ending either way.
   bool FinalLineBreak = true;
+  // The odd last byte of a UTF-16 file (empty for every other file): not text,
+  // but written back after the text in UTF-16, so such a file survives an
+  // unedited save byte for byte.
+  std::string OddByte{};
 
   bool operator==(const TTextFormat&) const = default;
 };
@@ -53,11 +57,11 @@ std::u16string_view LineBreakText(TLineBreak ALineBreak);
 
 bool IsValidUtf8(std::string_view ABytes);
 
-// Decodes a whole file's bytes. Never throws; an odd trailing byte of a
-// UTF-16 text becomes U+FFFD.
+// Decodes a whole file's bytes. Never throws; the odd last byte of a UTF-16
+// file goes into the format's OddByte.
 TDecodedText DecodeText(std::string_view ABytes);
-// Encodes text in the given format (with its BOM when it had one). Line breaks
-// are written as they stand in the text. Throws EEncodingError when a character
+// Encodes text in the given format (with its BOM when it had one, and in
+// UTF-16 with its odd last byte). Line breaks are written as they stand in the text. Throws EEncodingError when a character
 // has no Windows-1252 byte.
 std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat);
 bool CanEncode(std::u16string_view AText, TTextEncoding AEncoding);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
 
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
@@ -76,6 +77,90 @@ TEST(Commands, TextChangeEventOncePerCommand) {
   Buffer.open(QIODevice::ReadOnly);
   Memo.Lines().LoadFromStream(Buffer);
   EXPECT_EQ(Events, 3);
+}
+
+// A listener (the other pane of a split) copies the whole text on each
+// text-change event: every command, its one undo and its one redo fire it
+// once, also for runs merged into one step and for linked steps, whose replay
+// goes character by character; the replay's caret steps are not reported
+// one by one either.
+TEST(Commands, TextChangeEventOncePerUndoAndRedo) {
+  struct Case {
+    const char* Name;
+    int Commands;                         // how many commands Run gives
+    std::function<void(TMemoCore&)> Run;  // one undo step (merged or linked)
+  } const Cases[] = {
+      {"typing run with line breaks", 5, [](TMemoCore& M) { TypeText(M, QStringLiteral("ab")); M.InsertNewLine(); TypeText(M, QStringLiteral("cd")); }},
+      {"overwrite", 1, [](TMemoCore& M) { M.SetOverwrite(true); M.InsertChar(u'x'); }},
+      {"delete run across a join", 8, [](TMemoCore& M) { for (int I = 0; I < 8; ++I) M.DeleteChar(-1, -1); }},
+      {"backspace run across a join", 8, [](TMemoCore& M) { M.SetCursor(2, 2); for (int I = 0; I < 8; ++I) M.BackspaceChar(); }},
+      {"delete word left", 1, [](TMemoCore& M) { M.SetCursor(6, 1); M.DeleteWordLeft(); }},
+      {"delete line", 1, [](TMemoCore& M) { M.DeleteLine(); }},
+      {"line deleted through the store", 1, [](TMemoCore& M) { M.Lines().Delete(2); }},
+      {"selection removed", 1, [](TMemoCore& M) { M.SetSelectionRange(1, 0, 2, 2); M.DeleteSelection(); }},
+      {"paste over a selection (linked)", 1, [](TMemoCore& M) { M.SetSelectionRange(1, 0, 2, 1); M.SetSelection(QStringLiteral("p\r\nq\r\nr")); }},
+      {"paste at the caret", 1, [](TMemoCore& M) { M.SetSelection(QStringLiteral("p\r\nq")); }},
+      {"block indent", 1, [](TMemoCore& M) { M.BlockIndent(0, 3, 2, true); }},
+      {"block unindent", 1, [](TMemoCore& M) { M.BlockIndent(0, 3, -2, true); }},
+      {"tab", 1, [](TMemoCore& M) { M.SetWantTab(true); M.InsertTab(false); }},
+      {"replace all", 1, [](TMemoCore& M) { M.ReplaceAllInText(QStringLiteral("e"), QStringLiteral("EE"), {}); }},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, {"alpha beta", "  gamma delta", "epsilon", "zeta eta"});
+    const QStringList Before = LinesOf(Memo);
+    int Events = 0;
+    Memo.OnTextChange = [&](TMemoCore*) { ++Events; };
+    C.Run(Memo);
+    EXPECT_EQ(Events, C.Commands) << C.Name;
+    const QStringList After = LinesOf(Memo);
+    EXPECT_NE(After, Before) << C.Name;
+    int CaretEvents = 0;
+    Memo.OnCursorChange = [&](TMemoCore*) { ++CaretEvents; };
+    Events = 0;
+    int Repaints = Memo.RepaintCount;
+    Memo.Undo();
+    EXPECT_EQ(LinesOf(Memo), Before) << C.Name;
+    EXPECT_FALSE(Memo.CanUndo()) << C.Name;
+    EXPECT_EQ(Events, 1) << C.Name << ": undo";
+    EXPECT_EQ(Memo.RepaintCount - Repaints, 1) << C.Name << ": undo";
+    EXPECT_LE(CaretEvents, 1) << C.Name << ": undo";
+    Events = CaretEvents = 0;
+    Repaints = Memo.RepaintCount;
+    Memo.Redo();
+    EXPECT_EQ(LinesOf(Memo), After) << C.Name;
+    EXPECT_EQ(Events, 1) << C.Name << ": redo";
+    EXPECT_EQ(Memo.RepaintCount - Repaints, 1) << C.Name << ": redo";
+    EXPECT_LE(CaretEvents, 1) << C.Name << ": redo";
+  }
+}
+
+// A command that moves the caret several times on its way (a word deleted
+// character by character, a line break and its indentation) reports it once,
+// when it is done; code completion looks the routine up on every report.
+TEST(Commands, CursorEventOncePerCommand) {
+  struct Case {
+    const char* Name;
+    int X, Y;
+    std::function<void(TMemoCore&)> Run;
+  } const Cases[] = {
+      {"delete word left", 7, 1, [](TMemoCore& M) { M.DeleteWordLeft(); }},
+      {"enter with indentation", 7, 1, [](TMemoCore& M) { M.InsertNewLine(); }},
+      {"paste of lines", 2, 0, [](TMemoCore& M) { M.SetSelection(QStringLiteral("a\r\nbb\r\nccc")); }},
+      {"backspace joining", 0, 2, [](TMemoCore& M) { M.BackspaceChar(); }},
+  };
+  for (const Case& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, {"alpha beta", "  gamma delta", "epsilon"});
+    Memo.SetCursor(C.X, C.Y);
+    int CaretEvents = 0;
+    Memo.OnCursorChange = [&](TMemoCore* Sender) {
+      ++CaretEvents;
+      EXPECT_EQ(Sender->UpdateCount(), 0) << C.Name;  // reported when the command is done
+    };
+    C.Run(Memo);
+    EXPECT_LE(CaretEvents, 1) << C.Name;
+  }
 }
 
 TEST(Caret, CursorEventFiresOnSetterChangesOnly) {

@@ -4,8 +4,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "editor/GapVector.h"
 #include "editor/MemoCore.h"
 #include "editor/MemoUtils.h"
 #include "platform/TextFile.h"
@@ -123,6 +126,50 @@ TEST(LineStore, CachedStyles) {
   Memo.ClearCachedStyles();
   EXPECT_FALSE(Memo.GetCachedStyle(0, Out));
   EXPECT_FALSE(Memo.GetCachedStyle(-1, Out));
+}
+
+// The lines' slots shrink with the text: deleting most of a long text gives
+// the slots back, wherever the deletions fall, and no line is lost or moved.
+TEST(LineStore, SlotsFollowTheLineCountDown) {
+  TGapVector<QString> Slots;
+  std::vector<QString> Want;
+  for (int I = 0; I < 100000; ++I) Want.push_back(QString::number(I));
+  std::vector<QString> Copy = Want;
+  Slots.InsertMove(0, Copy.begin(), Copy.end());
+  const struct {
+    size_t At, Count;
+  } Erases[] = {{0, 30000}, {60000, 9000}, {1000, 50000}, {0, 5000}, {5000, 1000}, {0, 4000}};
+  for (const auto& E : Erases) {
+    Slots.Erase(E.At, E.Count);
+    Want.erase(Want.begin() + E.At, Want.begin() + E.At + E.Count);
+    ASSERT_EQ(Slots.size(), Want.size());
+    EXPECT_LE(Slots.capacity(), 4 * Slots.size() + 4096 + 64) << E.At;
+  }
+  for (size_t I = 0; I < Want.size(); ++I) ASSERT_EQ(Slots[I], Want[I]) << I;
+  QString One = QStringLiteral("x");
+  Slots.InsertMove(2, &One, &One + 1);  // and it grows again
+  EXPECT_EQ(Slots[2], QStringLiteral("x"));
+  EXPECT_EQ(Slots[3], Want[2]);
+}
+
+// A reader's buffer is reused line after line, but not kept at the size of
+// one very long line.
+TEST(LineStore, ReadBufferFollowsTheLines) {
+  TFMXMemoStrings Lines;
+  Lines.Add(QString(200000, u'x'));
+  Lines.Add(QStringLiteral("short"));
+  Lines.Add(QString(100, u'y'));
+  QString Buffer;
+  Lines.ReadLine(0, Buffer);
+  EXPECT_EQ(Buffer.size(), 200000);
+  Lines.ReadLine(1, Buffer);
+  EXPECT_EQ(Buffer, QStringLiteral("short"));
+  EXPECT_LE(Buffer.capacity(), TCompactLine::LargeBuffer);
+  const qsizetype Kept = Buffer.capacity();
+  const QChar* Data = Buffer.constData();
+  Lines.ReadLine(2, Buffer);  // fits: the buffer is reused
+  EXPECT_EQ(Buffer, QString(100, u'y'));
+  if (Kept >= 100) EXPECT_EQ(Buffer.constData(), Data);
 }
 
 TEST(LineStore, WidestLineFollowsEveryEdit) {
@@ -321,6 +368,77 @@ TEST_F(LineStoreFiles, LoadedLinesOutliveTheirSourceAndEdits) {
 }
 
 
+// Lines that borrow the loaded file's bytes keep the whole file alive: the
+// store keeps the block only while it costs at most twice what copies of the
+// borrowing lines would, whatever the edits, and every line keeps its text.
+TEST_F(LineStoreFiles, FileBytesKeptOnlyWhileWorthKeeping) {
+  const auto Within = [](const TFMXMemoStrings& L) { return L.BlockBytes() <= 2 * L.BorrowedCost(); };
+  const QString Cyrillic = QString::fromUtf16(u"\u0416\u0443\u043A \u0436\u0443\u043A\u0443\u0436\u0435\u043B\u0438\u0446\u0430");
+  QStringList Want{"program Mixed;"};
+  QByteArray Bytes = "program Mixed;\n";
+  for (int I = 0; I < 200; ++I) {
+    Want << Cyrillic;
+    Bytes += Cyrillic.toUtf8() + '\n';
+  }
+  Write(Path("mixed.txt"), Bytes);
+  TMemoCore Mixed;
+  Mixed.Lines().LoadFromFile(Path("mixed.txt"));
+  EXPECT_EQ(Mixed.Lines().BlockBytes(), 0);  // the one ASCII line took a copy
+  EXPECT_EQ(LinesOf(Mixed), Want);
+
+  // An ASCII file: its lines borrow until most of them are gone, whichever
+  // way they go. Nine lines in ten end in a blank that a save trims.
+  QStringList Ascii;
+  Bytes.clear();
+  for (int I = 0; I < 1000; ++I) {
+    Ascii << QStringLiteral("  WriteLn('line %1');%2").arg(I).arg(I % 10 ? " " : "");
+    Bytes += Ascii.back().toLatin1() + "\r\n";
+  }
+  Write(Path("ascii.txt"), Bytes);
+  const QString Saved = Path("saved.txt");
+  struct Case {
+    const char* Name;
+    // One edit on the store and on the expected lines; false when done.
+    std::function<bool(TMemoCore&, QStringList&)> Step;
+  } const Cases[] = {
+      {"lines replaced", [](TMemoCore& M, QStringList& W) {
+         const int I = static_cast<int>(W.indexOf(QRegularExpression(".*WriteLn.*")));
+         if (I < 0) return false;
+         M.Lines().Put(I, QStringLiteral("edited"));
+         W[I] = QStringLiteral("edited");
+         return true; }},
+      {"ranges removed", [](TMemoCore& M, QStringList& W) {
+         if (W.size() < 50) return false;
+         M.Lines().DeleteRange(10, 40);
+         W.remove(10, 40);
+         return true; }},
+      {"lines deleted by the command", [](TMemoCore& M, QStringList& W) {
+         if (W.size() < 2) return false;
+         M.SetCursor(0, 0);
+         M.DeleteLine();
+         W.removeFirst();
+         return true; }},
+      {"lines trimmed by a save", [&Saved](TMemoCore& M, QStringList& W) {
+         if (!W.filter(QRegularExpression(" $")).isEmpty()) {
+           M.Lines().SaveToFile(Saved);
+           for (QString& L : W) L = memo::TrimRightControl(L);
+           return true;
+         }
+         return false; }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("ascii.txt"));
+    EXPECT_EQ(Memo.Lines().BlockBytes(), Bytes.size());
+    EXPECT_TRUE(Within(Memo.Lines()));
+    QStringList Expect = Ascii;
+    while (C.Step(Memo, Expect)) ASSERT_TRUE(Within(Memo.Lines())) << Memo.Lines().Count();
+    EXPECT_EQ(Memo.Lines().BlockBytes(), 0);
+    EXPECT_EQ(LinesOf(Memo), Expect);
+  }
+}
+
 TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
   struct Case {
     const char* Name;
@@ -341,14 +459,23 @@ TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
   }
 }
 
+// Either form of save; the trim is one text change however many lines it touches.
 TEST_F(LineStoreFiles, SaveTrimsTheEditorBufferToo) {
-  TMemoCore Memo;
-  Memo.Lines().SetText(QStringLiteral("abc \t "));
-  Memo.SetCursor(6, 0);
-  Memo.Lines().SaveToFile(Path("t.txt"));
-  EXPECT_EQ(Dump(Memo), "abc");
-  EXPECT_EQ(Memo.CurX(), 6);
-  EXPECT_FALSE(Memo.CanUndo());
+  for (const bool WithFormat : {false, true}) {
+    SCOPED_TRACE(WithFormat);
+    TMemoCore Memo;
+    Memo.Lines().SetText(QStringLiteral("abc \t \r\nd \r\ne  "));
+    Memo.SetCursor(6, 0);
+    int TextChanges = 0;
+    Memo.OnTextChange = [&](TMemoCore*) { ++TextChanges; };
+    if (WithFormat) Memo.Lines().SaveToFile(Path("t.txt"), Memo.Lines().Encoding());
+    else Memo.Lines().SaveToFile(Path("t.txt"));
+    EXPECT_EQ(Dump(Memo), "abc|d|e");
+    EXPECT_EQ(Read(Path("t.txt")), QByteArray("abc\nd\ne\n"));
+    EXPECT_EQ(Memo.CurX(), 6);
+    EXPECT_FALSE(Memo.CanUndo());
+    EXPECT_EQ(TextChanges, 1);
+  }
 }
 
 TEST_F(LineStoreFiles, LoadResetsCaretAndUndoAndExpandsTabs) {
@@ -421,6 +548,18 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
     Write(Path("r.txt"), Bytes);
     TMemoCore Memo;
     Memo.Lines().LoadFromFile(Path("r.txt"));
+    Memo.Lines().SaveToFile(Path("s.txt"));
+    EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
+  }
+  // UTF-16 with an odd byte count: the last byte is no character; it comes back.
+  const QByteArray OddBytes[] = {
+      QByteArray("\xFF\xFE" "a\0\r\0\n\0" "b\0" "c", 11), QByteArray("\xFF\xFE" "a\0\n\0" "c", 7),
+      QByteArray("\xFE\xFF\0a\0\n\0b" "\x01", 9), QByteArray("\xFE\xFF" "\x01", 3)};
+  for (const QByteArray& Bytes : OddBytes) {
+    Write(Path("r.txt"), Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("r.txt"));
+    EXPECT_FALSE(Memo.Lines().Text().contains(QChar(0xFFFD))) << Bytes.toHex().toStdString();
     Memo.Lines().SaveToFile(Path("s.txt"));
     EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
   }

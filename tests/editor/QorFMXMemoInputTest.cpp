@@ -437,6 +437,8 @@ TEST_F(TInput, InputMethodTextIsTyped) {
   Memo.SetCursor(1, 0);
   QString Seen;
   Memo.OnKeyDown = [&](TQorFMXMemo*, int&, QChar& KeyChar, TShiftState) { Seen += KeyChar; };
+  int TextChanges = 0;
+  Memo.OnTextChange = [&](TMemoCore*) { ++TextChanges; };
   QInputMethodEvent Ime;
   Ime.setCommitString(QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80"));  // é and an emoji
   QApplication::sendEvent(&Memo, &Ime);
@@ -444,6 +446,7 @@ TEST_F(TInput, InputMethodTextIsTyped) {
                                                "b"));
   EXPECT_EQ(Memo.CurX(), 4);
   EXPECT_EQ(Seen.size(), 3);
+  EXPECT_EQ(TextChanges, 1);  // one commit, one change however many characters it holds
 }
 
 TEST_F(TInput, EditorKeysWinOverShortcutsAndHandlerErrorsStayInside) {

@@ -59,6 +59,20 @@ const DecodeCase kDecodeCases[] = {
      false, TLineBreak::LF},
     {"MixedBreaksFirstWins", "a\nb\r\nc\rd", u"a\nb\r\nc\rd", TTextEncoding::Utf8, false, TLineBreak::LF},
     {"MixedBreaksCrFirst", "a\rb\nc", u"a\rb\nc", TTextEncoding::Utf8, false, TLineBreak::CR},
+    // An odd byte count: the last byte is no character, and it comes back.
+    {"Utf16LEOddByte", std::string("\xFF\xFE" "a\0\n\0" "b", 7), u"a\n", TTextEncoding::Utf16LE, true,
+     TLineBreak::LF},
+    {"Utf16BEOddByte", std::string("\xFE\xFF\0a\0\r\0\n" "\xD8", 9), u"a\r\n", TTextEncoding::Utf16BE,
+     true, TLineBreak::CRLF},
+    {"Utf16LEOddByteAfterLoneSurrogate", std::string("\xFF\xFE\x00\xD8\x00", 5), u"\xD800",
+     TTextEncoding::Utf16LE, true, TLineBreak::LF},
+    {"Utf16LEMarkAndOneByte", std::string("\xFF\xFE\0", 3), u"", TTextEncoding::Utf16LE, true, TLineBreak::LF},
+    {"Utf16BEMarkAndOneByte", "\xFE\xFFz", u"", TTextEncoding::Utf16BE, true, TLineBreak::LF},
+    // Without a mark no text is taken for UTF-16: its bytes are UTF-8 or Windows-1252.
+    {"OddUtf16WithoutMarkIsUtf8", std::string("a\0b", 3), std::u16string(u"a\0b", 3), TTextEncoding::Utf8,
+     false, TLineBreak::LF},
+    {"OddUtf16WithoutMarkIsCp1252", std::string("\x00\xD8\x41", 3), std::u16string(u"\0\u00D8A", 3),
+     TTextEncoding::Windows1252, false, TLineBreak::LF},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, DecodeTable, ::testing::ValuesIn(kDecodeCases),
@@ -72,9 +86,17 @@ TEST(TextFile, EveryByteSurvivesCp1252) {
   EXPECT_EQ(EncodeText(decoded.Text, decoded.Format), all);
 }
 
-TEST(TextFile, OddUtf16TailIsReplacement) {
+// The odd byte stays after the text, edited or not, and only in UTF-16.
+TEST(TextFile, OddUtf16ByteIsKeptOutsideTheText) {
   const TDecodedText decoded = DecodeText(std::string("\xFF\xFE" "a\0b", 5));
-  EXPECT_EQ(decoded.Text, u"a\uFFFD");
+  EXPECT_EQ(decoded.Text, u"a");
+  EXPECT_EQ(decoded.Format.OddByte, "b");
+  EXPECT_EQ(EncodeText(u"xy", decoded.Format), std::string("\xFF\xFE" "x\0y\0b", 7));
+  TTextFormat utf8 = decoded.Format;
+  utf8.Encoding = TTextEncoding::Utf8;
+  utf8.HasBom = false;
+  EXPECT_EQ(EncodeText(u"xy", utf8), "xy");
+  EXPECT_TRUE(DecodeText(std::string("\xFF\xFE" "a\0", 4)).Format.OddByte.empty());
 }
 
 TEST(TextFile, Cp1252RefusesCharactersItCannotHold) {
