@@ -508,10 +508,56 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
       if (ancestor) break;
     }
     if (!ancestor) break;  // not registered, or a cycle in broken code
+    ancestor = AliasTargetLocked(std::move(ancestor));  // «class(TIntBox)»
+    if (met(ancestor)) break;
     chain.push_back(ancestor);
     current = ancestor.get();
   }
   return chain;
+}
+
+TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
+  // An alias has no members of its own and no ancestor; its kind word is the
+  // name of the type it stands for. Bounded: aliases may form a cycle in
+  // broken code.
+  for (int step = 0; AType && step < MaxModelNesting; ++step) {
+    if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty())
+      break;
+    TUnitRef target;
+    if (!FindTypeLocked(WithoutTypeParams(AType->TypeA()), target) || target == AType) break;
+    AType = std::move(target);
+  }
+  return AType;
+}
+
+std::string TCodeCompleteInfo::ElementTypeLocked(std::string AType, int ADimensions) const {
+  static constexpr std::string_view ArrayOf = "array of ";
+  for (int i = 0; i < ADimensions; ++i) {
+    if (AType.starts_with(ArrayOf)) {
+      AType.erase(0, ArrayOf.size());
+      continue;
+    }
+    TUnitRef model;
+    if (!FindTypeLocked(WithoutTypeParams(AType), model)) return {};
+    model = AliasTargetLocked(model);
+    // A named array type keeps its element type where a class keeps its ancestor.
+    if (model->TypeA() != "array") return {};
+    AType = model->Parent();
+  }
+  return AType;
+}
+
+bool TCodeCompleteInfo::IsConstructorLocked(const TUnitRef& AType, std::string_view AName,
+                                            bool ADeclared) const {
+  if (!AType) return false;
+  std::vector<TUnitRef> chain{AType};
+  for (TUnitRef& ancestor : AncestorsLocked(AType)) chain.push_back(std::move(ancestor));
+  for (const TUnitRef& model : chain)
+    for (const auto& section : model->Sections())
+      for (const auto& method : section->Methods())
+        if (SameName(method->Name(), AName)) return method->Kind() == "constructor";
+  return !ADeclared && SameName(AName, "Create") &&
+         (AType->UnitType() == utClass || AType->UnitType() == utRecord);
 }
 
 const TMethod* TCodeCompleteInfo::OuterMethodLocked() const {

@@ -179,6 +179,15 @@ class TCodeCompleteInfo {
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before.
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // The type an alias names («TIntBox = specialize TBox<Integer>»,
+  // «TAlias = TFoo»), followed to the end; any other model as it is.
+  TUnitRef AliasTargetLocked(TUnitRef AType) const;
+  // The element type of ADimensions indexes into a value of type AType:
+  // «array of T» and a named array type give T; empty when not an array.
+  std::string ElementTypeLocked(std::string AType, int ADimensions) const;
+  // Whether AName is a constructor of AType or of an ancestor; «Create»,
+  // which every class has, also when no declaration of it is registered.
+  bool IsConstructorLocked(const TUnitRef& AType, std::string_view AName, bool ADeclared) const;
   // Whether the current unit declares the type (nested types included).
   bool DeclaredHereLocked(const TUnit& AType) const;
   // Which sections of AClass (AListed itself or one of its ancestors) the code
