@@ -459,7 +459,14 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"x :=", -1, "", ""},  // a bare position: every name in scope
       {"n:=n+Bar.Baz.", -1, "Bar.Baz.", ""},
       {"P^.Ne", -1, "P.Ne", "Ne"},
-      {"Items[0].", -1, ".", ""},  // an indexed value is not resolved
+      // An index stays as brackets, a comma per further dimension; type
+      // arguments and the objfpc word before them go.
+      {"Items[0].", -1, "Items[].", ""},
+      {"x := A[i, f(j)][k].Na", -1, "A[,][].Na", "Na"},
+      {"(A)[0].", -1, ".", ""},
+      {"specialize TBox<Integer>.Create.", -1, "TBox.Create.", ""},
+      {"TMap<string, TList<Byte>>.Create(", -1, "TMap.Create", ""},
+      {"if a > Foo.", -1, "Foo.", ""},
       {"x:=Co", -1, "Co", "Co"},
       // The popup would replace «n+Co» as a whole: no name is offered there.
       {"n:=n+Co", -1, "n:=n+Co", "n+Co"},
