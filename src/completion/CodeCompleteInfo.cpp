@@ -73,6 +73,7 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
   options.IncludeHandler =
       AIncludes ? std::move(AIncludes)
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  options.Formatted = false;  // read by the loader only
   options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                          int AX, int AY) {
     if (ATyp != pascal::meWarning) return;
@@ -86,12 +87,19 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
   return xml;
 }
 
+std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
+  const auto mb = [](uint64_t ABytes) { return std::to_string((ABytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+  return "Too large for code completion: " + mb(ASize) + " MB (at most " + mb(MaxParseChars) + " MB)";
+}
+
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
+  if (AText.size() > MaxParseChars) throw ETextTooLarge(TooLargeMessage(AText.size()));
   // An editor's text may be unsaved: its model is never written to the cache.
-  const std::u16string xml = ParseToXml(AText, APlatform, AFileName);
+  std::u16string xml = ParseToXml(AText, APlatform, AFileName);
   const auto start = TClock::now();
-  const bool result = Parse(xml, AIsCurrent);
+  TUnitRef model = LoadXml(std::move(xml));
+  const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
 }
@@ -105,16 +113,21 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   bool stamped = TSerializerUtils::SourceStamp(AFileName, entry.FSource);
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
-  const TDecodedText text = ReadTextFile(AFileName);
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(AFileName, sizeError);
+  if (!sizeError && size > MaxParseChars) throw ETextTooLarge(TooLargeMessage(size));
+  std::u16string xml;
   const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
-  // Another unit's code sees only the interface: its routine bodies are not
-  // read (they are most of a unit's text and of its parse).
-  const std::u16string xml =
-      ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
+  {
+    const TDecodedText text = ReadTextFile(AFileName);
+    // Another unit's code sees only the interface: its routine bodies are not
+    // read (they are most of a unit's text and of its parse).
+    xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
+  }
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
   bool result = false;
-  if (TUnitRef model = LoadXml(xml)) {
+  if (TUnitRef model = LoadXml(std::move(xml))) {
     if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
     result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
   }
@@ -146,6 +159,15 @@ bool TCodeCompleteInfo::StampIncludes(const pascal::TFileIncludeHandler& AInclud
 TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
   const auto start = TClock::now();
   TUnitRef model = TUnit::LoadFromASTXml(AXml);
+  AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
+  return model;
+}
+
+TUnitRef TCodeCompleteInfo::LoadXml(std::u16string&& AXml) {
+  const auto start = TClock::now();
+  std::string utf8 = Utf16ToUtf8(AXml);
+  std::u16string().swap(AXml);
+  TUnitRef model = TUnit::LoadFromASTXmlInPlace(utf8);
   AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
   return model;
 }

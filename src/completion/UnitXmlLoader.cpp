@@ -487,6 +487,14 @@ std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXml) {
   return LoadDocument(document, result);
 }
 
+std::unique_ptr<TUnit> TUnit::LoadFromASTXmlInPlace(std::string& AXml) {
+  if (AXml.empty()) return nullptr;
+  pugi::xml_document document;
+  const pugi::xml_parse_result result =
+      document.load_buffer_inplace(AXml.data(), AXml.size(), kParseFlags, pugi::encoding_utf8);
+  return LoadDocument(document, result);
+}
+
 std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::u16string_view AXml) {
   if (AXml.empty()) return nullptr;
   pugi::xml_document document;

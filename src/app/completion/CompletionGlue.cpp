@@ -343,7 +343,23 @@ bool TCompletionGlue::IsPascal() const { return FOwner->lbStyleSetting->text() =
 // ---- parsing ---------------------------------------------------------------------------------
 
 void TCompletionGlue::ParseTimerTimer() {
-  if (TQorFMXMemo* memo = FOwner->FSelectedMemo) ChangeCode(memo->Lines().Text());
+  TQorFMXMemo* memo = FOwner->FSelectedMemo;
+  if (!memo) return;
+  // A text too large to be parsed is not even copied (the tick comes every
+  // second): the status bar says why completion has nothing new.
+  const TFMXMemoStrings& lines = memo->Lines();
+  size_t size = 0;
+  for (int i = 0; i < lines.Count() && size <= completion::TCodeCompleteInfo::MaxParseChars; ++i)
+    size += static_cast<size_t>(lines.LineLength(i)) + 2;
+  if (size > completion::TCodeCompleteInfo::MaxParseChars) {
+    if (!IsPascal()) return;
+    FCodeList.clear();
+    ++FParseSerial;  // a parse still running is of an older text
+    const QString status = QString::fromStdString(completion::TCodeCompleteInfo::TooLargeMessage(size));
+    if (FOwner->lblCompile->text() != status) FOwner->lblCompile->setText(status);
+    return;
+  }
+  ChangeCode(memo->Lines().Text());
 }
 
 void TCompletionGlue::ChangeCode(const QString& ASourceCode) {

@@ -216,6 +216,29 @@ TEST_F(CompletionGlueTest, ParseErrorsShowLineAndColumn) {
   }
 }
 
+// A text beyond the completion parse's size limit is neither copied nor
+// parsed on the tick; the status bar says why, and the last model stays.
+TEST_F(CompletionGlueTest, TooLargeTextIsNotParsed) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  ParseNow();
+  const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
+  ASSERT_NE(before, nullptr);
+  const QString line(1024 * 1024 - 2, u' ');  // with its line break, 1 MiB
+  QStringList lines;
+  for (int i = 0; i < 8; ++i) lines << line;
+  lines.prepend(QStringLiteral("unit Big; interface implementation end."));
+  Memo()->Lines().SetText(lines.join(QStringLiteral("\r\n")));
+  ParseNow();
+  EXPECT_EQ(Status(), QStringLiteral("Too large for code completion: 9 MB (at most 8 MB)"));
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit(), before);
+  EXPECT_TRUE(Glue->FCodeList.isEmpty());
+  // Back under the limit, it is parsed again.
+  Memo()->Lines().SetText(lines.first());
+  ParseNow();
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit()->Name(), "Big");
+}
+
 TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
   struct TCase {
     const char* Name;
