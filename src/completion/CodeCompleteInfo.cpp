@@ -498,6 +498,14 @@ void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
 }
 
 bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
+  // A type declared in the routine at the caret (or one around it) hides the
+  // unit's; it lives as long as the model that holds the routine.
+  for (auto routine = FCurrentChain.rbegin(); FCurrentMethod && routine != FCurrentChain.rend(); ++routine)
+    for (const auto& type : (*routine)->Classes())
+      if (SameName(type->Name(), AKey)) {
+        AModel = TUnitRef(FCurrentMethod, type.get());
+        return true;
+      }
   return FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel);
 }
 
