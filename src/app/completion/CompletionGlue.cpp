@@ -347,15 +347,18 @@ void TCompletionGlue::ParseTimerTimer() {
   if (!memo) return;
   // A text too large to be parsed is not even copied (the tick comes every
   // second): the status bar says why completion has nothing new.
+  // The engine is given the lines joined by CR LF; the status names the
+  // text's own size, a line break counted once.
   const TFMXMemoStrings& lines = memo->Lines();
-  size_t size = 0;
-  for (int i = 0; i < lines.Count() && size <= completion::TCodeCompleteInfo::MaxParseChars; ++i)
-    size += static_cast<size_t>(lines.LineLength(i)) + 2;
-  if (size > completion::TCodeCompleteInfo::MaxParseChars) {
+  size_t characters = 0;
+  for (int i = 0; i < lines.Count(); ++i) characters += static_cast<size_t>(lines.LineLength(i));
+  const size_t breaks = static_cast<size_t>(lines.Count());
+  if (characters + 2 * breaks > completion::TCodeCompleteInfo::MaxParseChars) {
     if (!IsPascal()) return;
     FCodeList.clear();
     ++FParseSerial;  // a parse still running is of an older text
-    const QString status = QString::fromStdString(completion::TCodeCompleteInfo::TooLargeMessage(size));
+    const QString status =
+        QString::fromStdString(completion::TCodeCompleteInfo::TooLargeMessage(characters + breaks));
     if (FOwner->lblCompile->text() != status) FOwner->lblCompile->setText(status);
     return;
   }
