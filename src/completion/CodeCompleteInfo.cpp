@@ -586,8 +586,7 @@ bool TCodeCompleteInfo::IsConstructorLocked(const TUnitRef& AType, std::string_v
     for (const auto& section : model->Sections())
       for (const auto& method : section->Methods())
         if (SameName(method->Name(), AName)) return method->Kind() == "constructor";
-  return !ADeclared && SameName(AName, "Create") &&
-         (AType->UnitType() == utClass || AType->UnitType() == utRecord);
+  return !ADeclared && SameName(AName, "Create") && AType->UnitType() == utClass;
 }
 
 const TMethod* TCodeCompleteInfo::OuterMethodLocked() const {

@@ -202,8 +202,8 @@ class TCodeCompleteInfo {
   // The element type of ADimensions indexes into a value of type AType:
   // «array of T» and a named array type give T; empty when not an array.
   std::string ElementTypeLocked(std::string AType, int ADimensions) const;
-  // Whether AName is a constructor of AType or of an ancestor; «Create»,
-  // which every class has, also when no declaration of it is registered.
+  // Whether AName is a constructor of AType or of an ancestor; «Create» of a
+  // class (every class has it) also when no declaration of it is registered.
   bool IsConstructorLocked(const TUnitRef& AType, std::string_view AName, bool ADeclared) const;
   // Whether the current unit declares the type (nested types included).
   bool DeclaredHereLocked(const TUnit& AType) const;
