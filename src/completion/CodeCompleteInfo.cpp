@@ -551,8 +551,7 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
   // name of the type it stands for. Bounded: aliases may form a cycle in
   // broken code.
   for (int step = 0; AType && step < MaxModelNesting; ++step) {
-    if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty())
-      break;
+    if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty()) break;
     TUnitRef target;
     if (!FindTypeLocked(WithoutTypeParams(AType->TypeA()), target) || target == AType) break;
     AType = std::move(target);

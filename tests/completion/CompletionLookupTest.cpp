@@ -589,9 +589,12 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
   const TPoint inRun = CaretAt(KPrivate, "in-run"), inWork = CaretAt(KPrivate, "in-work");
   const std::vector<std::string> rec{"Depth^:  Integer^field"};
   const std::vector<TLookupCase> cases = {
-      {inRun, "Item.", false, rec},     {inRun, "Hidden.", false, rec},
-      {inRun, "Start.", false, rec},    {inRun, "Hidd", false, {"Hidden"}},
-      {inWork, "FRec.", false, rec},    {inWork, "Self.FRec.", false, rec},
+      {inRun, "Item.", false, rec},
+      {inRun, "Hidden.", false, rec},
+      {inRun, "Start.", false, rec},
+      {inRun, "Hidd", false, {"Hidden"}},
+      {inWork, "FRec.", false, rec},
+      {inWork, "Self.FRec.", false, rec},
       {inWork, "Self.", false, {"FRec^:  TLookupRec^field", "Work^();^procedure"}},
       // A routine's own type, for its own code only.
       {inRun, "Loc.", false, {"Here^:  Integer^field"}},

@@ -106,24 +106,24 @@ TEST(GenericLookup, BothSpellingsListTheGenericTypesMembers) {
       {"B2.", crate},
       {"I1.", box},  // a type that names a specialization
       {"I2.", crate},
-      {"I3.", box},  // an alias of that
+      {"I3.", box},                    // an alias of that
       {"R.F.", {"Count", "AddPair"}},  // a used unit's generic, two type arguments
       {"R.G.", {"Count", "AddPair"}},
       {"R.L.", {"Items", "Add"}},
       {"A1[].", box},  // an element of an array of a specialization
       {"A2[].", crate},
-      {"A3[].", box},  // of a named array type
+      {"A3[].", box},     // of a named array type
       {"A4[,].", crate},  // two dimensions, one index list
       {"A5[][].", crate},
       {"A5[].", {}},  // still an array
       {"A1.", {}},
       {"H1.", {"Own", "Value", "Put"}},  // an ancestor written as a specialization
-      {"H2.", {"Mine", "Lid"}},  // an ancestor that names one
-      {"TBox.Create.", box},  // a constructor's result: the type's members
+      {"H2.", {"Mine", "Lid"}},          // an ancestor that names one
+      {"TBox.Create.", box},             // a constructor's result: the type's members
       {"TIntBox.Create.", box},
       {"TCrate.Create.", crate},
       {"TIntCrate.Create.", crate},
-      {"I1.Put.", {}},  // a procedure gives nothing
+      {"I1.Put.", {}},   // a procedure gives nothing
       {"TIntBox.", {}},  // the type itself: no class members
   };
   engine.FindMethod({1, 2});

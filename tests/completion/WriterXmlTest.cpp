@@ -67,8 +67,8 @@ TEST(WriterXml, WrittenTreeLoadsWithEscapesAndPositions) {
     SCOPED_TRACE(way);
     const std::u16string xml = iw::SyntaxTreeToXml(root, way == 0);
     std::string utf8 = iw::Utf16ToUtf8(xml);
-    const std::unique_ptr<TUnit> unit = way == 2 ? TUnit::LoadFromASTXmlInPlace(utf8)
-                                                 : TUnit::LoadFromASTXml(std::u16string_view(xml));
+    const std::unique_ptr<TUnit> unit =
+        way == 2 ? TUnit::LoadFromASTXmlInPlace(utf8) : TUnit::LoadFromASTXml(std::u16string_view(xml));
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->Name(), "Demo.Writer");
     EXPECT_EQ(unit->ToList(false, false),

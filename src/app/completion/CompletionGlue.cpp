@@ -71,10 +71,14 @@ qsizetype GroupStart(const QString& AText, qsizetype AEnd, QChar AOpen, QChar AC
   int depth = 0;
   for (qsizetype i = AEnd - 1; i >= 0; --i) {
     const QChar c = AText[i];
-    if (c == AClose) ++depth;
-    else if (c == AOpen && --depth == 0) return i;
-    else if (c == u',' && depth == 1) ++ACommas;
-    else if (AAllowed && !AAllowed(c) && c != u',') return -1;
+    if (c == AClose)
+      ++depth;
+    else if (c == AOpen && --depth == 0)
+      return i;
+    else if (c == u',' && depth == 1)
+      ++ACommas;
+    else if (AAllowed && !AAllowed(c) && c != u',')
+      return -1;
   }
   return -1;
 }
@@ -99,10 +103,12 @@ QString TrailingName(const QString& AWord) {
     }
     int commas = 0;
     qsizetype start = -1;
-    if (c == u']') start = GroupStart(AWord, end, u'[', u']', commas, nullptr);
+    if (c == u']')
+      start = GroupStart(AWord, end, u'[', u']', commas, nullptr);
     else if (c == u'>')
-      start = GroupStart(AWord, end, u'<', u'>', commas,
-                         [](QChar x) { return IsNameChar(x) || x == u'.' || x == u' ' || x == u'<' || x == u'>'; });
+      start = GroupStart(AWord, end, u'<', u'>', commas, [](QChar x) {
+        return IsNameChar(x) || x == u'.' || x == u' ' || x == u'<' || x == u'>';
+      });
     // A group counts only right after a name or another index: «(A)[0]» and a
     // comparison «a > b» end the name.
     if (start <= 0) break;

@@ -470,8 +470,8 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"Foo.Bar", 6, "Foo.Ba", "Ba"},  // right of the caret is ignored
       {"Foo.Bar", 5, "Foo.B", "B"},
       {"Foo.", -1, "Foo.", ""},
-      {"a) + Foo.Ba", -1, "Foo.Ba", "Ba"},  // a ")" without "(" stays
-      {"Foo(A, B(", -1, "B", ""},  // a blank ends the word
+      {"a) + Foo.Ba", -1, "Foo.Ba", "Ba"},      // a ")" without "(" stays
+      {"Foo(A, B(", -1, "B", ""},               // a blank ends the word
       {"  Shape?.Co  ", -1, "Shape.Co", "Co"},  // "?" of the text goes too
       {"", -1, "", ""},
       // Operators end the expression, though not the editor's word.
