@@ -73,6 +73,7 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
   options.IncludeHandler =
       AIncludes ? std::move(AIncludes)
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  options.Formatted = false;  // read by the loader only
   options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                          int AX, int AY) {
     if (ATyp != pascal::meWarning) return;
@@ -86,12 +87,19 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
   return xml;
 }
 
+std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
+  const auto mb = [](uint64_t ABytes) { return std::to_string((ABytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+  return "Too large for code completion: " + mb(ASize) + " MB (at most " + mb(MaxParseChars) + " MB)";
+}
+
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
+  if (AText.size() > MaxParseChars) throw ETextTooLarge(TooLargeMessage(AText.size()));
   // An editor's text may be unsaved: its model is never written to the cache.
-  const std::u16string xml = ParseToXml(AText, APlatform, AFileName);
+  std::u16string xml = ParseToXml(AText, APlatform, AFileName);
   const auto start = TClock::now();
-  const bool result = Parse(xml, AIsCurrent);
+  TUnitRef model = LoadXml(std::move(xml));
+  const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
 }
@@ -105,16 +113,21 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   bool stamped = TSerializerUtils::SourceStamp(AFileName, entry.FSource);
   // Read here rather than through the parser's file entry, so that a file
   // that cannot be read is an error with its reason, not an empty unit.
-  const TDecodedText text = ReadTextFile(AFileName);
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(AFileName, sizeError);
+  if (!sizeError && size > MaxParseChars) throw ETextTooLarge(TooLargeMessage(size));
+  std::u16string xml;
   const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
-  // Another unit's code sees only the interface: its routine bodies are not
-  // read (they are most of a unit's text and of its parse).
-  const std::u16string xml =
-      ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
+  {
+    const TDecodedText text = ReadTextFile(AFileName);
+    // Another unit's code sees only the interface: its routine bodies are not
+    // read (they are most of a unit's text and of its parse).
+    xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
+  }
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
   bool result = false;
-  if (TUnitRef model = LoadXml(xml)) {
+  if (TUnitRef model = LoadXml(std::move(xml))) {
     if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
     result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
   }
@@ -146,6 +159,15 @@ bool TCodeCompleteInfo::StampIncludes(const pascal::TFileIncludeHandler& AInclud
 TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
   const auto start = TClock::now();
   TUnitRef model = TUnit::LoadFromASTXml(AXml);
+  AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
+  return model;
+}
+
+TUnitRef TCodeCompleteInfo::LoadXml(std::u16string&& AXml) {
+  const auto start = TClock::now();
+  std::string utf8 = Utf16ToUtf8(AXml);
+  std::u16string().swap(AXml);
+  TUnitRef model = TUnit::LoadFromASTXmlInPlace(utf8);
   AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
   return model;
 }
@@ -476,6 +498,14 @@ void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
 }
 
 bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
+  // A type declared in the routine at the caret (or one around it) hides the
+  // unit's; it lives as long as the model that holds the routine.
+  for (auto routine = FCurrentChain.rbegin(); FCurrentMethod && routine != FCurrentChain.rend(); ++routine)
+    for (const auto& type : (*routine)->Classes())
+      if (SameName(type->Name(), AKey)) {
+        AModel = TUnitRef(FCurrentMethod, type.get());
+        return true;
+      }
   return FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel);
 }
 
@@ -508,10 +538,54 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
       if (ancestor) break;
     }
     if (!ancestor) break;  // not registered, or a cycle in broken code
+    ancestor = AliasTargetLocked(std::move(ancestor));  // «class(TIntBox)»
+    if (met(ancestor)) break;
     chain.push_back(ancestor);
     current = ancestor.get();
   }
   return chain;
+}
+
+TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
+  // An alias has no members of its own and no ancestor; its kind word is the
+  // name of the type it stands for. Bounded: aliases may form a cycle in
+  // broken code.
+  for (int step = 0; AType && step < MaxModelNesting; ++step) {
+    if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty()) break;
+    TUnitRef target;
+    if (!FindTypeLocked(WithoutTypeParams(AType->TypeA()), target) || target == AType) break;
+    AType = std::move(target);
+  }
+  return AType;
+}
+
+std::string TCodeCompleteInfo::ElementTypeLocked(std::string AType, int ADimensions) const {
+  static constexpr std::string_view ArrayOf = "array of ";
+  for (int i = 0; i < ADimensions; ++i) {
+    if (AType.starts_with(ArrayOf)) {
+      AType.erase(0, ArrayOf.size());
+      continue;
+    }
+    TUnitRef model;
+    if (!FindTypeLocked(WithoutTypeParams(AType), model)) return {};
+    model = AliasTargetLocked(model);
+    // A named array type keeps its element type where a class keeps its ancestor.
+    if (model->TypeA() != "array") return {};
+    AType = model->Parent();
+  }
+  return AType;
+}
+
+bool TCodeCompleteInfo::IsConstructorLocked(const TUnitRef& AType, std::string_view AName,
+                                            bool ADeclared) const {
+  if (!AType) return false;
+  std::vector<TUnitRef> chain{AType};
+  for (TUnitRef& ancestor : AncestorsLocked(AType)) chain.push_back(std::move(ancestor));
+  for (const TUnitRef& model : chain)
+    for (const auto& section : model->Sections())
+      for (const auto& method : section->Methods())
+        if (SameName(method->Name(), AName)) return method->Kind() == "constructor";
+  return !ADeclared && SameName(AName, "Create") && AType->UnitType() == utClass;
 }
 
 const TMethod* TCodeCompleteInfo::OuterMethodLocked() const {

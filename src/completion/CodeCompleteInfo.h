@@ -47,8 +47,23 @@ enum TSerializerType : int { stJDO, stJSON };
 
 using TMethodRef = std::shared_ptr<const TMethod>;
 
+// A text too large to be parsed for completion; what() says so for the
+// status bar.
+class ETextTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TCodeCompleteInfo {
  public:
+  // The largest text parsed for completion, in UTF-16 code units (for a file,
+  // bytes). The parse, its XML, the document and the model need about sixty
+  // times the text's size at their peak; the largest units of the Free Pascal
+  // sources are under 1 MB.
+  static constexpr size_t MaxParseChars = 8 * 1024 * 1024;
+  // "Too large for code completion: N MB (at most 8 MB)".
+  static std::string TooLargeMessage(uint64_t ASize);
+
   // AProductFolder holds the unit cache ("Cache/<platform>/").
   explicit TCodeCompleteInfo(std::string AProductFolder);
   ~TCodeCompleteInfo();
@@ -64,10 +79,12 @@ class TCodeCompleteInfo {
   // Include files are read beside AFileName (the file the text comes from, or the
   // name of the pane that holds it), then in the search path; one that cannot be
   // read is logged and passed over.
+  // A text of more than MaxParseChars code units is not parsed: ETextTooLarge.
   bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {},
                      const std::string& AFileName = {});
   // A file parsed for another unit (not AIsCurrent) is read up to its
   // implementation part (InterfacePart): that is all another unit sees.
+  // A file larger than MaxParseChars bytes is not read: ETextTooLarge.
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
   // Loads syntax-tree XML into a model and registers it (memory only).
@@ -179,6 +196,15 @@ class TCodeCompleteInfo {
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before.
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // The type an alias names («TIntBox = specialize TBox<Integer>»,
+  // «TAlias = TFoo»), followed to the end; any other model as it is.
+  TUnitRef AliasTargetLocked(TUnitRef AType) const;
+  // The element type of ADimensions indexes into a value of type AType:
+  // «array of T» and a named array type give T; empty when not an array.
+  std::string ElementTypeLocked(std::string AType, int ADimensions) const;
+  // Whether AName is a constructor of AType or of an ancestor; «Create» of a
+  // class (every class has it) also when no declaration of it is registered.
+  bool IsConstructorLocked(const TUnitRef& AType, std::string_view AName, bool ADeclared) const;
   // Whether the current unit declares the type (nested types included).
   bool DeclaredHereLocked(const TUnit& AType) const;
   // Which sections of AClass (AListed itself or one of its ancestors) the code
@@ -213,7 +239,10 @@ class TCodeCompleteInfo {
   };
 
   TUnitRef LoadXml(std::u16string_view AXml);
-  // The parser's XML of the text; logs the parser's time.
+  // The same for XML that is no longer needed: it is freed as soon as the
+  // loader's copy is made, before the document is built.
+  TUnitRef LoadXml(std::u16string&& AXml);
+  // The parser's XML of the text, unformatted; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
   std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform,
                             const std::string& AFileName,

@@ -201,6 +201,9 @@ class TUnit {
   // names no unit; throws EUnitLoadError for malformed XML or positions.
   static std::unique_ptr<TUnit> LoadFromASTXml(std::string_view AXml);
   static std::unique_ptr<TUnit> LoadFromASTXml(std::u16string_view AXml);
+  // As above, the document built inside AXml's own buffer (which it changes)
+  // instead of a copy of it.
+  static std::unique_ptr<TUnit> LoadFromASTXmlInPlace(std::string& AXml);
 
  private:
   friend class TUnitSection;

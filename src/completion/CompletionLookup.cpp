@@ -41,6 +41,17 @@ TExpression SplitExpression(std::string_view S) {
   return result;
 }
 
+// «A[]» or «A[,][]»: the name, and how many indexes follow it.
+std::string IndexedName(std::string_view AQualifier, int& ADimensions) {
+  ADimensions = 0;
+  const size_t open = AQualifier.find('[');
+  if (open == std::string_view::npos) return std::string(AQualifier);
+  for (size_t i = open; i < AQualifier.size(); ++i) {
+    if (AQualifier[i] == '[' || AQualifier[i] == ',') ++ADimensions;
+  }
+  return std::string(AQualifier.substr(0, open));
+}
+
 }  // namespace
 
 bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
@@ -66,20 +77,32 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   TScopeTrie memberScope;
   bool isType = false, isStatic = false, hasHelper = false;
   TUnitRef type, helper;
-  for (const std::string& qualifier : expression.Qualifiers) {
+  for (const std::string& written : expression.Qualifiers) {
+    // «A[0]» comes as «A[]»: the name, then one dimension per index.
+    int dimensions = 0;
+    const std::string qualifier = IndexedName(written, dimensions);
     TVar item;
     const bool found = scope->FindNearest(qualifier, item);
-    // A type name stands for the type itself: its constants, class routines,
-    // constructors and nested types. A nested type is keyed by its full name.
     const TUnitRef outer = type;
-    isStatic = found && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
-               ((outer && FindTypeLocked(outer->GetClassName() + "." + item.FValue.FName, type)) ||
-                FindTypeLocked(WithoutTypeParams(item.FValue.FName), type));
-    isType = found && !isStatic && FindTypeLocked(WithoutTypeParams(item.FValue.FType), type);
+    if ((isStatic || isType) && !dimensions && IsConstructorLocked(outer, qualifier, found)) {
+      // «TFoo.Create» gives a TFoo: its members, not the type's.
+      isType = true;
+      isStatic = false;
+    } else {
+      // A type name stands for the type itself: its constants, class routines,
+      // constructors and nested types. A nested type is keyed by its full name.
+      isStatic = found && !dimensions && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
+                 ((outer && FindTypeLocked(outer->GetClassName() + "." + item.FValue.FName, type)) ||
+                  FindTypeLocked(WithoutTypeParams(item.FValue.FName), type));
+      const std::string typeName =
+          dimensions ? ElementTypeLocked(item.FValue.FType, dimensions) : item.FValue.FType;
+      isType = found && !isStatic && FindTypeLocked(WithoutTypeParams(typeName), type);
+    }
+    if (isType || isStatic) type = AliasTargetLocked(type);
     if (isType && type->UnitType() == utPointer) {
       TUnitRef target;
       isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
-      if (isType) type = std::move(target);
+      if (isType) type = AliasTargetLocked(std::move(target));
     }
     std::string className;
     if (isType || isStatic) className = type->GetClassName();

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
 #include "completion/CodeModel.h"
+#include "completion/UnitNames.h"
 
 namespace iw::completion {
 
@@ -114,12 +116,29 @@ class TParser {
     return SetAttribute(FindChild(ANode, AChildNames), AName);
   }
 
+  // The type a TYPE element names; an unnamed array type as «array of T»
+  // (one «array of» per dimension), so that an element access finds T.
+  static std::string TypeText(pugi::xml_node AType) {
+    std::string prefix;
+    for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
+      if (const pugi::xml_attribute name = AType.attribute("name")) return prefix + name.value();
+      if (std::string_view(AType.attribute("type").value()) != "array") break;
+      const pugi::xml_node bounds = AType.child("BOUNDS");
+      int dimensions = 0;
+      for (pugi::xml_node bound : bounds.children())
+        if (bound.type() == pugi::node_element) ++dimensions;
+      for (int i = 0; i < std::max(dimensions, 1); ++i) prefix += "array of ";
+      AType = AType.child("TYPE");
+    }
+    return {};
+  }
+
   // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element.
   static TUnitItem GetConstOrVariable(pugi::xml_node AElement) {
     TUnitItem item;
     item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
     if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
-    item.FType = FindAndSetAttribute(AElement, {"TYPE"}, "name");
+    item.FType = TypeText(AElement.child("TYPE"));
     item.FValue = FindAndSetAttribute(AElement, {"VALUE", "EXPRESSION", "LITERAL"}, "value");
     return item;
   }
@@ -403,7 +422,12 @@ std::unique_ptr<TMethod> TXmlUnitLoader::LoadMethod(pugi::xml_node AMethod) {
     statements.FEnd.X = TParser::SetIntAttribute(body, "end_col");
     method->SetStatements(statements);
   }
-  method->SetName(TParser::SetAttribute(AMethod, "name"));
+  // A generic routine is called by its bare name: «MaxOf<T>» is «MaxOf»;
+  // an operator's name («<», «<=») stays as it is.
+  std::string name = TParser::SetAttribute(AMethod, "name");
+  if (!name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+    name = WithoutTypeParams(name);
+  method->SetName(std::move(name));
   method->SetKind(TParser::SetAttribute(AMethod, "kind"));
   method->SetClass(static_cast<bool>(AMethod.attribute("class")));
   for (pugi::xml_node parameter : AMethod.child("PARAMETERS").children())
@@ -460,6 +484,14 @@ std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXml) {
   pugi::xml_document document;
   const pugi::xml_parse_result result =
       document.load_buffer(AXml.data(), AXml.size(), kParseFlags, pugi::encoding_utf8);
+  return LoadDocument(document, result);
+}
+
+std::unique_ptr<TUnit> TUnit::LoadFromASTXmlInPlace(std::string& AXml) {
+  if (AXml.empty()) return nullptr;
+  pugi::xml_document document;
+  const pugi::xml_parse_result result =
+      document.load_buffer_inplace(AXml.data(), AXml.size(), kParseFlags, pugi::encoding_utf8);
   return LoadDocument(document, result);
 }
 

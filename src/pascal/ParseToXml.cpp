@@ -16,7 +16,7 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
   Builder.SetIncludeHandler(AOptions.IncludeHandler);
   Builder.OnMessage = AOptions.OnMessage;
   std::unique_ptr<TSyntaxNode> Root = Builder.RunTree(AText);
-  return SyntaxTreeToXml(*Root, true);
+  return SyntaxTreeToXml(*Root, AOptions.Formatted);
 }
 
 std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine) {

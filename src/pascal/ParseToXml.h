@@ -17,6 +17,8 @@ struct TParseOptions {
   // Hears the parser's messages before an error ends the parse: meWarning for an
   // include file that cannot be read, meNotSupported for directives passed over.
   pascal::TMessageEvent OnMessage;
+  // Indented, one element a line, for people to read; unformatted for programs.
+  bool Formatted = true;
 };
 
 // The syntax-tree XML of AText, parsed with ADefine and the compiler's built-in

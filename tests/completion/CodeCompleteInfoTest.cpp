@@ -276,6 +276,31 @@ TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {
   EXPECT_EQ(engine->CurrentUnit()->Name(), "UnitB");
 }
 
+// A text or a used unit's file beyond the size limit is refused before it is
+// parsed (or read): the parse, its XML and the document would need tens of
+// times its size.
+TEST_F(Engine, TooLargeTextsAndFilesAreNotParsed) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(ParseText(*engine, KUnitB));
+  std::u16string text = iw::Utf8ToUtf16(KUnitA);
+  text.resize(TCodeCompleteInfo::MaxParseChars, u' ');
+  EXPECT_TRUE(engine->ParseFromText(text, true));  // at the limit: parsed
+  text += u' ';
+  try {
+    engine->ParseFromText(text, true);
+    ADD_FAILURE() << "no ETextTooLarge";
+  } catch (const ETextTooLarge& e) {
+    EXPECT_STREQ(e.what(), "Too large for code completion: 9 MB (at most 8 MB)");
+  }
+  EXPECT_EQ(engine->CurrentUnit()->Name(), "UnitA");
+
+  const size_t units = engine->UnitList().size();
+  const std::string file = FSources.Write("Huge.pas", "unit Huge; interface implementation end.");
+  fs::resize_file(file, TCodeCompleteInfo::MaxParseChars + 1);  // sparse: nothing is written
+  EXPECT_THROW(engine->ParseFromFile(file, false), ETextTooLarge);
+  EXPECT_EQ(engine->UnitList().size(), units);
+}
+
 TEST_F(Engine, ReparsedUnitReplacesTheOldModelEverywhere) {
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KTwoMethods));

@@ -569,8 +569,14 @@ const char* const KPrivate =
     "  // in-work\n"
     "end;\n"
     "procedure Run;\n"
+    "type\n"
+    "  TLocal = record\n"
+    "    Here: Integer;\n"
+    "  end;\n"
     "var\n"
     "  Item: TLookupRec;\n"
+    "  Loc: TLocal;\n"
+    "  Locs: array of TLocal;\n"
     "begin\n"
     "  // in-run\n"
     "end;\n"
@@ -583,10 +589,17 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
   const TPoint inRun = CaretAt(KPrivate, "in-run"), inWork = CaretAt(KPrivate, "in-work");
   const std::vector<std::string> rec{"Depth^:  Integer^field"};
   const std::vector<TLookupCase> cases = {
-      {inRun, "Item.", false, rec},     {inRun, "Hidden.", false, rec},
-      {inRun, "Start.", false, rec},    {inRun, "Hidd", false, {"Hidden"}},
-      {inWork, "FRec.", false, rec},    {inWork, "Self.FRec.", false, rec},
+      {inRun, "Item.", false, rec},
+      {inRun, "Hidden.", false, rec},
+      {inRun, "Start.", false, rec},
+      {inRun, "Hidd", false, {"Hidden"}},
+      {inWork, "FRec.", false, rec},
+      {inWork, "Self.FRec.", false, rec},
       {inWork, "Self.", false, {"FRec^:  TLookupRec^field", "Work^();^procedure"}},
+      // A routine's own type, for its own code only.
+      {inRun, "Loc.", false, {"Here^:  Integer^field"}},
+      {inRun, "Locs[].", false, {"Here^:  Integer^field"}},
+      {inWork, "Loc.", false, {}},
   };
   for (const TLookupCase& c : cases) {
     SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));

@@ -4,6 +4,7 @@
 #include "completion/CodeModel.h"
 #include "pascal/SyntaxNode.h"
 #include "pascal/SyntaxTreeWriter.h"
+#include "platform/TextFile.h"
 
 using namespace iw::completion;
 
@@ -61,9 +62,13 @@ TEST(WriterXml, WrittenTreeLoadsWithEscapesAndPositions) {
   body->SetAttribute(iw::anName, u"TFoo.Get");
   AddCompound(body, iw::ntStatements, 12, 1, 14, 4);
 
-  for (const bool formatted : {true, false}) {
-    const std::u16string xml = iw::SyntaxTreeToXml(root, formatted);
-    const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::u16string_view(xml));
+  // Indented, unformatted, and unformatted read in the text's own buffer.
+  for (const int way : {0, 1, 2}) {
+    SCOPED_TRACE(way);
+    const std::u16string xml = iw::SyntaxTreeToXml(root, way == 0);
+    std::string utf8 = iw::Utf16ToUtf8(xml);
+    const std::unique_ptr<TUnit> unit =
+        way == 2 ? TUnit::LoadFromASTXmlInPlace(utf8) : TUnit::LoadFromASTXml(std::u16string_view(xml));
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->Name(), "Demo.Writer");
     EXPECT_EQ(unit->ToList(false, false),

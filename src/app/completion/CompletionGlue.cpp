@@ -58,16 +58,65 @@ QString TrimControls(const QString& AText) {
 // operators («x:=Foo.», «a+Bar.Ba»): the operand the lookup resolves. A "^"
 // of «P^.X» goes, as the lookup follows a pointer by itself, and so does the
 // "&" of an escaped name.
-QString TrailingName(const QString& AWord) {
-  qsizetype start = AWord.size();
-  while (start > 0) {
-    const QChar c = AWord[start - 1];
-    if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'^' && c != u'&') break;
-    --start;
+bool IsNameChar(QChar AChar) {
+  return AChar.isLetterOrNumber() || AChar == u'_';
+}
+
+// Where the bracket group that ends just before AEnd opens (AOpen ... AClose,
+// nested pairs skipped), or -1; ACommas counts the commas at its own level.
+// AAllowed says which other characters a group may hold.
+qsizetype GroupStart(const QString& AText, qsizetype AEnd, QChar AOpen, QChar AClose, int& ACommas,
+                     bool (*AAllowed)(QChar)) {
+  ACommas = 0;
+  int depth = 0;
+  for (qsizetype i = AEnd - 1; i >= 0; --i) {
+    const QChar c = AText[i];
+    if (c == AClose)
+      ++depth;
+    else if (c == AOpen && --depth == 0)
+      return i;
+    else if (c == u',' && depth == 1)
+      ++ACommas;
+    else if (AAllowed && !AAllowed(c) && c != u',')
+      return -1;
   }
-  QString name = AWord.mid(start);
-  name.remove(u'^');
-  name.remove(u'&');
+  return -1;
+}
+
+// The dotted name that ends AWord: «Foo(Bar).Baz.Qu» gives «Baz.Qu». An index
+// stays as its brackets with a comma per further dimension («A[i, j].» gives
+// «A[,].»), type arguments go («TBox<Integer>.Create» gives «TBox.Create»);
+// "^" and "&" go too.
+QString TrailingName(const QString& AWord) {
+  QString name;
+  qsizetype end = AWord.size();
+  while (end > 0) {
+    const QChar c = AWord[end - 1];
+    if (IsNameChar(c) || c == u'.') {
+      name.prepend(c);
+      --end;
+      continue;
+    }
+    if (c == u'^' || c == u'&') {
+      --end;
+      continue;
+    }
+    int commas = 0;
+    qsizetype start = -1;
+    if (c == u']')
+      start = GroupStart(AWord, end, u'[', u']', commas, nullptr);
+    else if (c == u'>')
+      start = GroupStart(AWord, end, u'<', u'>', commas, [](QChar x) {
+        return IsNameChar(x) || x == u'.' || x == u' ' || x == u'<' || x == u'>';
+      });
+    // A group counts only right after a name or another index: «(A)[0]» and a
+    // comparison «a > b» end the name.
+    if (start <= 0) break;
+    const QChar before = AWord[start - 1];
+    if (!IsNameChar(before) && !(c == u']' && before == u']') && before != u'^') break;
+    if (c == u']') name.prepend(u'[' + QString(commas, u',') + u']');
+    end = start;
+  }
   return name;
 }
 
@@ -300,7 +349,26 @@ bool TCompletionGlue::IsPascal() const { return FOwner->lbStyleSetting->text() =
 // ---- parsing ---------------------------------------------------------------------------------
 
 void TCompletionGlue::ParseTimerTimer() {
-  if (TQorFMXMemo* memo = FOwner->FSelectedMemo) ChangeCode(memo->Lines().Text());
+  TQorFMXMemo* memo = FOwner->FSelectedMemo;
+  if (!memo) return;
+  // A text too large to be parsed is not even copied (the tick comes every
+  // second): the status bar says why completion has nothing new.
+  // The engine is given the lines joined by CR LF; the status names the
+  // text's own size, a line break counted once.
+  const TFMXMemoStrings& lines = memo->Lines();
+  size_t characters = 0;
+  for (int i = 0; i < lines.Count(); ++i) characters += static_cast<size_t>(lines.LineLength(i));
+  const size_t breaks = static_cast<size_t>(lines.Count());
+  if (characters + 2 * breaks > completion::TCodeCompleteInfo::MaxParseChars) {
+    if (!IsPascal()) return;
+    FCodeList.clear();
+    ++FParseSerial;  // a parse still running is of an older text
+    const QString status =
+        QString::fromStdString(completion::TCodeCompleteInfo::TooLargeMessage(characters + breaks));
+    if (FOwner->lblCompile->text() != status) FOwner->lblCompile->setText(status);
+    return;
+  }
+  ChangeCode(memo->Lines().Text());
 }
 
 void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
@@ -548,7 +616,10 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
   const bool call = word.endsWith(u'(');
   if (AParams) *AParams = call;
   if (call) word.chop(1);
-  const QString name = TrailingName(word);
+  // The editor's word stops at brackets the name may hold («A[0].», «TBox<T>.»).
+  QString ending = text;
+  if (call && ending.endsWith(u'(')) ending.chop(1);
+  const QString name = ending.endsWith(word) ? TrailingName(ending) : TrailingName(word);
   // An entry replaces the editor's token left of the caret, which runs on
   // through some operators («n+Co»): a bare name is taken only where that
   // token is the name itself, so that Enter replaces nothing else.

@@ -216,6 +216,29 @@ TEST_F(CompletionGlueTest, ParseErrorsShowLineAndColumn) {
   }
 }
 
+// A text beyond the completion parse's size limit is neither copied nor
+// parsed on the tick; the status bar says why, and the last model stays.
+TEST_F(CompletionGlueTest, TooLargeTextIsNotParsed) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  ParseNow();
+  const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
+  ASSERT_NE(before, nullptr);
+  const QString line(1024 * 1024 - 2, u' ');  // with its line break, 1 MiB
+  QStringList lines;
+  for (int i = 0; i < 8; ++i) lines << line;
+  lines.prepend(QStringLiteral("unit Big; interface implementation end."));
+  Memo()->Lines().SetText(lines.join(QStringLiteral("\r\n")));
+  ParseNow();
+  EXPECT_EQ(Status(), QStringLiteral("Too large for code completion: 9 MB (at most 8 MB)"));
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit(), before);
+  EXPECT_TRUE(Glue->FCodeList.isEmpty());
+  // Back under the limit, it is parsed again.
+  Memo()->Lines().SetText(lines.first());
+  ParseNow();
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit()->Name(), "Big");
+}
+
 TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
   struct TCase {
     const char* Name;
@@ -447,8 +470,8 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"Foo.Bar", 6, "Foo.Ba", "Ba"},  // right of the caret is ignored
       {"Foo.Bar", 5, "Foo.B", "B"},
       {"Foo.", -1, "Foo.", ""},
-      {"a) + Foo.Ba", -1, "Foo.Ba", "Ba"},  // a ")" without "(" stays
-      {"Foo(A, B(", -1, "B", ""},  // a blank ends the word
+      {"a) + Foo.Ba", -1, "Foo.Ba", "Ba"},      // a ")" without "(" stays
+      {"Foo(A, B(", -1, "B", ""},               // a blank ends the word
       {"  Shape?.Co  ", -1, "Shape.Co", "Co"},  // "?" of the text goes too
       {"", -1, "", ""},
       // Operators end the expression, though not the editor's word.
@@ -459,7 +482,14 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"x :=", -1, "", ""},  // a bare position: every name in scope
       {"n:=n+Bar.Baz.", -1, "Bar.Baz.", ""},
       {"P^.Ne", -1, "P.Ne", "Ne"},
-      {"Items[0].", -1, ".", ""},  // an indexed value is not resolved
+      // An index stays as brackets, a comma per further dimension; type
+      // arguments and the objfpc word before them go.
+      {"Items[0].", -1, "Items[].", ""},
+      {"x := A[i, f(j)][k].Na", -1, "A[,][].Na", "Na"},
+      {"(A)[0].", -1, ".", ""},
+      {"specialize TBox<Integer>.Create.", -1, "TBox.Create.", ""},
+      {"TMap<string, TList<Byte>>.Create(", -1, "TMap.Create", ""},
+      {"if a > Foo.", -1, "Foo.", ""},
       {"x:=Co", -1, "Co", "Co"},
       // The popup would replace «n+Co» as a whole: no name is offered there.
       {"n:=n+Co", -1, "n:=n+Co", "n+Co"},
