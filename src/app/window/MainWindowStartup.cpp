@@ -194,6 +194,20 @@ bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
       static_cast<QWidget*>(AWatched)->window() == this) {
     UpdateActions();
   }
+  // A dialog or message box of this window closed: without a window manager (or
+  // with one that does not) nothing gives the activation back, and until a click
+  // the window's keys (Ctrl+Q, Ctrl+S...) go nowhere. Take it back when no other
+  // window has it.
+  if (AEvent->type() == QEvent::Hide && AWatched->isWidgetType() && AWatched != this) {
+    const auto* widget = static_cast<QWidget*>(AWatched);
+    if (widget->isWindow() && widget->parentWidget() && widget->parentWidget()->window() == this &&
+        !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)) {
+      QTimer::singleShot(0, this, [this] {
+        const QWidget* active = QApplication::activeWindow();
+        if (isVisible() && (!active || !active->isVisible())) activateWindow();
+      });
+    }
+  }
   if (AEvent->type() == QEvent::MouseButtonRelease || AEvent->type() == QEvent::KeyRelease) {
     if (TMemoFrame* frame = FrameOf(AWatched)) {
       if (AEvent->type() == QEvent::MouseButtonRelease) {
