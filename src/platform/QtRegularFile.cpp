@@ -26,6 +26,12 @@ bool OpenRegularFile(const QString& AFileName, QFile& AFile, QString& AReason) {
   return true;
 }
 
+QString RegularFileProblem(const QString& AFileName) {
+  QFile file;
+  QString reason;
+  return OpenRegularFile(AFileName, file, reason) ? QString() : reason;
+}
+
 QByteArray ReadRegularFile(const QString& AFileName, qint64 AMaxBytes) {
   const auto fail = [&](const char* AWhat, const QString& AReason) {
     return EFileError(QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(AWhat), AFileName, AReason).toStdString());

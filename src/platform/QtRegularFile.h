@@ -17,6 +17,10 @@ namespace iw {
 // when it is not a regular file or cannot be opened.
 bool OpenRegularFile(const QString& AFileName, QFile& AFile, QString& AReason);
 
+// Why AFileName cannot be read as a regular file ("it is not a regular file (a
+// pipe)", "No such file or directory"), or empty when it can. Never waits.
+QString RegularFileProblem(const QString& AFileName);
+
 // The whole file. Throws EFileError naming the file and the reason, also when it
 // holds more than AMaxBytes.
 QByteArray ReadRegularFile(const QString& AFileName,

@@ -138,10 +138,9 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   if (!QFileInfo(AFileName).isFile() && !(item && item->Parked()) && PanesShowing(AFileName, nullptr).isEmpty()) {
     // A pipe, device or folder under the name is named and refused; a name that
     // has gone (an old history entry) quietly opens nothing.
-    QFile probe;
-    QString reason;
-    if (QFileInfo::exists(AFileName) && !OpenRegularFile(AFileName, probe, reason)) {
-      FDialogs->ShowMessage(QStringLiteral("Error: Open file: Cannot open file \"%1\": %2").arg(AFileName, reason));
+    if (QFileInfo::exists(AFileName)) {
+      FDialogs->ShowMessage(QStringLiteral("Error: Open file: Cannot open file \"%1\": %2")
+                                .arg(AFileName, RegularFileProblem(AFileName)));
     }
     if (frame->FPredFileName.isEmpty()) NewFile(frame);
     return;

@@ -24,6 +24,7 @@
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/QtRegularFile.h"
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
 
@@ -126,7 +127,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
       QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
     }
   } else {
-    const QString text = QStringLiteral("Error: Open file: Cannot open file \"%1\": no such file").arg(FStartupFile);
+    // A pipe or device is named as such; the plain "no such file" otherwise.
+    const QString problem = QFileInfo::exists(FStartupFile) ? RegularFileProblem(FStartupFile) : QString();
+    const QString text = QStringLiteral("Error: Open file: Cannot open file \"%1\": %2")
+                             .arg(FStartupFile, problem.isEmpty() ? QStringLiteral("no such file") : problem);
     QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
   }
 }

@@ -3,6 +3,7 @@
 // says why. Before, the FIFO rows blocked the UI thread in open for good (ctest's
 // timeout ended them) and /dev/zero was read until memory ran out.
 #include "app/ScriptedDialogs.h"
+#include "app/TreeTestSupport.h"
 #include "app/WindowFixture.h"
 #include "common/HostilePaths.h"
 
@@ -92,5 +93,21 @@ TEST(HostileFiles, WindowOpensRefuse) {
         EXPECT_TRUE(dialogs->Messages[0].endsWith(Q(path.Reason))) << dialogs->Messages[0].toStdString();
       }
     }
+  }
+}
+
+// The same names on the command line: the message that comes once the window
+// shows says what lies there, not "no such file".
+TEST(HostileFiles, CommandLineNamesTheReason) {
+  QFile::remove(TSettingsFile::DefaultFileName());
+  test::TTempFolder temp;
+  for (const THostilePath& path : test::MakeHostilePaths(temp, ".pas")) {
+    TfrmMain w({Q(path.Path)});
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* shown = dialogs.get();
+    w.SetDialogs(std::move(dialogs));
+    ASSERT_TRUE(test::WaitFor([&] { return !shown->Messages.isEmpty(); }, 10000)) << path.Kind;
+    const std::string reason = path.Kind == "missing" ? "no such file" : path.Reason;
+    EXPECT_EQ(shown->Messages.value(0), Q("Error: Open file: Cannot open file \"" + path.Path + "\": " + reason));
   }
 }
