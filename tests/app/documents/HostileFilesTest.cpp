@@ -111,3 +111,20 @@ TEST(HostileFiles, CommandLineNamesTheReason) {
     EXPECT_EQ(shown->Messages.value(0), Q("Error: Open file: Cannot open file \"" + path.Path + "\": " + reason));
   }
 }
+
+// A file replaced by a FIFO outside, then reloaded: the pane keeps its text and
+// the user hears why nothing was read.
+TEST(HostileFiles, ReloadOfAFileTurnedPipeRefuses) {
+  QFile::remove(TSettingsFile::DefaultFileName());
+  test::TTempFolder temp;
+  TScriptedDialogs* dialogs = nullptr;
+  auto w = test::StartWindow(dialogs);
+  const std::string name = temp.Write("a.pas", "text\n");
+  w->LoadFrameFromFile(Q(name), w->MemoFrame2);
+  std::filesystem::remove(name);
+  ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  w->actReloadFrameExecute(w->MemoFrame2);
+  EXPECT_EQ(w->MemoFrame2->QorFMXMemo1->Lines().Strings(0), QStringLiteral("text"));
+  EXPECT_EQ(dialogs->Messages.value(0),
+            Q("Error: Open file: Cannot open file \"" + name + "\": it is not a regular file (a pipe)"));
+}
