@@ -5,8 +5,11 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <limits>
+
 #include "editor/MemoCore.h"
 #include "platform/QtPaths.h"
+#include "platform/QtRegularFile.h"
 
 TFMXMemoStrings::TFMXMemoStrings(TMemoCore* AMemo) : Memo(AMemo) {}
 
@@ -26,6 +29,17 @@ QString TFMXMemoStrings::Strings(int AIndex) const {
 void TFMXMemoStrings::ReadLine(int AIndex, QString& ATo) const {
   CheckIndex(AIndex);
   FLines[AIndex].Text.ReadInto(ATo);
+}
+
+void TFMXMemoStrings::MarkSynced(quint64 AMark) {
+  FSyncMark = AMark;
+  FSyncHead = FSyncTail = std::numeric_limits<int>::max();
+}
+
+void TFMXMemoStrings::TakeSyncFrom(const TFMXMemoStrings& AOther) {
+  FSyncMark = AOther.FSyncMark;
+  FSyncHead = AOther.FSyncHead;
+  FSyncTail = AOther.FSyncTail;
 }
 
 bool TFMXMemoStrings::SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const {
@@ -99,7 +113,7 @@ void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   Line = TCompactLine(Prepare(S));
   CountLength(Line.size(), 1);
   if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
-  LinesTouched(AIndex);
+  LinesTouched(AIndex, AIndex + 1);
   Changed();
 }
 
@@ -125,7 +139,7 @@ void TFMXMemoStrings::PlainInsert(int AIndex, QStringList ALines) {
   }
   FLines.InsertMove(AIndex, std::make_move_iterator(Recs.begin()),
                     std::make_move_iterator(Recs.end()));
-  LinesTouched(AIndex);
+  LinesTouched(AIndex, AIndex + static_cast<int>(ALines.size()));
   Changed();
 }
 
@@ -218,7 +232,7 @@ void TFMXMemoStrings::DeleteRange(int AIndex, int ACount) {
   }
   FLines.Erase(AIndex, ACount);
   DropBorrowed(Borrowed, BorrowedCost);
-  LinesTouched(AIndex);
+  LinesTouched(AIndex, AIndex);
   Changed();
 }
 
@@ -236,7 +250,7 @@ void TFMXMemoStrings::PlainClear() {
   DropBorrowed(FBorrowedLines, FBorrowedCost);
   FLengthCount.clear();
   FPropCount = 0;
-  LinesTouched(0);
+  LinesTouched(0, 0);
   Changed();
 }
 
@@ -454,7 +468,7 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
     KeepBlockWorthwhile();  // a file of mostly non-ASCII lines: its few ASCII lines take copies
   }
   FEncoding = AFormat;
-  LinesTouched(0);
+  LinesTouched(0, Count());
   FChangePending = false;  // the control refreshes once at the end of the load
   EndUpdate();
   if (Memo) Memo->EndLoad(AFromFile);
@@ -462,14 +476,8 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
 }
 
 void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
-  QFile File(AFileName);
-  if (!File.open(QIODevice::ReadOnly))
-    throw iw::EFileError("Cannot open file \"" + AFileName.toStdString() + "\": " +
-                         File.errorString().toStdString());
-  QByteArray Bytes = File.readAll();
-  if (File.error() != QFileDevice::NoError)
-    throw iw::EFileError("Cannot read file \"" + AFileName.toStdString() + "\": " +
-                         File.errorString().toStdString());
+  // A pipe or device under the name is refused, not waited on.
+  QByteArray Bytes = iw::ReadRegularFile(AFileName);
   iw::TTextFormat Format;
   std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
   TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes));
@@ -494,7 +502,7 @@ void TFMXMemoStrings::TrimAllLines() {
     Rec = TCompactLine(Trimmed);
     CountLength(Rec.size(), 1);
     if (WasBorrowed) DropBorrowed(1, OwnedCost(Line.size()));
-    LinesTouched(I);
+    LinesTouched(I, I + 1);
     Changed();
   }
 }

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -139,6 +140,21 @@ class TFMXMemoStrings {
   qsizetype BlockBytes() const { return FBlock.size(); }
   qsizetype BorrowedCost() const { return FBorrowedCost; }
 
+  // What changed since two stores were last known to hold the same lines. A
+  // store marked with AMark (MarkSynced) records every change after it as one
+  // span: its first UnchangedHead() lines and last UnchangedTail() lines are
+  // still those it held when marked. Two stores marked alike were equal then,
+  // so they differ at most between the smaller head and the smaller tail: a
+  // copy from one to the other looks at that span, not the whole text. Mark 0
+  // (a new store) is never shared. In an unchanged store head and tail are
+  // both the whole store.
+  quint64 SyncMark() const { return FSyncMark; }
+  int UnchangedHead() const { return std::min(FSyncHead, Count()); }
+  int UnchangedTail() const { return std::min(FSyncTail, Count()); }
+  void MarkSynced(quint64 AMark);
+  // This store now holds AOther's lines: it takes AOther's mark and span.
+  void TakeSyncFrom(const TFMXMemoStrings& AOther);
+
   bool FDeleting = false;     // a deletion through the store is being carried out by the control
   bool FNoObjCreate = false;  // kept for compatibility; nothing sets it
 
@@ -157,11 +173,18 @@ class TFMXMemoStrings {
   QByteArray FBlock;
   qsizetype FBorrowedLines = 0;
   qsizetype FBorrowedCost = 0;
+  quint64 FSyncMark = 0;
+  int FSyncHead = 0;
+  int FSyncTail = 0;
 
   QString Prepare(const QString& S) const;  // tabs expanded when a control is set
   void CountLength(int ALength, int ADelta);
   void Changed();
-  void LinesTouched(int AFirstLine) {
+  // Lines AFirstLine..AEndLine-1 (numbered after the change) are new or
+  // changed, or lines were removed at AFirstLine (AEndLine == AFirstLine).
+  void LinesTouched(int AFirstLine, int AEndLine) {
+    FSyncHead = std::min(FSyncHead, AFirstLine);
+    FSyncTail = std::min(FSyncTail, Count() - AEndLine);
     if (OnLinesChanged) OnLinesChanged(AFirstLine);
   }
   void CheckIndex(int AIndex) const;

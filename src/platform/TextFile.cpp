@@ -1,6 +1,8 @@
 // Text-file decoding and encoding; see TextFile.h.
 #include "platform/TextFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -300,14 +302,16 @@ std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
   return out;
 }
 
-std::string ReadFileBytes(const std::string& AFileName) {
-  const int fd = ::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFileError(SystemError("Cannot open file", AFileName));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes) {
+  std::string reason;
+  const int fd = OpenRegularFileForRead(AFileName, reason);
+  if (fd < 0) throw EFileError("Cannot open file \"" + AFileName + "\": " + reason);
+  const auto tooLarge = [&] {
     ::close(fd);
-    throw EFileError("Cannot open file \"" + AFileName + "\": it is a folder");
-  }
+    return EFileError("Cannot read file \"" + AFileName + "\": it is larger than " + SizeText(AMaxBytes));
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > AMaxBytes) throw tooLarge();
   std::string bytes;
   if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
@@ -320,10 +324,18 @@ std::string ReadFileBytes(const std::string& AFileName) {
       ::close(fd);
       throw EFileError(message);
     }
+    // A file that grows while read (or a system file whose size says nothing) is cut at the bound.
+    if (bytes.size() + static_cast<size_t>(n) > AMaxBytes) throw tooLarge();
     bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
   return bytes;
+}
+
+std::string SizeText(uint64_t ABytes) {
+  if (ABytes >= (uint64_t{1} << 20) && ABytes % (uint64_t{1} << 20) == 0) return std::to_string(ABytes >> 20) + " MiB";
+  if (ABytes >= 1024 && ABytes % 1024 == 0) return std::to_string(ABytes >> 10) + " KiB";
+  return std::to_string(ABytes) + " bytes";
 }
 
 // A temporary file beside AFileName that this call made itself: a fresh name

@@ -5,6 +5,7 @@
 // same value, so decoding and encoding again gives back every byte of any file.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,7 +83,13 @@ std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become 
 // With ASync it waits until the bytes are on disk first; a file whose loss in
 // a crash costs nothing (a cache that checks what it reads) skips that wait.
 enum class TWriteSync { wsSync, wsNoSync };
-std::string ReadFileBytes(const std::string& AFileName);
+// ReadFileBytes reads regular files only: a pipe, device, socket or folder (or a
+// link to one) is refused at once, never waited on, and so is a file longer than
+// AMaxBytes.
+constexpr uint64_t NoSizeLimit = UINT64_MAX;
+std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes = NoSizeLimit);
+// "64 MiB", "4 KiB", "100 bytes".
+std::string SizeText(uint64_t ABytes);
 void WriteFileBytes(const std::string& AFileName, std::string_view ABytes,
                     TWriteSync ASync = TWriteSync::wsSync);
 TDecodedText ReadTextFile(const std::string& AFileName);

@@ -13,6 +13,7 @@
 #include "editor/MemoUtils.h"
 #include "platform/TextFile.h"
 #include "editor/MemoTestUtil.h"
+#include "common/HostilePaths.h"
 
 using namespace memotest;
 
@@ -492,16 +493,26 @@ TEST_F(LineStoreFiles, LoadResetsCaretAndUndoAndExpandsTabs) {
   EXPECT_EQ(Memo.UpdateCount(), 0);
 }
 
+// A load of what is not a regular file fails at once with the name and the
+// reason (a FIFO is never waited on, /dev/zero never read) and changes nothing.
 TEST_F(LineStoreFiles, FailedLoadLeavesEverythingAsItWas) {
-  TMemoCore Memo;
-  Load(Memo, {"keep", "me"});
-  TypeText(Memo, QStringLiteral("x"));
-  EXPECT_THROW(Memo.Lines().LoadFromFile(Path("missing.txt")), iw::EFileError);
-  EXPECT_EQ(Dump(Memo), "xkeep|me");
-  EXPECT_TRUE(Memo.CanUndo());
-  EXPECT_EQ(Memo.UpdateCount(), 0);
-  Memo.Undo();
-  EXPECT_EQ(Dump(Memo), "keep|me");
+  iw::test::TTempFolder Temp;
+  for (const iw::test::THostilePath& Hostile : iw::test::MakeHostilePaths(Temp, ".pas")) {
+    TMemoCore Memo;
+    Load(Memo, {"keep", "me"});
+    TypeText(Memo, QStringLiteral("x"));
+    try {
+      Memo.Lines().LoadFromFile(QString::fromStdString(Hostile.Path));
+      ADD_FAILURE() << "loaded " << Hostile.Kind;
+    } catch (const iw::EFileError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot open file \"" + Hostile.Path + "\": " + Hostile.Reason);
+    }
+    EXPECT_EQ(Dump(Memo), "xkeep|me") << Hostile.Kind;
+    EXPECT_TRUE(Memo.CanUndo());
+    EXPECT_EQ(Memo.UpdateCount(), 0);
+    Memo.Undo();
+    EXPECT_EQ(Dump(Memo), "keep|me");
+  }
 }
 
 TEST_F(LineStoreFiles, FailedSaveReportsAndKeepsOldFile) {

@@ -1,12 +1,18 @@
 // Decoding, encoding and file I/O of text files.
 #include "platform/TextFile.h"
+#include "common/HostilePaths.h"
 #include "common/TempFolder.h"
+#include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace iw;
+using iw::test::EndsWith;
+using iw::test::MakeHostilePaths;
+using iw::test::THostilePath;
 using iw::test::TTempFolder;
 
 namespace {
@@ -144,6 +150,46 @@ TEST(TextFile, FileRoundTripAndErrors) {
     ReadFileBytes((dir / "missing.txt").string());
   } catch (const EFileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.txt"), std::string::npos);
+  }
+}
+
+// Every whole-file read (settings, plugins, unit cache, include files) refuses
+// what is not a regular file with an error that names it and says why, and
+// never waits on it: before, the FIFO rows blocked in open and /dev/zero read on
+// until memory ran out.
+TEST(TextFile, ReadsRefuseWhatIsNotARegularFile) {
+  TTempFolder temp;
+  using TRead = std::function<void(const std::string&)>;
+  const std::pair<const char*, TRead> reads[] = {
+      {"ReadFileBytes", [](const std::string& AName) { ReadFileBytes(AName); }},
+      {"ReadTextFile", [](const std::string& AName) { ReadTextFile(AName); }},
+      {"TIniFile::LoadFromFile", [](const std::string& AName) { TIniFile::LoadFromFile(AName); }},
+  };
+  for (const THostilePath& path : MakeHostilePaths(temp, ".ini")) {
+    for (const auto& [what, read] : reads) {
+      if (path.Kind == "missing" && std::string(what) == "TIniFile::LoadFromFile") continue;  // defaults
+      try {
+        read(path.Path);
+        ADD_FAILURE() << what << " read " << path.Kind;
+      } catch (const EFileError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("\"" + path.Path + "\""), std::string::npos) << what << ": " << text;
+        EXPECT_TRUE(EndsWith(text, path.Reason)) << what << ": " << text;
+      }
+    }
+  }
+}
+
+// A bound on the size holds however the file came to be that long.
+TEST(TextFile, ReadStopsAtTheBound) {
+  TTempFolder temp;
+  const std::string name = temp.Write("big.txt", std::string(5000, 'x'));
+  EXPECT_EQ(ReadFileBytes(name, 5000).size(), 5000u);
+  try {
+    ReadFileBytes(name, 4096);
+    ADD_FAILURE();
+  } catch (const EFileError& e) {
+    EXPECT_TRUE(EndsWith(e.what(), "big.txt\": it is larger than 4 KiB")) << e.what();
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include "platform/Paths.h"
 #include "platform/QtPaths.h"
+#include "platform/QtRegularFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace iw {
 namespace {
@@ -31,8 +35,17 @@ bool SameExtension(std::u16string_view AExt, std::string_view ARow) {
 class TByteReader {
  public:
   explicit TByteReader(const std::string& AFileName) : FFileName(AFileName) {
-    FFile = std::fopen(AFileName.c_str(), "rb");
-    if (FFile == nullptr) Fail("Cannot open file");
+    // A pipe or device under the name is refused, not waited on.
+    std::string reason;
+    const int fd = OpenRegularFileForRead(AFileName, reason);
+    if (fd < 0) throw EFileError("Cannot open file \"" + AFileName + "\": " + reason);
+    FFile = ::fdopen(fd, "rb");
+    if (FFile == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      Fail("Cannot open file");
+    }
   }
   ~TByteReader() { std::fclose(FFile); }
   TByteReader(const TByteReader&) = delete;
@@ -115,8 +128,9 @@ TFileType GetFileType(const QString& AFileName) {
 bool IsTextFileHead(const QString& AFileName) {
   // As much as the hex view's first screens show; a text file holds no NUL byte.
   constexpr int HeadSize = 4096;
-  QFile file(AFileName);
-  if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  QFile file;
+  QString reason;
+  if (!OpenRegularFile(AFileName, file, reason)) return false;
   const QByteArray head = file.read(HeadSize);
   return file.error() == QFileDevice::NoError && !head.contains('\0');
 }

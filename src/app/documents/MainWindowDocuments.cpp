@@ -27,10 +27,12 @@
 #include "editor/FMXMemoStrings.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
+#include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
@@ -45,6 +47,8 @@ namespace iw {
 
 namespace {
 
+// An image file larger than this is not read (its pixels would pass Qt's own limit anyway).
+constexpr qint64 MaxImageFileBytes = qint64{256} << 20;
 
 bool IsBlank(TQorFMXMemo* AMemo) {
   const TFMXMemoStrings& lines = AMemo->Lines();
@@ -132,6 +136,12 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
   const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
   // A document lives in its file, its parked text or a pane that shows it.
   if (!QFileInfo(AFileName).isFile() && !(item && item->Parked()) && PanesShowing(AFileName, nullptr).isEmpty()) {
+    // A pipe, device or folder under the name is named and refused; a name that
+    // has gone (an old history entry) quietly opens nothing.
+    if (QFileInfo::exists(AFileName)) {
+      FDialogs->ShowMessage(QStringLiteral("Error: Open file: Cannot open file \"%1\": %2")
+                                .arg(AFileName, RegularFileProblem(AFileName)));
+    }
     if (frame->FPredFileName.isEmpty()) NewFile(frame);
     return;
   }
@@ -364,7 +374,10 @@ void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
   const QString oldName = AFrame->FPredFileName;
   const bool dropOld = IsDroppableBuffer(AFrame);
   try {
-    const QPixmap pixmap(AFileName);
+    // Read as bytes first: a pipe or device under the name is refused, not waited on.
+    const QByteArray bytes = ReadRegularFile(AFileName, MaxImageFileBytes);
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(bytes)) pixmap.loadFromData(bytes, QFileInfo(AFileName).suffix().toLatin1().constData());
     if (pixmap.isNull()) throw EFileError("Cannot read the image \"" + AFileName.toStdString() + "\"");
     ParkOrDrop(AFrame);
     if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
@@ -453,7 +466,7 @@ void TfrmMain::WriteFrame(TMemoFrame* AFrame, const QString& AFileName) {
   }
   FDiskStamps.Remember(AFileName);
   if (SameFileName(AFileName, AFrame->FPredFileName)) {
-    for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) CopyPaneText(AFrame, other);
+    MirrorPaneText(AFrame);
   }
 }
 
@@ -589,7 +602,7 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   ShowDocumentFormat(frame);  // a new buffer's "default" is a format now
   MoveWatch(frame, oldName);
   // A pane showing the file written over shows what it holds now.
-  for (TMemoFrame* other : PanesShowing(name, frame)) CopyPaneText(frame, other);
+  MirrorPaneText(frame);
   return true;
 }
 

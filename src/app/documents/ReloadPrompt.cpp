@@ -5,6 +5,7 @@
 #include "app/common/UserDialogs.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
+#include "platform/QtRegularFile.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -83,7 +84,14 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
   const QString name = frame->FPredFileName;
   ForgetChange(frame);
   // A file that has gone cannot be reloaded; the pane's text is all that is left.
-  if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+  // A pipe or device put in its place is not read either, and the user hears why.
+  if (name.isEmpty() || !QFileInfo(name).isFile()) {
+    if (!name.isEmpty() && QFileInfo::exists(name)) {
+      FDialogs.ShowMessage(
+          QStringLiteral("Error: Open file: Cannot open file \"%1\": %2").arg(name, RegularFileProblem(name)));
+    }
+    return;
+  }
   struct TView {
     QPointer<TMemoFrame> Frame;
     bool MemoChanged = false;

@@ -5,6 +5,7 @@
 
 #include "app/completion/CompletionGlue.h"
 #include "app/panes/MemoFrame.h"
+#include "app/panes/PaneMirror.h"
 #include "app/common/TagImage.h"
 #include "app/documents/UntitledNames.h"
 #include "app/common/UserDialogs.h"
@@ -24,28 +25,6 @@
 #include <utility>
 
 namespace iw {
-namespace {
-
-// ATo becomes AFrom by replacing only the lines between the equal head and tail.
-// Measured (bench split_typing, a keystroke into a file of 1,000,000 lines shown in
-// two panes): 5.6 ms, against 144 ms for a copy of every line.
-void CopyChangedLines(const TFMXMemoStrings& AFrom, TFMXMemoStrings& ATo) {
-  const int fromCount = AFrom.Count();
-  const int toCount = ATo.Count();
-  int head = 0;
-  while (head < fromCount && head < toCount && AFrom.SameLine(head, ATo, head)) ++head;
-  int tail = 0;
-  while (tail < fromCount - head && tail < toCount - head &&
-         AFrom.SameLine(fromCount - 1 - tail, ATo, toCount - 1 - tail)) {
-    ++tail;
-  }
-  ATo.DeleteRange(head, toCount - head - tail);
-  QStringList middle;
-  for (int i = head; i < fromCount - tail; ++i) middle << AFrom.Strings(i);
-  if (!middle.isEmpty()) ATo.InsertRange(head, middle);
-}
-
-}  // namespace
 
 QList<TMemoFrame*> TfrmMain::Frames() const { return {MemoFrame1, MemoFrame2, MemoFrame3}; }
 
@@ -203,7 +182,18 @@ QList<TMemoFrame*> TfrmMain::PanesShowing(const QString& AFileName, const TMemoF
 
 void TfrmMain::MemoTextChanged(TMemoFrame* AFrame) {
   if (FMirrorPause > 0 || !ShowsText(AFrame) || !FPaneLayout.PaneVisible(AFrame->Tag())) return;
-  for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) CopyPaneText(AFrame, other);
+  MirrorPaneText(AFrame);
+}
+
+// Every other pane showing AFrame's document takes its lines; then all of them
+// start tracking changes afresh from this common text.
+void TfrmMain::MirrorPaneText(TMemoFrame* AFrame) {
+  const QList<TMemoFrame*> others = PanesShowing(AFrame->FPredFileName, AFrame);
+  if (others.isEmpty()) return;
+  for (TMemoFrame* other : others) CopyPaneText(AFrame, other);
+  const quint64 mark = NewSyncMark();
+  AFrame->QorFMXMemo1->Lines().MarkSynced(mark);
+  for (TMemoFrame* other : others) other->QorFMXMemo1->Lines().MarkSynced(mark);
 }
 
 // The lines are copied as they are (no re-encoding, no trimming), so the two panes
@@ -225,7 +215,7 @@ void TfrmMain::CopyPaneText(TMemoFrame* ASource, TMemoFrame* ATarget) {
     const TMemoUpdateBlock block(*to);
     TFMXMemoStrings& lines = to->Lines();
     lines.BeginUpdate();
-    CopyChangedLines(from->Lines(), lines);
+    CopyChangedLines(from->Lines(), lines, FMirrorCost);
     lines.SetEncoding(from->Lines().Encoding());
     lines.EndUpdate();
     to->ClearUndoRedo();

@@ -316,14 +316,17 @@ bool TPlugins::LoadFromFile(const QString& AFileName) {
   FLoadError.clear();
   FBadFile.clear();
   const QFileInfo info(AFileName);
-  if (!info.isFile()) return true;
+  if (!info.exists()) return true;  // no plugins yet
   QString text;
   try {
-    if (info.size() > MaxPluginsFileSize) {
+    if (info.isFile() && info.size() > MaxPluginsFileSize) {
       throw EFileError("The plugins file \"" + AFileName.toStdString() + "\" is larger than " +
                        std::to_string(MaxPluginsFileSize >> 20) + " MiB; it was not read");
     }
-    text = QString::fromUtf8(ReadFileBytes(AFileName.toStdString()));
+    // A pipe, device or folder in its place is refused, not waited on; the bound
+    // holds for a file that grows meanwhile too.
+    text = QString::fromUtf8(ReadFileBytes(QFile::encodeName(AFileName).toStdString(),
+                                           static_cast<uint64_t>(MaxPluginsFileSize)));
   } catch (const std::exception& e) {
     FLoadError = QString::fromUtf8(e.what());
     FBadFile = AFileName;

@@ -2,6 +2,7 @@
 #include "app/settings/SettingsFile.h"
 
 #include "platform/QtPaths.h"
+#include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -36,13 +37,15 @@ QString TSettingsFile::DefaultFileName() {
 QString TSettingsFile::Load() {
   FIni = TIniFile();
   FUnreadableError.clear();
-  QFile file(FFileName);
-  if (!file.exists()) {
+  if (!QFile::exists(FFileName)) {
     FRejectedBytes.reset();
     return {};
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    FUnreadableError = QStringLiteral("Cannot read file \"%1\": %2").arg(FFileName, file.errorString());
+  // A pipe or device put in its place is refused, not waited on (and not replaced at exit).
+  QFile file;
+  QString reason;
+  if (!OpenRegularFile(FFileName, file, reason)) {
+    FUnreadableError = QStringLiteral("Cannot read file \"%1\": %2").arg(FFileName, reason);
     return FUnreadableError;
   }
   if (file.size() > MaxSettingsFileSize) {

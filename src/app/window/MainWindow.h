@@ -17,6 +17,7 @@
 #include "app/documents/DiskStamps.h"
 #include "app/settings/MemoSettings.h"
 #include "app/panes/PaneLayout.h"
+#include "app/panes/PaneMirror.h"
 #include "app/panes/PaneViewHost.h"
 #include "app/folders/ProtoFilesTree.h"
 #include "app/documents/ReloadPrompt.h"
@@ -132,6 +133,8 @@ class TfrmMain : public QMainWindow,
   // ASender: the pane button that triggered the command (its tag is the pane), or
   // none for the focused pane.
   void actSplitEditorExecute(QObject* ASender);
+  // Lines compared and copied so far to keep panes on one document equal.
+  const TMirrorCost& MirrorCost() const { return FMirrorCost; }
   void actClosePaneExecute(QObject* ATarget);
   const TPaneLayout& PaneLayout() const { return FPaneLayout; }
   // A new, empty buffer in APane (none: the focused pane); when no pane shows, the
@@ -560,11 +563,14 @@ class TfrmMain : public QMainWindow,
   // ATarget takes ASource's lines, format and changed state; its caret stays where
   // the text allows, its undo history goes (it no longer fits the text).
   void CopyPaneText(TMemoFrame* ASource, TMemoFrame* ATarget);
+  // CopyPaneText into every other pane showing AFrame's document.
+  void MirrorPaneText(TMemoFrame* AFrame);
   // The changed state of AFrame's document, in every pane that shows it.
   void SetDocumentChanged(TMemoFrame* AFrame, bool AValue);
   // A blank, unchanged new buffer no other pane shows: replacing it drops its entry.
   bool IsDroppableBuffer(TMemoFrame* AFrame) const;
   int FMirrorPause = 0;
+  TMirrorCost FMirrorCost;
 
   uint32_t FMemoGutterLightFontColor = 0xFF000000;
   uint32_t FMemoGutterDarkFontColor = 0xFFA9A9A9;

@@ -24,6 +24,7 @@
 #include "editor/CustomStyler.h"
 #include "editor/ElementStyle.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/QtRegularFile.h"
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
 
@@ -126,7 +127,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
       QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
     }
   } else {
-    const QString text = QStringLiteral("Error: Open file: Cannot open file \"%1\": no such file").arg(FStartupFile);
+    // A pipe or device is named as such; the plain "no such file" otherwise.
+    const QString problem = QFileInfo::exists(FStartupFile) ? RegularFileProblem(FStartupFile) : QString();
+    const QString text = QStringLiteral("Error: Open file: Cannot open file \"%1\": %2")
+                             .arg(FStartupFile, problem.isEmpty() ? QStringLiteral("no such file") : problem);
     QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
   }
 }
@@ -193,6 +197,20 @@ bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
   if (AEvent->type() == QEvent::ShortcutOverride && AWatched->isWidgetType() &&
       static_cast<QWidget*>(AWatched)->window() == this) {
     UpdateActions();
+  }
+  // A dialog or message box of this window closed: without a window manager (or
+  // with one that does not) nothing gives the activation back, and until a click
+  // the window's keys (Ctrl+Q, Ctrl+S...) go nowhere. Take it back when no other
+  // window has it.
+  if (AEvent->type() == QEvent::Hide && AWatched->isWidgetType() && AWatched != this) {
+    const auto* widget = static_cast<QWidget*>(AWatched);
+    if (widget->isWindow() && widget->parentWidget() && widget->parentWidget()->window() == this &&
+        !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)) {
+      QTimer::singleShot(0, this, [this] {
+        const QWidget* active = QApplication::activeWindow();
+        if (isVisible() && (!active || !active->isVisible())) activateWindow();
+      });
+    }
   }
   if (AEvent->type() == QEvent::MouseButtonRelease || AEvent->type() == QEvent::KeyRelease) {
     if (TMemoFrame* frame = FrameOf(AWatched)) {

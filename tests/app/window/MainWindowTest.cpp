@@ -32,6 +32,9 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
@@ -500,3 +503,21 @@ TEST(WindowPlacement, KeepOnScreen) {
 }
 
 }  // namespace
+
+// A modal box closed over the window hands the activation back to it, so the
+// window's keys work at once wherever its focus is: here Ctrl+Q with the focus
+// in the plugin list, right after a message box, with no click in between.
+TEST_F(MainWindowTest, KeysWorkRightAfterAModalBox) {
+  auto w = Start();
+  w->ShowPluginsPanel(true);
+  w->activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return w->isActiveWindow(); }, 10000));
+  w->lvPlugins->setFocus();
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  QMessageBox::information(w.get(), QStringLiteral("Inkweaver"), QStringLiteral("Done."));
+  EXPECT_TRUE(test::WaitFor([&] { return w->isActiveWindow(); }, 10000));
+  PressKey(w->lvPlugins, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(w->isVisible()) << "Ctrl+Q closed the window";
+}

@@ -1,0 +1,161 @@
+// Panes showing one document hold the same lines after every edit, and keeping
+// them so costs what the edit touched, not the size of the file.
+#include "app/EventLoopSupport.h"
+#include "app/WindowFixture.h"
+
+#include "app/panes/MemoFrame.h"
+#include "app/panes/PaneMirror.h"
+#include "app/settings/SettingsFile.h"
+#include "app/window/MainWindow.h"
+#include "editor/FMXMemoStrings.h"
+#include "editor/QorFMXMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+using namespace iw;
+
+namespace {
+
+QStringList Lines(const TFMXMemoStrings& AStore) { return AStore.ToStringList(); }
+
+// A random edit of the store through the calls the editor makes: a line put,
+// lines inserted, lines removed, and now and then a clear or a new text.
+void RandomEdit(TFMXMemoStrings& AStore, std::mt19937& ARandom) {
+  const auto pick = [&](int AMax) { return static_cast<int>(ARandom() % static_cast<unsigned>(AMax + 1)); };
+  const QString text = QString::number(ARandom() % 7);  // few distinct lines: equal runs are common
+  switch (pick(9)) {
+    case 0: case 1: case 2: case 3:
+      if (AStore.Count() > 0) AStore.Put(pick(AStore.Count() - 1), text);
+      break;
+    case 4: case 5:
+      AStore.InsertRange(pick(AStore.Count()), QStringList(pick(3) + 1, text));
+      break;
+    case 6: case 7:
+      if (AStore.Count() > 0) {
+        const int at = pick(AStore.Count() - 1);
+        AStore.DeleteRange(at, std::min(pick(3) + 1, AStore.Count() - at));
+      }
+      break;
+    case 8:
+      if (pick(5) == 0) AStore.ClearStrings();
+      break;
+    default:
+      if (pick(5) == 0) AStore.SetText(QStringLiteral("1\r\n2\r\n3"));
+  }
+}
+
+}  // namespace
+
+// Three stores, edited in any order, copied into one another in any order, and
+// marked together now and then (as the window does after copying into every
+// pane): a copy always leaves the target equal to the source.
+TEST(PaneMirrorStoreTest, RandomEditsAndCopiesLeaveEqualStores) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    TFMXMemoStrings stores[3];
+    for (TFMXMemoStrings& store : stores) store.AddStrings(QStringList{"0", "1", "2", "3", "4", "5"});
+    TMirrorCost cost;
+    for (int step = 0; step < 400; ++step) {
+      const int roll = static_cast<int>(random() % 10);
+      if (roll < 6) {
+        RandomEdit(stores[random() % 3], random);
+      } else if (roll < 9) {
+        const int from = static_cast<int>(random() % 3);
+        const int to = (from + 1 + static_cast<int>(random() % 2)) % 3;
+        CopyChangedLines(stores[from], stores[to], cost);
+        ASSERT_EQ(Lines(stores[to]), Lines(stores[from])) << "seed " << seed << " step " << step;
+      } else {
+        // The group mark: only stores that are equal now take it together.
+        const quint64 mark = NewSyncMark();
+        stores[0].MarkSynced(mark);
+        for (int i = 1; i < 3; ++i) {
+          if (Lines(stores[i]) == Lines(stores[0])) stores[i].MarkSynced(mark);
+        }
+      }
+    }
+  }
+}
+
+class PaneMirrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
+
+  // AFileLines lines "line <n>" in a.pas, shown in pane 2 and, split, in pane 1.
+  std::unique_ptr<TfrmMain> StartSplit(int AFileLines) {
+    const QString name = Dir.filePath(QStringLiteral("a.pas"));
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < AFileLines; ++i) file.write(QByteArray("line ") + QByteArray::number(i) + '\n');
+    file.close();
+    auto w = test::StartWindow(Dialogs);
+    w->LoadFrameFromFile(name, w->MemoFrame2);
+    w->actSplitEditorExecute(nullptr);
+    EXPECT_EQ(Lines(w->MemoFrame1->QorFMXMemo1->Lines()), Lines(w->MemoFrame2->QorFMXMemo1->Lines()));
+    return w;
+  }
+
+  QTemporaryDir Dir;
+  TScriptedDialogs* Dialogs = nullptr;
+};
+
+// Typing, new lines, deletes, pastes, undo, redo and replace all in either pane,
+// in a random order: after each, both panes hold the same lines.
+TEST_F(PaneMirrorTest, RandomEditsInEitherPaneKeepBothEqual) {
+  auto w = StartSplit(40);
+  TQorFMXMemo* memos[2] = {w->MemoFrame1->QorFMXMemo1, w->MemoFrame2->QorFMXMemo1};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed);
+    for (int step = 0; step < 150; ++step) {
+      TQorFMXMemo* memo = memos[random() % 2];
+      const int count = memo->Lines().Count();
+      const int y = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
+      memo->SetCursor(static_cast<int>(random() % 4), y);
+      switch (random() % 9) {
+        case 0: memo->InsertChar(QLatin1Char('x')); break;
+        case 1: memo->InsertNewLine(); break;
+        case 2: memo->BackspaceChar(); break;
+        case 3: memo->DeleteChar(-1, -1); break;
+        case 4: memo->DeleteLine(); break;
+        case 5: memo->SetSelection(QStringLiteral("p1\r\np2\r\np3")); break;
+        case 6: memo->Undo(); break;
+        case 7: memo->Redo(); break;
+        default: memo->ReplaceAllInText(QStringLiteral("ine 1"), QStringLiteral("INE"), {}); break;
+      }
+      ASSERT_EQ(Lines(memos[0]->Lines()), Lines(memos[1]->Lines())) << "seed " << seed << " step " << step;
+    }
+  }
+}
+
+// One keystroke, a three-line paste, its undo and redo in a file of 200,000 lines
+// shown in two panes: the other pane compares and copies a few lines each time.
+TEST_F(PaneMirrorTest, OneEditCostsTheLinesItTouched) {
+  auto w = StartSplit(200000);
+  TQorFMXMemo* left = w->MemoFrame1->QorFMXMemo1;
+  TQorFMXMemo* right = w->MemoFrame2->QorFMXMemo1;
+  right->SetCursor(2, 100000);
+  right->InsertChar(QLatin1Char('x'));  // the first copy after the split may look at everything once
+  const struct {
+    const char* Name;
+    std::function<void()> Edit;
+  } edits[] = {
+      {"keystroke", [&] { right->InsertChar(QLatin1Char('y')); }},
+      {"keystroke in the other pane", [&] { left->SetCursor(1, 5000); left->InsertChar(QLatin1Char('z')); }},
+      {"paste", [&] { right->SetSelection(QStringLiteral("p1\r\np2\r\np3")); }},
+      {"undo", [&] { right->Undo(); }},
+      {"redo", [&] { right->Redo(); }},
+      {"backspace", [&] { right->BackspaceChar(); }},
+  };
+  for (const auto& edit : edits) {
+    const TMirrorCost before = w->MirrorCost();
+    edit.Edit();
+    EXPECT_LE(w->MirrorCost().Compared - before.Compared, 8) << edit.Name;
+    EXPECT_LE(w->MirrorCost().Copied - before.Copied, 4) << edit.Name;
+    EXPECT_EQ(right->Lines().Count(), left->Lines().Count()) << edit.Name;
+  }
+  EXPECT_EQ(Lines(left->Lines()), Lines(right->Lines()));
+}
