@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace iw {
@@ -612,18 +613,22 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
 // others are still written.
 void TfrmMain::SaveAll() {
   UpdateActions();
+  // Names compare as the file system does: a.pas and A.pas are two documents.
   QStringList done;
+  const auto isDone = [&done](const QString& AName) {
+    return std::any_of(done.cbegin(), done.cend(), [&](const QString& ADone) { return SameFileName(ADone, AName); });
+  };
   for (TMemoFrame* frame : Frames()) {
     if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame) || !PaneChanged(frame)) continue;
     const QString name = frame->FPredFileName;
-    if (name.isEmpty() || done.contains(name, Qt::CaseInsensitive)) continue;
+    if (name.isEmpty() || isDone(name)) continue;
     done << name;
     SaveFrameInPlace(frame, true);
   }
   QStringList parked;
   for (int i = 0; i < FWorkFiles->Count(); ++i) {
     const TWorkItem* item = FWorkFiles->Items(i);
-    if (item->Modified() && !done.contains(item->FileName(), Qt::CaseInsensitive)) parked << item->FileName();
+    if (item->Modified() && !isDone(item->FileName())) parked << item->FileName();
   }
   for (const QString& name : parked) SaveWorkFile(name);
 }

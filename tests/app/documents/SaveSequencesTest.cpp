@@ -74,7 +74,8 @@ class SaveSequencesTest : public ::testing::Test {
   QTemporaryDir Dir;
 };
 
-// Steps: "A<pane>" shows p/a.pas, "B<pane>" p/b.pas, "T<pane>" p/notes.txt, "Z<pane>"
+// Steps: "A<pane>" shows p/a.pas, "B<pane>" p/b.pas, "C<pane>" p/A.pas (a name that
+// differs from a.pas in case only), "T<pane>" p/notes.txt, "Z<pane>"
 // the archive entry copy priv/entry.pas (read-only), each joining the working files;
 // "N<pane>" a new buffer; "E<pane>" types a letter (X, Y, Z, ... in turn) at the
 // start; "M<pane>" changes the text of a read-only pane the same way; "S" splits pane
@@ -105,6 +106,8 @@ const TSequence Sequences[] = {
     {"A2 E2 B2 E2 L Q", "", "", true, "Xa", "Yb", "n", "-", ""},
     {"N2 E2 A2 E2 L Q", "", "", true, "Ya", "b", "n", "X", "p/Untitled2.pas"},
     {"A2 E2 S B1 E1 T1 L Q", "", "", true, "Xa", "Yb", "n", "-", ""},
+    {"A2 E2 C2 E2 L Q", "", "", true, "Xa", "b", "n", "YA", "p/A.pas"},
+    {"C2 E2 A2 E2 L Q", "", "", true, "Ya", "b", "n", "XA", "p/A.pas"},
     // Save on a new buffer, on a file deleted or replaced outside, in a folder gone.
     {"N2 E2 V2 Q", "", "", true, "a", "b", "n", "X", "p/Untitled2.pas"},
     {"A2 E2 D V2 Q", "Y", "", true, "Xa", "b", "n", "-", ""},
@@ -147,6 +150,7 @@ TEST_F(SaveSequencesTest, EverySequenceLeavesTheFilesAsTheUserAsked) {
     };
     write(path("p/a.pas"), "a\n");
     write(path("p/b.pas"), "b\n");
+    write(path("p/A.pas"), "A\n");
     write(path("p/notes.txt"), "n\n");
     write(path("priv/entry.pas"), "e\n");
     TSequenceDialogs* dialogs = nullptr;
@@ -168,6 +172,7 @@ TEST_F(SaveSequencesTest, EverySequenceLeavesTheFilesAsTheUserAsked) {
       switch (step[0].toLatin1()) {
         case 'A': show(QStringLiteral("p/a.pas")); break;
         case 'B': show(QStringLiteral("p/b.pas")); break;
+        case 'C': show(QStringLiteral("p/A.pas")); break;
         case 'T': show(QStringLiteral("p/notes.txt")); break;
         case 'Z': show(QStringLiteral("priv/entry.pas"), true); break;
         case 'N': w->NewFile(pane); break;
