@@ -54,10 +54,6 @@ QString TrimControls(const QString& AText) {
   return AText.mid(from, to - from);
 }
 
-// The dotted name at the end of an editor word, which runs on through
-// operators («x:=Foo.», «a+Bar.Ba»): the operand the lookup resolves. A "^"
-// of «P^.X» goes, as the lookup follows a pointer by itself, and so does the
-// "&" of an escaped name.
 bool IsNameChar(QChar AChar) {
   return AChar.isLetterOrNumber() || AChar == u'_';
 }
@@ -83,10 +79,12 @@ qsizetype GroupStart(const QString& AText, qsizetype AEnd, QChar AOpen, QChar AC
   return -1;
 }
 
-// The dotted name that ends AWord: «Foo(Bar).Baz.Qu» gives «Baz.Qu». An index
-// stays as its brackets with a comma per further dimension («A[i, j].» gives
-// «A[,].»), type arguments go («TBox<Integer>.Create» gives «TBox.Create»);
-// "^" and "&" go too.
+// The dotted name at the end of an editor word, which runs on through
+// operators («x:=Foo.», «a+Bar.Ba»): the operand the lookup resolves;
+// «Foo(Bar).Baz.Qu» gives «Baz.Qu». An index stays as its brackets with a comma
+// per further dimension («A[i, j].» gives «A[,].»), type arguments go
+// («TBox<Integer>.Create» gives «TBox.Create»). A "^" of «P^.X» goes, as the
+// lookup follows a pointer by itself, and so does the "&" of an escaped name.
 QString TrailingName(const QString& AWord) {
   QString name;
   qsizetype end = AWord.size();
