@@ -23,6 +23,7 @@ constexpr TTokenSet CHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPla
 
 void TpqSimplePasPar::Expression() {
   TNestingGuard Guard(*this);
+  int Start = OperandStart();
   AdditiveExpr();
   if (TokenID() == ptColon && IsInRound()) {
     while (TokenID() == ptColon) {
@@ -33,31 +34,52 @@ void TpqSimplePasPar::Expression() {
   }
   int Last = -1;
   while (CRelOps.Contains(TokenID()) && Progressed(Last)) {
+    ExpectOperand(Start);
     RelOperator();
+    Start = OperandStart();
     AdditiveExpr();
+    ExpectOperand(Start);
   }
 }
 
 void TpqSimplePasPar::FormatSpecifier() { AdditiveExpr(); }
 
 void TpqSimplePasPar::AdditiveExpr() {
+  int Start = OperandStart();
   MultiplicativeExpr();
   while (CAddOps.Contains(TokenID())) {
+    ExpectOperand(Start);
     AddOperator();
+    Start = OperandStart();
     MultiplicativeExpr();
+    ExpectOperand(Start);
   }
   if (TokenID() == ptAs) {
+    ExpectOperand(Start);
     AsOperator();
+    Start = OperandStart();
     TypeReference();
+    ExpectOperand(Start);
   }
 }
 
 void TpqSimplePasPar::MultiplicativeExpr() {
+  int Start = OperandStart();
   Factor();
   while (CMulOps.Contains(TokenID())) {
+    ExpectOperand(Start);
     MulOperator();
+    Start = OperandStart();
     Factor();
+    ExpectOperand(Start);
   }
+}
+
+// The operand of a prefix operator.
+void TpqSimplePasPar::PrefixOperand() {
+  int Start = OperandStart();
+  Factor();
+  ExpectOperand(Start);
 }
 
 void TpqSimplePasPar::ConstExpr() { AdditiveExpr(); }
@@ -101,15 +123,15 @@ void TpqSimplePasPar::Factor() {
   case ptProcedure: AnonymousRoutine(); break;
   case ptMinus:
     UnaryMinus();
-    Factor();
+    PrefixOperand();
     break;
   case ptNot:
     NotOperator();
-    Factor();
+    PrefixOperand();
     break;
   case ptPlus:
     Consume();
-    Factor();
+    PrefixOperand();
     break;
   case ptNil: NilLiteral(); break;
   case ptRoundOpen:
@@ -315,10 +337,13 @@ void TpqSimplePasPar::DesignatorSuffix() {
   default: break;
   }
   switch (TokenID()) {
-  case ptAs:
+  case ptAs: {
     AsOperator();
+    int Start = OperandStart();
     AdditiveExpr();
+    ExpectOperand(Start);
     break;
+  }
   case ptPoint:
     DotOperator();
     QualifiedDesignator();

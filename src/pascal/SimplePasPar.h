@@ -483,6 +483,12 @@ protected:
   bool StartsMemberName();
   bool StartsExternalBrackets();
 
+  // An operator needs an operand on each side: reports "'Expression' expected" at the
+  // current token when nothing was read since AStart (a token position).
+  void ExpectOperand(int AStart);
+  void PrefixOperand();
+  int OperandStart() const { return FLexer->TokenPos(); }
+
   // Loop guard: false when the current token has not moved since the last call with
   // the same ALast (start it at -1), so a loop whose body consumed nothing ends.
   bool Progressed(int& ALast) const {

@@ -1,0 +1,100 @@
+// Expressions of real Free Pascal units: operators the grammar does not read
+// are parse errors where they stand, never a fault of the tree builder; and
+// the Free Pascal spellings the grammar reads give the tree of the nearest
+// Delphi spelling.
+#include "pascal/ParseToXml.h"
+#include "pascal/SyntaxTreeException.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <regex>
+#include <string>
+
+#include "platform/TextFile.h"
+
+using namespace iw;
+
+namespace {
+
+// The XML of AText, or the error with its place.
+std::string XmlOf(const std::u16string& AText) {
+  try {
+    return Utf16ToUtf8(ParseTextToXml(AText, u"MSWINDOWS"));
+  } catch (const EParserException& E) {
+    return "error (" + std::to_string(E.Line()) + "," + std::to_string(E.Col()) + "): " + E.what();
+  } catch (const std::exception& E) {
+    return std::string("error: ") + E.what();
+  }
+}
+
+// Without positions and the blanks between elements, to compare pieces in one line.
+std::string Compact(const std::string& AXml) {
+  static const std::regex Position(R"( (begin_|end_)?(line|col)="-?[0-9]+")");
+  static const std::regex Between(R"(>\s+<)");
+  return std::regex_replace(std::regex_replace(AXml, Position, ""), Between, "><");
+}
+
+std::u16string Unit(std::u16string_view AInterface, std::u16string_view AImplementation = {}) {
+  return u"unit U;\n{$mode objfpc}\ninterface\n" + std::u16string(AInterface) + u"\nimplementation\n" +
+         std::u16string(AImplementation) + u"\nend.\n";
+}
+
+// AStatement on line 8, from column 3.
+std::u16string InBody(std::u16string_view AStatement) {
+  return Unit(u"", u"procedure P;\nbegin\n  " + std::u16string(AStatement) + u"\nend;");
+}
+
+}  // namespace
+
+// An operator needs an operand on each side. Free Pascal's "<<", ">>" and "**"
+// (and "%" binary numbers before the lexer read them) used to pass the grammar
+// as two operators in a row and then stop the tree builder with an internal
+// "Unbalanced stack" error without a place.
+TEST(FreePascalForms, OperatorWithoutOperandIsAParseErrorAtItsPlace) {
+  struct TCase {
+    std::u16string Statement;
+    const char* Error;
+  };
+  const TCase Cases[] = {
+      {u"x := 1 << 8;", "error (8,11): 'Expression' expected found '<'"},
+      {u"x := (a >> 2) or b;", "error (8,12): 'Expression' expected found '>'"},
+      {u"l := l ** r;", "error (8,11): 'Expression' expected found '*'"},
+      {u"x := * 2;", "error (8,8): 'Expression' expected found '*'"},
+      {u"x := or b;", "error (8,8): 'Expression' expected found 'or'"},
+      {u"x := = 1;", "error (8,8): 'Expression' expected found '='"},
+      {u"x := a + ;", "error (8,12): 'Expression' expected found ';'"},
+      {u"x := -;", "error (8,9): 'Expression' expected found ';'"},
+      {u"x := not;", "error (8,11): 'Expression' expected found ';'"},
+      {u"x := a as;", "error (8,12): 'Expression' expected found ';'"},
+      {u"x := (a as );", "error (8,14): 'Expression' expected found ')'"},
+      {u"x := a is;", "error (8,12): 'Expression' expected found ';'"},
+      {u"if a < then;", "error (8,10): 'Expression' expected found 'then'"},
+      {u"x := [1, <];", "error (8,12): 'Expression' expected found '<'"},
+      {u"f(a, + );", "error (8,10): 'Expression' expected found ')'"},
+      {u"x := -(1 + );", "error (8,14): 'Expression' expected found ')'"},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(XmlOf(InBody(Case.Statement)), Case.Error) << Utf16ToUtf8(Case.Statement);
+
+  EXPECT_EQ(XmlOf(Unit(u"const C = 1 shl ;")), "error (4,17): 'Expression' expected found ';'");
+}
+
+// The same operators with their operands still give their trees.
+TEST(FreePascalForms, OperatorsWithOperandsKeepTheirTrees) {
+  struct TCase {
+    std::u16string Statement;
+    const char* Shows;
+  };
+  const TCase Cases[] = {
+      {u"x := -a * not b;", "<RHS><EXPRESSION><MUL><UNARYMINUS><IDENTIFIER name=\"a\"/></UNARYMINUS>"
+                            "<NOT><IDENTIFIER name=\"b\"/></NOT></MUL></EXPRESSION></RHS>"},
+      {u"x := (a as TFoo).B;", "<AS><IDENTIFIER name=\"a\"/><IDENTIFIER name=\"TFoo\"/></AS>"},
+      {u"if not (a in [1, 2]) then;", "<NOT><EXPRESSIONS><EXPRESSION><IN><IDENTIFIER name=\"a\"/><SET>"},
+      {u"x := +1 - -2;", "<SUB><LITERAL value=\"1\" type=\"numeric\"/><UNARYMINUS>"},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Xml = Compact(XmlOf(InBody(Case.Statement)));
+    EXPECT_NE(Xml.find(Case.Shows), std::string::npos) << Utf16ToUtf8(Case.Statement) << "\n" << Xml;
+  }
+}
