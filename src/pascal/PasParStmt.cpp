@@ -1,5 +1,6 @@
 // Grammar: routines, parameters, routine directives and statements.
 #include "SimplePasPar.h"
+#include "AsciiCase.h"
 
 namespace iw::pascal {
 
@@ -203,9 +204,12 @@ void TpqSimplePasPar::ParameterGroup() {
   switch (TokenID()) {
   case ptConst: ConstParam(); break;
   case ptIdentifier:
-    // "out" followed by a name is the modifier; else it names the parameter.
+    // "out" and "constref" followed by a name are modifiers; else they name
+    // the parameter.
     if (ExID() == ptOut && AheadTokenID() == ptIdentifier)
       OutParam();
+    else if (SameTextAscii(FLexer->TokenView(), u"constref") && AheadTokenID() == ptIdentifier)
+      ConstRefParam();
     else
       ValueParam();
     break;
@@ -217,6 +221,20 @@ void TpqSimplePasPar::ParameterGroup() {
 
 void TpqSimplePasPar::ConstParam() {
   ExpectToken(ptConst);
+  ParamNameList();
+  if (TokenID() == ptColon) {
+    Consume();
+    ParamTypeRef();
+    if (TokenID() == ptEqual) {
+      Consume();
+      TypedConstantValue();
+    }
+  }
+}
+
+// Free Pascal's "constref": read as "const" is.
+void TpqSimplePasPar::ConstRefParam() {
+  Consume();
   ParamNameList();
   if (TokenID() == ptColon) {
     Consume();

@@ -289,6 +289,7 @@ void TPasSyntaxTreeBuilder::DestructorName() {
 IW_SET_ON_TOP(ClassPrefix, anClass, u"true")
 IW_SET_ON_TOP(ClassRoutinePrefix, anClass, u"true")
 IW_PUSH_WITH(ConstParam, ntParameters, anKind, u"const")
+IW_PUSH_WITH(ConstRefParam, ntParameters, anKind, u"constref")
 // The grammar's "in" group would otherwise lose its parameters: it gets kind "in".
 IW_PUSH_WITH(InParam, ntParameters, anKind, u"in")
 IW_PUSH_WITH(OutParam, ntParameters, anKind, u"out")

@@ -148,6 +148,7 @@ protected:
   void ClassRoutinePrefix() override;
   void ParameterList() override;
   void ConstParam() override;
+  void ConstRefParam() override;
   void InParam() override;
   void OutParam() override;
   void VarParam() override;

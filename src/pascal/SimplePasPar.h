@@ -168,6 +168,7 @@ protected:
   virtual void ConstValueExpr();
   virtual void ConstTypedValue();
   virtual void ConstParam();
+  virtual void ConstRefParam();
   virtual void ConstructorConstraint();
   virtual void ConstructorHeading();
   virtual void ConstructorName();

@@ -98,3 +98,46 @@ TEST(FreePascalForms, OperatorsWithOperandsKeepTheirTrees) {
     EXPECT_NE(Xml.find(Case.Shows), std::string::npos) << Utf16ToUtf8(Case.Statement) << "\n" << Xml;
   }
 }
+
+// Free Pascal spellings that real units use everywhere give the tree of the
+// nearest Delphi spelling; a "constref" parameter is a "const" one whose kind
+// says "constref".
+TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
+  struct TCase {
+    const char* Name;
+    std::u16string FreePascal;
+    std::u16string Delphi;
+    const char* Shows;  // a piece of the Free Pascal tree
+  };
+  const TCase Cases[] = {
+      {"constref parameters",
+       Unit(u"function F(constref A, B: TFoo; constref C: Integer = 1): Boolean;"),
+       Unit(u"function F(const A, B: TFoo; const C: Integer = 1): Boolean;"),
+       "<PARAMETER kind=\"constref\"><NAME value=\"A\"/><TYPE name=\"TFoo\"/></PARAMETER>"},
+      {"constref in a method and a procedural type",
+       Unit(u"type TP = procedure(constref A: Integer);\n  TC = class\n"
+            u"    procedure M(var X; constref Y: string);\n  end;"),
+       Unit(u"type TP = procedure(const A: Integer);\n  TC = class\n"
+            u"    procedure M(var X; const Y: string);\n  end;"),
+       "<PARAMETER kind=\"constref\"><NAME value=\"Y\"/>"},
+      {"a parameter named constref", Unit(u"procedure P(constref: Integer);"),
+       Unit(u"procedure P(constref: Integer);"), "<NAME value=\"constref\"/>"},
+      {"binary numbers", Unit(u"const A = %0101 or %1;"), Unit(u"const A = $5 or $1;"),
+       "<OR><LITERAL value=\"%0101\" type=\"numeric\"/><LITERAL value=\"%1\" type=\"numeric\"/></OR>"},
+      {"binary numbers in a statement", InBody(u"digits := i and %11111;"), InBody(u"digits := i and $1F;"),
+       "<AND><IDENTIFIER name=\"i\"/><LITERAL value=\"%11111\" type=\"numeric\"/></AND>"},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string FreePascal = Compact(XmlOf(Case.FreePascal));
+    const std::string Delphi = Compact(XmlOf(Case.Delphi));
+    ASSERT_EQ(Delphi.rfind("error", 0), std::string::npos) << Case.Name << ": " << Delphi;
+    EXPECT_NE(FreePascal.find(Case.Shows), std::string::npos) << Case.Name << "\n" << FreePascal;
+    static const std::regex Kind(R"(kind="constref")");
+    static const std::regex Value(R"( value="[%$][0-9A-F]+")");
+    EXPECT_EQ(std::regex_replace(std::regex_replace(FreePascal, Kind, "kind=\"const\""), Value, ""),
+              std::regex_replace(Delphi, Value, ""))
+        << Case.Name;
+  }
+  // A "%" that starts no binary number is still no operator.
+  EXPECT_EQ(XmlOf(InBody(u"x := 5 % 2;")), "error (8,10): 'SemiColon' expected found '%'");
+}
