@@ -494,6 +494,9 @@ void TpqSimplePasPar::AssignOrCallStmt() {
     if (TokenID() == ptAssign) {
       AssignOperator();
       Expression();
+    } else if (AtCompoundAssign()) {
+      CompoundAssignOperator();
+      Expression();
     }
     break;
   case ptGoto: GotoStmt(); break;
@@ -502,6 +505,18 @@ void TpqSimplePasPar::AssignOrCallStmt() {
 }
 
 void TpqSimplePasPar::AssignOperator() { ExpectToken(ptAssign); }
+
+// Free Pascal's "+=", "-=", "*=" and "/=": the operator and "=" without a gap.
+bool TpqSimplePasPar::AtCompoundAssign() {
+  static constexpr TTokenSet Operators = {ptMinus, ptPlus, ptSlash, ptStar};
+  return Operators.Contains(TokenID()) && AheadTokenID() == ptEqual &&
+         FLexer->AheadLex().TokenPos() == FLexer->TokenPos() + 1;
+}
+
+void TpqSimplePasPar::CompoundAssignOperator() {
+  Consume();
+  ExpectToken(ptEqual);
+}
 
 void TpqSimplePasPar::GotoStmt() {
   ExpectToken(ptGoto);

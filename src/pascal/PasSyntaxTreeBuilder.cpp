@@ -415,6 +415,13 @@ IW_PUSH(AddressOfOperator, ntAddr)
 IW_ADD(DerefOperator, ntDeref)
 IW_ADD(DotOperator, ntDot)
 IW_ADD(AssignOperator, ntAssign)
+
+// The raw assignment node keeps the operator of "+=" and its kin for
+// AssignOrCallStmt, which builds the tree of "X := X + (...)".
+void TPasSyntaxTreeBuilder::CompoundAssignOperator() {
+  FStack.AddChild(ntAssign, true)->SetAttribute(anKind, FLexer->Token());
+  TpqSimplePasPar::CompoundAssignOperator();
+}
 IW_ADD(OpenRound, ntRoundOpen)
 IW_ADD(CloseRound, ntRoundClose)
 IW_PUSH(IndexBrackets, ntIndexed)

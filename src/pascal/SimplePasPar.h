@@ -169,6 +169,7 @@ protected:
   virtual void ConstTypedValue();
   virtual void ConstParam();
   virtual void ConstRefParam();
+  virtual void CompoundAssignOperator();
   virtual void ConstructorConstraint();
   virtual void ConstructorHeading();
   virtual void ConstructorName();
@@ -487,6 +488,7 @@ protected:
   // An operator needs an operand on each side: reports "'Expression' expected" at the
   // current token when nothing was read since AStart (a token position).
   void ExpectOperand(int AStart);
+  bool AtCompoundAssign();
   void PrefixOperand();
   int OperandStart() const { return FLexer->TokenPos(); }
 

@@ -126,6 +126,12 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
        "<OR><LITERAL value=\"%0101\" type=\"numeric\"/><LITERAL value=\"%1\" type=\"numeric\"/></OR>"},
       {"binary numbers in a statement", InBody(u"digits := i and %11111;"), InBody(u"digits := i and $1F;"),
        "<AND><IDENTIFIER name=\"i\"/><LITERAL value=\"%11111\" type=\"numeric\"/></AND>"},
+      {"+= on a name", InBody(u"x += 1;"), InBody(u"x := x + 1;"),
+       "<ASSIGN><LHS><IDENTIFIER name=\"x\"/></LHS><RHS><EXPRESSION><ADD><IDENTIFIER name=\"x\"/>"
+       "<LITERAL value=\"1\" type=\"numeric\"/></ADD></EXPRESSION></RHS></ASSIGN>"},
+      {"-= on a designator", InBody(u"a.b[i]-=-1;"), InBody(u"a.b[i] := a.b[i] - -1;"),
+       "<RHS><EXPRESSION><SUB><DOT><IDENTIFIER name=\"a\"/><INDEXED>"},
+      {"/= and *=", InBody(u"y /=2; z *= z;"), InBody(u"y := y / 2; z := z * z;"), "<FDIV>"},
   };
   for (const TCase& Case : Cases) {
     const std::string FreePascal = Compact(XmlOf(Case.FreePascal));
@@ -138,6 +144,12 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
               std::regex_replace(Delphi, Value, ""))
         << Case.Name;
   }
+  // The right side of "*=" is one operand, whatever its operators.
+  EXPECT_NE(Compact(XmlOf(InBody(u"x *= c + d;")))
+                .find("<RHS><EXPRESSION><MUL><IDENTIFIER name=\"x\"/><ADD><IDENTIFIER name=\"c\"/>"),
+            std::string::npos);
+  // With a gap the two are no assignment.
+  EXPECT_EQ(XmlOf(InBody(u"x + = 1;")), "error (8,5): 'SemiColon' expected found '+'");
   // A "%" that starts no binary number is still no operator.
   EXPECT_EQ(XmlOf(InBody(u"x := 5 % 2;")), "error (8,10): 'SemiColon' expected found '%'");
 }
