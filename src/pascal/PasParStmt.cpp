@@ -30,6 +30,11 @@ constexpr TTokenSet CAsmBlockEnders = {ptBegin,     ptCase,   ptFunction, ptIf,
 
 void TpqSimplePasPar::RoutineDecl() {
   TNestingGuard Guard(*this);
+  if (AtOperatorWord()) {
+    OperatorHeading();
+    RoutineBody();
+    return;
+  }
   if (TokenID() == ptClass)
     ClassRoutinePrefix();
   switch (TokenID()) {
@@ -146,7 +151,12 @@ void TpqSimplePasPar::ExportedHeading() {
   switch (TokenID()) {
   case ptFunction: FunctionHeading(); break;
   case ptProcedure: ProcedureHeading(); break;
-  default: SynError(InvalidExportedHeading); break;
+  default:
+    if (AtOperatorWord())
+      OperatorHeading();
+    else
+      SynError(InvalidExportedHeading);
+    break;
   }
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
@@ -163,6 +173,57 @@ void TpqSimplePasPar::ExportedHeading() {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
+}
+
+// --- Free Pascal's unit-level operators ----------------------------------------------
+
+// "operator" before an operator symbol or word: "operator + (...)", "operator := (...)",
+// "operator explicit (...)".
+bool TpqSimplePasPar::AtOperatorWord() {
+  static constexpr TTokenSet Names = {ptAnd,     ptAssign, ptDiv,        ptEqual, ptGreater,
+                                      ptGreaterEqual, ptIdentifier, ptIn, ptLower, ptLowerEqual,
+                                      ptMinus,   ptMod,    ptNot,        ptNotEqual, ptOr,
+                                      ptPlus,    ptShl,    ptShr,        ptSlash, ptStar,
+                                      ptXor};
+  return TokenID() == ptIdentifier && ExID() == ptOperator && Names.Contains(AheadTokenID());
+}
+
+// A unit-level operator after a constant or type section ends it; "operator = "
+// there stays a declaration of that name.
+bool TpqSimplePasPar::AtSectionEndingOperator() {
+  return AtOperatorWord() && AheadTokenID() != ptEqual;
+}
+
+// "operator", the operator, the parameters, an optional name of the result and its type:
+// "operator + (const A, B: TFoo) R: TFoo".
+void TpqSimplePasPar::OperatorHeading() {
+  OperatorKeyword();
+  if (TokenID() == ptIdentifier || TokenID() == ptIn)
+    RoutineName();
+  else
+    OperatorName();
+  if (TokenID() == ptRoundOpen)
+    ParameterList();
+  if (TokenID() == ptIdentifier && AheadTokenID() == ptColon)
+    Consume();
+  ExpectToken(ptColon);
+  ResultType();
+}
+
+void TpqSimplePasPar::OperatorKeyword() { ExpectDirective(ptOperator); }
+
+void TpqSimplePasPar::OperatorName() { ReadOperatorName(); }
+
+// A symbol or a word: "**" and "><" are two tokens each.
+std::u16string TpqSimplePasPar::ReadOperatorName() {
+  TptTokenKind First = TokenID();
+  std::u16string Name = FLexer->Token();
+  Consume();
+  if ((First == ptStar && TokenID() == ptStar) || (First == ptGreater && TokenID() == ptLower)) {
+    Name += FLexer->Token();
+    Consume();
+  }
+  return Name;
 }
 
 void TpqSimplePasPar::FunctionHeading() {

@@ -267,6 +267,10 @@ IW_PUSH_COMPOUND(RoutineDecl, ntMethod)
 IW_SET_ON_TOP(ClassFunctionHeading, anKind, u"function")
 IW_SET_ON_TOP(ClassProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(FunctionHeading, anKind, u"function")
+// A unit-level operator is a METHOD of kind "operator" named by its symbol or word.
+IW_SET_ON_TOP(OperatorKeyword, anKind, u"operator")
+
+void TPasSyntaxTreeBuilder::OperatorName() { SetOnTop(anName, ReadOperatorName()); }
 IW_SET_ON_TOP(ProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(RoutineKeyword, anKind, AsciiLowerCase(FLexer->TokenView()))
 IW_SET_ON_TOP(ProcedureRoutine, anName, FLexer->Token())

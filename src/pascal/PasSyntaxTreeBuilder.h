@@ -208,6 +208,8 @@ protected:
   void DotOperator() override;
   void AssignOperator() override;
   void CompoundAssignOperator() override;
+  void OperatorKeyword() override;
+  void OperatorName() override;
   void OpenRound() override;
   void CloseRound() override;
   void IndexBrackets() override;

@@ -170,6 +170,9 @@ protected:
   virtual void ConstParam();
   virtual void ConstRefParam();
   virtual void CompoundAssignOperator();
+  virtual void OperatorHeading();
+  virtual void OperatorKeyword();
+  virtual void OperatorName();
   virtual void ConstructorConstraint();
   virtual void ConstructorHeading();
   virtual void ConstructorName();
@@ -489,6 +492,9 @@ protected:
   // current token when nothing was read since AStart (a token position).
   void ExpectOperand(int AStart);
   bool AtCompoundAssign();
+  bool AtOperatorWord();
+  bool AtSectionEndingOperator();
+  std::u16string ReadOperatorName();
   void PrefixOperand();
   int OperandStart() const { return FLexer->TokenPos(); }
 

@@ -153,3 +153,62 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
   // A "%" that starts no binary number is still no operator.
   EXPECT_EQ(XmlOf(InBody(u"x := 5 % 2;")), "error (8,10): 'SemiColon' expected found '%'");
 }
+
+// Unit-level operators, headings and bodies, are routines: a METHOD of kind
+// "operator" named by the operator, with the parameters and the result type
+// of a function (the result's name is not kept).
+TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
+  struct TCase {
+    const char* Name;
+    std::u16string Source;
+    std::u16string Function;  // the same routine spelled as a function named F
+    std::u16string Operator;  // its name in the tree
+  };
+  const TCase Cases[] = {
+      {"+ in the interface", Unit(u"operator + (const A, B: TFoo) R: TFoo;"),
+       Unit(u"function F(const A, B: TFoo): TFoo;"), u"+"},
+      {":= with a directive", Unit(u"operator := (const S: string) R: TFoo; inline;"),
+       Unit(u"function F(const S: string): TFoo; inline;"), u":="},
+      {"** without a result name", Unit(u"operator ** (A, B: TFoo): TFoo;"),
+       Unit(u"function F(A, B: TFoo): TFoo;"), u"**"},
+      {"a word", Unit(u"operator explicit (A: TFoo) R: Integer;"), Unit(u"function F(A: TFoo): Integer;"),
+       u"explicit"},
+      {"in", Unit(u"operator in (A: Integer; B: TFoo) R: Boolean;"),
+       Unit(u"function F(A: Integer; B: TFoo): Boolean;"), u"in"},
+      {"a keyword", Unit(u"operator and (A, B: TFoo) R: TFoo;"), Unit(u"function F(A, B: TFoo): TFoo;"),
+       u"and"},
+      {"a body in the implementation",
+       Unit(u"", u"operator = (const A, B: TFoo) R: Boolean;\nbegin\n  R := A.X = B.X;\nend;"),
+       Unit(u"", u"function F(const A, B: TFoo): Boolean;\nbegin\n  R := A.X = B.X;\nend;"), u"="},
+      {"a body after a routine",
+       Unit(u"", u"procedure P;\nbegin\nend;\n\noperator - (A: TFoo) R: TFoo;\nbegin\nend;"),
+       Unit(u"", u"procedure P;\nbegin\nend;\n\nfunction F(A: TFoo): TFoo;\nbegin\nend;"), u"-"},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Operator = Compact(XmlOf(Case.Source));
+    const std::string Function = Compact(XmlOf(Case.Function));
+    ASSERT_EQ(Function.rfind("error", 0), std::string::npos) << Case.Name << ": " << Function;
+    const std::string Heading = "<METHOD kind=\"operator\" name=\"" + Utf16ToUtf8(Case.Operator) + "\">";
+    EXPECT_NE(Operator.find(Heading), std::string::npos) << Case.Name << "\n" << Operator;
+    std::string AsFunction = Operator;
+    AsFunction.replace(AsFunction.find(Heading), Heading.size(), "<METHOD kind=\"function\" name=\"F\">");
+    EXPECT_EQ(AsFunction, Function) << Case.Name;
+  }
+  // An operator ends the type, variable or constant section before it.
+  const std::string AfterSections = Compact(XmlOf(
+      Unit(u"type TFoo = record X: Integer; end;\noperator + (A, B: TFoo) R: TFoo;\nvar V: Integer;\n"
+           u"operator - (A, B: TFoo) R: TFoo;\nconst C = 1;\noperator * (A, B: TFoo) R: TFoo;",
+           u"var W: Integer;\noperator / (A, B: TFoo) R: TFoo;\nbegin\nend;")));
+  for (const char* Name : {"+", "-", "*", "/"})
+    EXPECT_NE(AfterSections.find("<METHOD kind=\"operator\" name=\"" + std::string(Name) + "\">"),
+              std::string::npos)
+        << Name << "\n" << AfterSections;
+  // A class operator's body keeps its tree; elsewhere "operator" is a name as before.
+  EXPECT_NE(Compact(XmlOf(Unit(u"", u"class operator TFoo.Add(const A, B: TFoo): TFoo;\nbegin\nend;")))
+                .find("<METHOD class=\"true\" name=\"TFoo.Add\">"),
+            std::string::npos);
+  EXPECT_NE(Compact(XmlOf(Unit(u"var operator: Integer;", u"procedure P(operator: Integer);\nbegin\n"
+                                                          u"  operator := 1;\nend;")))
+                .find("<LHS><IDENTIFIER name=\"operator\"/></LHS>"),
+            std::string::npos);
+}
