@@ -87,8 +87,9 @@ TEST(FreePascalForms, OperatorsWithOperandsKeepTheirTrees) {
     const char* Shows;
   };
   const TCase Cases[] = {
-      {u"x := -a * not b;", "<RHS><EXPRESSION><MUL><UNARYMINUS><IDENTIFIER name=\"a\"/></UNARYMINUS>"
-                            "<NOT><IDENTIFIER name=\"b\"/></NOT></MUL></EXPRESSION></RHS>"},
+      {u"x := -a * not b;",
+       "<RHS><EXPRESSION><MUL><UNARYMINUS><IDENTIFIER name=\"a\"/></UNARYMINUS>"
+       "<NOT><IDENTIFIER name=\"b\"/></NOT></MUL></EXPRESSION></RHS>"},
       {u"x := (a as TFoo).B;", "<AS><IDENTIFIER name=\"a\"/><IDENTIFIER name=\"TFoo\"/></AS>"},
       {u"if not (a in [1, 2]) then;", "<NOT><EXPRESSIONS><EXPRESSION><IN><IDENTIFIER name=\"a\"/><SET>"},
       {u"x := +1 - -2;", "<SUB><LITERAL value=\"1\" type=\"numeric\"/><UNARYMINUS>"},
@@ -110,8 +111,7 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
     const char* Shows;  // a piece of the Free Pascal tree
   };
   const TCase Cases[] = {
-      {"constref parameters",
-       Unit(u"function F(constref A, B: TFoo; constref C: Integer = 1): Boolean;"),
+      {"constref parameters", Unit(u"function F(constref A, B: TFoo; constref C: Integer = 1): Boolean;"),
        Unit(u"function F(const A, B: TFoo; const C: Integer = 1): Boolean;"),
        "<PARAMETER kind=\"constref\"><NAME value=\"A\"/><TYPE name=\"TFoo\"/></PARAMETER>"},
       {"constref in a method and a procedural type",
@@ -195,20 +195,22 @@ TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
     EXPECT_EQ(AsFunction, Function) << Case.Name;
   }
   // An operator ends the type, variable or constant section before it.
-  const std::string AfterSections = Compact(XmlOf(
-      Unit(u"type TFoo = record X: Integer; end;\noperator + (A, B: TFoo) R: TFoo;\nvar V: Integer;\n"
-           u"operator - (A, B: TFoo) R: TFoo;\nconst C = 1;\noperator * (A, B: TFoo) R: TFoo;",
-           u"var W: Integer;\noperator / (A, B: TFoo) R: TFoo;\nbegin\nend;")));
+  const std::string AfterSections = Compact(
+      XmlOf(Unit(u"type TFoo = record X: Integer; end;\noperator + (A, B: TFoo) R: TFoo;\nvar V: Integer;\n"
+                 u"operator - (A, B: TFoo) R: TFoo;\nconst C = 1;\noperator * (A, B: TFoo) R: TFoo;",
+                 u"var W: Integer;\noperator / (A, B: TFoo) R: TFoo;\nbegin\nend;")));
   for (const char* Name : {"+", "-", "*", "/"})
     EXPECT_NE(AfterSections.find("<METHOD kind=\"operator\" name=\"" + std::string(Name) + "\">"),
               std::string::npos)
-        << Name << "\n" << AfterSections;
+        << Name << "\n"
+        << AfterSections;
   // A class operator's body keeps its tree; elsewhere "operator" is a name as before.
   EXPECT_NE(Compact(XmlOf(Unit(u"", u"class operator TFoo.Add(const A, B: TFoo): TFoo;\nbegin\nend;")))
                 .find("<METHOD class=\"true\" name=\"TFoo.Add\">"),
             std::string::npos);
-  EXPECT_NE(Compact(XmlOf(Unit(u"var operator: Integer;", u"procedure P(operator: Integer);\nbegin\n"
-                                                          u"  operator := 1;\nend;")))
+  EXPECT_NE(Compact(XmlOf(Unit(u"var operator: Integer;",
+                               u"procedure P(operator: Integer);\nbegin\n"
+                               u"  operator := 1;\nend;")))
                 .find("<LHS><IDENTIFIER name=\"operator\"/></LHS>"),
             std::string::npos);
 }
