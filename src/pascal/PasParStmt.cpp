@@ -60,11 +60,13 @@ void TpqSimplePasPar::ProcedureRoutine() {
 }
 
 void TpqSimplePasPar::FunctionRoutine() {
-  if (TokenID() == ptIdentifier && ExID() == ptOperator)
+  if (TokenID() == ptIdentifier && ExID() == ptOperator) {
     Consume();
-  else
+    OperatorRoutineName();
+  } else {
     RoutineKeyword();
-  RoutineName();
+    RoutineName();
+  }
   if (TokenID() == ptRoundOpen)
     ParameterList();
   if (TokenID() != ptSemiColon) {
@@ -86,12 +88,26 @@ void TpqSimplePasPar::RoutineKeyword() {
 
 void TpqSimplePasPar::RoutineName() { QualifiedRoutineName(); }
 
+// A class operator's name may be a symbol, also after the type's name: "TFoo.:=".
+void TpqSimplePasPar::OperatorRoutineName() {
+  FOperatorName = true;
+  try {
+    RoutineName();
+  } catch (...) {
+    FOperatorName = false;
+    throw;
+  }
+  FOperatorName = false;
+}
+
 void TpqSimplePasPar::QualifiedRoutineName() {
   // One call per part of the dotted name, so that a derived class sees each part;
   // the nesting guard bounds the recursion.
   TNestingGuard Guard(*this);
   if (TokenID() == ptIn)
     ExpectToken(ptIn);
+  else if (FOperatorName && TokenID() != ptIdentifier)
+    OperatorName();
   else
     ExpectToken(ptIdentifier);
   if (TokenID() == ptLower)

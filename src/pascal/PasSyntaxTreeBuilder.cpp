@@ -270,7 +270,18 @@ IW_SET_ON_TOP(FunctionHeading, anKind, u"function")
 // A unit-level operator is a METHOD of kind "operator" named by its symbol or word.
 IW_SET_ON_TOP(OperatorKeyword, anKind, u"operator")
 
-void TPasSyntaxTreeBuilder::OperatorName() { SetOnTop(anName, ReadOperatorName()); }
+// Names the METHOD on top; inside a routine name ("TFoo.**") it completes the
+// name part that QualifiedRoutineName added with the first sign.
+void TPasSyntaxTreeBuilder::OperatorName() {
+  std::u16string Name = ReadOperatorName();
+  TSyntaxNode* Top = FStack.Peek();
+  if (Top->Typ() == ntName && Top->HasChildren()) {
+    if (TValuedSyntaxNode* Part = Top->ChildNodes().back()->AsValued())
+      Part->SetValue(std::move(Name));
+    return;
+  }
+  SetOnTop(anName, std::move(Name));
+}
 IW_SET_ON_TOP(ProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(RoutineKeyword, anKind, AsciiLowerCase(FLexer->TokenView()))
 IW_SET_ON_TOP(ProcedureRoutine, anName, FLexer->Token())

@@ -494,6 +494,7 @@ protected:
   bool AtCompoundAssign();
   bool AtOperatorWord();
   bool AtSectionEndingOperator();
+  void OperatorRoutineName();
   std::u16string ReadOperatorName();
   void PrefixOperand();
   int OperandStart() const { return FLexer->TokenPos(); }
@@ -514,6 +515,7 @@ protected:
   int FLastNoJunkLen = 0;
   std::unique_ptr<TpqSimplePasPar> AheadParse;
   int FInRound = 0;
+  bool FOperatorName = false;  // a routine name may be an operator symbol
   int FDepth = 0;
   // Shared by a parser and its chain of trial parsers for one Run.
   struct TTrialMemo {

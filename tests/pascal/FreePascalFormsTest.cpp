@@ -214,3 +214,33 @@ TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
                 .find("<LHS><IDENTIFIER name=\"operator\"/></LHS>"),
             std::string::npos);
 }
+
+// Free Pascal's class operators named by a symbol, and its management operators
+// without a result, give the tree of a class operator named by a word.
+TEST(FreePascalForms, ClassOperatorsNamedBySymbols) {
+  const std::string Xml =
+      Compact(XmlOf(Unit(u"type TFoo = record\n"
+                         u"  class operator := (const S: string): TFoo; inline;\n"
+                         u"  class operator = (const A, B: TFoo): Boolean;\n"
+                         u"  class operator ** (const A, B: TFoo): TFoo;\n"
+                         u"  class operator Initialize(var A: TFoo);\nend;",
+                         u"class operator TFoo.:=(const S: string): TFoo;\nbegin\nend;\n"
+                         u"class operator TFoo.**(const A, B: TFoo): TFoo;\nbegin\nend;\n"
+                         u"class operator TFoo.Initialize(var A: TFoo);\nbegin\nend;")));
+  for (const char* Piece :
+       {"<METHOD class=\"true\" kind=\"function\" name=\":=\"><PARAMETERS><PARAMETER kind=\"const\"><NAME "
+        "value=\"S\"/><TYPE name=\"string\"/></PARAMETER></PARAMETERS><RETURNTYPE><TYPE name=\"TFoo\"/>",
+        "<METHOD class=\"true\" kind=\"function\" name=\"=\"><PARAMETERS>",
+        "<METHOD class=\"true\" kind=\"function\" name=\"**\"><PARAMETERS>",
+        "<METHOD class=\"true\" kind=\"function\" name=\"Initialize\"><PARAMETERS><PARAMETER "
+        "kind=\"var\"><NAME "
+        "value=\"A\"/><TYPE name=\"TFoo\"/></PARAMETER></PARAMETERS></METHOD>",
+        "<METHOD class=\"true\" name=\"TFoo.:=\"><PARAMETERS>",
+        "<METHOD class=\"true\" name=\"TFoo.**\"><PARAMETERS>",
+        "<METHOD class=\"true\" name=\"TFoo.Initialize\"><PARAMETERS>"})
+    EXPECT_NE(Xml.find(Piece), std::string::npos) << Piece << "\n" << Xml;
+  // A method resolution keeps its reading.
+  EXPECT_NE(Compact(XmlOf(Unit(u"type TC = class(TObject, IFoo)\n  function IFoo.Get = GetIt;\nend;")))
+                .find("<METHOD name=\"IFoo.Get\"/>"),
+            std::string::npos);
+}
