@@ -66,7 +66,7 @@ void TpqSimplePasPar::AdditiveExpr() {
 void TpqSimplePasPar::MultiplicativeExpr() {
   int Start = OperandStart();
   Factor();
-  while (CMulOps.Contains(TokenID())) {
+  while (CMulOps.Contains(TokenID()) || AtShiftPair()) {
     ExpectOperand(Start);
     MulOperator();
     Start = OperandStart();
@@ -99,10 +99,20 @@ void TpqSimplePasPar::AddOperator() {
 }
 
 void TpqSimplePasPar::MulOperator() {
-  if (CMulOps.Contains(TokenID()))
+  if (CMulOps.Contains(TokenID())) {
     Consume();
-  else
+  } else if (AtShiftPair()) {
+    Consume();
+    Consume();
+  } else {
     SynError(InvalidMultiplicativeOperator);
+  }
+}
+
+// Free Pascal's "<<" and ">>" (shl and shr): the two signs without a gap.
+bool TpqSimplePasPar::AtShiftPair() {
+  return (TokenID() == ptLower || TokenID() == ptGreater) && AheadTokenID() == TokenID() &&
+         FLexer->AheadLex().TokenPos() == FLexer->TokenPos() + 1;
 }
 
 void TpqSimplePasPar::AsOperator() { ExpectToken(ptAs); }

@@ -397,8 +397,10 @@ void TPasSyntaxTreeBuilder::MulOperator() {
   case ptDiv: Typ = ntDiv; break;
   case ptMod: Typ = ntMod; break;
   case ptAnd: Typ = ntAnd; break;
-  case ptShl: Typ = ntShl; break;
-  case ptShr: Typ = ntShr; break;
+  case ptShl:
+  case ptLower: Typ = ntShl; break; // "<<"
+  case ptShr:
+  case ptGreater: Typ = ntShr; break; // ">>"
   default: break;
   }
   FStack.AddChild(Typ, true);

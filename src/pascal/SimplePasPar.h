@@ -492,6 +492,7 @@ protected:
   // current token when nothing was read since AStart (a token position).
   void ExpectOperand(int AStart);
   bool AtCompoundAssign();
+  bool AtShiftPair();
   bool AtOperatorWord();
   bool AtSectionEndingOperator();
   void OperatorRoutineName();

@@ -47,9 +47,9 @@ std::u16string InBody(std::u16string_view AStatement) {
 
 }  // namespace
 
-// An operator needs an operand on each side. Free Pascal's "<<", ">>" and "**"
-// (and "%" binary numbers before the lexer read them) used to pass the grammar
-// as two operators in a row and then stop the tree builder with an internal
+// An operator needs an operand on each side. Free Pascal's "**" (and "<<", ">>"
+// and "%" binary numbers before they were read) used to pass the grammar as two
+// operators in a row and then stop the tree builder with an internal
 // "Unbalanced stack" error without a place.
 TEST(FreePascalForms, OperatorWithoutOperandIsAParseErrorAtItsPlace) {
   struct TCase {
@@ -57,8 +57,8 @@ TEST(FreePascalForms, OperatorWithoutOperandIsAParseErrorAtItsPlace) {
     const char* Error;
   };
   const TCase Cases[] = {
-      {u"x := 1 << 8;", "error (8,11): 'Expression' expected found '<'"},
-      {u"x := (a >> 2) or b;", "error (8,12): 'Expression' expected found '>'"},
+      {u"x := 1 < < 8;", "error (8,12): 'Expression' expected found '<'"},
+      {u"x := (a > > 2) or b;", "error (8,13): 'Expression' expected found '>'"},
       {u"l := l ** r;", "error (8,11): 'Expression' expected found '*'"},
       {u"x := * 2;", "error (8,8): 'Expression' expected found '*'"},
       {u"x := or b;", "error (8,8): 'Expression' expected found 'or'"},
@@ -132,6 +132,11 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
       {"-= on a designator", InBody(u"a.b[i]-=-1;"), InBody(u"a.b[i] := a.b[i] - -1;"),
        "<RHS><EXPRESSION><SUB><DOT><IDENTIFIER name=\"a\"/><INDEXED>"},
       {"/= and *=", InBody(u"y /=2; z *= z;"), InBody(u"y := y / 2; z := z * z;"), "<FDIV>"},
+      {"<< and >>", Unit(u"const A = 1 << 8; B = (A >> 2) or 1;"),
+       Unit(u"const A = 1 shl 8; B = (A shr 2) or 1;"),
+       "<SHL><LITERAL value=\"1\" type=\"numeric\"/><LITERAL value=\"8\" type=\"numeric\"/></SHL>"},
+      {"<< among comparisons", InBody(u"if a<<2 > b>>1 then;"), InBody(u"if a shl 2 > b shr 1 then;"),
+       "<GREATER><SHL><IDENTIFIER name=\"a\"/>"},
   };
   for (const TCase& Case : Cases) {
     const std::string FreePascal = Compact(XmlOf(Case.FreePascal));
