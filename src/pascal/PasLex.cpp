@@ -335,7 +335,8 @@ const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
   }
   switch (C) {
   case 10: case 13: LineBreakProc(); break;
-  case u'!': case u'%': case u'?': case u'\\': case u'~': case u'`': SymbolProc(); break;
+  case u'%': PercentProc(); break;
+  case u'!': case u'?': case u'\\': case u'~': case u'`': SymbolProc(); break;
   case u'"': DoubleQuoteProc(); break;
   case u'#': AsciiCharProc(); break;
   case u'$': HexProc(); break;
@@ -451,6 +452,18 @@ void TpqBasePasLex::HexProc() {
   FTokenID = ptIntegerConst;
   ++FRun;
   while (!AtEnd(FRun) && IsHexDigit(Ch(FRun)))
+    ++FRun;
+}
+
+// "%" and binary digits is a number, as "$" and hex digits; any other "%" a symbol.
+void TpqBasePasLex::PercentProc() {
+  if (AtEnd(FRun + 1) || (Ch(FRun + 1) != u'0' && Ch(FRun + 1) != u'1')) {
+    SymbolProc();
+    return;
+  }
+  FTokenID = ptIntegerConst;
+  ++FRun;
+  while (!AtEnd(FRun) && (Ch(FRun) == u'0' || Ch(FRun) == u'1'))
     ++FRun;
 }
 

@@ -230,6 +230,7 @@ private:
   void DoubleQuoteProc();
   void AsciiCharProc();
   void HexProc();
+  void PercentProc();
   void AmpersandProc();
   void StringProc();
   void RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver);

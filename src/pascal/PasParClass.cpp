@@ -218,7 +218,10 @@ void TpqSimplePasPar::MethodHeading() {
   if (TokenID() == ptClass)
     ClassPrefix();
   SkipGenericWord();
-  int Stop = Remembered(TTrialKind::tkMethodResolution, [](TpqSimplePasPar& T) {
+  // "operator =" names an operator, never a method resolution.
+  bool OperatorSymbol = TokenID() == ptIdentifier && ExID() == ptOperator &&
+                        AheadTokenID() != ptIdentifier && AheadTokenID() != ptIn;
+  int Stop = OperatorSymbol ? ptUnknown : Remembered(TTrialKind::tkMethodResolution, [](TpqSimplePasPar& T) {
     T.Consume();
     T.RoutineName();
     return static_cast<int>(T.TokenID());
@@ -252,15 +255,22 @@ void TpqSimplePasPar::MethodResolution() {
 }
 
 void TpqSimplePasPar::ClassFunctionHeading() {
-  if (TokenID() == ptIdentifier && ExID() == ptOperator)
+  bool IsOperator = TokenID() == ptIdentifier && ExID() == ptOperator;
+  if (IsOperator)
     ExpectDirective(ptOperator);
   else
     ExpectToken(ptFunction);
-  RoutineName();
+  if (IsOperator)
+    OperatorRoutineName();
+  else
+    RoutineName();
   if (TokenID() == ptRoundOpen)
     ParameterList();
-  ExpectToken(ptColon);
-  ResultType();
+  // Free Pascal's management operators (Initialize, Finalize, ...) have no result.
+  if (!IsOperator || TokenID() == ptColon) {
+    ExpectToken(ptColon);
+    ResultType();
+  }
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
   if (ExIDIn(CMethodDirectives))

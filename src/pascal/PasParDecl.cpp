@@ -173,6 +173,10 @@ void TpqSimplePasPar::DeclarationsFile() {
     case ptIdentifier: {
       if (SkipGenericWord())
         break;
+      if (AtOperatorWord()) {
+        RoutineDecl();
+        break;
+      }
       TptTokenKind Next = AheadTokenID();
       if (Next == ptColon || Next == ptEqual) {
         ConstDecl();
@@ -270,12 +274,16 @@ void TpqSimplePasPar::InterfacePart() {
   if (TokenID() == ptUses)
     UsesClause();
   int Last = -1;
-  while ((CInterfaceItems.Contains(TokenID()) || AtGenericWord()) && Progressed(Last))
+  while ((CInterfaceItems.Contains(TokenID()) || AtGenericWord() || AtOperatorWord()) && Progressed(Last))
     InterfaceDeclItem();
 }
 
 void TpqSimplePasPar::InterfaceDeclItem() {
   SkipGenericWord();
+  if (AtOperatorWord()) {
+    ExportedHeading();
+    return;
+  }
   switch (TokenID()) {
   case ptConst:
   case ptResourcestring: ConstSection(); break;
@@ -295,18 +303,22 @@ void TpqSimplePasPar::ImplementationPart() {
   if (TokenID() == ptUses)
     UsesClause();
   int Last = -1;
-  while ((CDeclarationItems.Contains(TokenID()) || AtGenericWord()) && Progressed(Last))
+  while ((CDeclarationItems.Contains(TokenID()) || AtGenericWord() || AtOperatorWord()) && Progressed(Last))
     DeclarationItem();
 }
 
 void TpqSimplePasPar::DeclarationList() {
   int Last = -1;
-  while ((CDeclarationItems.Contains(TokenID()) || AtGenericWord()) && Progressed(Last))
+  while ((CDeclarationItems.Contains(TokenID()) || AtGenericWord() || AtOperatorWord()) && Progressed(Last))
     DeclarationItem();
 }
 
 void TpqSimplePasPar::DeclarationItem() {
   SkipGenericWord();
+  if (AtOperatorWord()) {
+    RoutineDecl();
+    return;
+  }
   switch (TokenID()) {
   case ptClass:
   case ptConstructor:
@@ -383,7 +395,8 @@ void TpqSimplePasPar::ConstSection() {
   switch (TokenID()) {
   case ptConst:
     Consume();
-    while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && Progressed(Last)) {
+    while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && !AtSectionEndingOperator() &&
+           Progressed(Last)) {
       if (TokenID() == ptSquareOpen) {
         AttributeClause();
       } else {
@@ -499,7 +512,8 @@ void TpqSimplePasPar::VarSection() {
   else
     SynError(InvalidVarSection);
   int Last = -1;
-  while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && Progressed(Last)) {
+  while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && !AtOperatorWord() &&
+         Progressed(Last)) {
     if (TokenID() == ptSquareOpen) {
       AttributeClause();
     } else {
@@ -546,7 +560,8 @@ void TpqSimplePasPar::VarInitialValue() {
 void TpqSimplePasPar::TypeSection() {
   ExpectToken(ptType);
   int Last = -1;
-  while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && Progressed(Last)) {
+  while ((TokenID() == ptIdentifier || TokenID() == ptSquareOpen) && !AtSectionEndingOperator() &&
+         Progressed(Last)) {
     if (TokenID() == ptSquareOpen) {
       AttributeClause();
       continue;

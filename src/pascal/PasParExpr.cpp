@@ -23,6 +23,7 @@ constexpr TTokenSet CHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPla
 
 void TpqSimplePasPar::Expression() {
   TNestingGuard Guard(*this);
+  int Start = OperandStart();
   AdditiveExpr();
   if (TokenID() == ptColon && IsInRound()) {
     while (TokenID() == ptColon) {
@@ -33,31 +34,52 @@ void TpqSimplePasPar::Expression() {
   }
   int Last = -1;
   while (CRelOps.Contains(TokenID()) && Progressed(Last)) {
+    ExpectOperand(Start);
     RelOperator();
+    Start = OperandStart();
     AdditiveExpr();
+    ExpectOperand(Start);
   }
 }
 
 void TpqSimplePasPar::FormatSpecifier() { AdditiveExpr(); }
 
 void TpqSimplePasPar::AdditiveExpr() {
+  int Start = OperandStart();
   MultiplicativeExpr();
   while (CAddOps.Contains(TokenID())) {
+    ExpectOperand(Start);
     AddOperator();
+    Start = OperandStart();
     MultiplicativeExpr();
+    ExpectOperand(Start);
   }
   if (TokenID() == ptAs) {
+    ExpectOperand(Start);
     AsOperator();
+    Start = OperandStart();
     TypeReference();
+    ExpectOperand(Start);
   }
 }
 
 void TpqSimplePasPar::MultiplicativeExpr() {
+  int Start = OperandStart();
   Factor();
-  while (CMulOps.Contains(TokenID())) {
+  while (CMulOps.Contains(TokenID()) || AtShiftPair()) {
+    ExpectOperand(Start);
     MulOperator();
+    Start = OperandStart();
     Factor();
+    ExpectOperand(Start);
   }
+}
+
+// The operand of a prefix operator.
+void TpqSimplePasPar::PrefixOperand() {
+  int Start = OperandStart();
+  Factor();
+  ExpectOperand(Start);
 }
 
 void TpqSimplePasPar::ConstExpr() { AdditiveExpr(); }
@@ -77,10 +99,20 @@ void TpqSimplePasPar::AddOperator() {
 }
 
 void TpqSimplePasPar::MulOperator() {
-  if (CMulOps.Contains(TokenID()))
+  if (CMulOps.Contains(TokenID())) {
     Consume();
-  else
+  } else if (AtShiftPair()) {
+    Consume();
+    Consume();
+  } else {
     SynError(InvalidMultiplicativeOperator);
+  }
+}
+
+// Free Pascal's "<<" and ">>" (shl and shr): the two signs without a gap.
+bool TpqSimplePasPar::AtShiftPair() {
+  return (TokenID() == ptLower || TokenID() == ptGreater) && AheadTokenID() == TokenID() &&
+         FLexer->AheadLex().TokenPos() == FLexer->TokenPos() + 1;
 }
 
 void TpqSimplePasPar::AsOperator() { ExpectToken(ptAs); }
@@ -101,15 +133,15 @@ void TpqSimplePasPar::Factor() {
   case ptProcedure: AnonymousRoutine(); break;
   case ptMinus:
     UnaryMinus();
-    Factor();
+    PrefixOperand();
     break;
   case ptNot:
     NotOperator();
-    Factor();
+    PrefixOperand();
     break;
   case ptPlus:
     Consume();
-    Factor();
+    PrefixOperand();
     break;
   case ptNil: NilLiteral(); break;
   case ptRoundOpen:
@@ -315,10 +347,13 @@ void TpqSimplePasPar::DesignatorSuffix() {
   default: break;
   }
   switch (TokenID()) {
-  case ptAs:
+  case ptAs: {
     AsOperator();
+    int Start = OperandStart();
     AdditiveExpr();
+    ExpectOperand(Start);
     break;
+  }
   case ptPoint:
     DotOperator();
     QualifiedDesignator();

@@ -1,5 +1,6 @@
 // Grammar: routines, parameters, routine directives and statements.
 #include "SimplePasPar.h"
+#include "AsciiCase.h"
 
 namespace iw::pascal {
 
@@ -29,6 +30,11 @@ constexpr TTokenSet CAsmBlockEnders = {ptBegin,     ptCase,   ptFunction, ptIf,
 
 void TpqSimplePasPar::RoutineDecl() {
   TNestingGuard Guard(*this);
+  if (AtOperatorWord()) {
+    OperatorHeading();
+    RoutineBody();
+    return;
+  }
   if (TokenID() == ptClass)
     ClassRoutinePrefix();
   switch (TokenID()) {
@@ -54,11 +60,13 @@ void TpqSimplePasPar::ProcedureRoutine() {
 }
 
 void TpqSimplePasPar::FunctionRoutine() {
-  if (TokenID() == ptIdentifier && ExID() == ptOperator)
+  if (TokenID() == ptIdentifier && ExID() == ptOperator) {
     Consume();
-  else
+    OperatorRoutineName();
+  } else {
     RoutineKeyword();
-  RoutineName();
+    RoutineName();
+  }
   if (TokenID() == ptRoundOpen)
     ParameterList();
   if (TokenID() != ptSemiColon) {
@@ -80,12 +88,26 @@ void TpqSimplePasPar::RoutineKeyword() {
 
 void TpqSimplePasPar::RoutineName() { QualifiedRoutineName(); }
 
+// A class operator's name may be a symbol, also after the type's name: "TFoo.:=".
+void TpqSimplePasPar::OperatorRoutineName() {
+  FOperatorName = true;
+  try {
+    RoutineName();
+  } catch (...) {
+    FOperatorName = false;
+    throw;
+  }
+  FOperatorName = false;
+}
+
 void TpqSimplePasPar::QualifiedRoutineName() {
   // One call per part of the dotted name, so that a derived class sees each part;
   // the nesting guard bounds the recursion.
   TNestingGuard Guard(*this);
   if (TokenID() == ptIn)
     ExpectToken(ptIn);
+  else if (FOperatorName && TokenID() != ptIdentifier)
+    OperatorName();
   else
     ExpectToken(ptIdentifier);
   if (TokenID() == ptLower)
@@ -145,7 +167,12 @@ void TpqSimplePasPar::ExportedHeading() {
   switch (TokenID()) {
   case ptFunction: FunctionHeading(); break;
   case ptProcedure: ProcedureHeading(); break;
-  default: SynError(InvalidExportedHeading); break;
+  default:
+    if (AtOperatorWord())
+      OperatorHeading();
+    else
+      SynError(InvalidExportedHeading);
+    break;
   }
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
@@ -162,6 +189,57 @@ void TpqSimplePasPar::ExportedHeading() {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
+}
+
+// --- Free Pascal's unit-level operators ----------------------------------------------
+
+// "operator" before an operator symbol or word: "operator + (...)", "operator := (...)",
+// "operator explicit (...)".
+bool TpqSimplePasPar::AtOperatorWord() {
+  static constexpr TTokenSet Names = {ptAnd,     ptAssign, ptDiv,        ptEqual, ptGreater,
+                                      ptGreaterEqual, ptIdentifier, ptIn, ptLower, ptLowerEqual,
+                                      ptMinus,   ptMod,    ptNot,        ptNotEqual, ptOr,
+                                      ptPlus,    ptShl,    ptShr,        ptSlash, ptStar,
+                                      ptXor};
+  return TokenID() == ptIdentifier && ExID() == ptOperator && Names.Contains(AheadTokenID());
+}
+
+// A unit-level operator after a constant or type section ends it; "operator = "
+// there stays a declaration of that name.
+bool TpqSimplePasPar::AtSectionEndingOperator() {
+  return AtOperatorWord() && AheadTokenID() != ptEqual;
+}
+
+// "operator", the operator, the parameters, an optional name of the result and its type:
+// "operator + (const A, B: TFoo) R: TFoo".
+void TpqSimplePasPar::OperatorHeading() {
+  OperatorKeyword();
+  if (TokenID() == ptIdentifier || TokenID() == ptIn)
+    RoutineName();
+  else
+    OperatorName();
+  if (TokenID() == ptRoundOpen)
+    ParameterList();
+  if (TokenID() == ptIdentifier && AheadTokenID() == ptColon)
+    Consume();
+  ExpectToken(ptColon);
+  ResultType();
+}
+
+void TpqSimplePasPar::OperatorKeyword() { ExpectDirective(ptOperator); }
+
+void TpqSimplePasPar::OperatorName() { ReadOperatorName(); }
+
+// A symbol or a word: "**" and "><" are two tokens each.
+std::u16string TpqSimplePasPar::ReadOperatorName() {
+  TptTokenKind First = TokenID();
+  std::u16string Name = FLexer->Token();
+  Consume();
+  if ((First == ptStar && TokenID() == ptStar) || (First == ptGreater && TokenID() == ptLower)) {
+    Name += FLexer->Token();
+    Consume();
+  }
+  return Name;
 }
 
 void TpqSimplePasPar::FunctionHeading() {
@@ -203,9 +281,12 @@ void TpqSimplePasPar::ParameterGroup() {
   switch (TokenID()) {
   case ptConst: ConstParam(); break;
   case ptIdentifier:
-    // "out" followed by a name is the modifier; else it names the parameter.
+    // "out" and "constref" followed by a name are modifiers; else they name
+    // the parameter.
     if (ExID() == ptOut && AheadTokenID() == ptIdentifier)
       OutParam();
+    else if (SameTextAscii(FLexer->TokenView(), u"constref") && AheadTokenID() == ptIdentifier)
+      ConstRefParam();
     else
       ValueParam();
     break;
@@ -217,6 +298,20 @@ void TpqSimplePasPar::ParameterGroup() {
 
 void TpqSimplePasPar::ConstParam() {
   ExpectToken(ptConst);
+  ParamNameList();
+  if (TokenID() == ptColon) {
+    Consume();
+    ParamTypeRef();
+    if (TokenID() == ptEqual) {
+      Consume();
+      TypedConstantValue();
+    }
+  }
+}
+
+// Free Pascal's "constref": read as "const" is.
+void TpqSimplePasPar::ConstRefParam() {
+  Consume();
   ParamNameList();
   if (TokenID() == ptColon) {
     Consume();
@@ -476,6 +571,9 @@ void TpqSimplePasPar::AssignOrCallStmt() {
     if (TokenID() == ptAssign) {
       AssignOperator();
       Expression();
+    } else if (AtCompoundAssign()) {
+      CompoundAssignOperator();
+      Expression();
     }
     break;
   case ptGoto: GotoStmt(); break;
@@ -484,6 +582,18 @@ void TpqSimplePasPar::AssignOrCallStmt() {
 }
 
 void TpqSimplePasPar::AssignOperator() { ExpectToken(ptAssign); }
+
+// Free Pascal's "+=", "-=", "*=" and "/=": the operator and "=" without a gap.
+bool TpqSimplePasPar::AtCompoundAssign() {
+  static constexpr TTokenSet Operators = {ptMinus, ptPlus, ptSlash, ptStar};
+  return Operators.Contains(TokenID()) && AheadTokenID() == ptEqual &&
+         FLexer->AheadLex().TokenPos() == FLexer->TokenPos() + 1;
+}
+
+void TpqSimplePasPar::CompoundAssignOperator() {
+  Consume();
+  ExpectToken(ptEqual);
+}
 
 void TpqSimplePasPar::GotoStmt() {
   ExpectToken(ptGoto);

@@ -267,6 +267,21 @@ IW_PUSH_COMPOUND(RoutineDecl, ntMethod)
 IW_SET_ON_TOP(ClassFunctionHeading, anKind, u"function")
 IW_SET_ON_TOP(ClassProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(FunctionHeading, anKind, u"function")
+// A unit-level operator is a METHOD of kind "operator" named by its symbol or word.
+IW_SET_ON_TOP(OperatorKeyword, anKind, u"operator")
+
+// Names the METHOD on top; inside a routine name ("TFoo.**") it completes the
+// name part that QualifiedRoutineName added with the first sign.
+void TPasSyntaxTreeBuilder::OperatorName() {
+  std::u16string Name = ReadOperatorName();
+  TSyntaxNode* Top = FStack.Peek();
+  if (Top->Typ() == ntName && Top->HasChildren()) {
+    if (TValuedSyntaxNode* Part = Top->ChildNodes().back()->AsValued())
+      Part->SetValue(std::move(Name));
+    return;
+  }
+  SetOnTop(anName, std::move(Name));
+}
 IW_SET_ON_TOP(ProcedureHeading, anKind, u"procedure")
 IW_SET_ON_TOP(RoutineKeyword, anKind, AsciiLowerCase(FLexer->TokenView()))
 IW_SET_ON_TOP(ProcedureRoutine, anName, FLexer->Token())
@@ -289,6 +304,7 @@ void TPasSyntaxTreeBuilder::DestructorName() {
 IW_SET_ON_TOP(ClassPrefix, anClass, u"true")
 IW_SET_ON_TOP(ClassRoutinePrefix, anClass, u"true")
 IW_PUSH_WITH(ConstParam, ntParameters, anKind, u"const")
+IW_PUSH_WITH(ConstRefParam, ntParameters, anKind, u"constref")
 // The grammar's "in" group would otherwise lose its parameters: it gets kind "in".
 IW_PUSH_WITH(InParam, ntParameters, anKind, u"in")
 IW_PUSH_WITH(OutParam, ntParameters, anKind, u"out")
@@ -381,8 +397,10 @@ void TPasSyntaxTreeBuilder::MulOperator() {
   case ptDiv: Typ = ntDiv; break;
   case ptMod: Typ = ntMod; break;
   case ptAnd: Typ = ntAnd; break;
-  case ptShl: Typ = ntShl; break;
-  case ptShr: Typ = ntShr; break;
+  case ptShl:
+  case ptLower: Typ = ntShl; break; // "<<"
+  case ptShr:
+  case ptGreater: Typ = ntShr; break; // ">>"
   default: break;
   }
   FStack.AddChild(Typ, true);
@@ -414,6 +432,13 @@ IW_PUSH(AddressOfOperator, ntAddr)
 IW_ADD(DerefOperator, ntDeref)
 IW_ADD(DotOperator, ntDot)
 IW_ADD(AssignOperator, ntAssign)
+
+// The raw assignment node keeps the operator of "+=" and its kin for
+// AssignOrCallStmt, which builds the tree of "X := X + (...)".
+void TPasSyntaxTreeBuilder::CompoundAssignOperator() {
+  FStack.AddChild(ntAssign, true)->SetAttribute(anKind, FLexer->Token());
+  TpqSimplePasPar::CompoundAssignOperator();
+}
 IW_ADD(OpenRound, ntRoundOpen)
 IW_ADD(CloseRound, ntRoundClose)
 IW_PUSH(IndexBrackets, ntIndexed)

@@ -148,6 +148,7 @@ protected:
   void ClassRoutinePrefix() override;
   void ParameterList() override;
   void ConstParam() override;
+  void ConstRefParam() override;
   void InParam() override;
   void OutParam() override;
   void VarParam() override;
@@ -206,6 +207,9 @@ protected:
   void DerefOperator() override;
   void DotOperator() override;
   void AssignOperator() override;
+  void CompoundAssignOperator() override;
+  void OperatorKeyword() override;
+  void OperatorName() override;
   void OpenRound() override;
   void CloseRound() override;
   void IndexBrackets() override;
@@ -288,6 +292,8 @@ private:
   // AGroup is emptied: each NAME moves, the shared parts are copied for all names
   // but the last, which takes the originals.
   void ExpandNames(TSyntaxNode& AGroup, TSyntaxNodeType ANodeType, TSyntaxNodeType AValueType);
+  static void ExpandCompoundAssign(TSyntaxNode& AAssign, std::u16string_view AOperator,
+                                   const TSyntaxNode& AOperatorNode);
   // One FIELD per name of the field group the rule reads.
   template <class TInherited>
   void FieldGroupToTree(TInherited&& AInherited);

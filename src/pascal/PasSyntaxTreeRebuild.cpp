@@ -103,6 +103,33 @@ void TPasSyntaxTreeBuilder::AssignOrCallStmt() {
   };
   Side(ntLHS, 0, At);
   Side(ntRHS, At + 1, Children.size());
+  const std::u16string& Operator = Children[At]->GetAttribute(anKind);
+  if (!Operator.empty())
+    ExpandCompoundAssign(*Node, Operator, *Children[At]);
+}
+
+// "X += E" gets the tree of "X := X + (E)": the right side becomes the
+// operator with a copy of the left side and the expression as operands.
+void TPasSyntaxTreeBuilder::ExpandCompoundAssign(TSyntaxNode& AAssign, std::u16string_view AOperator,
+                                                 const TSyntaxNode& AOperatorNode) {
+  const TSyntaxNodeList& Sides = AAssign.ChildNodes();
+  if (Sides.size() != 2)
+    return;
+  TSyntaxNode& Lhs = *Sides[0];
+  TSyntaxNode* Rhs = Sides[1].get();
+  if (Rhs->ChildNodes().size() == 1 && Rhs->ChildNodes().front()->Typ() == ntExpression)
+    Rhs = Rhs->ChildNodes().front().get();
+  TSyntaxNodeType Typ = AOperator == u"+"   ? ntAdd
+                        : AOperator == u"-" ? ntSub
+                        : AOperator == u"*" ? ntMul
+                                            : ntFDiv;
+  auto Op = std::make_unique<TSyntaxNode>(Typ);
+  CopyPosition(*Op, AOperatorNode);
+  for (const std::unique_ptr<TSyntaxNode>& Part : Lhs.ChildNodes())
+    Op->AddChild(Part->Clone());
+  for (std::unique_ptr<TSyntaxNode>& Part : Rhs->ExtractChildNodes())
+    Op->AddChild(std::move(Part));
+  Rhs->AddChild(std::move(Op));
 }
 
 // --- multi-name declarations --------------------------------------------------------------------

@@ -153,6 +153,13 @@ void TpqSimplePasPar::ExpectToken(TptTokenKind AToken) {
     SendMessage(meError, Expected(TokenName(AToken), FLexer->TokenView()));
 }
 
+void TpqSimplePasPar::ExpectOperand(int AStart) {
+  if (FLexer->TokenPos() != AStart || !OnMessage)
+    return;
+  std::u16string_view Found = TokenID() == ptNull ? std::u16string_view(u"end of file") : FLexer->TokenView();
+  SendMessage(meError, Expected(u"Expression", Found));
+}
+
 void TpqSimplePasPar::ExpectDirective(TptTokenKind AToken) {
   if (ExID() == AToken) {
     Consume();

@@ -168,6 +168,11 @@ protected:
   virtual void ConstValueExpr();
   virtual void ConstTypedValue();
   virtual void ConstParam();
+  virtual void ConstRefParam();
+  virtual void CompoundAssignOperator();
+  virtual void OperatorHeading();
+  virtual void OperatorKeyword();
+  virtual void OperatorName();
   virtual void ConstructorConstraint();
   virtual void ConstructorHeading();
   virtual void ConstructorName();
@@ -483,6 +488,18 @@ protected:
   bool StartsMemberName();
   bool StartsExternalBrackets();
 
+  // An operator needs an operand on each side: reports "'Expression' expected" at the
+  // current token when nothing was read since AStart (a token position).
+  void ExpectOperand(int AStart);
+  bool AtCompoundAssign();
+  bool AtShiftPair();
+  bool AtOperatorWord();
+  bool AtSectionEndingOperator();
+  void OperatorRoutineName();
+  std::u16string ReadOperatorName();
+  void PrefixOperand();
+  int OperandStart() const { return FLexer->TokenPos(); }
+
   // Loop guard: false when the current token has not moved since the last call with
   // the same ALast (start it at -1), so a loop whose body consumed nothing ends.
   bool Progressed(int& ALast) const {
@@ -499,6 +516,7 @@ protected:
   int FLastNoJunkLen = 0;
   std::unique_ptr<TpqSimplePasPar> AheadParse;
   int FInRound = 0;
+  bool FOperatorName = false;  // a routine name may be an operator symbol
   int FDepth = 0;
   // Shared by a parser and its chain of trial parsers for one Run.
   struct TTrialMemo {

@@ -82,6 +82,9 @@ TEST(PasLex, TokenTable) {
       {u"3.14 $FF 1e5 1.5e-3", "Float@1:1'3.14' Space@1:5' ' IntegerConst@1:6'$FF' Space@1:9' ' "
                                "IntegerConst@1:10'1e5' Space@1:13' ' Float@1:14'1.5e' "
                                "Minus@1:18'-' IntegerConst@1:19'3' Null@1:20"},
+      {u"%0101 %1 %2 % %x", "IntegerConst@1:1'%0101' Space@1:6' ' IntegerConst@1:7'%1' Space@1:9' ' "
+                            "Symbol@1:10'%' IntegerConst@1:11'2' Space@1:12' ' Symbol@1:13'%' "
+                            "Space@1:14' ' Symbol@1:15'%' Identifier@1:16'x' Null@1:17"},
       {u"#13#10#$0A", "AsciiChar@1:1'#13' AsciiChar@1:4'#10' AsciiChar@1:7'#$0A' Null@1:11"},
       {u"'it''s' 'a' ''", "StringConst@1:1''it''s'' Space@1:8' ' AsciiChar@1:9''a'' "
                           "Space@1:12' ' StringConst@1:13'''' Null@1:15"},

@@ -437,7 +437,7 @@ TEST(SyntaxTreeBuilder, ErrorsCarryPositionAndPartialTree) {
       {u"unit U;\ninterface\nvar X: Integer;\nimplementation\nprocedure P;\nbegin\n  X := 1 2;\nend;\nend.",
        7, 10, u"'SemiColon' expected found '2'"},
       {u"program P;\nbegin\n  x := ;\nend.", 3, 3, u"Illegal expression"},
-      {u"program P;\nbegin\n  x := 1 +;\nend.", 3, 8, u"Unbalanced stack or queue operation"},
+      {u"program P;\nbegin\n  x := 1 +;\nend.", 3, 11, u"'Expression' expected found ';'"},
   };
   for (const TCase& Case : Cases) {
     try {
