@@ -52,6 +52,14 @@ std::string IndexedName(std::string_view AQualifier, int& ADimensions) {
   return std::string(AQualifier.substr(0, open));
 }
 
+// Whether a trie key is a name («Foo», «_x», «&begin», a non-ASCII letter) and
+// not an operator named by its symbol.
+bool StartsAsName(std::string_view AKey) {
+  if (AKey.empty()) return false;
+  const auto c = static_cast<unsigned char>(AKey.front());
+  return c >= 0x80 || c == '_' || c == '&' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 }  // namespace
 
 bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
@@ -136,6 +144,8 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
       list.insert(list.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
     }
+    // An operator named by its symbol («class operator +») is not called by name.
+    std::erase_if(list, [](const std::string& AEntry) { return !StartsAsName(EntryName(AEntry)); });
     // A call names its routine in full: no other routine's parameters.
     if (AParams)
       KeepNamed(list, expression.Filter);
@@ -226,11 +236,12 @@ std::vector<std::string> TCodeCompleteInfo::BareNames(std::string_view AFilter) 
 }
 
 std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFilter) const {
-  // A class helper's key («STRING{B27E…}») is no name anyone types. A name
-  // is listed (and inserted) as its nearest declaration spells it.
+  // A class helper's key («STRING{B27E…}») and an operator's («+», «:=») are
+  // no names anyone types. A name is listed (and inserted) as its nearest
+  // declaration spells it.
   std::vector<std::string> names;
   FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
-    if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos) return;
+    if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
     const TVar* nearest = &AValues.front();
     for (const TVar& value : AValues)
       if (value.FType < nearest->FType) nearest = &value;

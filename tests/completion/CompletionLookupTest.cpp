@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "ModelDump.h"
 #include "completion/FuzzyMatch.h"
+#include "completion/MemberLists.h"
 
 using namespace iw::completion;
 using namespace iw::completion::test;
@@ -632,6 +633,36 @@ TEST(CompletionLookupSteps, FilterAndParameterTexts) {
                                     "Field^:  Integer^field", "Open^(A: Integer"};
   TCodeCompleteInfo::ExtractParams(true, routines);
   EXPECT_EQ(routines, (std::vector<std::string>{"const A: Integer;var B: string", "A: Integer"}));
+}
+
+// Operators named by their symbol are declared like routines but never called
+// by name: neither a bare name nor a member list offers them.
+TEST(CompletionLookupSteps, OperatorsNamedBySymbolsAreNotListed) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Vectors;\n"
+                        "interface\n"
+                        "type\n"
+                        "  TVec = record\n"
+                        "    X: Integer;\n"
+                        "    class operator +(const A, B: TVec): TVec;\n"
+                        "    class operator Add(const A, B: TVec): TVec;\n"
+                        "  end;\n"
+                        "operator - (const A, B: TVec) R: TVec;\n"
+                        "function VecLen(const V: TVec): Integer;\n"
+                        "var\n"
+                        "  Origin: TVec;\n"
+                        "implementation\n"
+                        "end.\n"));
+  std::vector<std::string> members;
+  ASSERT_TRUE(engine.TryGetValue("Origin.", members, true, false));
+  std::vector<std::string> names;
+  for (const std::string& entry : members) names.push_back(EntryName(entry));
+  EXPECT_EQ(names, (std::vector<std::string>{"X", "Add"}));
+  const std::vector<std::string> bare = engine.BareNames({});
+  EXPECT_TRUE(std::find(bare.begin(), bare.end(), "VecLen") != bare.end());
+  for (const std::string& name : bare) EXPECT_TRUE(name != "-" && name != "+") << name;
 }
 
 struct TFuzzyCase {
