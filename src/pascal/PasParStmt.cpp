@@ -298,20 +298,17 @@ void TpqSimplePasPar::ParameterGroup() {
 
 void TpqSimplePasPar::ConstParam() {
   ExpectToken(ptConst);
-  ParamNameList();
-  if (TokenID() == ptColon) {
-    Consume();
-    ParamTypeRef();
-    if (TokenID() == ptEqual) {
-      Consume();
-      TypedConstantValue();
-    }
-  }
+  ConstParamRest();
 }
 
 // Free Pascal's "constref": read as "const" is.
 void TpqSimplePasPar::ConstRefParam() {
   Consume();
+  ConstParamRest();
+}
+
+// The names of a const parameter list, then its type and default value, if any.
+void TpqSimplePasPar::ConstParamRest() {
   ParamNameList();
   if (TokenID() == ptColon) {
     Consume();

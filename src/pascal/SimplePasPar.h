@@ -450,6 +450,8 @@ protected:
   bool SkipGenericWord();
   bool AtSpecializeWord();
   bool SkipSpecializeWord();
+  // What follows "const" or "constref" in a parameter list.
+  void ConstParamRest();
 
   void SendMessage(TMessageEventType ATyp, const std::u16string& AMsg);
   // Where a message about the current token is placed; inside included text it

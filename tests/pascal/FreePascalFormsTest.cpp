@@ -2,43 +2,19 @@
 // are parse errors where they stand, never a fault of the tree builder; and
 // the Free Pascal spellings the grammar reads give the tree of the nearest
 // Delphi spelling.
-#include "pascal/ParseToXml.h"
-#include "pascal/SyntaxTreeException.h"
+#include "XmlPieces.h"
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <regex>
 #include <string>
 
-#include "platform/TextFile.h"
-
 using namespace iw;
+using iw::pascal::test::Unit;
+using iw::pascal::test::WithoutPositions;
+using iw::pascal::test::XmlOf;
 
 namespace {
-
-// The XML of AText, or the error with its place.
-std::string XmlOf(const std::u16string& AText) {
-  try {
-    return Utf16ToUtf8(ParseTextToXml(AText, u"MSWINDOWS"));
-  } catch (const EParserException& E) {
-    return "error (" + std::to_string(E.Line()) + "," + std::to_string(E.Col()) + "): " + E.what();
-  } catch (const std::exception& E) {
-    return std::string("error: ") + E.what();
-  }
-}
-
-// Without positions and the blanks between elements, to compare pieces in one line.
-std::string Compact(const std::string& AXml) {
-  static const std::regex Position(R"( (begin_|end_)?(line|col)="-?[0-9]+")");
-  static const std::regex Between(R"(>\s+<)");
-  return std::regex_replace(std::regex_replace(AXml, Position, ""), Between, "><");
-}
-
-std::u16string Unit(std::u16string_view AInterface, std::u16string_view AImplementation = {}) {
-  return u"unit U;\n{$mode objfpc}\ninterface\n" + std::u16string(AInterface) + u"\nimplementation\n" +
-         std::u16string(AImplementation) + u"\nend.\n";
-}
 
 // AStatement on line 8, from column 3.
 std::u16string InBody(std::u16string_view AStatement) {
@@ -95,7 +71,7 @@ TEST(FreePascalForms, OperatorsWithOperandsKeepTheirTrees) {
       {u"x := +1 - -2;", "<SUB><LITERAL value=\"1\" type=\"numeric\"/><UNARYMINUS>"},
   };
   for (const TCase& Case : Cases) {
-    const std::string Xml = Compact(XmlOf(InBody(Case.Statement)));
+    const std::string Xml = WithoutPositions(XmlOf(InBody(Case.Statement)));
     EXPECT_NE(Xml.find(Case.Shows), std::string::npos) << Utf16ToUtf8(Case.Statement) << "\n" << Xml;
   }
 }
@@ -139,8 +115,8 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
        "<GREATER><SHL><IDENTIFIER name=\"a\"/>"},
   };
   for (const TCase& Case : Cases) {
-    const std::string FreePascal = Compact(XmlOf(Case.FreePascal));
-    const std::string Delphi = Compact(XmlOf(Case.Delphi));
+    const std::string FreePascal = WithoutPositions(XmlOf(Case.FreePascal));
+    const std::string Delphi = WithoutPositions(XmlOf(Case.Delphi));
     ASSERT_EQ(Delphi.rfind("error", 0), std::string::npos) << Case.Name << ": " << Delphi;
     EXPECT_NE(FreePascal.find(Case.Shows), std::string::npos) << Case.Name << "\n" << FreePascal;
     static const std::regex Kind(R"(kind="constref")");
@@ -150,7 +126,7 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
         << Case.Name;
   }
   // The right side of "*=" is one operand, whatever its operators.
-  EXPECT_NE(Compact(XmlOf(InBody(u"x *= c + d;")))
+  EXPECT_NE(WithoutPositions(XmlOf(InBody(u"x *= c + d;")))
                 .find("<RHS><EXPRESSION><MUL><IDENTIFIER name=\"x\"/><ADD><IDENTIFIER name=\"c\"/>"),
             std::string::npos);
   // With a gap the two are no assignment.
@@ -190,8 +166,8 @@ TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
        Unit(u"", u"procedure P;\nbegin\nend;\n\nfunction F(A: TFoo): TFoo;\nbegin\nend;"), u"-"},
   };
   for (const TCase& Case : Cases) {
-    const std::string Operator = Compact(XmlOf(Case.Source));
-    const std::string Function = Compact(XmlOf(Case.Function));
+    const std::string Operator = WithoutPositions(XmlOf(Case.Source));
+    const std::string Function = WithoutPositions(XmlOf(Case.Function));
     ASSERT_EQ(Function.rfind("error", 0), std::string::npos) << Case.Name << ": " << Function;
     const std::string Heading = "<METHOD kind=\"operator\" name=\"" + Utf16ToUtf8(Case.Operator) + "\">";
     EXPECT_NE(Operator.find(Heading), std::string::npos) << Case.Name << "\n" << Operator;
@@ -200,7 +176,7 @@ TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
     EXPECT_EQ(AsFunction, Function) << Case.Name;
   }
   // An operator ends the type, variable or constant section before it.
-  const std::string AfterSections = Compact(
+  const std::string AfterSections = WithoutPositions(
       XmlOf(Unit(u"type TFoo = record X: Integer; end;\noperator + (A, B: TFoo) R: TFoo;\nvar V: Integer;\n"
                  u"operator - (A, B: TFoo) R: TFoo;\nconst C = 1;\noperator * (A, B: TFoo) R: TFoo;",
                  u"var W: Integer;\noperator / (A, B: TFoo) R: TFoo;\nbegin\nend;")));
@@ -210,10 +186,10 @@ TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
         << Name << "\n"
         << AfterSections;
   // A class operator's body keeps its tree; elsewhere "operator" is a name as before.
-  EXPECT_NE(Compact(XmlOf(Unit(u"", u"class operator TFoo.Add(const A, B: TFoo): TFoo;\nbegin\nend;")))
+  EXPECT_NE(WithoutPositions(XmlOf(Unit(u"", u"class operator TFoo.Add(const A, B: TFoo): TFoo;\nbegin\nend;")))
                 .find("<METHOD class=\"true\" name=\"TFoo.Add\">"),
             std::string::npos);
-  EXPECT_NE(Compact(XmlOf(Unit(u"var operator: Integer;",
+  EXPECT_NE(WithoutPositions(XmlOf(Unit(u"var operator: Integer;",
                                u"procedure P(operator: Integer);\nbegin\n"
                                u"  operator := 1;\nend;")))
                 .find("<LHS><IDENTIFIER name=\"operator\"/></LHS>"),
@@ -224,7 +200,7 @@ TEST(FreePascalForms, UnitLevelOperatorsAreRoutines) {
 // without a result, give the tree of a class operator named by a word.
 TEST(FreePascalForms, ClassOperatorsNamedBySymbols) {
   const std::string Xml =
-      Compact(XmlOf(Unit(u"type TFoo = record\n"
+      WithoutPositions(XmlOf(Unit(u"type TFoo = record\n"
                          u"  class operator := (const S: string): TFoo; inline;\n"
                          u"  class operator = (const A, B: TFoo): Boolean;\n"
                          u"  class operator ** (const A, B: TFoo): TFoo;\n"
@@ -245,7 +221,7 @@ TEST(FreePascalForms, ClassOperatorsNamedBySymbols) {
         "<METHOD class=\"true\" name=\"TFoo.Initialize\"><PARAMETERS>"})
     EXPECT_NE(Xml.find(Piece), std::string::npos) << Piece << "\n" << Xml;
   // A method resolution keeps its reading.
-  EXPECT_NE(Compact(XmlOf(Unit(u"type TC = class(TObject, IFoo)\n  function IFoo.Get = GetIt;\nend;")))
+  EXPECT_NE(WithoutPositions(XmlOf(Unit(u"type TC = class(TObject, IFoo)\n  function IFoo.Get = GetIt;\nend;")))
                 .find("<METHOD name=\"IFoo.Get\"/>"),
             std::string::npos);
 }

@@ -1,50 +1,24 @@
 // Free Pascal's "generic" and "specialize": every shape gives the tree of the
 // same source without the words (the spelling the grammar has always read), so
 // that the loader and the lookup see one tree for both.
-#include "pascal/ParseToXml.h"
-#include "pascal/SyntaxTreeException.h"
+#include "XmlPieces.h"
 
 #include <gtest/gtest.h>
 
-#include <exception>
-#include <regex>
 #include <string>
 
-#include "platform/TextFile.h"
-
 using namespace iw;
+using iw::pascal::test::Unit;
+using iw::pascal::test::WithoutPositions;
+using iw::pascal::test::XmlOf;
 
 namespace {
-
-// The XML of AText, or the error.
-std::string XmlOf(const std::u16string& AText) {
-  try {
-    return Utf16ToUtf8(ParseTextToXml(AText, u"MSWINDOWS"));
-  } catch (const EParserException& E) {
-    return "error (" + std::to_string(E.Line()) + "," + std::to_string(E.Col()) + "): " + E.what();
-  } catch (const std::exception& E) {
-    return std::string("error: ") + E.what();
-  }
-}
-
-// Positions differ by the words' width; everything else must not. (Without the
-// line breaks and indentation, to show pieces of it in one line.)
-std::string WithoutPositions(const std::string& AXml) {
-  static const std::regex Position(R"( (begin_|end_)?(line|col)="-?[0-9]+")");
-  static const std::regex Between(R"(>\s+<)");
-  return std::regex_replace(std::regex_replace(AXml, Position, ""), Between, "><");
-}
 
 std::u16string WithoutWords(std::u16string AText) {
   for (std::u16string Word : {u"generic ", u"specialize "})
     for (std::size_t At; (At = AText.find(Word)) != std::u16string::npos;)
       AText.erase(At, Word.size());
   return AText;
-}
-
-std::u16string Unit(std::u16string_view AInterface, std::u16string_view AImplementation = {}) {
-  return u"unit U;\n{$mode objfpc}\ninterface\n" + std::u16string(AInterface) +
-         u"\nimplementation\n" + std::u16string(AImplementation) + u"\nend.\n";
 }
 
 }  // namespace
