@@ -155,3 +155,39 @@ TEST(ImplicitTObject, ADeclaredTObjectWins) {
                     {"Thing.", {"Size", "Free", "Own"}, {"ClassName", "InheritsFrom"}},
                 });
 }
+
+// The runtime library's TObject, registered after the unit that uses it: it
+// replaces the built-in one in the lists and among the names in a method.
+TEST(ImplicitTObject, ALaterRegisteredTObjectReplacesTheBuiltInOne) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  const char* const main =
+      "unit Main;\n"
+      "interface\n"
+      "uses Rtl;\n"
+      "type\n"
+      "  TThing = class\n"
+      "    procedure Run;\n"
+      "  end;\n"
+      "var\n"
+      "  Thing: TThing;\n"
+      "implementation\n"
+      "procedure TThing.Run;\n"
+      "begin\n"
+      "  // in-run\n"
+      "end;\n"
+      "end.\n";
+  ASSERT_TRUE(ParseText(engine, main));
+  engine.FindMethod(CaretAt(main, "in-run"));
+  Check(engine, {{"Thing.", {"Run", "Free", "ClassName"}, {"Own"}}, {"ClassNa", {"ClassName"}, {}}});
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Rtl; interface type TObject = class public procedure Free; "
+                        "function Own: Integer; end; implementation end.",
+                        false));
+  Check(engine, {
+                    {"Thing.", {"Run", "Free", "Own"}, {"ClassName"}},
+                    {"Self.", {"Run", "Free", "Own"}, {"ClassName"}},
+                    {"Ow", {"Own"}, {}},
+                    {"ClassNa", {}, {"ClassName"}},
+                });
+}
