@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "completion/ImplicitSystem.h"
 #include "completion/InterfacePart.h"
 #include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
@@ -207,7 +208,7 @@ void TCodeCompleteInfo::AddUnit(TUnitRef AUnit) {
 std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit) {
   if (FindUnitLocked(AUnit) < 0) {
     const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
-    const size_t ancestors = owner ? AncestorsLocked(owner).size() : 0;
+    const std::vector<TUnitRef> ancestors = owner ? AncestorsLocked(owner) : std::vector<TUnitRef>{};
     FUnitList.push_back(AUnit);
     for (const auto& [key, model] : SharedTypeList(AUnit, true))
       if (model && !key.empty()) FSvStringTrie.Add(key, model);
@@ -215,7 +216,7 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
       // A unit with a scope prefix may make a short uses name ambiguous; one
       // that declares an ancestor of the current routine's type adds members.
       if (AUnit->Name().find('.') != std::string::npos ||
-          (owner && AncestorsLocked(owner).size() != ancestors)) {
+          (owner && AncestorsLocked(owner) != ancestors)) {
         RebuildScopeLocked();
       } else {
         // Only the new model can add names: the others are in the scope already.
@@ -506,7 +507,13 @@ bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) 
         AModel = TUnitRef(FCurrentMethod, type.get());
         return true;
       }
-  return FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel);
+  if (FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel)) return true;
+  // No registered unit declares the root class: the built-in one stands for it.
+  if (!IsRootClassName(AKey)) return false;
+  TUnitRef root = BuiltinTObject();
+  if (!root) return false;
+  AModel = std::move(root);
+  return true;
 }
 
 TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
@@ -537,11 +544,24 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
       }
       if (ancestor) break;
     }
+    if (!ancestor && IsRootClassName(name)) {  // «class(TObject)» with no unit declaring it
+      TUnitRef root = BuiltinTObject();
+      if (root && !met(root)) ancestor = std::move(root);
+    }
     if (!ancestor) break;  // not registered, or a cycle in broken code
     ancestor = AliasTargetLocked(std::move(ancestor));  // «class(TIntBox)»
     if (met(ancestor)) break;
     chain.push_back(ancestor);
     current = ancestor.get();
+  }
+  // A class declared without an ancestor descends from TObject: a registered
+  // unit's, else the built-in one. Records, objects, interfaces and helpers
+  // have no such root; a chain that ends in a type not found stays as it is.
+  if (current && current->UnitType() == utClass && current->Parent().empty() &&
+      SameName(current->TypeA(), "class") && !IsRootClassName(current->Name())) {
+    TUnitRef root;
+    if (FindTypeLocked("TObject", root) && root->UnitType() == utClass && !met(root))
+      chain.push_back(std::move(root));
   }
   return chain;
 }

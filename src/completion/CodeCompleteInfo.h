@@ -189,12 +189,14 @@ class TCodeCompleteInfo {
   void SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain = {});
   void RebuildScopeLocked();
   // The type model under AKey: the current unit's own (its implementation's
-  // included), else a registered unit's public one.
+  // included), else a registered unit's public one; for «TObject» without
+  // one, the built-in model.
   bool FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const;
   // The model of the routine's owner type (its type parameters ignored), or null.
   TUnitRef MethodOwnerLocked(const TMethod* AMethod) const;
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
-  // that is missing, not a class, or met before.
+  // that is missing, not a class, or met before. A class declared without an
+  // ancestor ends in TObject (a registered one, else BuiltinTObject()).
   std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
   // The type an alias names («TIntBox = specialize TBox<Integer>»,
   // «TAlias = TFoo»), followed to the end; any other model as it is.

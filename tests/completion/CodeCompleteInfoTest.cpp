@@ -122,7 +122,7 @@ TEST_F(Engine, UsedUnitLoadsFromSourceThenWarmFromCache) {
     EXPECT_TRUE(InScope(*engine, "mine"));
     std::vector<std::string> entries;
     ASSERT_TRUE(engine->TryGetValue("Bar.", entries, true, false));
-    EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
+    EXPECT_EQ(entries, WithRoot({"Count^:  Integer^field"}));
   }
   // The source is as it was when its cache file was written: read that, parse nothing.
   {
@@ -161,7 +161,7 @@ TEST_F(Engine, IncludedDeclarationsReachTheModel) {
   EXPECT_TRUE(InScope(*engine, "Mine"));
   std::vector<std::string> entries;
   ASSERT_TRUE(engine->TryGetValue("Bar.", entries, true, false));
-  EXPECT_EQ(entries, std::vector<std::string>{"Count^:  Integer^field"});
+  EXPECT_EQ(entries, WithRoot({"Count^:  Integer^field"}));
   const std::vector<std::string> log = engine->Log();
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
                           [](const std::string& line) {
@@ -260,7 +260,7 @@ TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
   ASSERT_TRUE(engine->TryGetValue("IntT", entries, true, false));
   EXPECT_EQ(entries, std::vector<std::string>{"IntToStr"});
   ASSERT_TRUE(engine->TryGetValue("TClock.", entries, true, false));  // a type of the used unit
-  EXPECT_EQ(entries, std::vector<std::string>{"Now^(): Integer;^function"});
+  EXPECT_EQ(entries, WithRoot({"Now^(): Integer;^function"}, true));
 }
 
 TEST_F(Engine, ParseErrorPropagatesAndChangesNothing) {

@@ -98,15 +98,15 @@ const TPoint KInArea{3, 28};
 TEST_F(CompletionLookup, EntriesAtTheCaret) {
   const std::vector<TLookupCase> cases = {
       {KOutside, "Shape.", false,
-       {"FSecret^:  Integer^field", "Caption^:  string^field", "Count^:  Integer^field",
-        "Area^(const AScale: Integer;var ARound: Boolean): Double;^function",
-        "Make^(): TShape;^function", "Create^();^constructor"}},
+       WithRoot({"FSecret^:  Integer^field", "Caption^:  string^field", "Count^:  Integer^field",
+                 "Area^(const AScale: Integer;var ARound: Boolean): Double;^function",
+                 "Make^(): TShape;^function"})},
       {KOutside, "shape.ca", false, {"Caption^:  string^field"}},
       {KOutside, "Shape.cpation", false, {"Caption^:  string^field"}},  // two edits
       {KOutside, "Shape.Countx", false, {"Count^:  Integer^field"}},    // name + "^" compared
       {KOutside, "Shape.FS", false, {"FSecret^:  Integer^field"}},     // the unit's own class
       {KOutside, "P.", false, {"X^:  Integer^field", "Y^:  Integer^field", "Z^:  Integer^field"}},
-      {KOutside, "TShape.", false, {"Make^(): TShape;^function", "Create^();^constructor"}},
+      {KOutside, "TShape.", false, WithRoot({"Make^(): TShape;^function"}, true)},
       {KOutside, "s.", false, {"Upper^(): string;^function", "Len^(): Integer;^function"}},
       {KOutside, "Shape.Caption.le", false, {"Len^(): Integer;^function"}},
       {KOutside, "Sh", false, {"Shape"}},
@@ -126,7 +126,7 @@ TEST_F(CompletionLookup, EntriesAtTheCaret) {
       {KInArea, "FS", false, {"FSecret"}},
       {KInArea, "Lo", false, {"LocalPoint"}},
       // Two edits allowed, the names that begin with the filter first.
-      {KInArea, "Loc", false, {"LocalPoint", "AScale", "Count", "Global"}},
+      {KInArea, "Loc", false, {"LocalPoint", "AScale", "Count", "Global", "ToString"}},
       {KOutside, "str", false, {"s", "Shape"}},  // the helper's key «STRING{B27E…}» is no name
       {KInArea, "AR", false, {"Area", "ARound"}},  // a parameter and the owner's routine
       {KOutside, "Shape.Area", true, {"const AScale: Integer;var ARound: Boolean"}},
@@ -252,7 +252,7 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
   const TPoint outside{1, 2}, inDog = CaretAt(KAnimals, "in-dog"),
                inPack = CaretAt(KAnimals, "in-pack"), inWalk = CaretAt(KAnimals, "in-walk");
   const std::vector<std::string> animalPublic{"Name^:  string^field", "Speak^();^procedure",
-                                              "Kingdom^(): string;^function", "Create^();^constructor"};
+                                              "Kingdom^(): string;^function"};
   const std::vector<std::string> packAll{"FItems^:  Integer^field", "Add^(const AItem: T);^procedure",
                                          "FSecret^:  Integer^field", "FLegs^:  Integer^field"};
   const auto with = [](std::vector<std::string> AHead, const std::vector<std::string>& ATail) {
@@ -260,28 +260,27 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
     return AHead;
   };
   const std::vector<TLookupCase> cases = {
-      {inWalk, "C.", false, {"Age^:  Integer^field", "DefaultAge^(): Integer;^function",
-                             "Create^();^constructor"}},
+      {inWalk, "C.", false, WithRoot({"Age^:  Integer^field", "DefaultAge^(): Integer;^function"})},
       {inWalk, "AM", false, {"AMiles"}},
       // The heir's members, then the ancestor's; the heir's Speak hides the
       // ancestor's. The unit that declares both sees the private members too.
       {outside, "Dog.", false,
-       {"Owner^:  string^field", "Speak^();^procedure", "Breeds^(): Integer;^function",
-        "FSecret^:  Integer^field", "FLegs^:  Integer^field", "Name^:  string^field",
-        "Kingdom^(): string;^function", "Create^();^constructor"}},
+       WithRoot({"Owner^:  string^field", "Speak^();^procedure", "Breeds^(): Integer;^function",
+                 "FSecret^:  Integer^field", "FLegs^:  Integer^field", "Name^:  string^field",
+                 "Kingdom^(): string;^function"})},
       {outside, "Dog.na", false, {"Name^:  string^field"}},
       {outside, "TDog.", false,
-       {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
-      {outside, "TAnimal.", false, {"Kingdom^(): string;^function", "Create^();^constructor"}},
-      // An ancestor that is not registered (TObject) ends the walk.
-      {outside, "TCustomer.", false, {"DefaultAge^(): Integer;^function", "Create^();^constructor"}},
+       WithRoot({"Breeds^(): Integer;^function", "Kingdom^(): string;^function"}, true)},
+      {outside, "TAnimal.", false, WithRoot({"Kingdom^(): string;^function"}, true)},
+      // TObject named as the ancestor, declared by no unit here: the built-in one.
+      {outside, "TCustomer.", false, WithRoot({"DefaultAge^(): Integer;^function"}, true)},
       {outside, "Loop.", false, {"A^:  Integer^field", "B^:  Integer^field"}},  // a cycle
       {outside, "TPup.", false,  // an ancestor named with its unit
-       {"Breeds^(): Integer;^function", "Kingdom^(): string;^function", "Create^();^constructor"}},
-      {outside, "Pack.", false, with(packAll, animalPublic)},
+       WithRoot({"Breeds^(): Integer;^function", "Kingdom^(): string;^function"}, true)},
+      {outside, "Pack.", false, WithRoot(with(packAll, animalPublic))},
       // Inside a routine of the type: the same, and the same names in scope.
-      {inPack, "Self.", false, with(packAll, animalPublic)},
-      {inPack, "FI", false, {"FItems"}},  // the generic owner's own members
+      {inPack, "Self.", false, WithRoot(with(packAll, animalPublic))},
+      {inPack, "FI", false, {"FieldAddress", "FItems"}},  // the generic owner's own members, TObject's
       {inPack, "FL", false, {"FLegs"}},
       {inPack, "FS", false, {"FSecret"}},  // an ancestor of the same unit
       {inDog, "Self.Na", false, {"Name^:  string^field"}},
@@ -373,10 +372,10 @@ TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
   ASSERT_TRUE(ParseText(engine, KFarm));
   const TPoint outside{1, 2}, inOpen = CaretAt(KFarm, "in-open"), inLock = CaretAt(KFarm, "in-lock"),
                inFeed = CaretAt(KFarm, "in-feed");
-  const std::vector<std::string> barn{"Hay^:  Integer^field", "Door^:  Integer^field",
-                                      "Open^();^procedure"};
-  const std::vector<std::string> shed{"Lock^();^procedure", "Hay^:  Integer^field",
-                                      "Door^:  Integer^field", "Open^();^procedure"};
+  const std::vector<std::string> barn =
+      WithRoot({"Hay^:  Integer^field", "Door^:  Integer^field", "Open^();^procedure"});
+  const std::vector<std::string> shed = WithRoot(
+      {"Lock^();^procedure", "Hay^:  Integer^field", "Door^:  Integer^field", "Open^();^procedure"});
   const std::vector<TLookupCase> cases = {
       // The declaring unit, outside any routine and in another class's routine.
       {outside, "Barn.", false, barn},
@@ -384,17 +383,18 @@ TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
       // A descendant of the same unit: the ancestor's private members too.
       {outside, "Shed.", false, shed},
       {inLock, "Self.", false,
-       {"Lock^();^procedure", "Hay^:  Integer^field", "Door^:  Integer^field", "Open^();^procedure",
-        "Latch^:  Integer^field"}},
+       WithRoot({"Lock^();^procedure", "Hay^:  Integer^field", "Door^:  Integer^field",
+                 "Open^();^procedure", "Latch^:  Integer^field"})},
       {inLock, "Ha", false, {"Hay"}},
       {inOpen, "Shed.Do", false, {"Door^:  Integer^field"}},
       // Another unit's class: public only, also in a descendant's routine.
-      {outside, "Beast.", false, {"Tag^:  Integer^field"}},
-      {inFeed, "Beast.", false, {"Tag^:  Integer^field"}},
-      {outside, "Cage.", false, {"Feed^();^procedure", "Tag^:  Integer^field"}},
+      {outside, "Beast.", false, WithRoot({"Tag^:  Integer^field"})},
+      {inFeed, "Beast.", false, WithRoot({"Tag^:  Integer^field"})},
+      {outside, "Cage.", false, WithRoot({"Feed^();^procedure", "Tag^:  Integer^field"})},
       // A descendant's own code sees the protected members, never the private.
       {inFeed, "Self.", false,
-       {"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field", "Fang^:  Integer^field"}},
+       WithRoot({"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field",
+                 "Fang^:  Integer^field"})},
       {inFeed, "Cage.Ma", false, {"Mane^:  Integer^field"}},
       {inFeed, "Ma", false, {"Mane"}},
       {inFeed, "Hi", false, {}},
@@ -496,7 +496,7 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   ASSERT_TRUE(ParseText(engine, KFiles));
   const TPoint inOpen = CaretAt(KFiles, "in-open"), inNested = CaretAt(KFiles, "in-nested"),
                inDeeper = CaretAt(KFiles, "in-deeper");
-  const std::vector<std::string> defs{"Version^:  Integer^field", "Clear^();^procedure"};
+  const std::vector<std::string> defs = WithRoot({"Version^:  Integer^field", "Clear^();^procedure"});
   const std::vector<std::string> config{"Width^:  Integer^field"};
   std::vector<TLookupCase> cases;
   for (const TPoint caret : {inOpen, inNested, inDeeper}) {
@@ -509,17 +509,17 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   }
   for (const TPoint caret : {inNested, inDeeper}) {
     cases.push_back({caret, "Inner.", false, defs});
-    cases.push_back({caret, "AStep", false, {"AStep"}});
+    cases.push_back({caret, "AStep", false, {"AStep", "AfterConstruction"}});
   }
   cases.push_back({inDeeper, "Result.", false, defs});  // a function's result
   cases.push_back({inNested, "Result.", false, {}});
   cases.push_back({inOpen, "Inner.", false, {}});  // a nested routine's local stays inside it
-  cases.push_back({inOpen, "AStep", false, {}});
+  cases.push_back({inOpen, "AStep", false, {"AfterConstruction"}});  // TObject's, two edits
   // The nearest declaration of a name wins: a local hides the unit's variable.
   cases.push_back({inDeeper, "Width.", false, defs});
   cases.push_back({inNested, "Width.", false,
-                   {"FFieldDefs^:  TFieldDefs^field", "FieldDefs^:  TFieldDefs^property",
-                    "Open^();^procedure", "FBaseDefs^:  TFieldDefs^field"}});
+                   WithRoot({"FFieldDefs^:  TFieldDefs^field", "FieldDefs^:  TFieldDefs^property",
+                             "Open^();^procedure", "FBaseDefs^:  TFieldDefs^field"})});
   // After a called routine's "(": its parameters, the nearest declaration's.
   cases.push_back({inOpen, "GetVersion", true, {" AStep: Integer"}});
   cases.push_back({inDeeper, "getversion", true, {" AStep: Integer"}});
@@ -596,7 +596,7 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
       {inRun, "Hidd", false, {"Hidden"}},
       {inWork, "FRec.", false, rec},
       {inWork, "Self.FRec.", false, rec},
-      {inWork, "Self.", false, {"FRec^:  TLookupRec^field", "Work^();^procedure"}},
+      {inWork, "Self.", false, WithRoot({"FRec^:  TLookupRec^field", "Work^();^procedure"})},
       // A routine's own type, for its own code only.
       {inRun, "Loc.", false, {"Here^:  Integer^field"}},
       {inRun, "Locs[].", false, {"Here^:  Integer^field"}},

@@ -73,7 +73,7 @@ TEST_F(EngineThreads, LoaderParseTaskAndLookupsRunTogether) {
   EXPECT_EQ(engine.UnitList().size(), size_t{KUnits + 1});
   std::vector<std::string> entries;
   ASSERT_TRUE(engine.TryGetValue("Obj0.", entries, true, false));
-  EXPECT_EQ(entries, (std::vector<std::string>{"Member0^:  Integer^field", "Run^();^procedure"}));
+  EXPECT_EQ(entries, WithRoot({"Member0^:  Integer^field", "Run^();^procedure"}));
   engine.FindMethod({3, 14});
   ASSERT_TRUE(engine.TryGetValue("Local.", entries, true, false));
   EXPECT_EQ(entries.front(), "V24^:  Integer^field");

@@ -3,6 +3,8 @@
 // type's members; the type parameters themselves stay unresolved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EngineFixture.h"
 #include "completion/MemberLists.h"
 
@@ -91,12 +93,19 @@ std::vector<std::string> Names(const std::vector<std::string>& AEntries) {
   return names;
 }
 
+// A class's own names, then those of TObject's members it does not hide.
+std::vector<std::string> Rooted(std::vector<std::string> ANames, bool AStatic = false) {
+  for (std::string& name : Names(RootEntries(AStatic)))
+    if (std::find(ANames.begin(), ANames.end(), name) == ANames.end()) ANames.push_back(std::move(name));
+  return ANames;
+}
+
 TEST(GenericLookup, BothSpellingsListTheGenericTypesMembers) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
   ASSERT_TRUE(ParseText(engine, KContainers, false));
   ASSERT_TRUE(ParseText(engine, KBoxes));
-  const std::vector<std::string> box{"Value", "Put"}, crate{"Lid"};
+  const std::vector<std::string> box = Rooted({"Value", "Put"}), crate = Rooted({"Lid"});
   struct TCase {
     const char* Expression;
     std::vector<std::string> Expected;
@@ -107,9 +116,9 @@ TEST(GenericLookup, BothSpellingsListTheGenericTypesMembers) {
       {"I1.", box},  // a type that names a specialization
       {"I2.", crate},
       {"I3.", box},                    // an alias of that
-      {"R.F.", {"Count", "AddPair"}},  // a used unit's generic, two type arguments
-      {"R.G.", {"Count", "AddPair"}},
-      {"R.L.", {"Items", "Add"}},
+      {"R.F.", Rooted({"Count", "AddPair"})},  // a used unit's generic, two type arguments
+      {"R.G.", Rooted({"Count", "AddPair"})},
+      {"R.L.", Rooted({"Items", "Add"})},
       {"A1[].", box},  // an element of an array of a specialization
       {"A2[].", crate},
       {"A3[].", box},     // of a named array type
@@ -117,14 +126,14 @@ TEST(GenericLookup, BothSpellingsListTheGenericTypesMembers) {
       {"A5[][].", crate},
       {"A5[].", {}},  // still an array
       {"A1.", {}},
-      {"H1.", {"Own", "Value", "Put"}},  // an ancestor written as a specialization
-      {"H2.", {"Mine", "Lid"}},          // an ancestor that names one
+      {"H1.", Rooted({"Own", "Value", "Put"})},  // an ancestor written as a specialization
+      {"H2.", Rooted({"Mine", "Lid"})},          // an ancestor that names one
       {"TBox.Create.", box},             // a constructor's result: the type's members
       {"TIntBox.Create.", box},
       {"TCrate.Create.", crate},
       {"TIntCrate.Create.", crate},
       {"I1.Put.", {}},   // a procedure gives nothing
-      {"TIntBox.", {}},  // the type itself: no class members
+      {"TIntBox.", Rooted({}, true)},  // the type itself: TObject's class routines
   };
   engine.FindMethod({1, 2});
   for (const TCase& c : cases) {

@@ -53,7 +53,7 @@ TEST(InterfacePart, UsedUnitsAreReadUpToTheirImplementation) {
   ASSERT_TRUE(WaitForLoader(engine));
   std::vector<std::string> entries;
   ASSERT_TRUE(engine.TryGetValue("T.", entries, true, false));
-  EXPECT_EQ(entries, std::vector<std::string>{"Size^:  Integer^field"});
+  EXPECT_EQ(entries, WithRoot({"Size^:  Integer^field"}));
   EXPECT_THROW(engine.ParseFromFile(sources.Path("Used.pas"), true), std::exception);
 }
 

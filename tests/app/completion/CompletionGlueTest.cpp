@@ -89,6 +89,19 @@ void Type(QWidget* AWidget, const QString& AText) {
   }
 }
 
+// A class declared without an ancestor lists TObject's members after its own:
+// all of them, or (AStatic, a type name) its constructor and class routines.
+QStringList WithRoot(QStringList AOwn, bool AStatic = false) {
+  AOwn << "Create" << "Destroy";
+  if (!AStatic) AOwn << "Free";
+  AOwn << "ClassName" << "ClassNameIs" << "ClassType" << "ClassParent" << "ClassInfo" << "InstanceSize"
+       << "InheritsFrom" << "MethodAddress" << "MethodName" << "UnitName";
+  if (AStatic) return AOwn;
+  return AOwn << "FieldAddress" << "GetInterface" << "Equals" << "GetHashCode" << "ToString"
+              << "AfterConstruction" << "BeforeDestruction" << "Dispatch" << "DefaultHandler"
+              << "CleanupInstance";
+}
+
 QStringList ItemTexts(TQorFMXMemo* AMemo) {
   QStringList texts;
   for (int i = 0; i < AMemo->PopupList()->count(); ++i) texts << AMemo->PopupList()->item(i)->text();
@@ -277,7 +290,7 @@ TEST_F(CompletionGlueTest, DotAfterAnObjectListsItsMembersAndInsertsOne) {
   OpenMainUnit();
   Type(Memo(), QStringLiteral("GlueShape."));
   ASSERT_TRUE(Memo()->PopupOpen());
-  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"Width", "Draw", "Area"}));
+  EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Width", "Draw", "Area"}));
   const QListWidgetItem* draw = Memo()->PopupList()->item(1);
   EXPECT_EQ(draw->data(CompletionKindRole).toString(), QStringLiteral("procedure"));
   EXPECT_TRUE(draw->data(CompletionDetailRole).toString().contains(QStringLiteral("ACanvas: Integer")));
@@ -335,13 +348,13 @@ TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   ASSERT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("Success")); }));
   Type(Memo(), QStringLiteral("C."));
   ASSERT_TRUE(Memo()->PopupOpen());
-  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"Age", "DefaultAge", "Create"}));
+  EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Age", "DefaultAge"}));
   SendKey(Memo(), Qt::Key_Escape);
   SendKey(Memo(), Qt::Key_Backspace);
   SendKey(Memo(), Qt::Key_Backspace);
   Type(Memo(), QStringLiteral("TGlueCustomer."));
   ASSERT_TRUE(Memo()->PopupOpen());
-  EXPECT_EQ(ItemTexts(Memo()), (QStringList{"DefaultAge", "Create"}));
+  EXPECT_EQ(ItemTexts(Memo()), WithRoot({"DefaultAge"}, true));
 }
 
 TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
@@ -411,7 +424,7 @@ TEST_F(CompletionGlueTest, ParameterListModeShowsParametersAndInsertsNothing) {
 // as a user types it, so the window is in its parameter mode after any "(".
 TEST_F(CompletionGlueTest, MembersInsideBrackets) {
   OpenMainUnit();
-  const QStringList members{"Width", "Draw", "Area"};
+  const QStringList members = WithRoot({"Width", "Draw", "Area"});
   const QStringList params{"ACanvas: Integer; AScale: Double"};
   struct TCase {
     const char* Typed;
