@@ -15,4 +15,11 @@ QString ProductFolder() {
 
 bool SameFileName(const QString& A, const QString& B) { return SameFileName(ToU16(A), ToU16(B)); }
 
+bool ContainsFileName(const QStringList& ANames, const QString& AFileName) {
+  for (const QString& name : ANames) {
+    if (SameFileName(name, AFileName)) return true;
+  }
+  return false;
+}
+
 }  // namespace iw

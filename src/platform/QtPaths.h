@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace iw {
 
@@ -9,6 +10,8 @@ namespace iw {
 QString ProductFolder();
 
 bool SameFileName(const QString& A, const QString& B);
+// Whether ANames holds AFileName, compared as SameFileName does.
+bool ContainsFileName(const QStringList& ANames, const QString& AFileName);
 
 inline std::u16string ToU16(const QString& AText) {
   return std::u16string(reinterpret_cast<const char16_t*>(AText.utf16()), AText.size());

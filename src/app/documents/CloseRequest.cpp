@@ -10,17 +10,6 @@
 #include <exception>
 
 namespace iw {
-namespace {
-
-bool ListedName(const QStringList& ANames, const QString& AName) {
-  for (const QString& name : ANames) {
-    if (SameFileName(name, AName)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
   try {
     AHost.SaveSettings();
@@ -32,7 +21,7 @@ bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
     QList<int> panesToSave;
     for (int pane = 1; pane <= 3; ++pane) {
       const QString document = AHost.ChangedPaneDocument(pane);
-      if (document.isEmpty() || ListedName(asked, document)) continue;  // two panes, one document: one question
+      if (document.isEmpty() || ContainsFileName(asked, document)) continue;  // two panes, one document: one question
       asked << document;
       switch (ADialogs.AskYesNoCancel(QStringLiteral("Text has been changed. Save changes?"))) {
         case TDialogAnswer::Cancel:
@@ -46,7 +35,7 @@ bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
     }
     QStringList workFiles;
     for (const QString& name : AHost.ModifiedWorkFileNames()) {
-      if (!ListedName(asked, name)) workFiles << name;
+      if (!ContainsFileName(asked, name)) workFiles << name;
     }
     bool saveWorkFiles = false;
     if (!workFiles.isEmpty()) {

@@ -7,9 +7,7 @@ namespace iw {
 
 bool AddToHistory(QStringList& AHistory, int32_t& APosition, const QString& AFileName) {
   if (AHistory.size() >= FileHistoryCapacity) return false;
-  for (const QString& name : AHistory) {
-    if (SameFileName(name, AFileName)) return false;
-  }
+  if (ContainsFileName(AHistory, AFileName)) return false;
   AHistory << AFileName;
   APosition = static_cast<int32_t>(AHistory.size()) - 1;
   return true;

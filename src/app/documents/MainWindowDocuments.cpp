@@ -41,7 +41,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <exception>
 
 namespace iw {
@@ -484,10 +483,7 @@ bool TfrmMain::SaveFrame(TMemoFrame* AFrame, const QString& AFileName) {
 }
 
 bool TfrmMain::IsReadOnlyDocument(const QString& AFileName) const {
-  for (const QString& name : FReadOnlyDocuments) {
-    if (SameFileName(name, AFileName)) return true;
-  }
-  return false;
+  return ContainsFileName(FReadOnlyDocuments, AFileName);
 }
 
 // Whether a save may write AFileName: the file is as the document last read or
@@ -615,20 +611,17 @@ void TfrmMain::SaveAll() {
   UpdateActions();
   // Names compare as the file system does: a.pas and A.pas are two documents.
   QStringList done;
-  const auto isDone = [&done](const QString& AName) {
-    return std::any_of(done.cbegin(), done.cend(), [&](const QString& ADone) { return SameFileName(ADone, AName); });
-  };
   for (TMemoFrame* frame : Frames()) {
     if (!FPaneLayout.PaneVisible(frame->Tag()) || !ShowsText(frame) || !PaneChanged(frame)) continue;
     const QString name = frame->FPredFileName;
-    if (name.isEmpty() || isDone(name)) continue;
+    if (name.isEmpty() || ContainsFileName(done, name)) continue;
     done << name;
     SaveFrameInPlace(frame, true);
   }
   QStringList parked;
   for (int i = 0; i < FWorkFiles->Count(); ++i) {
     const TWorkItem* item = FWorkFiles->Items(i);
-    if (item->Modified() && !isDone(item->FileName())) parked << item->FileName();
+    if (item->Modified() && !ContainsFileName(done, item->FileName())) parked << item->FileName();
   }
   for (const QString& name : parked) SaveWorkFile(name);
 }
