@@ -20,19 +20,9 @@ bool IsFile(const fs::path& APath) {
 } // namespace
 
 TDecodedText ReadSourceFile(const std::string& AFileName, std::uintmax_t AMaxBytes) {
-  std::error_code Error;
-  const fs::file_status Status = fs::status(AFileName, Error);
-  if (Error || !fs::exists(Status))
-    throw EFileError("Cannot open " + AFileName + ": no such file");
-  if (!fs::is_regular_file(Status))
-    throw EFileError("Cannot read " + AFileName + ": not a regular file");
-  const std::uintmax_t Size = fs::file_size(AFileName, Error);
-  if (Error)
-    throw EFileError("Cannot read " + AFileName + ": " + Error.message());
-  if (Size > AMaxBytes)
-    throw EFileError("Cannot read " + AFileName + ": larger than " +
-                     std::to_string(AMaxBytes / (1024 * 1024)) + " MB");
-  return ReadTextFile(AFileName);
+  // The file is opened without waiting and checked on its descriptor, and its size
+  // before a byte is read.
+  return DecodeText(ReadFileBytes(AFileName, AMaxBytes));
 }
 
 TFileIncludeHandler::TFileIncludeHandler(std::string AMainFile, std::vector<std::string> ASearchPath)
