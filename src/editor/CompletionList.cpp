@@ -26,23 +26,26 @@ char16_t FoldAscii(char16_t C) {
   return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
 }
 
-bool IsRangeStop(QChar C) {
-  return C == u' ' || C == u'(' || C == u')' || C == u'[' || C == u']';
-}
-
 }  // namespace
 
 void TCompletionList::SetItemIndex(int AValue) {
   FItemIndex = FItems.isEmpty() ? -1 : qBound(0, AValue, Count() - 1);
 }
 
+void TCompletionList::Choose(int AIndex) {
+  SetItemIndex(AIndex);
+  FChosen = FItemIndex >= 0;
+}
+
 void TCompletionList::Clear() {
   FItems.clear();
   FItemIndex = -1;
+  FChosen = false;
 }
 
 void TCompletionList::Assign(const QStringList& ACandidates) {
   FItems = ACandidates;
+  FChosen = false;
   SetItemIndex(0);
 }
 
@@ -68,6 +71,7 @@ void TCompletionList::Filter(const QString& AToken, const QStringList& ACandidat
 
 void TCompletionList::Move(TCompletionMove AMove, int APageRows) {
   if (FItems.isEmpty()) return;
+  FChosen = true;
   const int Page = qMax(APageRows, 1);
   const int From = qMax(FItemIndex, 0);
   switch (AMove) {
@@ -111,10 +115,22 @@ QString TCompletionList::InsertText(const QString& AEntry, bool AAutoParenthesis
   return AStepBack ? Name + QStringLiteral("()") : Name;
 }
 
-void TCompletionList::WordRange(const QString& ALine, int AX, int& AFrom, int& ATo) {
-  const int X = qBound(0, AX, static_cast<int>(ALine.size()));
-  AFrom = X;
-  while (AFrom > 0 && !IsRangeStop(ALine[AFrom - 1])) --AFrom;
-  ATo = X;
-  while (ATo < ALine.size() && !IsRangeStop(ALine[ATo])) ++ATo;
+bool TCompletionList::IsNameChar(QChar AChar) {
+  return AChar.isLetterOrNumber() || AChar == u'_';
+}
+
+void TCompletionList::NameRange(const QString& ALine, int AX, bool ADotted, int& AFrom, int& ATo) {
+  ATo = qMax(AX, 0);
+  AFrom = ATo;
+  if (AX > ALine.size()) return;
+  while (AFrom > 0 && (IsNameChar(ALine[AFrom - 1]) || (ADotted && ALine[AFrom - 1] == u'.'))) --AFrom;
+  // A dotted name starts with a name, not with the full stop of «(.Foo».
+  while (ADotted && AFrom < ATo && ALine[AFrom] == u'.') ++AFrom;
+}
+
+bool TCompletionList::ContinuesTyped(const QString& AInserted, const QString& ATyped) {
+  qsizetype End = AInserted.indexOf(u'(');
+  if (End < 0) End = AInserted.size();
+  const QString Name = AInserted.left(End);
+  return Name.mid(Name.lastIndexOf(u'.') + 1).startsWith(ATyped, Qt::CaseInsensitive);
 }

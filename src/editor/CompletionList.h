@@ -7,6 +7,10 @@
 // the entry's head (the text before its first "(", ":", ";" or "^") with a
 // leading type word ("Integer ") and qualifier ("TList.") taken off; blanks
 // and full stops inside a parameter list, a type or a detail never count.
+//
+// An entry replaces only the name typed left of the caret. The list may show
+// entries that merely resemble the typed name; Enter takes the one the list
+// selected by itself only when it goes on from the typed name.
 #pragma once
 
 #include <QString>
@@ -42,12 +46,25 @@ class TCompletionList {
   // parameter list and AAutoParenthesis is set (AStepBack then says the caret
   // goes back between the brackets).
   static QString InsertText(const QString& AEntry, bool AAutoParenthesis, bool& AStepBack);
-  // The word around column AX of ALine that an entry replaces: from just after
-  // the nearest blank or bracket before AX (0 when none) to the first one at
-  // or after AX (the line's end when none).
-  static void WordRange(const QString& ALine, int AX, int& AFrom, int& ATo);
+  // A character that goes on with a name being typed: a letter, a digit or "_".
+  static bool IsNameChar(QChar AChar);
+  // The part of ALine an entry replaces when the caret stands at column AX:
+  // the name typed left of the caret, from its first character to the caret.
+  // With ADotted (an entry that brings its own qualifier) the dotted name
+  // left of the caret. Never anything before it: no bracket, blank, operator
+  // or receiver. A caret beyond the line's end replaces nothing.
+  static void NameRange(const QString& ALine, int AX, bool ADotted, int& AFrom, int& ATo);
+  // The name an entry inserts (AInserted, as InsertText gives it) goes on
+  // from ATyped: its last dotted part starts with ATyped, letter case ignored.
+  static bool ContinuesTyped(const QString& AInserted, const QString& ATyped);
+
+  // The user picked the selected entry (a list key moved to it, or a click):
+  // not the one the list selected by itself.
+  bool Chosen() const { return FChosen; }
+  void Choose(int AIndex);
 
  private:
   QStringList FItems;
   int FItemIndex = -1;
+  bool FChosen = false;
 };

@@ -88,6 +88,13 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
   return true;
 }
 
+// A click accepts on its release (the list's clicked signal): the control
+// learns when, to tell the second press of a double-click from a new click.
+void TMemoComboListBox::mouseReleaseEvent(QMouseEvent* AEvent) {
+  FMemo->FListClickTime = AEvent->timestamp();
+  QListWidget::mouseReleaseEvent(AEvent);
+}
+
 void TMemoComboListBox::inputMethodEvent(QInputMethodEvent* AEvent) {
   FMemo->inputMethodEvent(AEvent);
 }
@@ -188,8 +195,9 @@ void TQorFMXMemo::CreatePopup() {
   });
   connect(FListBox, &QListWidget::clicked, this, [this](const QModelIndex& AIndex) {
     memo::Guarded("Completion", "click", [&] {
-      FCompletion.SetItemIndex(AIndex.row());
+      FCompletion.Choose(AIndex.row());
       SelectPopupValue(false);
+      FSwallowListClick = true;
     });
   });
   FPopup->OnClosePopup = [this] { PopupClosed(); };
@@ -361,28 +369,30 @@ void TQorFMXMemo::PopupKeyDown(int AKey, TShiftState AShift) {
   FListBox->setCurrentRow(FCompletion.ItemIndex());
 }
 
-void TQorFMXMemo::SelectPopupValue(bool AAutoParenthesis) {
-  if (FCompletion.ItemIndex() < 0) return;
+TPopupAccept TQorFMXMemo::SelectPopupValue(bool AAutoParenthesis) {
+  if (FCompletion.ItemIndex() < 0) return TPopupAccept::paKept;
   // The item's own text: the application's item handler may have changed it.
   const QListWidgetItem* Item = FListBox ? FListBox->item(FCompletion.ItemIndex()) : nullptr;
   const QString ItemText = Item ? Item->text() : FCompletion.Selected();
   QString Entry = ItemText;
   DoInsertAutoCompletionEntry(Entry);
   bool StepBack = false;
-  if (Entry == ItemText) Entry = TCompletionList::InsertText(Entry, AAutoParenthesis, StepBack);
-  // An entry emptied by the handler inserts nothing and removes nothing.
-  if (!Entry.isEmpty() && FCurY >= 0 && FCurY < FLines->Count()) {
-    const QString Line = (*FLines)[FCurY];
-    int From = 0, To = 0;
-    if (!FAutoCompleteDot || Entry.contains(u'.')) {
-      TCompletionList::WordRange(Line, FCurX, From, To);
-    } else {
-      // The token typed since the popup opened: the part of the token left of the caret.
-      To = qMin(FCurX, static_cast<int>(Line.size()));
-      From = To;
-      while (From > 0 && !IsTokenBoundary(Line[From - 1])) --From;
-      if (FCurX > To) From = To = FCurX;  // the caret beyond the line's end
-    }
+  const bool Own = Entry == ItemText;
+  if (Own) Entry = TCompletionList::InsertText(Entry, AAutoParenthesis, StepBack);
+  const QString Line = FCurY >= 0 && FCurY < FLines->Count() ? (*FLines)[FCurY] : QString();
+  int From = 0, To = 0;
+  TCompletionList::NameRange(Line, FCurX, Entry.contains(u'.'), From, To);
+  TPopupAccept Result = TPopupAccept::paInserted;
+  if (Entry.isEmpty()) {
+    Result = TPopupAccept::paEmptied;  // inserts nothing and removes nothing
+  } else if (Own && !FCompletion.Chosen()) {
+    // An entry the list merely found near the typed name is not put in its place.
+    int NameFrom = 0, NameTo = 0;
+    TCompletionList::NameRange(Line, FCurX, false, NameFrom, NameTo);
+    if (!TCompletionList::ContinuesTyped(Entry, Line.mid(NameFrom, NameTo - NameFrom)))
+      Result = TPopupAccept::paKept;
+  }
+  if (Result == TPopupAccept::paInserted && FCurY >= 0 && FCurY < FLines->Count()) {
     TMemoUpdateBlock Block(*this);
     const TSelectionMode Mode = FSelectionMode;
     FSelectionMode = TSelectionMode::smText;
@@ -394,5 +404,6 @@ void TQorFMXMemo::SelectPopupValue(bool AAutoParenthesis) {
   }
   if (PopupOpen()) DoPopup(false);
   ShowCaretProc();
-  if (OnAutoCompletion) OnAutoCompletion(this);
+  if (Result != TPopupAccept::paKept && OnAutoCompletion) OnAutoCompletion(this);
+  return Result;
 }

@@ -28,6 +28,7 @@ class TMemoComboListBox : public QListWidget {
 
  protected:
   bool event(QEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
   void inputMethodEvent(QInputMethodEvent* AEvent) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery AQuery) const override;
 

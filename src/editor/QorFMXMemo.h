@@ -33,6 +33,13 @@ class TMemoComboListBox;
 class TMemoPainter;
 class TMemoPopup;
 
+// What accepting a completion entry did.
+enum class TPopupAccept {
+  paInserted,  // the entry replaced the typed name
+  paKept,      // the selected entry does not go on from the typed name: the text stays
+  paEmptied,   // OnInsertAutoCompletionEntry emptied the entry: nothing to insert
+};
+
 class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   Q_OBJECT
 
@@ -173,7 +180,9 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void SetAutoCompletionFont(const std::optional<TMemoLabelPart>& AValue) { FAutoCompletionFont = AValue; }
   virtual bool PopupOpen() const;
   virtual void DoPopup(bool AUpdate);
-  virtual void SelectPopupValue(bool AAutoParenthesis);
+  // Inserts the selected entry; says what became of it (Enter goes on to
+  // break the line when the entry was emptied by OnInsertAutoCompletionEntry).
+  virtual TPopupAccept SelectPopupValue(bool AAutoParenthesis);
   virtual void StartTokenPopup();
   virtual bool IsStartToken(QChar AKey) const;
   // The completion list's own handling of Tab, Page Up/Down, End, Home, Insert, Delete, Up, Down.
@@ -241,6 +250,13 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   std::optional<TMemoLabelPart> FAutoCompletionFont = TMemoLabelPart{};
   TMemoPopup* FPopup = nullptr;
   TMemoComboListBox* FListBox = nullptr;
+  // A click on the list accepted an entry at FListClickTime (the release's
+  // time stamp): the second press of a double-click comes to the control once
+  // the list has closed, and it and its release are swallowed.
+  bool FSwallowListClick = false;
+  bool FSwallowRelease = false;
+  quint64 FListClickTime = 0;
+  bool SwallowsListDoubleClick(const QMouseEvent* AEvent);
   void CreatePopup();
   void ClosePopup();
   void ShowCompletionList();

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
@@ -88,7 +89,10 @@ void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKey
     case TMemoKeyAction::kaHandleKey: HandleKey(AKey, AShift); break;
     case TMemoKeyAction::kaHandleKeyPlain: HandleKey(AKey, 0); break;
     case TMemoKeyAction::kaPopupList: PopupKeyDown(AKey, AShift); break;
-    case TMemoKeyAction::kaPopupSelect: SelectPopupValue(true); break;
+    case TMemoKeyAction::kaPopupSelect:
+      // Under a list that offers nothing to insert (a parameter list) Enter breaks the line.
+      if (SelectPopupValue(true) == TPopupAccept::paEmptied) HandleKey(AKey, AShift);
+      break;
     case TMemoKeyAction::kaPopupClose:
       DoPopup(false);
       if (OnCancelAutoCompletion) OnCancelAutoCompletion(this);
@@ -105,7 +109,11 @@ void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKey
     }
     case TMemoKeyAction::kaTypeChar:
       TypeChar(AKeyChar);
-      if (PopupOpen()) DoPopup(true);
+      // A character that cannot go on with the name ends it: the list closes,
+      // so that Enter afterwards breaks the line; a start token opens a new
+      // list. Closed after the character is in, as the focus coming back
+      // reports the caret where the character left it.
+      if (PopupOpen()) DoPopup(TCompletionList::IsNameChar(AKeyChar));
       break;
   }
   if (ARoute.RefreshPopup && PopupOpen()) {
@@ -235,6 +243,7 @@ bool TQorFMXMemo::event(QEvent* AEvent) {
 }
 
 void TQorFMXMemo::keyPressEvent(QKeyEvent* AEvent) {
+  FSwallowListClick = FSwallowRelease = false;  // a key comes between: no double-click
   const TMemoKey Key =
       MemoKeyFromQt(AEvent->key(), AEvent->modifiers(), AEvent->text(), QGuiApplication::mouseButtons());
   if (Key.Key == vkTab && !FWantTab) {
@@ -423,7 +432,25 @@ void TQorFMXMemo::ShowContextMenu(const QPoint& AGlobalPos) {
   FMemoContext->popup(AGlobalPos);
 }
 
+// The first press after a click on the list accepted an entry: within the
+// double-click interval it is that double-click's second press, which the
+// closed list can no longer take; it must not move the caret or select. The
+// platform may send it as a press, a double-click or both, then a release.
+bool TQorFMXMemo::SwallowsListDoubleClick(const QMouseEvent* AEvent) {
+  if (FSwallowRelease) return true;
+  if (!FSwallowListClick) return false;
+  FSwallowListClick = false;
+  const quint64 Time = AEvent->timestamp();
+  const quint64 Interval = static_cast<quint64>(qMax(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 0));
+  FSwallowRelease = AEvent->button() == Qt::LeftButton && Time >= FListClickTime && Time - FListClickTime <= Interval;
+  return FSwallowRelease;
+}
+
 void TQorFMXMemo::mousePressEvent(QMouseEvent* AEvent) {
+  if (SwallowsListDoubleClick(AEvent)) {
+    AEvent->accept();
+    return;
+  }
   const QPointF P = AEvent->position();
   memo::Guarded("Editor", "mouse", [&] {
     MouseDown(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()),
@@ -441,6 +468,11 @@ void TQorFMXMemo::mouseMoveEvent(QMouseEvent* AEvent) {
 }
 
 void TQorFMXMemo::mouseReleaseEvent(QMouseEvent* AEvent) {
+  if (FSwallowRelease) {
+    FSwallowRelease = false;
+    AEvent->accept();
+    return;
+  }
   const QPointF P = AEvent->position();
   memo::Guarded("Editor", "mouse", [&] {
     MouseUp(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()),
@@ -452,6 +484,10 @@ void TQorFMXMemo::mouseReleaseEvent(QMouseEvent* AEvent) {
 }
 
 void TQorFMXMemo::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+  if (SwallowsListDoubleClick(AEvent)) {
+    AEvent->accept();
+    return;
+  }
   if (AEvent->button() != Qt::LeftButton) {
     mousePressEvent(AEvent);
     return;

@@ -49,25 +49,67 @@ TEST(CompletionList, InsertTextIsTheNameWithBracketsOnRequest) {
   }
 }
 
-TEST(CompletionList, WordRangeStopsAtBlanksAndBrackets) {
+// An entry replaces the name typed left of the caret and nothing before it:
+// no receiver, bracket, blank or operator.
+TEST(CompletionList, NameRangeIsTheNameLeftOfTheCaret) {
   const struct {
     const char* Line;
-    int X, From, To;
+    int X;
+    bool Dotted;
+    int From, To;
   } Rows[] = {
-      {"x := obj.fo", 11, 5, 11},
-      {"x := obj.fo", 7, 5, 11},
-      {"Foo(ab, cd)", 6, 4, 7},
-      {"a[idx]", 4, 2, 5},
-      {"", 0, 0, 0},
-      {"word", 9, 0, 4},  // caret beyond the end
-      {"(x)", 0, 0, 0},
+      {"x := obj.fo", 11, false, 9, 11},
+      {"x := obj.fo", 11, true, 5, 11},  // an entry with its own qualifier
+      {"x := obj.fo", 7, false, 5, 7},
+      {"  Foo(oSection.Na", 17, false, 15, 17},
+      {"  Foo(oSection.Na", 17, true, 6, 17},
+      {"if (a.b", 7, true, 4, 7},
+      {"n:=n+Co", 7, false, 5, 7},
+      {"Foo(ab, cd)", 6, false, 4, 6},
+      {"a[idx]", 4, false, 2, 4},
+      {"obj.", 4, false, 4, 4},
+      {"(.Foo", 5, true, 2, 5},
+      {"Über_1", 6, false, 0, 6},
+      {"", 0, false, 0, 0},
+      {"word", 9, false, 9, 9},  // caret beyond the end: nothing replaced
+      {"(x)", 0, false, 0, 0},
   };
   for (const auto& R : Rows) {
     int From = -1, To = -1;
-    TCompletionList::WordRange(R.Line, R.X, From, To);
-    EXPECT_EQ(From, R.From) << R.Line << " @" << R.X;
-    EXPECT_EQ(To, R.To) << R.Line << " @" << R.X;
+    TCompletionList::NameRange(QString::fromUtf8(R.Line), R.X, R.Dotted, From, To);
+    EXPECT_EQ(From, R.From) << R.Line << " @" << R.X << " dotted " << R.Dotted;
+    EXPECT_EQ(To, R.To) << R.Line << " @" << R.X << " dotted " << R.Dotted;
   }
+}
+
+TEST(CompletionList, AnEntryContinuesTheTypedNameIgnoringCase) {
+  EXPECT_TRUE(TCompletionList::ContinuesTyped("Count", "cou"));
+  EXPECT_TRUE(TCompletionList::ContinuesTyped("Count", "Count"));
+  EXPECT_TRUE(TCompletionList::ContinuesTyped("Format()", "form"));
+  EXPECT_TRUE(TCompletionList::ContinuesTyped("TList.Format", "Fo"));
+  EXPECT_TRUE(TCompletionList::ContinuesTyped("Anything", ""));
+  EXPECT_FALSE(TCompletionList::ContinuesTyped("Bounds", "Count"));
+  EXPECT_FALSE(TCompletionList::ContinuesTyped("Area", "Ares"));
+  EXPECT_FALSE(TCompletionList::ContinuesTyped("Co", "Count"));
+}
+
+// Only a list key or a click makes the selection the user's; a new list or
+// refresh selects by itself again.
+TEST(CompletionList, TheUserChoosesWithTheKeysOrAClick) {
+  TCompletionList L;
+  L.Assign({"a", "b", "c"});
+  EXPECT_FALSE(L.Chosen());
+  L.SetItemIndex(1);
+  EXPECT_FALSE(L.Chosen());
+  L.Move(TCompletionMove::cmDown, 7);
+  EXPECT_TRUE(L.Chosen());
+  L.Filter("", {"a", "b"}, true);
+  EXPECT_FALSE(L.Chosen());
+  L.Choose(1);
+  EXPECT_TRUE(L.Chosen());
+  EXPECT_EQ(L.Selected(), "b");
+  L.Assign({"x"});
+  EXPECT_FALSE(L.Chosen());
 }
 
 TEST(CompletionList, FilterKeepsMatchesOnceInCandidateOrder) {

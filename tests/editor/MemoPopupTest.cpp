@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <memory>
 
 #include "editor/CustomStyler.h"
@@ -348,7 +349,8 @@ TEST_F(TPopup, TheInsertHandlerMayChangeOrEmptyTheEntry) {
   Key(Qt::Key_Return, {}, "\r");
   EXPECT_EQ(Line(), "obj.X(a b)");  // inserted as it is
 
-  // An emptied entry inserts nothing and keeps what was typed.
+  // An emptied entry inserts nothing and keeps what was typed; Enter goes on
+  // to break the line, a click only closes the list.
   Memo.OnInsertAutoCompletionEntry = [](TQorFMXMemo*, QString& AEntry) { AEntry.clear(); };
   int Inserted = 0;
   Memo.OnAutoCompletion = [&](TQorFMXMemo*) { ++Inserted; };
@@ -357,7 +359,15 @@ TEST_F(TPopup, TheInsertHandlerMayChangeOrEmptyTheEntry) {
   Key(Qt::Key_Return, {}, "\r");
   EXPECT_FALSE(Open());
   EXPECT_EQ(Line(), "f(obj.fo");
+  EXPECT_EQ(Memo.Lines().Count(), 2);
+  EXPECT_EQ(Memo.CurY(), 1);
   EXPECT_EQ(Inserted, 1);
+  Load("f(obj");
+  Type(".fo");
+  ClickItem(0);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Memo.Lines().Count(), 1);
+  EXPECT_EQ(Line(), "f(obj.fo");
 }
 
 TEST_F(TPopup, TypingInsideAWordReplacesOnlyTheTokenLeftOfTheCaret) {
@@ -372,6 +382,92 @@ TEST_F(TPopup, TypingInsideAWordReplacesOnlyTheTokenLeftOfTheCaret) {
   Key(Qt::Key_Return, {}, "\r");
   EXPECT_EQ(Line(), "x := obj.FBarcodeBar;");
   EXPECT_EQ(Memo.CurX(), 17);
+}
+
+// A character that cannot go on with a name closes the list and is typed;
+// Enter afterwards breaks the line instead of inserting an entry. A start
+// token opens a fresh list for the new word.
+TEST_F(TPopup, ACharacterThatEndsTheNameClosesTheList) {
+  Entries << "f_1" << "f1";
+  const struct {
+    const char* Typed;
+    bool Open;
+  } Rows[] = {{";", false}, {" ", false}, {"+", false}, {")", false}, {":", false}, {"&", false},
+              {"o", true},  {"_", true},  {"1", true},  {".", true},  {"(", true}};
+  for (const auto& R : Rows) {
+    Load("obj");
+    Type(".f");
+    ASSERT_TRUE(Open()) << R.Typed;
+    Type(QString::fromUtf8(R.Typed));
+    EXPECT_EQ(Open(), R.Open) << R.Typed;
+    EXPECT_EQ(Line(), QString("obj.f") + R.Typed);
+    if (R.Open) continue;
+    Key(Qt::Key_Return, {}, "\r");
+    EXPECT_EQ(Memo.Lines().Count(), 2) << R.Typed;
+    EXPECT_EQ(Line(), QString("obj.f") + R.Typed);
+  }
+  Load("obj");
+  Type(".f.");
+  EXPECT_EQ(Tokens.last(), "OBJ.F.");  // opened afresh, not refreshed
+}
+
+// Entries that merely resemble the typed name may be listed; Enter takes the
+// list's own selection only when it goes on from the typed name, a chosen one
+// whatever it is.
+TEST_F(TPopup, EnterKeepsATypedNameThatNoEntryContinues) {
+  Memo.OnGetAutoCompletionList = [](TQorFMXMemo*, const QString&, QStringList& AList) {
+    AList << "Bounds" << "Bound";
+  };
+  Memo.AutoCompletion().SetFromFirstChar(false);
+  Load("x.");
+  Memo.DoPopup(false);
+  Type("oun");
+  ASSERT_TRUE(Open());
+  Key(Qt::Key_Return, {}, "\r");
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Line(), "x.oun");
+  EXPECT_EQ(Memo.Lines().Count(), 1);
+  Type("d");  // no list: the name goes on
+  EXPECT_EQ(Line(), "x.ound");
+
+  Load("x.");
+  Memo.DoPopup(false);
+  Type("oun");
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Return, {}, "\r");
+  EXPECT_EQ(Line(), "x.Bound");
+}
+
+// A double-click on an entry inserts it once: the second press, which comes
+// to the control below the closed list, neither moves the caret nor selects.
+// A press after the double-click interval is the user's next click.
+TEST_F(TPopup, ADoubleClickInsertsOnceAndSelectsNothing) {
+  const int Interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  for (const int Pause : {Interval / 2, Interval + 1}) {
+    Load("x := obj");
+    Type(".fo");
+    QListWidget* List = Memo.PopupList();
+    const QPoint Global = List->viewport()->mapToGlobal(List->visualItemRect(List->item(0)).center());
+    ulong Time = 5000;
+    const auto Send = [&](QWidget* AWidget, QEvent::Type AType, ulong AAfter) {
+      const QPoint P = AWidget->mapFromGlobal(Global);
+      QMouseEvent E(AType, P, Global, Qt::LeftButton, AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    {});
+      E.setTimestamp(Time += AAfter);
+      QApplication::sendEvent(AWidget, &E);
+    };
+    Send(List->viewport(), QEvent::MouseButtonPress, 0);
+    Send(List->viewport(), QEvent::MouseButtonRelease, 40);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Line(), "x := obj.foo");
+    Send(Memo.viewport(), QEvent::MouseButtonDblClick, Pause);
+    Send(Memo.viewport(), QEvent::MouseButtonRelease, 40);
+    EXPECT_EQ(Line(), "x := obj.foo");
+    EXPECT_EQ(Memo.SelectionEmpty(), Pause < Interval) << Pause;
+    if (Pause < Interval) {
+      EXPECT_EQ(Memo.CurX(), 12);
+    }
+  }
 }
 
 TEST_F(TPopup, ItemsTakeTheCompletionFontAndTheHandlersSeeThem) {

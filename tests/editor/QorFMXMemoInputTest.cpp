@@ -492,7 +492,10 @@ class TPopupMemo : public TQorFMXMemo {
     Calls << (AUpdate ? "refresh" : "close");
     if (!AUpdate) Open = false;
   }
-  void SelectPopupValue(bool AAuto) override { Calls << (AAuto ? "select()" : "select"); }
+  TPopupAccept SelectPopupValue(bool AAuto) override {
+    Calls << (AAuto ? "select()" : "select");
+    return TPopupAccept::paInserted;
+  }
   void StartTokenPopup() override { Calls << QString("start%1").arg(FAutoCompleteDot); }
   bool IsStartToken(QChar C) const override { return C == u'.'; }
   void PopupKeyDown(int AKey, TShiftState) override { Calls << QString("list%1").arg(AKey); }

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -106,6 +107,25 @@ QStringList ItemTexts(TQorFMXMemo* AMemo) {
   QStringList texts;
   for (int i = 0; i < AMemo->PopupList()->count(); ++i) texts << AMemo->PopupList()->item(i)->text();
   return texts;
+}
+
+// A double-click on a list entry as the platform delivers it: the first click
+// lands on the list, the second press on whatever lies below it once it closed.
+void DoubleClickItem(TQorFMXMemo* AMemo, int ARow) {
+  QListWidget* list = AMemo->PopupList();
+  const QPoint global = list->viewport()->mapToGlobal(list->visualItemRect(list->item(ARow)).center());
+  ulong time = 1000;
+  const auto send = [&](QWidget* AWidget, QEvent::Type AType) {
+    const Qt::MouseButtons buttons = AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(AType, AWidget->mapFromGlobal(global), global, Qt::LeftButton, buttons, {});
+    event.setTimestamp(time += 60);
+    QApplication::sendEvent(AWidget, &event);
+  };
+  send(list->viewport(), QEvent::MouseButtonPress);
+  send(list->viewport(), QEvent::MouseButtonRelease);
+  QWidget* below = AMemo->viewport();
+  send(below, QEvent::MouseButtonDblClick);
+  send(below, QEvent::MouseButtonRelease);
 }
 
 class CompletionGlueTest : public ::testing::Test {
@@ -397,10 +417,20 @@ TEST_F(CompletionGlueTest, ParameterListModeShowsParametersAndInsertsNothing) {
   ASSERT_EQ(items.size(), 1);
   EXPECT_TRUE(items[0].contains(QStringLiteral("ACanvas: Integer"))) << items[0].toStdString();
   EXPECT_TRUE(items[0].contains(QStringLiteral("AScale: Double"))) << items[0].toStdString();
+  // Enter inserts nothing of it and breaks the line.
+  const int lines = Memo()->Lines().Count();
   SendKey(Memo(), Qt::Key_Return);
+  EXPECT_FALSE(Memo()->PopupOpen());
   EXPECT_EQ(Memo()->Lines()[6], QStringLiteral("  GlueShape.Draw("));
+  EXPECT_EQ(Memo()->Lines().Count(), lines + 1);
+  EXPECT_EQ(Memo()->CurY(), 7);
+  Memo()->Lines().Delete(7);
+  Memo()->Lines().Put(6, QStringLiteral("  GlueShape.Draw"));
+  Memo()->SetCursor(16, 6);
+  Type(Memo(), QStringLiteral("("));
 
   // ")" ends the mode and closes the list.
+  EXPECT_TRUE(Glue->FOpenParam);
   Memo()->StartTokenPopup();
   ASSERT_TRUE(Memo()->PopupOpen());
   Type(Memo(), QStringLiteral(")"));
@@ -467,6 +497,63 @@ TEST_F(CompletionGlueTest, MembersInsideBrackets) {
   EXPECT_EQ(ItemTexts(Memo()).value(0), QStringLiteral("GlueShape"));
   SendKey(Memo(), Qt::Key_Return);
   EXPECT_EQ(Memo()->Lines()[6].toStdString(), "  Report(GlueShape");
+}
+
+// Accepting an entry, typed as a user types: "|" stands for Ctrl+Space, then
+// Enter or a double-click on the selected entry. Only the partly typed name
+// after the last "." is replaced, whatever brackets stand before it; a
+// character that cannot go on with a name closes the list and is typed; Enter
+// inserts only an entry that begins with the typed name, and goes on to break
+// the line under a parameter list.
+TEST_F(CompletionGlueTest, AcceptingReplacesOnlyTheTypedName) {
+  OpenMainUnit();
+  enum class TAccept { Enter, DoubleClick };
+  struct TCase {
+    const char* Keys;
+    TAccept Accept;
+    const char* Line;  // line 6 afterwards
+    bool Break;        // Enter broke the line after it
+  };
+  const TCase cases[] = {
+      {"Foo(GlueShape.Ar", TAccept::Enter, "  Foo(GlueShape.Area", false},
+      {"if (GlueShape.Ar", TAccept::Enter, "  if (GlueShape.Area", false},
+      {"x := (GlueShape.Ar", TAccept::Enter, "  x := (GlueShape.Area", false},
+      {"GlueShape.Ar", TAccept::Enter, "  GlueShape.Area", false},
+      {"Foo(GlueShape.Wi", TAccept::DoubleClick, "  Foo(GlueShape.Width", false},
+      {"GlueShape.Wi", TAccept::DoubleClick, "  GlueShape.Width", false},
+      {"GlueShape.Free;", TAccept::Enter, "  GlueShape.Free;", true},
+      {"x := GlueShape.Area + 1", TAccept::Enter, "  x := GlueShape.Area + 1", true},
+      {"GlueShape.Ares", TAccept::Enter, "  GlueShape.Ares", false},  // "Area" is only near
+      {"Glu|eShope", TAccept::Enter, "  GlueShope", false},
+      {"GlueShape.Draw(|", TAccept::Enter, "  GlueShape.Draw(", true},  // the parameter list
+  };
+  const int lines = Memo()->Lines().Count();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Memo()->Lines().Put(6, QStringLiteral("  "));
+    Memo()->SetCursor(2, 6);
+    const QStringList parts = QString::fromUtf8(c.Keys).split(u'|');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      if (i > 0) SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+      Type(Memo(), parts[i]);
+    }
+    if (c.Accept == TAccept::Enter) {
+      SendKey(Memo(), Qt::Key_Return, QStringLiteral("\r"));
+    } else {
+      ASSERT_TRUE(Memo()->PopupOpen());
+      DoubleClickItem(Memo(), Memo()->PopupList()->currentRow());
+    }
+    EXPECT_FALSE(Memo()->PopupOpen());
+    EXPECT_EQ(Memo()->Lines()[6].toStdString(), c.Line);
+    EXPECT_TRUE(Memo()->SelectionEmpty());
+    EXPECT_EQ(Memo()->Lines().Count(), lines + (c.Break ? 1 : 0));
+    EXPECT_EQ(Memo()->CurY(), c.Break ? 7 : 6);
+    if (c.Break) {
+      Memo()->Lines().Delete(7);
+    } else {
+      EXPECT_EQ(Memo()->CurX(), static_cast<int>(strlen(c.Line)));
+    }
+  }
 }
 
 TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
