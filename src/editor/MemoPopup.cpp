@@ -92,6 +92,7 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
 // learns when, to tell the second press of a double-click from a new click.
 void TMemoComboListBox::mouseReleaseEvent(QMouseEvent* AEvent) {
   FMemo->FListClickTime = AEvent->timestamp();
+  FMemo->FListClickAt = AEvent->globalPosition();
   QListWidget::mouseReleaseEvent(AEvent);
 }
 

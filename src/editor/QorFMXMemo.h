@@ -251,11 +251,13 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   TMemoPopup* FPopup = nullptr;
   TMemoComboListBox* FListBox = nullptr;
   // A click on the list accepted an entry at FListClickTime (the release's
-  // time stamp): the second press of a double-click comes to the control once
-  // the list has closed, and it and its release are swallowed.
+  // time stamp) and FListClickAt (its screen point): the second press of a
+  // double-click comes to the control once the list has closed, and it and
+  // its release are swallowed.
   bool FSwallowListClick = false;
   bool FSwallowRelease = false;
   quint64 FListClickTime = 0;
+  QPointF FListClickAt;
   bool SwallowsListDoubleClick(const QMouseEvent* AEvent);
   void CreatePopup();
   void ClosePopup();

@@ -440,9 +440,12 @@ bool TQorFMXMemo::SwallowsListDoubleClick(const QMouseEvent* AEvent) {
   if (FSwallowRelease) return true;
   if (!FSwallowListClick) return false;
   FSwallowListClick = false;
+  const QStyleHints* Hints = QGuiApplication::styleHints();
   const quint64 Time = AEvent->timestamp();
-  const quint64 Interval = static_cast<quint64>(qMax(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 0));
-  FSwallowRelease = AEvent->button() == Qt::LeftButton && Time >= FListClickTime && Time - FListClickTime <= Interval;
+  const quint64 Interval = static_cast<quint64>(qMax(Hints->mouseDoubleClickInterval(), 0));
+  const QPointF Moved = AEvent->globalPosition() - FListClickAt;
+  FSwallowRelease = AEvent->button() == Qt::LeftButton && Time >= FListClickTime && Time - FListClickTime <= Interval &&
+                    qMax(qAbs(Moved.x()), qAbs(Moved.y())) <= Hints->mouseDoubleClickDistance();
   return FSwallowRelease;
 }
 

@@ -440,14 +440,22 @@ TEST_F(TPopup, EnterKeepsATypedNameThatNoEntryContinues) {
 
 // A double-click on an entry inserts it once: the second press, which comes
 // to the control below the closed list, neither moves the caret nor selects.
-// A press after the double-click interval is the user's next click.
+// A press after the double-click interval, or away from the entry, is the
+// user's next click.
 TEST_F(TPopup, ADoubleClickInsertsOnceAndSelectsNothing) {
-  const int Interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  for (const int Pause : {Interval / 2, Interval + 1}) {
+  const QStyleHints* Hints = QGuiApplication::styleHints();
+  const int Interval = Hints->mouseDoubleClickInterval();
+  const int Far = Hints->mouseDoubleClickDistance() + 1;
+  const struct {
+    int Pause;
+    QPoint Moved;
+    bool Swallowed;
+  } Rows[] = {{Interval / 2, {}, true}, {Interval + 1, {}, false}, {Interval / 2, {-Far, 0}, false}};
+  for (const auto& R : Rows) {
     Load("x := obj");
     Type(".fo");
     QListWidget* List = Memo.PopupList();
-    const QPoint Global = List->viewport()->mapToGlobal(List->visualItemRect(List->item(0)).center());
+    QPoint Global = List->viewport()->mapToGlobal(List->visualItemRect(List->item(0)).center());
     ulong Time = 5000;
     const auto Send = [&](QWidget* AWidget, QEvent::Type AType, ulong AAfter) {
       const QPoint P = AWidget->mapFromGlobal(Global);
@@ -460,11 +468,12 @@ TEST_F(TPopup, ADoubleClickInsertsOnceAndSelectsNothing) {
     Send(List->viewport(), QEvent::MouseButtonRelease, 40);
     EXPECT_FALSE(Open());
     EXPECT_EQ(Line(), "x := obj.foo");
-    Send(Memo.viewport(), QEvent::MouseButtonDblClick, Pause);
+    Global += R.Moved;
+    Send(Memo.viewport(), QEvent::MouseButtonDblClick, R.Pause);
     Send(Memo.viewport(), QEvent::MouseButtonRelease, 40);
     EXPECT_EQ(Line(), "x := obj.foo");
-    EXPECT_EQ(Memo.SelectionEmpty(), Pause < Interval) << Pause;
-    if (Pause < Interval) {
+    EXPECT_EQ(Memo.SelectionEmpty(), R.Swallowed) << R.Pause << " " << R.Moved.x();
+    if (R.Swallowed) {
       EXPECT_EQ(Memo.CurX(), 12);
     }
   }

@@ -510,22 +510,25 @@ TEST_F(CompletionGlueTest, AcceptingReplacesOnlyTheTypedName) {
   enum class TAccept { Enter, DoubleClick };
   struct TCase {
     const char* Keys;
+    const char* Selected;  // the list's selected entry before accepting; "" closed; null not looked at
     TAccept Accept;
     const char* Line;  // line 6 afterwards
     bool Break;        // Enter broke the line after it
   };
+  const char* const params = "ACanvas: Integer; AScale: Double";
   const TCase cases[] = {
-      {"Foo(GlueShape.Ar", TAccept::Enter, "  Foo(GlueShape.Area", false},
-      {"if (GlueShape.Ar", TAccept::Enter, "  if (GlueShape.Area", false},
-      {"x := (GlueShape.Ar", TAccept::Enter, "  x := (GlueShape.Area", false},
-      {"GlueShape.Ar", TAccept::Enter, "  GlueShape.Area", false},
-      {"Foo(GlueShape.Wi", TAccept::DoubleClick, "  Foo(GlueShape.Width", false},
-      {"GlueShape.Wi", TAccept::DoubleClick, "  GlueShape.Width", false},
-      {"GlueShape.Free;", TAccept::Enter, "  GlueShape.Free;", true},
-      {"x := GlueShape.Area + 1", TAccept::Enter, "  x := GlueShape.Area + 1", true},
-      {"GlueShape.Ares", TAccept::Enter, "  GlueShape.Ares", false},  // "Area" is only near
-      {"Glu|eShope", TAccept::Enter, "  GlueShope", false},
-      {"GlueShape.Draw(|", TAccept::Enter, "  GlueShape.Draw(", true},  // the parameter list
+      {"Foo(GlueShape.Ar", "Area", TAccept::Enter, "  Foo(GlueShape.Area", false},
+      {"if (GlueShape.Ar", "Area", TAccept::Enter, "  if (GlueShape.Area", false},
+      {"x := (GlueShape.Ar", "Area", TAccept::Enter, "  x := (GlueShape.Area", false},
+      {"GlueShape.Ar", "Area", TAccept::Enter, "  GlueShape.Area", false},
+      {"Foo(GlueShape.Wi", "Width", TAccept::DoubleClick, "  Foo(GlueShape.Width", false},
+      {"GlueShape.Wi", "Width", TAccept::DoubleClick, "  GlueShape.Width", false},
+      {"GlueShape.Free;", "", TAccept::Enter, "  GlueShape.Free;", true},
+      {"x := GlueShape.Area + 1", "", TAccept::Enter, "  x := GlueShape.Area + 1", true},
+      // Names the lookup finds near the typed one.
+      {"GlueShape.Ares", nullptr, TAccept::Enter, "  GlueShape.Ares", false},
+      {"Glu|eShope", nullptr, TAccept::Enter, "  GlueShope", false},
+      {"GlueShape.Draw(|", params, TAccept::Enter, "  GlueShape.Draw(", true},
   };
   const int lines = Memo()->Lines().Count();
   for (const TCase& c : cases) {
@@ -536,6 +539,10 @@ TEST_F(CompletionGlueTest, AcceptingReplacesOnlyTheTypedName) {
     for (qsizetype i = 0; i < parts.size(); ++i) {
       if (i > 0) SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
       Type(Memo(), parts[i]);
+    }
+    if (c.Selected) {
+      const QListWidgetItem* item = Memo()->PopupOpen() ? Memo()->PopupList()->currentItem() : nullptr;
+      EXPECT_EQ(item ? item->text().toStdString() : std::string(), c.Selected);
     }
     if (c.Accept == TAccept::Enter) {
       SendKey(Memo(), Qt::Key_Return, QStringLiteral("\r"));
