@@ -444,8 +444,9 @@ bool TQorFMXMemo::SwallowsListDoubleClick(const QMouseEvent* AEvent) {
   const quint64 Time = AEvent->timestamp();
   const quint64 Interval = static_cast<quint64>(qMax(Hints->mouseDoubleClickInterval(), 0));
   const QPointF Moved = AEvent->globalPosition() - FListClickAt;
-  FSwallowRelease = AEvent->button() == Qt::LeftButton && Time >= FListClickTime && Time - FListClickTime <= Interval &&
-                    qMax(qAbs(Moved.x()), qAbs(Moved.y())) <= Hints->mouseDoubleClickDistance();
+  const bool Soon = Time >= FListClickTime && Time - FListClickTime <= Interval;
+  const bool Near = qMax(qAbs(Moved.x()), qAbs(Moved.y())) <= Hints->mouseDoubleClickDistance();
+  FSwallowRelease = AEvent->button() == Qt::LeftButton && Soon && Near;
   return FSwallowRelease;
 }
 

@@ -459,8 +459,8 @@ TEST_F(TPopup, ADoubleClickInsertsOnceAndSelectsNothing) {
     ulong Time = 5000;
     const auto Send = [&](QWidget* AWidget, QEvent::Type AType, ulong AAfter) {
       const QPoint P = AWidget->mapFromGlobal(Global);
-      QMouseEvent E(AType, P, Global, Qt::LeftButton, AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                    {});
+      QMouseEvent E(AType, P, Global, Qt::LeftButton,
+                    AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
       E.setTimestamp(Time += AAfter);
       QApplication::sendEvent(AWidget, &E);
     };
