@@ -566,6 +566,7 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
                                                   bool* AParams) {
   QString& line = ALine;
   if (X >= 0 && X < line.size()) line.truncate(X);
+  const QString typed = line;
   if (AParams) *AParams = false;
   // Brackets inside string literals pair with nothing.
   QString scan = line;
@@ -618,10 +619,12 @@ QString TCompletionGlue::ExtractCompletionContext(QString ALine, int X, TMemoCor
   QString ending = text;
   if (call && ending.endsWith(u'(')) ending.chop(1);
   const QString name = ending.endsWith(word) ? TrailingName(ending) : TrailingName(word);
-  // An entry replaces the editor's token left of the caret, which runs on
-  // through some operators («n+Co»): a bare name is taken only where that
-  // token is the name itself, so that Enter replaces nothing else.
-  if (!call && !name.contains(u'.') && AToken != name) return word;
+  // The editor's token runs on through some operators («n+Co»); an entry
+  // replaces only the name typed left of the caret, so the name after the
+  // last operator or bracket is what the lookup completes. Where the caret
+  // does not stand right after that name («P^», «Co(1)») there is nothing to
+  // complete.
+  if (!call && !name.contains(u'.') && !typed.endsWith(name)) return word;
   return name;
 }
 

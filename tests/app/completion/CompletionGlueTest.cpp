@@ -563,6 +563,42 @@ TEST_F(CompletionGlueTest, AcceptingReplacesOnlyTheTypedName) {
   }
 }
 
+// Ctrl+Space on a name typed after an operator, bracket or comma lists the
+// names in scope for it, and Enter replaces that name alone; after a "." the
+// receiver's members, as at the start of a line.
+TEST_F(CompletionGlueTest, NameAfterAnOperatorCompletes) {
+  OpenMainUnit();
+  struct TCase {
+    const char* Typed;
+    const char* Selected;
+    const char* Line;  // line 6 after Enter
+  };
+  const TCase cases[] = {
+      {"x:=x+GlueSh", "GlueShape", "  x:=x+GlueShape"},
+      {"x := x-GlueSh", "GlueShape", "  x := x-GlueShape"},
+      {"Foo(a,GlueSh", "GlueShape", "  Foo(a,GlueShape"},
+      {"if not(GlueSh", "GlueShape", "  if not(GlueShape"},
+      {"a[GlueSh", "GlueShape", "  a[GlueShape"},
+      {"x:=x*GlueShape.Ar", "Area", "  x:=x*GlueShape.Area"},
+      {"if a=GlueShape.Wi", "Width", "  if a=GlueShape.Width"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    SendKey(Memo(), Qt::Key_Escape);
+    Memo()->Lines().Put(6, QStringLiteral("  "));
+    Memo()->SetCursor(2, 6);
+    Type(Memo(), QString::fromUtf8(c.Typed));
+    SendKey(Memo(), Qt::Key_Escape);
+    SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+    ASSERT_TRUE(Memo()->PopupOpen());
+    EXPECT_EQ(ItemTexts(Memo()).value(0).toStdString(), c.Selected);
+    SendKey(Memo(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(Memo()->PopupOpen());
+    EXPECT_EQ(Memo()->Lines()[6].toStdString(), c.Line);
+    EXPECT_EQ(Memo()->CurX(), static_cast<int>(strlen(c.Line)));
+  }
+}
+
 TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
   struct TCase {
     const char* Line;
@@ -598,8 +634,19 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"TMap<string, TList<Byte>>.Create(", -1, "TMap.Create", ""},
       {"if a > Foo.", -1, "Foo.", ""},
       {"x:=Co", -1, "Co", "Co"},
-      // The popup would replace «n+Co» as a whole: no name is offered there.
-      {"n:=n+Co", -1, "n:=n+Co", "n+Co"},
+      // After an operator, bracket or comma the name alone is looked up; the
+      // editor's token runs on through some of them.
+      {"n:=n+Co", -1, "Co", "n+Co"},
+      {"Foo(a,oSec", -1, "oSec", "oSec"},
+      {"if not(oSec", -1, "oSec", "oSec"},
+      {"a[oSec", -1, "oSec", "oSec"},
+      {"x:=x+oSection.Na", -1, "oSection.Na", "Na"},
+      {"x:=x-oSection.", -1, "oSection.", ""},
+      {"x:=x*", -1, "", "x*"},  // every name in scope, inserted at the caret
+      // Nothing to complete unless the caret follows the name: the whole word
+      // goes to the lookup, which finds nothing.
+      {"x:=x+P^", -1, "x:=x+P^", "x+P^"},
+      {"n:=n+Co(1)", -1, "n:=n+Co", "n+Co"},
   };
   TQorFMXMemo* memo = Memo();
   for (const TCase& c : cases) {
