@@ -32,9 +32,9 @@ QString WithSaveAsExtension(const QString& AFileName, int AFilterIndex);
 
 // The save filter that takes any name as it is: the last one.
 int AnyFileSaveFilter();
-// The save filter to preselect for AFileName: the one whose extension is the
-// name's own (ignoring case), "any file" for another extension, ARemembered for a
-// name without one. A dialog that fits the suffix to the filter then leaves the
+// The save filter to preselect for AFileName: the first one whose patterns take
+// the name's extension (ignoring case), "any file" for another extension,
+// ARemembered for a name without one. A dialog that fits the suffix to the filter then leaves the
 // name as it is.
 int SaveFilterIndexFor(const QString& AFileName, int ARemembered);
 

@@ -162,7 +162,10 @@ void TfrmMain::ShowFileName(const QString& AFileName) {
   const QFileInfo info(AFileName);
   QLabel* name = FSelectedFrame->lbFileName;
   name->setText(info.fileName());
-  FSelectedFrame->lbFilePath->setText(info.exists() ? info.absolutePath() + QLatin1Char('/') : QString());
+  // A new buffer has no folder yet; a file deleted outside keeps its own, where
+  // Save writes it back.
+  const bool hasFolder = !AFileName.isEmpty() && (info.exists() || !IsUntitledName(AFileName));
+  FSelectedFrame->lbFilePath->setText(hasFolder ? info.absolutePath() + QLatin1Char('/') : QString());
   QFont font = name->font();
   font.setBold(true);
   name->setFont(font);

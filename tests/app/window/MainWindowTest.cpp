@@ -351,7 +351,10 @@ TEST_F(MainWindowTest, ShowFileNameAndFocus) {
   EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), ProductFolder());
   EXPECT_TRUE(w->MemoFrame2->lbFileName->font().bold());
   EXPECT_FALSE(w->MemoFrame1->lbFileName->font().bold());
+  // A file gone keeps its folder in the header; a new buffer has none yet.
   w->ShowFileName(ProductFolder() + QStringLiteral("missing.pas"));
+  EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), ProductFolder());
+  w->ShowFileName(ProductFolder() + QStringLiteral("Untitled3"));
   EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), QString());
 
   // A click in another pane's editor focuses that pane and bolds its name.
