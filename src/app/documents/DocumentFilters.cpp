@@ -100,12 +100,20 @@ int SaveFilterIndexFor(const QString& AFileName, int ARemembered) {
 
 TQorFMXMemoCustomStyler* GetSyntaxStyler(const QList<TQorFMXMemoCustomStyler*>& AStylers, const QString& AExtension) {
   if (AExtension.size() < 2) return nullptr;
-  const QString key = AExtension.mid(1) + QLatin1Char(';');
+  const QString extension = AExtension.mid(1);
+  const QString key = extension + QLatin1Char(';');
+  // A styler listing the extension as a whole entry wins: "pp;" also stands in
+  // C++'s "cpp;h;". Without one, the substring rule decides (x.s is C#'s).
+  TQorFMXMemoCustomStyler* whole = nullptr;
   TQorFMXMemoCustomStyler* result = nullptr;
   for (TQorFMXMemoCustomStyler* styler : AStylers) {
-    if (styler && styler->Extensions().contains(key, Qt::CaseInsensitive)) result = styler;
+    if (!styler || !styler->Extensions().contains(key, Qt::CaseInsensitive)) continue;
+    result = styler;
+    for (const QString& entry : styler->Extensions().split(QLatin1Char(';'))) {
+      if (entry.trimmed().compare(extension, Qt::CaseInsensitive) == 0) whole = styler;
+    }
   }
-  return result;
+  return whole ? whole : result;
 }
 
 TQorFMXMemoCustomStyler* GetSyntaxStylerByName(const QList<TQorFMXMemoCustomStyler*>& AStylers,

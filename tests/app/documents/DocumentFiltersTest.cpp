@@ -72,6 +72,7 @@ TEST(DocumentFilters, StylerByExtensionLastMatchWins) {
   } rows[] = {
       {".h", "QorFMXMemoCPPStyler"},      {".s", "QorFMXMemoCSharpStyler1"}, {".java", "QorFMXMemoJavaStyler"},
       {".PAS", "QorFMXMemoPascalStyler1"}, {".html", "QorFMXMemoWebStyler1"}, {".txt", nullptr},
+      {".pp", "QorFMXMemoPascalStyler1"},  // not C++'s "cpp;"
       {"", nullptr},                       {".", nullptr},
   };
   for (const auto& row : rows) {

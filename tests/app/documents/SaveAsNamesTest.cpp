@@ -76,8 +76,9 @@ TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {
     const QString written = Dir.filePath(QString::fromLatin1(c.Written));
     EXPECT_EQ(pane->FPredFileName, written);
     EXPECT_EQ(Bytes(written), c.NewBuffer ? QByteArray("x\n") : QByteArray("xn\n"));
-    if (QString::fromLatin1(c.Typed) != QString::fromLatin1(c.Written))
+    if (QString::fromLatin1(c.Typed) != QString::fromLatin1(c.Written)) {
       EXPECT_FALSE(QFile::exists(Dir.filePath(QString::fromLatin1(c.Typed))));
+    }
     QFile::remove(written);
   }
 }

@@ -179,6 +179,39 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// Pascal files of every extension open as Pascal text; an extension no styler
+// claims opens by its content: text without NUL bytes in the editor, else the dump.
+TEST_F(WindowViewsTest, FilesOpenAsTextByExtensionOrContent) {
+  auto w = Start();
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Label;  // the status bar's language label
+    bool Dump;
+  } rows[] = {
+      {"sysutils.pp", "unit sysutils;\n", "Pascal", false},
+      {"prog.lpr", "program p;\n", "Pascal", false},
+      {"prog.dpr", "program q;\n", "Pascal", false},
+      {"defs.inc", "{$define x}\n", "Pascal", false},
+      {"form.lfm", "object Form1: TForm1\nend\n", "Pascal", false},
+      {"settings.cfg", "key=v\xC3\xA4lue\n", "Plain Text", false},
+      {"blob.xyz", QByteArray("ab\0cd", 5), "Plain Text", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString name = File(QString::fromLatin1(row.Name), row.Bytes);
+    w->LoadFrameFromFile(name, w->MemoFrame2);
+    EXPECT_EQ(w->MemoFrame2->FPredFileName, name);
+    EXPECT_EQ(w->lbStyleSetting->text(), QString::fromLatin1(row.Label));
+    EXPECT_EQ(w->lbEncoding->text() == QStringLiteral("Hex"), row.Dump);
+    EXPECT_EQ(w->MemoFrame2->QorFMXMemo1->ReadOnly(), row.Dump);
+    if (!row.Dump) {
+      EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1) + '\n', QString::fromUtf8(row.Bytes));
+    }
+  }
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(WindowViewsTest, OutsideChangeAsksOnFocusAndReloads) {
   auto w = Start({TDialogAnswer::Cancel, TDialogAnswer::Yes, TDialogAnswer::No});
   const QString name = File(QStringLiteral("a.pas"), "one\ntwo\nthree\n");
