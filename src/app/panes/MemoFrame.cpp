@@ -252,6 +252,25 @@ void TMemoFrame::ApplyGoToFilter() {
     QListWidgetItem* item = ListView1->item(i);
     item->setHidden(!GoToFilterMatches(filter, item->text()));
   }
+  HighlightDefaultGoToRow();
+}
+
+// Enter takes the highlighted row: the first one shown, or in the file list the
+// first whose name is the filter itself (Unit1.pas before MyUnit1.pas). None when
+// the filter shows no row, so that Enter hands the typed text on.
+void TMemoFrame::HighlightDefaultGoToRow() {
+  const QString typed = edGoToFilter->text().trimmed();
+  int first = -1;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    const QListWidgetItem* item = ListView1->item(i);
+    if (item->isHidden()) continue;
+    if (first < 0) first = i;
+    if (FGotoKind == gkFile && !typed.isEmpty() && item->text().compare(typed, Qt::CaseInsensitive) == 0) {
+      first = i;
+      break;
+    }
+  }
+  ListView1->setCurrentRow(first);
 }
 
 void TMemoFrame::resizeEvent(QResizeEvent* AEvent) {

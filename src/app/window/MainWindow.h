@@ -219,7 +219,8 @@ class TfrmMain : public QMainWindow,
   void GoToListUpDown(int AKey, TMemoFrame* APane = nullptr);
   void GoToListHide(TMemoFrame* APane = nullptr);
   void GoToListFileName(const QString& AFileName, TMemoFrame* APane = nullptr);
-  // ALine is 1-based; a number outside the pane's lines changes nothing.
+  // ALine is 1-based; the caret goes to the line's first column. A number outside
+  // the pane's lines changes nothing (the panel refuses it before).
   void GoToListLineNumber(int ALine, TMemoFrame* APane = nullptr);
   void GoToListCommand(TMemoFrame* APane = nullptr);
   // Finds the routine's text in the focused editor from the caret.
