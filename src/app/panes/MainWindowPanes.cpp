@@ -71,6 +71,12 @@ TMemoFrame* TfrmMain::GetFrameForSplit(int ASourcePane) {
   return GetMemoFrameByTag(pane);
 }
 
+TMemoFrame* TfrmMain::GetFrameBeside(int ASourcePane) {
+  const int pane = FPaneLayout.FrameBeside(ASourcePane);
+  SyncPaneVisibility();
+  return GetMemoFrameByTag(pane);
+}
+
 void TfrmMain::actSplitEditorExecute(QObject* ASender) {
   TMemoFrame* source = ASender ? GetMemoFrameByTag(TagOf(ASender)) : nullptr;
   if (!source) source = FSelectedFrame;

@@ -128,6 +128,7 @@ class TfrmMain : public QMainWindow,
   int MemoFrameVisibleCount() const;
   void ReArrangeMemoFrames() override;
   TMemoFrame* GetFrameForSplit(int ASourcePane) override;
+  TMemoFrame* GetFrameBeside(int ASourcePane) override;
   void SetMemoFocus(TMemoFrame* AFrame) override;
   void ShowFileName(const QString& AFileName) override;
   // ASender: the pane button that triggered the command (its tag is the pane), or

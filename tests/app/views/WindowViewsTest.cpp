@@ -23,9 +23,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <zip.h>
@@ -112,6 +114,35 @@ TEST_F(WindowViewsTest, ArchiveOpensAsATreeAndItsEntriesOpenBeside) {
   w->SaveAll();
   w->actSaveFileExecute();
   EXPECT_TRUE(w->CheckSaveFrame(pane));
+}
+
+// With all three panes showing, a double click on an entry opens it in the pane
+// beside the archive's, as it does when that pane is hidden.
+TEST_F(WindowViewsTest, DoubleClickOpensTheEntryWhenEveryPaneShows) {
+  auto w = Start();
+  const QString zip = Zip(QStringLiteral("pack.zip"), {{"readme.txt", "hi\n"}});
+  const QString other = File(QStringLiteral("other.txt"), "o\n");
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);
+  ASSERT_EQ(w->MemoFrameVisibleCount(), 3);
+  w->LoadFrameFromFile(other, w->MemoFrame1);
+  w->LoadFrameFromFile(zip, w->MemoFrame2);
+  QTreeWidget* tree = w->MemoFrame2->treeZipView;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* entry = tree->topLevelItem(0);
+  const QPoint at = tree->visualItemRect(entry).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &press);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &twice);
+  EXPECT_EQ(QFileInfo(w->MemoFrame1->FPredFileName).fileName(), QStringLiteral("readme.txt"));
+  EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("hi"));
+  EXPECT_TRUE(w->MemoFrame1->QorFMXMemo1->ReadOnly());
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, zip);
+  EXPECT_EQ(w->MemoFrameVisibleCount(), 3);
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
 // An archive that cannot be read, a missing file behind a working file's name and
