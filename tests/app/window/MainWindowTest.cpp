@@ -253,6 +253,28 @@ TEST_F(MainWindowTest, EditorSettingsLoadAndSave) {
   EXPECT_TRUE(ini.ValueExists("Stylers", "QorFMXMemoPascalStyler1.CommentStyle"));
 }
 
+// Zoom scales the line-number gutter with the text; the gutter width of the
+// settings stays the one at scale 1.
+TEST_F(MainWindowTest, ZoomScalesTheGutter) {
+  auto w = Start();
+  TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  const int base = memo->GetGutter()->width();
+  ASSERT_EQ(base, 50);
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  EXPECT_EQ(memo->GetGutter()->width(), 70);
+  EXPECT_EQ(memo->viewport()->geometry().left() - memo->contentsRect().left(), 70);
+  EXPECT_EQ(TfrmMain::GetGutterWidth(memo), 50.0f);
+  TfrmMain::SetGutterWidth(memo, 60);  // as the options overlay does while zoomed
+  EXPECT_EQ(memo->GetGutter()->width(), 84);
+  for (int i = 0; i < 4; ++i) w->actZoomOut->trigger();  // 0.6
+  EXPECT_EQ(memo->GetGutter()->width(), 36);
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  EXPECT_EQ(memo->GetGutter()->width(), 60);
+  EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->GetGutter()->width(), 50) << "each pane scales its own width";
+}
+
 // A bad line of the settings file is skipped and named once the window shows; the
 // rest of the file is taken.
 TEST_F(MainWindowTest, BadSettingsLineIsReported) {
