@@ -82,6 +82,22 @@ TEST_F(ReloadWindowTest, DeletedFileIsSaidKeptAndSavedBack) {
   }
 }
 
+// A dump has no text to keep: the deletion is said, nothing is asked.
+TEST_F(ReloadWindowTest, DeletedDumpIsSaid) {
+  auto w = Start({});
+  const QString bin = File(QStringLiteral("data.bin"), QByteArray("AB\0", 3));
+  TMemoFrame* pane = w->MemoFrame2;
+  w->LoadFrameFromFile(bin, pane);
+  ASSERT_EQ(pane->FPredFileName, bin);
+  ASSERT_TRUE(QFile::remove(bin));
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+  w->SetMemoFocus(pane);
+  EXPECT_EQ(Dialogs->Messages, QStringList{QStringLiteral("Module \"%1\" was deleted.").arg(bin)});
+  EXPECT_TRUE(Dialogs->Questions.isEmpty());
+  EXPECT_FALSE(pane->FFileChanged);
+  EXPECT_EQ(pane->FPredFileName, bin);
+}
+
 // The file is put back as something even root cannot read: a link to the
 // process's own memory, whose first page is never mapped.
 TEST_F(ReloadWindowTest, FailedReloadSaysWhyAndTheNextSaveAsks) {
