@@ -160,11 +160,13 @@ void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
 
 void TfrmMain::ShowFileName(const QString& AFileName) {
   if (!FSelectedFrame) return;
-  for (TMemoFrame* frame : Frames()) {
-    QFont font = frame->lbFileName->font();
-    font.setBold(false);
-    frame->lbFileName->setFont(font);
-  }
+  // Only the weight is set: the size stays the pane area's, which the zoom scales.
+  const auto setBold = [](QLabel* ALabel, bool ABold) {
+    QFont weight;
+    weight.setBold(ABold);
+    ALabel->setFont(weight);
+  };
+  for (TMemoFrame* frame : Frames()) setBold(frame->lbFileName, false);
   const QFileInfo info(AFileName);
   QLabel* name = FSelectedFrame->lbFileName;
   name->setText(info.fileName());
@@ -172,9 +174,7 @@ void TfrmMain::ShowFileName(const QString& AFileName) {
   // Save writes it back.
   const bool hasFolder = !AFileName.isEmpty() && (info.exists() || !IsUntitledName(AFileName));
   FSelectedFrame->lbFilePath->setText(hasFolder ? info.absolutePath() + QLatin1Char('/') : QString());
-  QFont font = name->font();
-  font.setBold(true);
-  name->setFont(font);
+  setBold(name, true);
 }
 
 // ---- one text per file ------------------------------------------------------------------

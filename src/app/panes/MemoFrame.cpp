@@ -278,6 +278,20 @@ void TMemoFrame::resizeEvent(QResizeEvent* AEvent) {
   LayoutGoToPanel();
 }
 
+void TMemoFrame::changeEvent(QEvent* AEvent) {
+  QWidget::changeEvent(AEvent);
+  if (AEvent->type() == QEvent::FontChange) FitGoToPanelToFont();
+}
+
+// The hint and the filter keep the form's heights (16 and 22) at the usual font
+// and grow with a zoomed one, so that their text is never cut.
+void TMemoFrame::FitGoToPanelToFont() {
+  const QFontMetrics metrics(font());
+  lbGoToHint->setFixedHeight(qMax(16, metrics.height()));
+  edGoToFilter->setFixedHeight(qMax(22, metrics.height() + 6));
+  if (FGotoKind != 0) LayoutGoToPanel();
+}
+
 bool TMemoFrame::GoToFilterKey(int AKey) {
   switch (AKey) {
     case Qt::Key_Return:

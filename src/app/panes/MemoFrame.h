@@ -106,6 +106,7 @@ class TMemoFrame : public QWidget {
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+  void changeEvent(QEvent* AEvent) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
@@ -117,6 +118,7 @@ class TMemoFrame : public QWidget {
   void BuildGoToPanel();
   void SetFormEditorDefaults();
   void LayoutGoToPanel();
+  void FitGoToPanelToFont();
   bool GoToFilterKey(int AKey);
   bool GoToListKey(int AKey);
   bool DragEvent(QEvent* AEvent);

@@ -275,6 +275,34 @@ TEST_F(MainWindowTest, ZoomScalesTheGutter) {
   EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->GetGutter()->width(), 50) << "each pane scales its own width";
 }
 
+// The pane headers' names follow the zoom back and forth, bold or not, and the
+// go-to panel's hint and filter grow with the text they hold.
+TEST_F(MainWindowTest, HeaderNamesAndGoToPanelFollowTheZoom) {
+  auto w = Start();
+  QLabel* name = w->MemoFrame2->lbFileName;
+  w->ShowFileName(w->MemoFrame2->FPredFileName);
+  const double size = name->font().pointSizeF();
+  ASSERT_TRUE(name->font().bold());
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  w->ShowFileName(w->MemoFrame2->FPredFileName);  // as every focus change does
+  EXPECT_GT(name->font().pointSizeF(), size);
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  w->actGotoLine->trigger();
+  TMemoFrame* pane = w->MemoFrame2;
+  EXPECT_GE(pane->lbGoToHint->height(), pane->lbGoToHint->fontMetrics().height());
+  EXPECT_GE(pane->edGoToFilter->height(), pane->edGoToFilter->fontMetrics().height() + 4);
+  EXPECT_GE(pane->pnlGoTo->height(), pane->lbGoToHint->height() + pane->edGoToFilter->height());
+  w->GoToListHide(pane);
+  w->actZoomOut->trigger();
+  w->actZoomOut->trigger();
+  w->actZoomOut->trigger();
+  w->actZoomOut->trigger();
+  EXPECT_DOUBLE_EQ(name->font().pointSizeF(), size);
+  EXPECT_TRUE(name->font().bold());
+}
+
 // A bad line of the settings file is skipped and named once the window shows; the
 // rest of the file is taken.
 TEST_F(MainWindowTest, BadSettingsLineIsReported) {
