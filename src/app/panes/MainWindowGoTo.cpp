@@ -268,9 +268,13 @@ void TfrmMain::GoToListFileName(const QString& AFileName, TMemoFrame* APane) {
 void TfrmMain::GoToListHide(TMemoFrame* APane) {
   TMemoFrame* pane = GoToPane(APane);
   if (!pane) return;
+  // The keyboard goes back to the pane's editor, not nowhere; a command run from
+  // the list may take it elsewhere afterwards.
+  const bool hadFocus = pane->pnlGoTo->isAncestorOf(QApplication::focusWidget());
   pane->ListView1->clear();
   pane->edGoToFilter->clear();
   pane->pnlGoTo->hide();
+  if (hadFocus && !pane->QorFMXMemo1->isHidden()) pane->QorFMXMemo1->setFocus();
 }
 
 void TfrmMain::GoToListLineNumber(int ALine, TMemoFrame* APane) {

@@ -27,6 +27,8 @@ using namespace iw;
 
 namespace {
 
+using test::KeyType;
+
 class GoToWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
@@ -139,6 +141,30 @@ TEST_F(GoToWindowTest, EnterTakesTheHighlightedRow) {
   Enter(pane->edGoToFilter);
   EXPECT_EQ(Dialogs->Urls, QStringList{TfrmMain::HelpUrl});
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Escape, a chosen command and a chosen routine give the keyboard back to the
+// pane's editor: typing goes on where it was.
+TEST_F(GoToWindowTest, ClosingThePanelGivesTheKeyboardBack) {
+  const QString name = File(QStringLiteral("a.txt"), "text\n");
+  auto w = Start();
+  w->OpenFile(name);
+  QApplication::setActiveWindow(w.get());
+  TMemoFrame* pane = w->MemoFrame2;
+  TQorFMXMemo* memo = pane->QorFMXMemo1;
+  w->actGotoCommand->trigger();
+  ASSERT_TRUE(pane->edGoToFilter->hasFocus());
+  Key(pane->edGoToFilter, Qt::Key_Escape);
+  EXPECT_FALSE(pane->pnlGoTo->isVisible());
+  EXPECT_TRUE(memo->hasFocus());
+
+  w->actGotoCommand->trigger();
+  Type(pane->edGoToFilter, QStringLiteral("zoom in"));
+  Enter(pane->edGoToFilter);
+  EXPECT_DOUBLE_EQ(w->ZoomScale(), 1.2);
+  EXPECT_TRUE(memo->hasFocus());
+  KeyType(memo, QStringLiteral("x"));
+  EXPECT_EQ(test::Text(memo), QStringLiteral("xtext"));
 }
 
 // Hints of visible actions, captions where there is none; hidden actions are not
