@@ -1,12 +1,12 @@
 // File types by extension and the first-bytes detectors; see FileTypeHelper.h.
 #include "app/documents/FileTypeHelper.h"
 
+#include "editor/StylerTables.h"
 #include "platform/Paths.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
-#include "editor/StylerTables.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -86,7 +86,8 @@ void TReloadPrompt::AskDeleted(TMemoFrame* AFrame) {
     if (frame && frame->FPredFileName == name) ForgetChange(frame);
     return;
   }
-  const TDialogAnswer answer = FDialogs.AskYesNo(QStringLiteral("Module \"%1\" was deleted. Keep its text?").arg(name));
+  const TDialogAnswer answer =
+      FDialogs.AskYesNo(QStringLiteral("Module \"%1\" was deleted. Keep its text?").arg(name));
   if (!frame || frame->FPredFileName != name) return;
   if (answer == TDialogAnswer::Yes) {
     ForgetChange(frame);
