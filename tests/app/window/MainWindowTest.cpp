@@ -496,6 +496,22 @@ TEST_F(MainWindowTest, BusyWhileTheProgressBarShows) {
   EXPECT_FALSE(w->IsBusy());
 }
 
+// A long parse message and the progress display of a hex dump share the status
+// bar with the rest; they never push the window wider than it is (off the screen).
+TEST_F(MainWindowTest, StatusBarTextsNeverWidenTheWindow) {
+  auto w = Start();
+  w->resize(800, 480);
+  QCoreApplication::processEvents();
+  const int width = w->width();
+  w->lblCompile->setText(QStringLiteral("[5, 29] 'Implementation' expected found 'x' ").repeated(4));
+  w->txtHexViewProgress->setText(QStringLiteral("Loading hex data..."));
+  w->ProgressBar1->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->width(), width);
+  EXPECT_LE(w->minimumSizeHint().width(), width);
+  w->ProgressBar1->hide();
+}
+
 TEST(ApplicationGuard, ErrorsAreShownAndTheCallerGoesOn) {
   QStringList shown;
   auto show = [&](const QString& AText) { shown << AText; };
