@@ -63,7 +63,7 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
   FPainter = std::make_unique<TMemoPainter>(*this);
   FPainter->SetFont(FFont);
   FGutterWidget = new TMemoGutterWidget(this);
-  setViewportMargins(FGutterWidth, 0, 0, 0);
+  setViewportMargins(GutterPixels(), 0, 0, 0);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
     if (!FApplyingScroll) VertScrollChange(V);
   });
@@ -155,13 +155,12 @@ void TQorFMXMemo::UpdateCellSize() {
 void TQorFMXMemo::UpdateViewMetrics() {
   TViewMetrics V;
   V.GutterVisible = FGutterVisible;
-  V.GutterWidth = FGutterVisible ? FGutterWidth : 0;
+  V.GutterWidth = GutterPixels();
   V.Width = V.GutterWidth + viewport()->width();
   V.Height = viewport()->height();
   V.HorzScrollHeight = horizontalScrollBar()->sizeHint().height();
   const QRect Inner = contentsRect();
-  FGutterWidget->setGeometry(Inner.left(), Inner.top(), FGutterVisible ? FGutterWidth : 0,
-                             viewport()->height());
+  FGutterWidget->setGeometry(Inner.left(), Inner.top(), GutterPixels(), viewport()->height());
   FGutterWidget->setVisible(FGutterVisible);
   SetViewMetrics(V);
 }
@@ -189,7 +188,7 @@ int TQorFMXMemo::GetHorzScrollHeight() const { return horizontalScrollBar()->siz
 void TQorFMXMemo::SetGutterVisible(bool AValue) {
   if (FGutterVisible == AValue) return;
   FGutterVisible = AValue;
-  setViewportMargins(FGutterVisible ? FGutterWidth : 0, 0, 0, 0);
+  setViewportMargins(GutterPixels(), 0, 0, 0);
   UpdateViewMetrics();
   Invalidate();
 }
@@ -198,9 +197,21 @@ void TQorFMXMemo::SetGutterWidth(int AValue) {
   AValue = qMax(AValue, 0);
   if (FGutterWidth == AValue) return;
   FGutterWidth = AValue;
-  setViewportMargins(FGutterVisible ? FGutterWidth : 0, 0, 0, 0);
+  setViewportMargins(GutterPixels(), 0, 0, 0);
   UpdateViewMetrics();
   Invalidate();
+}
+
+void TQorFMXMemo::SetGutterScale(double AValue) {
+  if (!(AValue > 0) || AValue == FGutterScale) return;
+  FGutterScale = AValue;
+  setViewportMargins(GutterPixels(), 0, 0, 0);
+  UpdateViewMetrics();
+  Invalidate();
+}
+
+int TQorFMXMemo::GutterPixels() const {
+  return FGutterVisible ? qRound(FGutterWidth * FGutterScale) : 0;
 }
 
 void TQorFMXMemo::GutterMouseDown(double AY) {

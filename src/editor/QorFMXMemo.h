@@ -64,7 +64,13 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   bool GutterVisible() const { return FGutterVisible; }
   void SetGutterVisible(bool AValue);
   int GutterWidthSetting() const { return FGutterWidth; }
-  void SetGutterWidth(int AValue);  // pixels; 50 by default
+  void SetGutterWidth(int AValue);  // pixels at scale 1; 50 by default
+  // The zoom of the text: the gutter is the width setting times this wide, so the
+  // line numbers keep their room as the font grows. 1 by default; not positive: no change.
+  void SetGutterScale(double AValue);
+  double GutterScale() const { return FGutterScale; }
+  // The gutter's width on the screen: 0 while it is hidden.
+  int GutterPixels() const;
   void GutterMouseDown(double AY);
   void GutterDblClick();
 
@@ -269,6 +275,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   TMemoGutterWidget* FGutterWidget = nullptr;
   bool FGutterVisible = true;
   int FGutterWidth = 50;
+  double FGutterScale = 1.0;
   bool FAdaptToStyle = false;
   QTimer FBlinkTimer;
   bool FBlinkOn = false;

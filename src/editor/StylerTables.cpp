@@ -267,7 +267,7 @@ std::vector<TConfiguredStylerDef> BuildConfiguredDefs() {
   pascal.ClassName = "TQorFMXMemoPascalStyler";
   pascal.Tag = 1;
   pascal.Filter = "Pascal Files (*.pas,*.dpr,*.dpk,*.inc,*.lpr,*.lfm,*spr)|*.pas;*.dpr;*.dpk;*.inc;*.lpr;*.lfm;*.spr";
-  pascal.Extensions = "pas;dpr;dpk;dfm;fmx;inc;lpr;lfm;spr;";
+  pascal.Extensions = "pas;pp;dpr;dpk;dfm;fmx;inc;lpr;lfm;spr;";
   pascal.CommentColor = 0xFF009B05;
   pascal.Elements = Recolored(pascal.ClassName, {{"Pascal Standard Default", 0xFF008EBC},
                                                  {"Simple Quote", 0xFFB87A38},

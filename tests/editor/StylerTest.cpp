@@ -114,7 +114,7 @@ TEST(Styler, ConfiguredStylersMatchTheirStoredValues) {
     std::vector<int> KeywordCounts;
   };
   const TRow rows[] = {
-      {"QorFMXMemoPascalStyler1", "Pascal", "Pascal", "pas;dpr;dpk;dfm;fmx;inc;lpr;lfm;spr;",
+      {"QorFMXMemoPascalStyler1", "Pascal", "Pascal", "pas;pp;dpr;dpk;dfm;fmx;inc;lpr;lfm;spr;",
        "Pascal Standard Default/Simple Quote/Double Quote/Symbols Delimiters/Multi line comment", {113}},
       {"QorFMXMemoCSSStyler1", "Cascading Style Sheets", "CSS", "css;",
        "CSS Standard Default/Simple Quote/Double Quote/Symbols Delimiters", {7}},

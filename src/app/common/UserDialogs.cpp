@@ -20,9 +20,14 @@ TDialogAnswer TWidgetDialogs::AskYesNoCancel(const QString& AText) {
   return TDialogAnswer::Cancel;
 }
 
-TDialogAnswer TWidgetDialogs::AskYesNo(const QString& AText) {
+TDialogAnswer TWidgetDialogs::AskYesNo(const QString& AText) { return AskYesNoWithDefault(AText, false); }
+
+TDialogAnswer TWidgetDialogs::AskYesNoDefaultNo(const QString& AText) { return AskYesNoWithDefault(AText, true); }
+
+TDialogAnswer TWidgetDialogs::AskYesNoWithDefault(const QString& AText, bool ADefaultNo) {
   QMessageBox box(QMessageBox::Information, QApplication::applicationName(), AText,
                   QMessageBox::Yes | QMessageBox::No, FParent);
+  if (ADefaultNo) box.setDefaultButton(QMessageBox::No);
   box.exec();
   if (box.clickedButton() == box.button(QMessageBox::Yes)) return TDialogAnswer::Yes;
   if (box.clickedButton() == box.button(QMessageBox::No)) return TDialogAnswer::No;

@@ -18,6 +18,9 @@ class TUserDialogs {
   // An information box with the buttons Yes and No; closing it answers Cancel.
   // Dialogs without such a box ask with AskYesNoCancel.
   virtual TDialogAnswer AskYesNo(const QString& AText) { return AskYesNoCancel(AText); }
+  // The same box with No as its default button: for a question whose Yes throws
+  // something away, so that Enter does not.
+  virtual TDialogAnswer AskYesNoDefaultNo(const QString& AText) { return AskYesNo(AText); }
   // A warning with the buttons Yes, No and Cancel; closing the box answers Cancel.
   virtual TDialogAnswer AskYesNoCancel(const QString& AText) = 0;
   // A message with an OK button, such as "Error: Open file: " and the error text.
@@ -39,6 +42,7 @@ class TWidgetDialogs : public TUserDialogs {
  public:
   explicit TWidgetDialogs(QWidget* AParent) : FParent(AParent) {}
   TDialogAnswer AskYesNo(const QString& AText) override;
+  TDialogAnswer AskYesNoDefaultNo(const QString& AText) override;
   TDialogAnswer AskYesNoCancel(const QString& AText) override;
   void ShowMessage(const QString& AText) override;
   bool AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex) override;
@@ -47,6 +51,8 @@ class TWidgetDialogs : public TUserDialogs {
   void OpenUrl(const QString& AUrl) override;
 
  private:
+  TDialogAnswer AskYesNoWithDefault(const QString& AText, bool ADefaultNo);
+
   QWidget* FParent;
 };
 

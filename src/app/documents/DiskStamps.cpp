@@ -16,15 +16,27 @@ TDiskStamp TDiskStamp::Of(const QString& AFileName) {
   return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-void TDiskStamps::Remember(const QString& AFileName) {
-  const TDiskStamp stamp = TDiskStamp::Of(AFileName);
+void TDiskStamps::Remember(const QString& AFileName) { Set(AFileName, TDiskStamp::Of(AFileName)); }
+
+std::optional<TDiskStamp> TDiskStamps::Known(const QString& AFileName) const {
+  for (const TEntry& entry : FEntries) {
+    if (SameFileName(entry.FileName, AFileName)) return entry.Stamp;
+  }
+  return std::nullopt;
+}
+
+void TDiskStamps::Set(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) {
+  if (!AStamp) {
+    Forget(AFileName);
+    return;
+  }
   for (TEntry& entry : FEntries) {
     if (SameFileName(entry.FileName, AFileName)) {
-      entry.Stamp = stamp;
+      entry.Stamp = *AStamp;
       return;
     }
   }
-  FEntries.push_back({AFileName, stamp});
+  FEntries.push_back({AFileName, *AStamp});
 }
 
 void TDiskStamps::Forget(const QString& AFileName) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace iw {
@@ -31,6 +32,11 @@ class TDiskStamps {
   // The file as it is now is what the document was read from or written to.
   void Remember(const QString& AFileName);
   void Forget(const QString& AFileName);
+  // The stamp known for the file (none: never read nor written), and setting it to
+  // one taken earlier: a reload takes the stamp before it reads and keeps it only
+  // once every pane has the new text.
+  std::optional<TDiskStamp> Known(const QString& AFileName) const;
+  void Set(const QString& AFileName, const std::optional<TDiskStamp>& AStamp);
   TDiskState State(const QString& AFileName) const;
 
  private:

@@ -13,8 +13,8 @@ namespace iw {
 
 const QList<TDialogFilter>& OpenDialogFilters() {
   static const QList<TDialogFilter> filters = {
-      {QStringLiteral("Pascal files (*.pas;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr)"),
-       QStringLiteral("*.pas;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr"), {}},
+      {QStringLiteral("Pascal files (*.pas;*.pp;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr)"),
+       QStringLiteral("*.pas;*.pp;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr"), {}},
       {QStringLiteral("C++ files (*.cpp;*.h)"), QStringLiteral("*.cpp;*.h"), {}},
       {QStringLiteral("C# files (*.cs)"), QStringLiteral("*.cs"), {}},
       {QStringLiteral("Cascading Stylesheets (*.css)"), QStringLiteral("*.css"), {}},
@@ -33,7 +33,7 @@ const QList<TDialogFilter>& OpenDialogFilters() {
 const QList<TDialogFilter>& SaveDialogFilters() {
   // clang-format off
   static const QList<TDialogFilter> filters = {
-      {QStringLiteral("Pascal unit (*.pas)"), QStringLiteral("*.pas"), QStringLiteral(".pas")},
+      {QStringLiteral("Pascal unit (*.pas;*.pp)"), QStringLiteral("*.pas;*.pp"), QStringLiteral(".pas")},
       {QStringLiteral("Pascal project (*.dpr)"), QStringLiteral("*.dpr"), QStringLiteral(".dpr")},
       {QStringLiteral("Pascal package project (*.dpk)"), QStringLiteral("*.dpk"), QStringLiteral(".dpk")},
       {QStringLiteral("Pascal form (*.dfm)"), QStringLiteral("*.dfm"), QStringLiteral(".dfm")},
@@ -88,21 +88,32 @@ int AnyFileSaveFilter() { return static_cast<int>(SaveDialogFilters().size()); }
 int SaveFilterIndexFor(const QString& AFileName, int ARemembered) {
   const QString suffix = QFileInfo(AFileName).suffix();
   if (suffix.isEmpty()) return ARemembered;
+  const QString pattern = QStringLiteral("*.") + suffix;
   const QList<TDialogFilter>& filters = SaveDialogFilters();
-  for (int i = 0; i < filters.size(); ++i) {
-    if (filters[i].Extension.compare(QLatin1Char('.') + suffix, Qt::CaseInsensitive) == 0) return i + 1;
+  for (int i = 0; i + 1 < filters.size(); ++i) {
+    for (const QString& own : filters[i].Patterns.split(QLatin1Char(';'))) {
+      if (own.compare(pattern, Qt::CaseInsensitive) == 0) return i + 1;
+    }
   }
   return AnyFileSaveFilter();
 }
 
 TQorFMXMemoCustomStyler* GetSyntaxStyler(const QList<TQorFMXMemoCustomStyler*>& AStylers, const QString& AExtension) {
   if (AExtension.size() < 2) return nullptr;
-  const QString key = AExtension.mid(1) + QLatin1Char(';');
+  const QString extension = AExtension.mid(1);
+  const QString key = extension + QLatin1Char(';');
+  // A styler listing the extension as a whole entry wins: "pp;" also stands in
+  // C++'s "cpp;h;". Without one, the substring rule decides (x.s is C#'s).
+  TQorFMXMemoCustomStyler* whole = nullptr;
   TQorFMXMemoCustomStyler* result = nullptr;
   for (TQorFMXMemoCustomStyler* styler : AStylers) {
-    if (styler && styler->Extensions().contains(key, Qt::CaseInsensitive)) result = styler;
+    if (!styler || !styler->Extensions().contains(key, Qt::CaseInsensitive)) continue;
+    result = styler;
+    for (const QString& entry : styler->Extensions().split(QLatin1Char(';'))) {
+      if (entry.trimmed().compare(extension, Qt::CaseInsensitive) == 0) whole = styler;
+    }
   }
-  return result;
+  return whole ? whole : result;
 }
 
 TQorFMXMemoCustomStyler* GetSyntaxStylerByName(const QList<TQorFMXMemoCustomStyler*>& AStylers,

@@ -32,15 +32,16 @@ QString WithSaveAsExtension(const QString& AFileName, int AFilterIndex);
 
 // The save filter that takes any name as it is: the last one.
 int AnyFileSaveFilter();
-// The save filter to preselect for AFileName: the one whose extension is the
-// name's own (ignoring case), "any file" for another extension, ARemembered for a
-// name without one. A dialog that fits the suffix to the filter then leaves the
+// The save filter to preselect for AFileName: the first one whose patterns take
+// the name's extension (ignoring case), "any file" for another extension,
+// ARemembered for a name without one. A dialog that fits the suffix to the filter then leaves the
 // name as it is.
 int SaveFilterIndexFor(const QString& AFileName, int ARemembered);
 
 // The styler for AExtension (with its dot): every styler whose Extensions contain
 // the extension without its dot followed by ";" (ignoring case) matches, and the
-// last match in list order wins. None for an empty extension or no match.
+// last match in list order wins, unless a styler lists the extension as a whole
+// entry: then the last of those. None for an empty extension or no match.
 TQorFMXMemoCustomStyler* GetSyntaxStyler(const QList<TQorFMXMemoCustomStyler*>& AStylers, const QString& AExtension);
 // The last styler whose StylerName equals AName ignoring case; none without one.
 TQorFMXMemoCustomStyler* GetSyntaxStylerByName(const QList<TQorFMXMemoCustomStyler*>& AStylers,

@@ -1,6 +1,7 @@
 // File types by extension and the first-bytes detectors; see FileTypeHelper.h.
 #include "app/documents/FileTypeHelper.h"
 
+#include "editor/StylerTables.h"
 #include "platform/Paths.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
@@ -121,18 +123,40 @@ TFileType GetFileType(std::u16string_view AFileName) {
 TFileType GetFileType(const QString& AFileName) {
   const std::u16string name = ToU16(AFileName);
   const TFileType type = GetFileType(name);
-  if (type == ftUnknown && ExtractFileExt(name).empty() && IsTextFileHead(AFileName)) return ftScript;
-  return type;
+  if (type != ftUnknown) return type;
+  const std::u16string ext = ExtractFileExt(name);
+  if (!ext.empty() && IsStylerExtension(ext)) return ftScript;
+  return IsTextFileHead(AFileName) ? ftScript : ftUnknown;
+}
+
+bool IsStylerExtension(std::u16string_view AExtension) {
+  // Made once from the stylers' tables; read by search workers too.
+  static const QStringList claimed = [] {
+    QStringList result;
+    for (const TConfiguredStylerDef& def : ConfiguredStylerDefs()) {
+      const QString list = def.Extensions ? *def.Extensions : StylerClassDef(def.ClassName).Extensions;
+      for (const QString& entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        result << QLatin1Char('.') + entry.trimmed().toLower();
+      }
+    }
+    return result;
+  }();
+  const QString extension = QString::fromStdU16String(std::u16string(AExtension)).toLower();
+  return extension.size() > 1 && claimed.contains(extension);
 }
 
 bool IsTextFileHead(const QString& AFileName) {
-  // As much as the hex view's first screens show; a text file holds no NUL byte.
+  // As much as the hex view's first screens show; a text file holds no NUL byte,
+  // but for the zero halves of UTF-16, which the editor reads after its mark.
   constexpr int HeadSize = 4096;
   QFile file;
   QString reason;
   if (!OpenRegularFile(AFileName, file, reason)) return false;
   const QByteArray head = file.read(HeadSize);
-  return file.error() == QFileDevice::NoError && !head.contains('\0');
+  if (file.error() != QFileDevice::NoError) return false;
+  const bool utf16 = (head.startsWith("\xFF\xFE") && !head.startsWith(QByteArray("\xFF\xFE\0\0", 4))) ||
+                     head.startsWith("\xFE\xFF");
+  return utf16 || !head.contains('\0');
 }
 
 std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string& ALineBreak) {

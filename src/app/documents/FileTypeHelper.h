@@ -22,14 +22,15 @@ struct TFileTypeExtension {
 
 // Searched from the first row down. ".log" stands twice and ".dproj.local" can never
 // match (an extension starts at the last dot); both rows are kept as they are.
+// ".pp" is the extension most Free Pascal units have.
 // clang-format off
-inline constexpr std::array<TFileTypeExtension, 78> FileTypeExtensions = {{
+inline constexpr std::array<TFileTypeExtension, 79> FileTypeExtensions = {{
     {ftImage, ".jpeg"}, {ftImage, ".jpg"}, {ftImage, ".jpe"}, {ftImage, ".tif"}, {ftImage, ".tiff"},
     {ftImage, ".png"}, {ftImage, ".bmp"}, {ftImage, ".ico"}, {ftImage, ".gif"},
     {ftBinary, ".exe"}, {ftBinary, ".bin"}, {ftBinary, ".dll"}, {ftBinary, ".dcu"}, {ftBinary, ".res"},
     {ftBinary, ".bpl"}, {ftBinary, ".dcl"}, {ftBinary, ".dmg"}, {ftBinary, ".pkg"}, {ftBinary, ".a"},
     {ftArchive, ".zip"}, {ftArchive, ".apk"}, {ftArchive, ".ipa"},
-    {ftScript, ".pas"}, {ftScript, ".dpr"}, {ftScript, ".dpk"}, {ftScript, ".dfm"}, {ftScript, ".fmx"},
+    {ftScript, ".pas"}, {ftScript, ".pp"}, {ftScript, ".dpr"}, {ftScript, ".dpk"}, {ftScript, ".dfm"}, {ftScript, ".fmx"},
     {ftScript, ".inc"}, {ftScript, ".lpr"}, {ftScript, ".spr"}, {ftScript, ".cpp"}, {ftScript, ".h"},
     {ftScript, ".bas"}, {ftScript, ".cs"}, {ftScript, ".js"}, {ftScript, ".java"}, {ftScript, ".css"},
     {ftScript, ".xml"}, {ftScript, ".php"}, {ftScript, ".c"}, {ftScript, ".hpp"}, {ftScript, ".xfm"},
@@ -49,11 +50,17 @@ inline constexpr std::array<TFileTypeExtension, 78> FileTypeExtensions = {{
 // ASCII letters compared ignoring case); ftUnknown for a name without an extension
 // or one the table does not hold. ".gitignore" alone is such an extension.
 TFileType GetFileType(std::u16string_view AFileName);
-// The same, except that an existing file without an extension ("Makefile",
-// "README") whose head is text (IsTextFileHead) is ftScript: the editor shows it
-// and search in files reads it.
+// The same for a file on disk, where the table has no row: an extension that a
+// styler of the main window claims (".lfm", ".lpi") is ftScript; any other
+// extension, and a name without one ("Makefile", "README"), is ftScript when the
+// file's head is text (IsTextFileHead), else ftUnknown (the hex view). The editor
+// shows those files and search in files reads them.
 TFileType GetFileType(const QString& AFileName);
-// The file exists and its first 4 KB hold no NUL byte.
+// Whether one of the main window's stylers lists AExtension (with its dot, ignoring
+// case) as a whole entry of its extensions.
+bool IsStylerExtension(std::u16string_view AExtension);
+// The file exists and is text as far as its first 4 KB tell: no NUL byte, unless
+// it begins with a UTF-16 byte-order mark.
 bool IsTextFileHead(const QString& AFileName);
 
 // The encoding text from the first bytes: "UTF-8" (EF BB BF), "UTF-16 BE" (FE FF),

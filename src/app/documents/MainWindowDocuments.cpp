@@ -288,8 +288,14 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
   if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
-  // The panes read the file again right after; what they hold is this file now.
-  FDiskStamps.Remember(AFileName);
+}
+
+std::optional<TDiskStamp> TfrmMain::KnownDiskStamp(const QString& AFileName) const {
+  return FDiskStamps.Known(AFileName);
+}
+
+void TfrmMain::SetDiskStamp(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) {
+  FDiskStamps.Set(AFileName, AStamp);
 }
 
 void TfrmMain::actReloadFrameExecute(QObject* ASender) {
@@ -563,7 +569,7 @@ bool TfrmMain::SaveFrameAs(TMemoFrame* AFrame) {
 }
 
 bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
-  const QString name = WithSaveAsExtension(AFileName, FSaveFilterIndex);
+  const QString& name = AFileName;
   TMemoFrame* frame = AFrame ? AFrame : FSelectedFrame;
   if (!ShowsText(frame)) return false;
   const QString oldName = frame->FPredFileName;

@@ -1,8 +1,9 @@
 // The reload question and the reload; see ReloadPrompt.h.
 #include "app/documents/ReloadPrompt.h"
 
-#include "app/panes/MemoFrame.h"
+#include "app/common/Application.h"
 #include "app/common/UserDialogs.h"
+#include "app/panes/MemoFrame.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
@@ -43,18 +44,55 @@ void TReloadPrompt::SetFileChanged(const QString& AFileName) {
 void TReloadPrompt::CheckFileChanged(TMemoFrame* AFrame) {
   if (!AFrame || !AFrame->FFileChanged || FAsking) return;
   FAsking = true;
+  try {
+    // A link whose target went counts as deleted too.
+    if (QFileInfo::exists(AFrame->FPredFileName)) {
+      AskChanged(AFrame);
+    } else {
+      AskDeleted(AFrame);
+    }
+  } catch (...) {
+    FAsking = false;
+    throw;
+  }
+  FAsking = false;
+}
+
+void TReloadPrompt::AskChanged(TMemoFrame* AFrame) {
   const QPointer<TMemoFrame> frame(AFrame);
   const QString name = AFrame->FPredFileName;
   TDialogAnswer answer =
       FDialogs.AskYesNo(QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(name));
   if (answer == TDialogAnswer::Yes && frame && HasUnsavedText(frame)) {
-    answer = FDialogs.AskYesNo(
+    answer = FDialogs.AskYesNoDefaultNo(
         QStringLiteral("Module \"%1\" has unsaved changes. Reload and lose them?").arg(name));
   }
-  FAsking = false;
   if (!frame || frame->FPredFileName != name) return;  // the pane moved on meanwhile
   if (answer == TDialogAnswer::Yes) {
     actReloadFrameExecute(frame);
+  } else if (answer == TDialogAnswer::No) {
+    ForgetChange(frame);
+  }
+}
+
+// Yes keeps the text as a document whose file is to be written again: changed,
+// and known to be gone, so that Save writes it without asking once more. No only
+// forgets the report; a save then asks first.
+void TReloadPrompt::AskDeleted(TMemoFrame* AFrame) {
+  const QPointer<TMemoFrame> frame(AFrame);
+  const QString name = AFrame->FPredFileName;
+  if (!AFrame->FShowsText) {  // a dump, an image or an archive has no text to keep
+    FDialogs.ShowMessage(QStringLiteral("Module \"%1\" was deleted.").arg(name));
+    if (frame && frame->FPredFileName == name) ForgetChange(frame);
+    return;
+  }
+  const TDialogAnswer answer =
+      FDialogs.AskYesNo(QStringLiteral("Module \"%1\" was deleted. Keep its text?").arg(name));
+  if (!frame || frame->FPredFileName != name) return;
+  if (answer == TDialogAnswer::Yes) {
+    ForgetChange(frame);
+    frame->FMemoChanged = true;
+    FHost.SetDiskStamp(name, TDiskStamp{});
   } else if (answer == TDialogAnswer::No) {
     ForgetChange(frame);
   }
@@ -82,14 +120,18 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
   auto* frame = qobject_cast<TMemoFrame*>(ASender);
   if (!frame) return;
   const QString name = frame->FPredFileName;
+  if (name.isEmpty()) return;
+  // A file that has gone cannot be reloaded; the pane's text is all that is left,
+  // and the next question says the file was deleted.
+  if (!QFileInfo::exists(name)) {
+    MarkChanged(frame, name);
+    return;
+  }
   ForgetChange(frame);
-  // A file that has gone cannot be reloaded; the pane's text is all that is left.
-  // A pipe or device put in its place is not read either, and the user hears why.
-  if (name.isEmpty() || !QFileInfo(name).isFile()) {
-    if (!name.isEmpty() && QFileInfo::exists(name)) {
-      FDialogs.ShowMessage(
-          QStringLiteral("Error: Open file: Cannot open file \"%1\": %2").arg(name, RegularFileProblem(name)));
-    }
+  // A pipe or device put in its place is not read, and the user hears why.
+  if (!QFileInfo(name).isFile()) {
+    FDialogs.ShowMessage(
+        QStringLiteral("Error: Open file: Cannot open file \"%1\": %2").arg(name, RegularFileProblem(name)));
     return;
   }
   struct TView {
@@ -110,10 +152,21 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
     view.MemoChanged = view.Frame->FMemoChanged;
     view.Modified = memo->Modified();
     view.Line = memo->CurY();
-    view.ReadOnly = memo->ReadOnly();
+    // The document's own read-only state; a dump's editor is read-only by itself,
+    // and passing that on would make the file a read-only document for good.
+    view.ReadOnly = view.Frame->FShowsText && memo->ReadOnly();
   }
+  // Taken before the file is read: a change after it is asked about at the next save.
+  const std::optional<TDiskStamp> known = FHost.KnownDiskStamp(name);
+  const TDiskStamp read = TDiskStamp::Of(name);
   try {
     FHost.WorkFilesReloadStream(name);
+  } catch (...) {
+    FDialogs.ShowMessage(CurrentErrorText("Error: Open file: "));
+    MarkChanged(frame, name);
+    return;
+  }
+  try {
     for (TView& view : views) {
       view.Frame->FPredFileName.clear();  // so the loader does not take the file for the one shown
       // The text is to be replaced (asked before when it had changes): the loader must
@@ -126,18 +179,21 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
       FHost.LoadFrameFromFile(name, view.Frame, view.Line, view.ReadOnly);
       if (view.Frame->FPredFileName != name) throw std::runtime_error("not reloaded");
     }
-    FHost.OpenPairedFile(name);
   } catch (...) {
     // The panes keep their document, their changes and the question; the loader has
-    // said what went wrong.
+    // said what went wrong. The documents still hold the text of the file as it was.
     for (TView& view : views) {
       if (!view.Frame || !view.Frame->FPredFileName.isEmpty()) continue;
       view.Frame->FPredFileName = name;
       view.Frame->FMemoChanged = view.MemoChanged;
       view.Frame->QorFMXMemo1->SetModified(view.Modified);
     }
+    FHost.SetDiskStamp(name, known);
     if (views.back().Frame) MarkChanged(views.back().Frame, name);
+    return;
   }
+  FHost.SetDiskStamp(name, read);
+  FHost.OpenPairedFile(name);
 }
 
 }  // namespace iw

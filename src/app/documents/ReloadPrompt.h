@@ -5,10 +5,22 @@
 // asks "Module "..." time/date changed. Reload?": Yes reloads the file into the pane
 // at the same caret line and with the same read-only state, No forgets the change,
 // closing the box leaves it for the next focus. A pane with unsaved changes asks once
-// more before they are thrown away.
+// more before they are thrown away, with No as the default, so that Enter twice
+// loses nothing.
+//
+// A file deleted outside is asked about as deleted: Yes keeps the pane's text as an
+// unsaved document under its name, which Save writes back without asking again.
+//
+// The documents' disk stamp of the file (what a save compares with) moves only when
+// every pane has the new text; a reload that fails says why and leaves it as it
+// was, so that the next save asks before writing over the outside change.
 #pragma once
 
+#include "app/documents/DiskStamps.h"
+
 #include <QString>
+
+#include <optional>
 
 class QObject;
 
@@ -32,6 +44,10 @@ class TReloadHost {
   virtual void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) = 0;
   // Opens the file paired with AFileName beside it, when there is one.
   virtual void OpenPairedFile(const QString& AFileName) = 0;
+  // The disk stamp the documents know for the file (TDiskStamps::Known), and
+  // setting it (none forgets it).
+  virtual std::optional<TDiskStamp> KnownDiskStamp(const QString& AFileName) const = 0;
+  virtual void SetDiskStamp(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) = 0;
 };
 
 class TReloadPrompt {
@@ -45,10 +61,13 @@ class TReloadPrompt {
   // the question is already open (the box moves the focus about).
   void CheckFileChanged(TMemoFrame* AFrame);
   // Reloads the pane's file (the sender). A file that has gone leaves the pane as it
-  // is; a load that fails leaves the pane showing its document, still marked changed.
+  // is, still marked changed (the next question tells it is deleted); a load that
+  // fails leaves the pane showing its document, still marked changed.
   void actReloadFrameExecute(QObject* ASender);
 
  private:
+  void AskChanged(TMemoFrame* AFrame);
+  void AskDeleted(TMemoFrame* AFrame);
   void ForgetChange(TMemoFrame* AFrame);
   void MarkChanged(TMemoFrame* AFrame, const QString& AFileName);
 

@@ -192,6 +192,7 @@ void TfrmMain::GoToListShow(int AKind, TMemoFrame* APane) {
       break;
   }
   FillGoToList(list, rows, GoToRowHeight(AKind));
+  pane->HighlightDefaultGoToRow();
   pane->pnlGoTo->show();
   pane->pnlGoTo->raise();
   pane->edGoToFilter->setFocus();
@@ -227,12 +228,15 @@ void TfrmMain::GoToListExec(QObject* ASender, TMemoFrame* APane) {
       }
       break;
     case TMemoFrame::gkLine: {
+      // A number past the end is as invalid as a word: said, and the panel stays
+      // with the keyboard in its filter for the next try.
       int line = 0;
-      if (ParseGoToLine(filter, line)) {
+      if (ParseGoToLine(filter, line) && line >= 1 && line <= pane->QorFMXMemo1->Lines().Count()) {
         GoToListHide(pane);
         GoToListLineNumber(line, pane);
       } else {
         FDialogs->ShowMessage(QStringLiteral("Invalid line number: ") + filter);
+        pane->edGoToFilter->setFocus();
       }
       break;
     }
@@ -264,9 +268,13 @@ void TfrmMain::GoToListFileName(const QString& AFileName, TMemoFrame* APane) {
 void TfrmMain::GoToListHide(TMemoFrame* APane) {
   TMemoFrame* pane = GoToPane(APane);
   if (!pane) return;
+  // The keyboard goes back to the pane's editor, not nowhere; a command run from
+  // the list may take it elsewhere afterwards.
+  const bool hadFocus = pane->pnlGoTo->isAncestorOf(QApplication::focusWidget());
   pane->ListView1->clear();
   pane->edGoToFilter->clear();
   pane->pnlGoTo->hide();
+  if (hadFocus && !pane->QorFMXMemo1->isHidden()) pane->QorFMXMemo1->setFocus();
 }
 
 void TfrmMain::GoToListLineNumber(int ALine, TMemoFrame* APane) {
@@ -276,7 +284,7 @@ void TfrmMain::GoToListLineNumber(int ALine, TMemoFrame* APane) {
   TQorFMXMemo* memo = pane->QorFMXMemo1;
   if (ALine < 1 || ALine > memo->Lines().Count()) return;
   memo->ClearSelection();
-  memo->SetCursor(1, ALine - 1);
+  memo->SetCursor(0, ALine - 1);
   memo->ScrollCaretIntoView();
   memo->setFocus();
 }

@@ -71,6 +71,12 @@ TMemoFrame* TfrmMain::GetFrameForSplit(int ASourcePane) {
   return GetMemoFrameByTag(pane);
 }
 
+TMemoFrame* TfrmMain::GetFrameBeside(int ASourcePane) {
+  const int pane = FPaneLayout.FrameBeside(ASourcePane);
+  SyncPaneVisibility();
+  return GetMemoFrameByTag(pane);
+}
+
 void TfrmMain::actSplitEditorExecute(QObject* ASender) {
   TMemoFrame* source = ASender ? GetMemoFrameByTag(TagOf(ASender)) : nullptr;
   if (!source) source = FSelectedFrame;
@@ -154,18 +160,21 @@ void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
 
 void TfrmMain::ShowFileName(const QString& AFileName) {
   if (!FSelectedFrame) return;
-  for (TMemoFrame* frame : Frames()) {
-    QFont font = frame->lbFileName->font();
-    font.setBold(false);
-    frame->lbFileName->setFont(font);
-  }
+  // Only the weight is set: the size stays the pane area's, which the zoom scales.
+  const auto setBold = [](QLabel* ALabel, bool ABold) {
+    QFont weight;
+    weight.setBold(ABold);
+    ALabel->setFont(weight);
+  };
+  for (TMemoFrame* frame : Frames()) setBold(frame->lbFileName, false);
   const QFileInfo info(AFileName);
   QLabel* name = FSelectedFrame->lbFileName;
   name->setText(info.fileName());
-  FSelectedFrame->lbFilePath->setText(info.exists() ? info.absolutePath() + QLatin1Char('/') : QString());
-  QFont font = name->font();
-  font.setBold(true);
-  name->setFont(font);
+  // A new buffer has no folder yet; a file deleted outside keeps its own, where
+  // Save writes it back.
+  const bool hasFolder = !AFileName.isEmpty() && (info.exists() || !IsUntitledName(AFileName));
+  FSelectedFrame->lbFilePath->setText(hasFolder ? info.absolutePath() + QLatin1Char('/') : QString());
+  setBold(name, true);
 }
 
 // ---- one text per file ------------------------------------------------------------------

@@ -252,11 +252,44 @@ void TMemoFrame::ApplyGoToFilter() {
     QListWidgetItem* item = ListView1->item(i);
     item->setHidden(!GoToFilterMatches(filter, item->text()));
   }
+  HighlightDefaultGoToRow();
+}
+
+// Enter takes the highlighted row: the first one shown, or in the file list the
+// first whose name is the filter itself (Unit1.pas before MyUnit1.pas). None when
+// the filter shows no row, so that Enter hands the typed text on.
+void TMemoFrame::HighlightDefaultGoToRow() {
+  const QString typed = edGoToFilter->text().trimmed();
+  int first = -1;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    const QListWidgetItem* item = ListView1->item(i);
+    if (item->isHidden()) continue;
+    if (first < 0) first = i;
+    if (FGotoKind == gkFile && !typed.isEmpty() && item->text().compare(typed, Qt::CaseInsensitive) == 0) {
+      first = i;
+      break;
+    }
+  }
+  ListView1->setCurrentRow(first);
 }
 
 void TMemoFrame::resizeEvent(QResizeEvent* AEvent) {
   QWidget::resizeEvent(AEvent);
   LayoutGoToPanel();
+}
+
+void TMemoFrame::changeEvent(QEvent* AEvent) {
+  QWidget::changeEvent(AEvent);
+  if (AEvent->type() == QEvent::FontChange) FitGoToPanelToFont();
+}
+
+// The hint and the filter keep the form's heights (16 and 22) at the usual font
+// and grow with a zoomed one, so that their text is never cut.
+void TMemoFrame::FitGoToPanelToFont() {
+  const QFontMetrics metrics(font());
+  lbGoToHint->setFixedHeight(qMax(16, metrics.height()));
+  edGoToFilter->setFixedHeight(qMax(22, metrics.height() + 6));
+  if (FGotoKind != 0) LayoutGoToPanel();
 }
 
 bool TMemoFrame::GoToFilterKey(int AKey) {

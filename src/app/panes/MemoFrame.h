@@ -55,8 +55,11 @@ class TMemoFrame : public QWidget {
   // and the filter edit at the top; the others cover the views.
   void SetGotoKind(uint8_t AKind);
   uint8_t GotoKind() const { return FGotoKind; }
-  // Applies the filter edit's text to the go-to list's items.
+  // Applies the filter edit's text to the go-to list's items and highlights the
+  // row Enter takes: the first one shown (in the file list, the first whose name
+  // is the filter itself), none when none shows.
   void ApplyGoToFilter();
+  void HighlightDefaultGoToRow();
 
   // Children, named as the controls they stand for. The image viewer sits in a
   // scroll box of its own, which shows and hides with the image view.
@@ -103,6 +106,7 @@ class TMemoFrame : public QWidget {
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
+  void changeEvent(QEvent* AEvent) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
@@ -114,6 +118,7 @@ class TMemoFrame : public QWidget {
   void BuildGoToPanel();
   void SetFormEditorDefaults();
   void LayoutGoToPanel();
+  void FitGoToPanelToFont();
   bool GoToFilterKey(int AKey);
   bool GoToListKey(int AKey);
   bool DragEvent(QEvent* AEvent);

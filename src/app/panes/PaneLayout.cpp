@@ -8,6 +8,19 @@ bool IsPane(int APane) {
   return APane >= 1 && APane <= TPaneLayout::PaneCount;
 }
 
+// The hidden panes a split may show, in the order they are tried, each with the
+// splitter that comes with it (2 or 3).
+struct TCandidate {
+  int Pane, Splitter;
+};
+constexpr TCandidate kSplit[TPaneLayout::PaneCount][2] = {
+    {{2, 2}, {3, 3}},  // from pane 1
+    {{1, 2}, {3, 3}},  // from pane 2
+    {{1, 2}, {2, 2}},  // from pane 3
+};
+// The visible panes next to each pane, the nearer first.
+constexpr int kNeighbours[TPaneLayout::PaneCount][2] = {{2, 3}, {1, 3}, {2, 1}};
+
 }  // namespace
 
 bool TPaneLayout::PaneVisible(int APane) const {
@@ -25,21 +38,21 @@ void TPaneLayout::SetFocused(int APane) {
 }
 
 int TPaneLayout::FrameForSplit(int ASourcePane) {
-  // Candidates in order, each with the splitter that comes with it (2 or 3).
-  struct TCandidate {
-    int Pane, Splitter;
-  };
-  static constexpr TCandidate kTable[PaneCount][2] = {
-      {{2, 2}, {3, 3}},  // from pane 1
-      {{1, 2}, {3, 3}},  // from pane 2
-      {{1, 2}, {2, 2}},  // from pane 3
-  };
   if (!IsPane(ASourcePane)) return 0;
-  for (const TCandidate& candidate : kTable[ASourcePane - 1]) {
+  for (const TCandidate& candidate : kSplit[ASourcePane - 1]) {
     if (PaneVisible(candidate.Pane)) continue;
     FVisible[candidate.Pane - 1] = true;
     (candidate.Splitter == 2 ? FSplitter2 : FSplitter3) = true;
     return candidate.Pane;
+  }
+  return 0;
+}
+
+int TPaneLayout::FrameBeside(int ASourcePane) {
+  if (const int hidden = FrameForSplit(ASourcePane)) return hidden;
+  if (!IsPane(ASourcePane)) return 0;
+  for (const int pane : kNeighbours[ASourcePane - 1]) {
+    if (PaneVisible(pane)) return pane;
   }
   return 0;
 }

@@ -28,6 +28,10 @@ class TPaneLayout {
   // its splitter, and returns its number; 0 (nothing changes) when both are visible
   // or the source is no pane.
   int FrameForSplit(int ASourcePane);
+  // The pane a document opened from ASourcePane goes to: the hidden pane
+  // FrameForSplit shows, else the nearest visible neighbour (so an archive entry
+  // opens beside its archive even when every pane shows); 0 for no source pane.
+  int FrameBeside(int ASourcePane);
   // Hides the pane and the splitters beside it. The first visible pane (form order)
   // takes the focus and is returned; with none left, 0 is returned and the focus stays.
   int Close(int APane);

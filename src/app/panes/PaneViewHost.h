@@ -25,6 +25,9 @@ class TPaneViewHost {
   virtual void ShowCaretPos() = 0;
   virtual void AddToHistoryList(const QString& AFileName) = 0;
   virtual TMemoFrame* GetFrameForSplit(int ASourcePane) = 0;
+  // The pane beside ASourcePane that takes a document opened from it: a hidden one
+  // made visible, else a visible one (TPaneLayout::FrameBeside).
+  virtual TMemoFrame* GetFrameBeside(int ASourcePane) { return GetFrameForSplit(ASourcePane); }
   virtual void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) = 0;
   virtual void ReArrangeMemoFrames() = 0;
 

@@ -184,7 +184,7 @@ void actOpenZipFileExecute(QTreeWidget* ASender, TPaneViewHost& AHost) {
       AHost.Dialogs().ShowMessage(QStringLiteral("Error: Open file: ") + error);
       return;
     }
-    TMemoFrame* target = AHost.GetFrameForSplit(pane);
+    TMemoFrame* target = AHost.GetFrameBeside(pane);
     if (!target) return;
     AHost.LoadFrameFromFile(copy, target, 0, true);
     AHost.ReArrangeMemoFrames();

@@ -192,6 +192,9 @@ void TfrmMain::BuildStatusBar() {
   ProgressBar1->hide();
   txtHexViewProgress = StatusLabel(bar, QStringLiteral("txtHexViewProgress"), {});
   lblCompile = StatusLabel(bar, QStringLiteral("lblCompile"), {});
+  // Texts of any length (a parse message, the progress text): they take the room
+  // left and are cut, rather than make the window wider than the screen.
+  for (QLabel* label : {txtHexViewProgress, lblCompile}) label->setMinimumWidth(1);
   lbCaretPos = StatusLabel(bar, QStringLiteral("lbCaretPos"), QStringLiteral("Ln 1, Col 1"));
   lbStyleSetting = StatusLabel(bar, QStringLiteral("lbStyleSetting"), QStringLiteral("Plain Text"));
   btnStyleSetting = LabelButton(bar, QStringLiteral("btnStyleSetting"), lbStyleSetting);

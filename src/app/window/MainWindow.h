@@ -128,6 +128,7 @@ class TfrmMain : public QMainWindow,
   int MemoFrameVisibleCount() const;
   void ReArrangeMemoFrames() override;
   TMemoFrame* GetFrameForSplit(int ASourcePane) override;
+  TMemoFrame* GetFrameBeside(int ASourcePane) override;
   void SetMemoFocus(TMemoFrame* AFrame) override;
   void ShowFileName(const QString& AFileName) override;
   // ASender: the pane button that triggered the command (its tag is the pane), or
@@ -171,8 +172,9 @@ class TfrmMain : public QMainWindow,
   // Saves AFrame's text under a name from the save dialog; false when the dialog
   // was cancelled or the write failed.
   bool SaveFrameAs(TMemoFrame* AFrame);
-  // Writes AFrame (none: the focused pane) to AFileName, with the current save
-  // filter's extension appended when the name has none; false on failure (reported).
+  // Writes AFrame (none: the focused pane) to AFileName as given (the save dialog's
+  // step has added the filter's extension where the filter gives one); false on
+  // failure (reported).
   bool SaveFileAs(const QString& AFileName, TMemoFrame* AFrame = nullptr);
   void SaveAll();
   // The focused text pane as an HTML page; the document itself stays as it is.
@@ -201,6 +203,8 @@ class TfrmMain : public QMainWindow,
   // ---- file-change watch and reload (TReloadHost) -------------------------------------
   void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) override;
   void WorkFilesReloadStream(const QString& AFileName) override;
+  std::optional<TDiskStamp> KnownDiskStamp(const QString& AFileName) const override;
+  void SetDiskStamp(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) override;
   // Reloads the pane (ASender) from its file; the reload question's Yes runs it.
   void actReloadFrameExecute(QObject* ASender);
   TMonitoring* Monitoring() const { return FMonitoring.get(); }
@@ -216,7 +220,8 @@ class TfrmMain : public QMainWindow,
   void GoToListUpDown(int AKey, TMemoFrame* APane = nullptr);
   void GoToListHide(TMemoFrame* APane = nullptr);
   void GoToListFileName(const QString& AFileName, TMemoFrame* APane = nullptr);
-  // ALine is 1-based; a number outside the pane's lines changes nothing.
+  // ALine is 1-based; the caret goes to the line's first column. A number outside
+  // the pane's lines changes nothing (the panel refuses it before).
   void GoToListLineNumber(int ALine, TMemoFrame* APane = nullptr);
   void GoToListCommand(TMemoFrame* APane = nullptr);
   // Finds the routine's text in the focused editor from the caret.

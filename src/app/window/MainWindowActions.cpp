@@ -400,6 +400,7 @@ void TfrmMain::ApplyZoom() {
     TQorFMXMemo* memo = frames[i]->QorFMXMemo1;
     memo->SetFont(scaled(FZoomMemoFonts[i]));
     memo->Gutter().SetFont(scaled(FZoomMemoFonts[i]));
+    memo->SetGutterScale(FZoomScale);
   }
 }
 

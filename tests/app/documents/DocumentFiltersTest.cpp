@@ -39,7 +39,7 @@ TEST(DocumentFilters, SaveFilterFitsTheDocumentsExtension) {
     int Expected;
   } rows[] = {
       {"/d/notes.txt", 19}, {"/d/a.pas", 1}, {"/d/A.PAS", 1}, {"/d/page.html", 15}, {"/d/page.htm", 14},
-      {"/d/prog.lpr", 19},  {"/d/Untitled1", 7}, {"/d.v2/Makefile", 7},
+      {"/d/prog.lpr", 19},  {"/d/sysutils.pp", 1}, {"/d/Untitled1", 7}, {"/d.v2/Makefile", 7},
   };
   for (const auto& row : rows) {
     const int index = SaveFilterIndexFor(QString::fromLatin1(row.Name), 7);
@@ -54,7 +54,8 @@ TEST(DocumentFilters, QtFilterTexts) {
   ASSERT_EQ(OpenDialogFilters().size(), 12);
   EXPECT_EQ(QtFilterText(OpenDialogFilters()[1]), QStringLiteral("C++ files (*.cpp *.h)"));
   EXPECT_EQ(QtFilterText(OpenDialogFilters()[7]), QStringLiteral("HTML Document (*.htm *.html)"));
-  EXPECT_EQ(QtFilterText(SaveDialogFilters()[0]), QStringLiteral("Pascal unit (*.pas)"));
+  EXPECT_EQ(QtFilterText(SaveDialogFilters()[0]), QStringLiteral("Pascal unit (*.pas *.pp)"));
+  EXPECT_TRUE(QtFilterText(OpenDialogFilters()[0]).contains(QStringLiteral("*.pas *.pp ")));
   // "*.*" is every file, "Makefile" too; the dialog itself would want a dot.
   EXPECT_EQ(OpenDialogFilters().last().Patterns, QStringLiteral("*.*"));
   EXPECT_EQ(QtFilterText(OpenDialogFilters().last()), QStringLiteral("Any files (*)"));
@@ -71,6 +72,7 @@ TEST(DocumentFilters, StylerByExtensionLastMatchWins) {
   } rows[] = {
       {".h", "QorFMXMemoCPPStyler"},      {".s", "QorFMXMemoCSharpStyler1"}, {".java", "QorFMXMemoJavaStyler"},
       {".PAS", "QorFMXMemoPascalStyler1"}, {".html", "QorFMXMemoWebStyler1"}, {".txt", nullptr},
+      {".pp", "QorFMXMemoPascalStyler1"},  // not C++'s "cpp;"
       {"", nullptr},                       {".", nullptr},
   };
   for (const auto& row : rows) {

@@ -14,6 +14,7 @@ using namespace iw;
 TEST(FileTypeHelper, TypeByExtension) {
   const std::pair<const char16_t*, TFileType> rows[] = {
       {u"/src/unit1.PAS", ftScript},
+      {u"/fpc/rtl/sysutils.pp", ftScript},
       {u"Logo.JPG", ftImage},
       {u"/src/Makefile", ftUnknown},
       {u"a.xyz", ftUnknown},
@@ -35,7 +36,8 @@ TEST(FileTypeHelper, TypeByExtension) {
   }
 }
 
-// A file on disk without an extension is text when its head holds no NUL byte.
+// A file on disk whose extension no row or styler claims (or that has none) is text
+// when its head holds no NUL byte.
 TEST(FileTypeHelper, FilesWithoutExtensionByTheirHead) {
   const std::string dir = ::testing::TempDir() + "iw-filetype-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
@@ -47,7 +49,11 @@ TEST(FileTypeHelper, FilesWithoutExtensionByTheirHead) {
       {"Makefile", "all:\n\tcc a.c\n", ftScript},
       {"README", "", ftScript},  // empty
       {"program", std::string("\x7F" "ELF\0\1", 6), ftUnknown},
-      {"data.unknownext", "text", ftUnknown},  // an extension the table does not hold
+      {"data.unknownext", "text", ftScript},  // an extension no table or styler holds: by content
+      {"data.blob", std::string("ab\0c", 4), ftUnknown},
+      {"wide.xyz", std::string("\xFF\xFEw\0", 4), ftScript},  // UTF-16 after its mark
+      {"wide32.xyz", std::string("\xFF\xFE\0\0w\0\0\0", 8), ftUnknown},
+      {"form.lfm", std::string("\0", 1), ftScript},  // a styler claims it: no look inside
       {"tool.exe", "text", ftBinary},
   };
   for (const auto& row : rows) {
@@ -70,7 +76,7 @@ TEST(FileTypeHelper, TableRows) {
   EXPECT_EQ(counts[ftImage], 9);
   EXPECT_EQ(counts[ftBinary], 10);
   EXPECT_EQ(counts[ftArchive], 3);
-  EXPECT_EQ(counts[ftScript], 56);
+  EXPECT_EQ(counts[ftScript], 57);
   EXPECT_EQ(FileTypeExtensions.front().Extension, ".jpeg");
   EXPECT_EQ(FileTypeExtensions.back().Extension, ".sql");
 }

@@ -2,14 +2,19 @@
 #include "app/documents/ReloadPrompt.h"
 
 #include "app/ScriptedDialogs.h"
+#include "app/common/UserDialogs.h"
 #include "app/panes/MemoFrame.h"
 #include "editor/FMXMemoStrings.h"
 #include "editor/QorFMXMemo.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -25,8 +30,10 @@ namespace {
 class TFakeWindow : public TReloadHost {
  public:
   TFakeWindow() {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
       Frames[static_cast<size_t>(i)] = std::make_unique<TMemoFrame>(nullptr, QStringLiteral("Frame"), i + 1);
+      Frames[static_cast<size_t>(i)]->FShowsText = true;  // text panes
+    }
   }
   TMemoFrame* GetMemoFrameByTag(int ATag) const override {
     return ATag >= 1 && ATag <= 3 ? Frames[static_cast<size_t>(ATag - 1)].get() : nullptr;
@@ -46,12 +53,19 @@ class TFakeWindow : public TReloadHost {
     if (!LoadFails) AFrame->FPredFileName = AFileName;
   }
   void OpenPairedFile(const QString& AFileName) override { Paired << AFileName; }
+  std::optional<TDiskStamp> KnownDiskStamp(const QString& AFileName) const override {
+    return Stamps.Known(AFileName);
+  }
+  void SetDiskStamp(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) override {
+    Stamps.Set(AFileName, AStamp);
+  }
 
   TMemoFrame& Frame(int ATag) const { return *GetMemoFrameByTag(ATag); }
 
   std::array<std::unique_ptr<TMemoFrame>, 3> Frames;
   std::vector<std::pair<QString, bool>> WorkFileChanges;
   QStringList Reloaded, Loads, Paired;
+  TDiskStamps Stamps;
   bool LoadFails = false;
   bool LoadThrows = false;
 };
@@ -180,6 +194,32 @@ TEST_F(ReloadPromptTest, UnsavedTextIsNotLostWithoutAsking) {
     EXPECT_EQ(window.Loads.size(), c.Reloads ? 1 : 0);
     EXPECT_EQ(frame.FFileChanged, c.StillChanged);
   }
+}
+
+// The real message boxes: Enter on the first question reloads, Enter on the second
+// keeps the unsaved text, so two presses of Enter lose nothing.
+TEST_F(ReloadPromptTest, EnterTwiceKeepsUnsavedText) {
+  TMemoFrame& frame = ChangedPane();
+  frame.FMemoChanged = true;
+  TWidgetDialogs dialogs(nullptr);
+  TReloadPrompt prompt(FWindow, dialogs);
+  QStringList asked;
+  QTimer enter;
+  QObject::connect(&enter, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    asked << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  });
+  enter.start(20);
+  prompt.CheckFileChanged(&frame);
+  enter.stop();
+  EXPECT_EQ(asked, QStringList({Question(FName), LoseQuestion(FName)}));
+  EXPECT_TRUE(FWindow.Loads.isEmpty());
+  EXPECT_EQ(frame.QorFMXMemo1->Lines().Count(), 5);
+  EXPECT_TRUE(frame.FMemoChanged);
 }
 
 TEST_F(ReloadPromptTest, FailedReloadKeepsTheDocumentAndTheQuestion) {

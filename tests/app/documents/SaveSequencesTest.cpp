@@ -59,7 +59,7 @@ class TSequenceDialogs : public TScriptedDialogs {
     const qsizetype dot = filter.indexOf(QStringLiteral("(*."));
     const QFileInfo info(AFileName);
     if (dot >= 0 && !info.suffix().isEmpty()) {
-      const QString extension = filter.mid(dot + 3).chopped(1);
+      const QString extension = filter.mid(dot + 3).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
       AFileName = info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + extension);
     }
     return true;

@@ -252,6 +252,24 @@ TEST_F(SearchTreeTest, EveryFileMaskTakesFilesWithoutExtension) {
   EXPECT_TRUE(Errors.isEmpty());
 }
 
+// The default mask (empty) searches every file a styler claims, the Pascal
+// units of every extension among them, and text files of other extensions;
+// never a binary one.
+TEST_F(SearchTreeTest, DefaultMaskTakesEveryClaimedExtensionAndText) {
+  const char* found[] = {"a.pas", "b.pp", "c.lpr", "d.dpr", "e.inc", "f.lfm", "g.lpi", "h.cfg"};
+  for (const char* name : found) Files.File(QString::fromLatin1(name), "procedure\n");
+  Files.File(QStringLiteral("i.xyz"), QByteArray("procedure\0", 10));
+  Files.File(QStringLiteral("j.exe"), "procedure\n");
+  Controller->SetFilesPattern(QString());
+  Search(QStringLiteral("procedure"));
+  QStringList texts = TopTexts();
+  texts.sort();
+  QStringList expected;
+  for (const char* name : found) expected << QString::fromLatin1(name);
+  EXPECT_EQ(texts, expected);
+  EXPECT_TRUE(Errors.isEmpty());
+}
+
 TEST_F(SearchTreeTest, CaseSensitivity) {
   Files.File(QStringLiteral("a.pas"), "BEGIN\nbegin\nBegin\n");
   Search(QStringLiteral("Begin"));

@@ -1,8 +1,10 @@
 // The panes' go-to panels and the file history in the main window, offscreen:
 // line, command, routine and file choices, Back and Forward.
+#include "app/EventLoopSupport.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
 
+#include "app/folders/ProtoFilesTree.h"
 #include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
 #include "app/settings/SettingsFile.h"
@@ -12,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +26,8 @@
 using namespace iw;
 
 namespace {
+
+using test::KeyType;
 
 class GoToWindowTest : public ::testing::Test {
  protected:
@@ -36,6 +42,16 @@ class GoToWindowTest : public ::testing::Test {
     return name;
   }
 
+  // Keys as the user presses them in the filter box.
+  static void Key(QWidget* AWidget, int AKey, const QString& AText = {}) {
+    QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
+    QCoreApplication::sendEvent(AWidget, &press);
+  }
+  static void Type(QWidget* AWidget, const QString& AText) {
+    for (QChar c : AText) Key(AWidget, c.toUpper().unicode(), QString(c));
+  }
+  static void Enter(QWidget* AWidget) { Key(AWidget, Qt::Key_Return); }
+
   static QStringList Rows(const QListWidget* AList) {
     QStringList rows;
     for (int i = 0; i < AList->count(); ++i) rows << AList->item(i)->text();
@@ -46,14 +62,15 @@ class GoToWindowTest : public ::testing::Test {
   TScriptedDialogs* Dialogs = nullptr;
 };
 
-// A 10-line file takes 1 to 10; 11 only closes the panel; a word is refused and
-// the panel stays.
+// A 10-line file takes 1 to 10, the caret in column 1; a word or a number outside
+// is refused, and the panel stays with the keyboard in its filter.
 TEST_F(GoToWindowTest, GoToLine) {
   std::string text;
   for (int i = 0; i < 10; ++i) text += "line " + std::to_string(i) + "\n";
   const QString name = File(QStringLiteral("ten.txt"), text);
   auto w = Start();
   w->OpenFile(name);
+  QApplication::setActiveWindow(w.get());
   TMemoFrame* pane = w->MemoFrame2;
   TQorFMXMemo* memo = pane->QorFMXMemo1;
 
@@ -62,29 +79,92 @@ TEST_F(GoToWindowTest, GoToLine) {
   EXPECT_EQ(pane->GotoKind(), TMemoFrame::gkLine);
   EXPECT_EQ(pane->lbGoToHint->text(), QStringLiteral("Type a line number between 1 and 10 to navigate to."));
 
-  pane->edGoToFilter->setText(QStringLiteral("abc"));
-  w->GoToListExec(pane->edGoToFilter, pane);
-  EXPECT_EQ(Dialogs->Messages, QStringList{QStringLiteral("Invalid line number: abc")});
-  EXPECT_TRUE(pane->pnlGoTo->isVisible());
-
   for (int line : {1, 10, 4}) {
     SCOPED_TRACE(line);
     w->GoToListShow(TMemoFrame::gkLine, pane);
-    pane->edGoToFilter->setText(QString::number(line));
-    w->GoToListExec(pane->edGoToFilter, pane);
+    Type(pane->edGoToFilter, QString::number(line));
+    Enter(pane->edGoToFilter);
     EXPECT_FALSE(pane->pnlGoTo->isVisible());
     EXPECT_EQ(memo->CurY(), line - 1);
-    EXPECT_EQ(memo->CurX(), 1);
+    EXPECT_EQ(memo->CurX(), 0);
+    EXPECT_TRUE(memo->hasFocus());
   }
-  for (const char* outside : {"11", "0"}) {
-    SCOPED_TRACE(outside);
+  for (const char* refused : {"abc", "11", "0", "-2"}) {
+    SCOPED_TRACE(refused);
+    Dialogs->Messages.clear();
     w->GoToListShow(TMemoFrame::gkLine, pane);
-    pane->edGoToFilter->setText(QString::fromLatin1(outside));
-    w->GoToListExec(pane->edGoToFilter, pane);
-    EXPECT_FALSE(pane->pnlGoTo->isVisible());
+    Type(pane->edGoToFilter, QString::fromLatin1(refused));
+    Enter(pane->edGoToFilter);
+    EXPECT_EQ(Dialogs->Messages, QStringList{QStringLiteral("Invalid line number: ") + QString::fromLatin1(refused)});
+    EXPECT_TRUE(pane->pnlGoTo->isVisible());
+    EXPECT_TRUE(pane->edGoToFilter->hasFocus());
     EXPECT_EQ(memo->CurY(), 3);
   }
-  EXPECT_EQ(Dialogs->Messages.size(), 1);
+}
+
+// Enter in the filter takes the row the list highlights: the first shown one until
+// Up or Down moves it, in every list with rows.
+TEST_F(GoToWindowTest, EnterTakesTheHighlightedRow) {
+  const QString unit = File(QStringLiteral("u.pas"),
+                            "unit u;\ninterface\nimplementation\n\nprocedure A;\nbegin\nend;\n\n"
+                            "procedure B;\nbegin\nend;\n\nend.\n");
+  const QString other = File(QStringLiteral("Other.pas"), "unit Other;\n");
+  auto w = Start();
+  w->OpenFile(unit);
+  ASSERT_TRUE(test::WaitFor([&] { return !w->IsBusy() && w->FoldersTree()->GetFilesList().size() == 2; }, 10000));
+  TMemoFrame* pane = w->MemoFrame2;
+  TQorFMXMemo* memo = pane->QorFMXMemo1;
+
+  w->actGoToCode->trigger();
+  EXPECT_EQ(pane->ListView1->currentRow(), 0);
+  Enter(pane->edGoToFilter);
+  EXPECT_EQ(memo->Selection(), QStringLiteral("procedure A;"));
+  w->actGoToCode->trigger();
+  Key(pane->edGoToFilter, Qt::Key_Down);
+  Enter(pane->edGoToFilter);
+  EXPECT_EQ(memo->Selection(), QStringLiteral("procedure B;"));
+  EXPECT_FALSE(pane->pnlGoTo->isVisible());
+
+  // A filter that leaves one row: Enter opens it.
+  w->actGotoFile->trigger();
+  Type(pane->edGoToFilter, QStringLiteral("oth"));
+  Enter(pane->edGoToFilter);
+  EXPECT_EQ(pane->FPredFileName, other);
+  EXPECT_FALSE(pane->pnlGoTo->isVisible());
+
+  w->actGotoCommand->trigger();
+  Type(pane->edGoToFilter, QStringLiteral("hel"));
+  const QListWidgetItem* highlighted = pane->ListView1->currentItem();
+  ASSERT_NE(highlighted, nullptr);
+  EXPECT_FALSE(highlighted->isHidden());
+  EXPECT_EQ(highlighted->text(), QStringLiteral("Help"));
+  Enter(pane->edGoToFilter);
+  EXPECT_EQ(Dialogs->Urls, QStringList{TfrmMain::HelpUrl});
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Escape, a chosen command and a chosen routine give the keyboard back to the
+// pane's editor: typing goes on where it was.
+TEST_F(GoToWindowTest, ClosingThePanelGivesTheKeyboardBack) {
+  const QString name = File(QStringLiteral("a.txt"), "text\n");
+  auto w = Start();
+  w->OpenFile(name);
+  QApplication::setActiveWindow(w.get());
+  TMemoFrame* pane = w->MemoFrame2;
+  TQorFMXMemo* memo = pane->QorFMXMemo1;
+  w->actGotoCommand->trigger();
+  ASSERT_TRUE(pane->edGoToFilter->hasFocus());
+  Key(pane->edGoToFilter, Qt::Key_Escape);
+  EXPECT_FALSE(pane->pnlGoTo->isVisible());
+  EXPECT_TRUE(memo->hasFocus());
+
+  w->actGotoCommand->trigger();
+  Type(pane->edGoToFilter, QStringLiteral("zoom in"));
+  Enter(pane->edGoToFilter);
+  EXPECT_DOUBLE_EQ(w->ZoomScale(), 1.2);
+  EXPECT_TRUE(memo->hasFocus());
+  KeyType(memo, QStringLiteral("x"));
+  EXPECT_EQ(test::Text(memo), QStringLiteral("xtext"));
 }
 
 // Hints of visible actions, captions where there is none; hidden actions are not

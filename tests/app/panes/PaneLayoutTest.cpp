@@ -77,6 +77,28 @@ TEST(PaneLayout, SplitAndCloseResults) {
   EXPECT_EQ(layout.PaneWidth(1000), 0);
 }
 
+// A document opened beside a pane takes a hidden neighbour first, else a visible one.
+TEST(PaneLayout, FrameBeside) {
+  const struct {
+    const char* Steps;  // splits before, as in SplitTable
+    int Source;
+    int Beside;
+    const char* Dump;
+  } rows[] = {
+      {"", 2, 1, "12. 2- f2"},  {"s2", 2, 3, "123 23 f2"}, {"s2 s1", 2, 1, "123 23 f2"},
+      {"s2 s1", 1, 2, "123 23 f2"}, {"s2 s1", 3, 2, "123 23 f2"}, {"s2 s1", 0, 0, "123 23 f2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.Steps) + " from " + std::to_string(row.Source));
+    TPaneLayout layout;
+    layout.SetFocused(2);
+    const std::string steps = row.Steps;
+    for (size_t i = 0; i + 1 < steps.size(); i += 3) layout.FrameForSplit(steps[i + 1] - '0');
+    EXPECT_EQ(layout.FrameBeside(row.Source), row.Beside);
+    EXPECT_EQ(Dump(layout), row.Dump);
+  }
+}
+
 // After the last pane was closed, an open used to load into the hidden focused pane.
 TEST(PaneLayout, OpenAfterTheLastPaneClosedShowsTheMiddlePane) {
   TPaneLayout layout;

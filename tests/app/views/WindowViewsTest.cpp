@@ -23,9 +23,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <zip.h>
@@ -114,6 +116,35 @@ TEST_F(WindowViewsTest, ArchiveOpensAsATreeAndItsEntriesOpenBeside) {
   EXPECT_TRUE(w->CheckSaveFrame(pane));
 }
 
+// With all three panes showing, a double click on an entry opens it in the pane
+// beside the archive's, as it does when that pane is hidden.
+TEST_F(WindowViewsTest, DoubleClickOpensTheEntryWhenEveryPaneShows) {
+  auto w = Start();
+  const QString zip = Zip(QStringLiteral("pack.zip"), {{"readme.txt", "hi\n"}});
+  const QString other = File(QStringLiteral("other.txt"), "o\n");
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);
+  w->actSplitEditorExecute(w->MemoFrame2->btnSplitEditor);
+  ASSERT_EQ(w->MemoFrameVisibleCount(), 3);
+  w->LoadFrameFromFile(other, w->MemoFrame1);
+  w->LoadFrameFromFile(zip, w->MemoFrame2);
+  QTreeWidget* tree = w->MemoFrame2->treeZipView;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* entry = tree->topLevelItem(0);
+  const QPoint at = tree->visualItemRect(entry).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &press);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &twice);
+  EXPECT_EQ(QFileInfo(w->MemoFrame1->FPredFileName).fileName(), QStringLiteral("readme.txt"));
+  EXPECT_EQ(Text(w->MemoFrame1->QorFMXMemo1), QStringLiteral("hi"));
+  EXPECT_TRUE(w->MemoFrame1->QorFMXMemo1->ReadOnly());
+  EXPECT_EQ(w->MemoFrame2->FPredFileName, zip);
+  EXPECT_EQ(w->MemoFrameVisibleCount(), 3);
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
 // An archive that cannot be read, a missing file behind a working file's name and
 // an unreadable binary: the open command says why, the pane keeps its document.
 TEST_F(WindowViewsTest, UnreadableFilesReachTheOpenError) {
@@ -176,6 +207,39 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   w->SaveAll();
   EXPECT_EQ(Bytes(bin), bytes);
   EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Pascal files of every extension open as Pascal text; an extension no styler
+// claims opens by its content: text without NUL bytes in the editor, else the dump.
+TEST_F(WindowViewsTest, FilesOpenAsTextByExtensionOrContent) {
+  auto w = Start();
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Label;  // the status bar's language label
+    bool Dump;
+  } rows[] = {
+      {"sysutils.pp", "unit sysutils;\n", "Pascal", false},
+      {"prog.lpr", "program p;\n", "Pascal", false},
+      {"prog.dpr", "program q;\n", "Pascal", false},
+      {"defs.inc", "{$define x}\n", "Pascal", false},
+      {"form.lfm", "object Form1: TForm1\nend\n", "Pascal", false},
+      {"settings.cfg", "key=v\xC3\xA4lue\n", "Plain Text", false},
+      {"blob.xyz", QByteArray("ab\0cd", 5), "Plain Text", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString name = File(QString::fromLatin1(row.Name), row.Bytes);
+    w->LoadFrameFromFile(name, w->MemoFrame2);
+    EXPECT_EQ(w->MemoFrame2->FPredFileName, name);
+    EXPECT_EQ(w->lbStyleSetting->text(), QString::fromLatin1(row.Label));
+    EXPECT_EQ(w->lbEncoding->text() == QStringLiteral("Hex"), row.Dump);
+    EXPECT_EQ(w->MemoFrame2->QorFMXMemo1->ReadOnly(), row.Dump);
+    if (!row.Dump) {
+      EXPECT_EQ(Text(w->MemoFrame2->QorFMXMemo1) + '\n', QString::fromUtf8(row.Bytes));
+    }
+  }
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 

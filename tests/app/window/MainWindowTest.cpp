@@ -253,6 +253,56 @@ TEST_F(MainWindowTest, EditorSettingsLoadAndSave) {
   EXPECT_TRUE(ini.ValueExists("Stylers", "QorFMXMemoPascalStyler1.CommentStyle"));
 }
 
+// Zoom scales the line-number gutter with the text; the gutter width of the
+// settings stays the one at scale 1.
+TEST_F(MainWindowTest, ZoomScalesTheGutter) {
+  auto w = Start();
+  TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  const int base = memo->GetGutter()->width();
+  ASSERT_EQ(base, 50);
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  EXPECT_EQ(memo->GetGutter()->width(), 70);
+  EXPECT_EQ(memo->viewport()->geometry().left() - memo->contentsRect().left(), 70);
+  EXPECT_EQ(TfrmMain::GetGutterWidth(memo), 50.0f);
+  TfrmMain::SetGutterWidth(memo, 60);  // as the options overlay does while zoomed
+  EXPECT_EQ(memo->GetGutter()->width(), 84);
+  for (int i = 0; i < 4; ++i) w->actZoomOut->trigger();  // 0.6
+  EXPECT_EQ(memo->GetGutter()->width(), 36);
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  EXPECT_EQ(memo->GetGutter()->width(), 60);
+  EXPECT_EQ(w->MemoFrame1->QorFMXMemo1->GetGutter()->width(), 50) << "each pane scales its own width";
+}
+
+// The pane headers' names follow the zoom back and forth, bold or not, and the
+// go-to panel's hint and filter grow with the text they hold.
+TEST_F(MainWindowTest, HeaderNamesAndGoToPanelFollowTheZoom) {
+  auto w = Start();
+  QLabel* name = w->MemoFrame2->lbFileName;
+  w->ShowFileName(w->MemoFrame2->FPredFileName);
+  const double size = name->font().pointSizeF();
+  ASSERT_TRUE(name->font().bold());
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  w->ShowFileName(w->MemoFrame2->FPredFileName);  // as every focus change does
+  EXPECT_GT(name->font().pointSizeF(), size);
+  w->actZoomIn->trigger();
+  w->actZoomIn->trigger();
+  w->actGotoLine->trigger();
+  TMemoFrame* pane = w->MemoFrame2;
+  EXPECT_GE(pane->lbGoToHint->height(), pane->lbGoToHint->fontMetrics().height());
+  EXPECT_GE(pane->edGoToFilter->height(), pane->edGoToFilter->fontMetrics().height() + 4);
+  EXPECT_GE(pane->pnlGoTo->height(), pane->lbGoToHint->height() + pane->edGoToFilter->height());
+  w->GoToListHide(pane);
+  w->actZoomOut->trigger();
+  w->actZoomOut->trigger();
+  w->actZoomOut->trigger();
+  w->actZoomOut->trigger();
+  EXPECT_DOUBLE_EQ(name->font().pointSizeF(), size);
+  EXPECT_TRUE(name->font().bold());
+}
+
 // A bad line of the settings file is skipped and named once the window shows; the
 // rest of the file is taken.
 TEST_F(MainWindowTest, BadSettingsLineIsReported) {
@@ -351,7 +401,10 @@ TEST_F(MainWindowTest, ShowFileNameAndFocus) {
   EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), ProductFolder());
   EXPECT_TRUE(w->MemoFrame2->lbFileName->font().bold());
   EXPECT_FALSE(w->MemoFrame1->lbFileName->font().bold());
+  // A file gone keeps its folder in the header; a new buffer has none yet.
   w->ShowFileName(ProductFolder() + QStringLiteral("missing.pas"));
+  EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), ProductFolder());
+  w->ShowFileName(ProductFolder() + QStringLiteral("Untitled3"));
   EXPECT_EQ(w->MemoFrame2->lbFilePath->text(), QString());
 
   // A click in another pane's editor focuses that pane and bolds its name.
@@ -441,6 +494,22 @@ TEST_F(MainWindowTest, BusyWhileTheProgressBarShows) {
   EXPECT_TRUE(w->IsBusy());
   w->ProgressBar1->hide();
   EXPECT_FALSE(w->IsBusy());
+}
+
+// A long parse message and the progress display of a hex dump share the status
+// bar with the rest; they never push the window wider than it is (off the screen).
+TEST_F(MainWindowTest, StatusBarTextsNeverWidenTheWindow) {
+  auto w = Start();
+  w->resize(800, 480);
+  QCoreApplication::processEvents();
+  const int width = w->width();
+  w->lblCompile->setText(QStringLiteral("[5, 29] 'Implementation' expected found 'x' ").repeated(4));
+  w->txtHexViewProgress->setText(QStringLiteral("Loading hex data..."));
+  w->ProgressBar1->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->width(), width);
+  EXPECT_LE(w->minimumSizeHint().width(), width);
+  w->ProgressBar1->hide();
 }
 
 TEST(ApplicationGuard, ErrorsAreShownAndTheCallerGoesOn) {

@@ -1,0 +1,121 @@
+// Save As in the main window, offscreen: the name written is the one typed (with
+// the filter's extension only where the filter gives one), and nothing a hex view
+// leaves behind after a reload keeps a save from writing or from saying why not.
+#include "app/EventLoopSupport.h"
+#include "app/ScriptedDialogs.h"
+#include "app/WindowFixture.h"
+
+#include "app/documents/DocumentFilters.h"
+#include "app/panes/MemoFrame.h"
+#include "app/settings/SettingsFile.h"
+#include "app/window/MainWindow.h"
+#include "editor/QorFMXMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace iw;
+
+namespace {
+
+using test::Bytes;
+using test::KeyType;
+using test::WaitFor;
+
+class SaveAsNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
+
+  QString File(const QString& AName, const QByteArray& ABytes) {
+    const QString name = Dir.filePath(AName);
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ABytes);
+    return name;
+  }
+
+  QTemporaryDir Dir;
+};
+
+// notes.txt preselects "Any file"; a new buffer the Pascal unit filter.
+TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {
+  struct TCase {
+    bool NewBuffer;
+    int Filter;  // 0: "Any file"
+    const char* Typed;
+    const char* Written;
+  };
+  const TCase cases[] = {
+      {false, 0, "README2", "README2"},
+      {false, 1, "README2", "README2.pas"},
+      {false, 1, "unit2.pp", "unit2.pp"},
+      {true, 0, "Makefile", "Makefile"},
+      {true, 1, "unit3", "unit3.pas"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TScriptedDialogs* dialogs = nullptr;
+    auto w = test::StartWindow(dialogs);
+    w->FActiveProjectDir = Dir.path();
+    TMemoFrame* pane = w->MemoFrame2;
+    if (c.NewBuffer) {
+      w->NewFile(pane);
+    } else {
+      w->LoadFrameFromFile(File(QStringLiteral("notes.txt"), "n\n"), pane);
+    }
+    w->SetMemoFocus(pane);
+    pane->QorFMXMemo1->SetCursor(0, 0);
+    KeyType(pane->QorFMXMemo1, QStringLiteral("x"));
+    dialogs->SaveNames.push_back(Dir.filePath(QString::fromLatin1(c.Typed)));
+    dialogs->SaveFilterIndex = c.Filter == 0 ? AnyFileSaveFilter() : c.Filter;
+    w->actSaveAsExecute();
+    EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    const QString written = Dir.filePath(QString::fromLatin1(c.Written));
+    EXPECT_EQ(pane->FPredFileName, written);
+    EXPECT_EQ(Bytes(written), c.NewBuffer ? QByteArray("x\n") : QByteArray("xn\n"));
+    if (QString::fromLatin1(c.Typed) != QString::fromLatin1(c.Written)) {
+      EXPECT_FALSE(QFile::exists(Dir.filePath(QString::fromLatin1(c.Typed))));
+    }
+    QFile::remove(written);
+  }
+}
+
+// A dump reloaded after an outside change is still only a dump: a new buffer in the
+// same pane is saved beside the binary file, and so is any other document.
+TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {
+  TScriptedDialogs* dialogs = nullptr;
+  auto w = test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::deque{TDialogAnswer::Yes}), dialogs, 20);
+  const QString bin = File(QStringLiteral("data.bin"), QByteArray("AB\0", 3));
+  TMemoFrame* pane = w->MemoFrame2;
+  w->LoadFrameFromFile(bin, pane);
+  ASSERT_EQ(pane->FPredFileName, bin);
+  File(QStringLiteral("data.bin"), QByteArray("CD\0", 3));
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+  w->SetMemoFocus(pane);  // asks; Yes reloads the dump
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  ASSERT_TRUE(pane->QorFMXMemo1->Lines()[0].startsWith(QStringLiteral("00000000: 43 44 00")));
+
+  w->NewFile(pane);
+  KeyType(pane->QorFMXMemo1, QStringLiteral("x"));
+  const QString saved = Dir.filePath(QStringLiteral("x1.pas"));
+  dialogs->SaveNames.push_back(saved);
+  w->actSaveAsExecute();
+  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Bytes(saved), QByteArray("x\n"));
+  EXPECT_EQ(pane->FPredFileName, saved);
+  EXPECT_FALSE(pane->QorFMXMemo1->ReadOnly());
+
+  // The binary file itself opens as a dump again, and a text file beside it saves in place.
+  const QString text = File(QStringLiteral("t.pas"), "t\n");
+  w->LoadFrameFromFile(text, pane);
+  EXPECT_FALSE(pane->QorFMXMemo1->ReadOnly());
+  KeyType(pane->QorFMXMemo1, QStringLiteral("y"));
+  w->actSaveFileExecute();
+  EXPECT_EQ(Bytes(text), QByteArray("yt\n"));
+  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
