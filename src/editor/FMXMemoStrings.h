@@ -28,6 +28,7 @@
 #include "editor/GapVector.h"
 #include "editor/LineProp.h"
 #include "editor/MemoUtils.h"
+#include "platform/FileReplace.h"
 #include "platform/TextFile.h"
 
 class QIODevice;
@@ -77,7 +78,12 @@ class TFMXMemoStrings {
   // whether the text ended with a break, found at load; a new store is UTF-8
   // with LF and a final break. Saves write this format.
   const iw::TTextFormat& Encoding() const { return FEncoding; }
-  void SetEncoding(const iw::TTextFormat& AFormat) { FEncoding = AFormat; }
+  void SetEncoding(const iw::TTextFormat& AFormat);
+  // The bytes the lines were loaded from, while no line has changed since and
+  // the format is the one found at load (else null). They are kept (shared with
+  // the block that lines borrow from, where they do) so that a save without
+  // edits writes the file as it was read.
+  const QByteArray* LoadedBytes() const { return FHasLoaded ? &FLoaded : nullptr; }
 
   // Loads read the whole file into a temporary list first: on any error the
   // store, caret and undo history are unchanged and the error (iw::EFileError)
@@ -85,9 +91,14 @@ class TFMXMemoStrings {
   void LoadFromFile(const QString& AFileName);
   void LoadFromStream(QIODevice& AStream);
   // Right-trims every line (code 32 and below), in the buffer too, then writes
-  // through QSaveFile. Throws iw::EFileError or iw::EEncodingError.
+  // the file through iw::ReplaceFileBytes (it keeps its owner, mode and links).
+  // A store unchanged since its load writes the bytes it was loaded from,
+  // untrimmed, when the format is the one found at load. Throws iw::EFileError
+  // or iw::EEncodingError.
   void SaveToFile(const QString& AFileName);
   void SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat);
+  // How the last SaveToFile wrote its file (whether the file changed owner).
+  const iw::TReplaceOutcome& LastSave() const { return FLastSave; }
   // Writes the lines untrimmed in the store's format.
   void SaveToStream(QIODevice& AStream);
 
@@ -169,6 +180,9 @@ class TFMXMemoStrings {
   int FUpdateCount = 0;
   bool FChangePending = false;
   iw::TTextFormat FEncoding;
+  QByteArray FLoaded;       // see LoadedBytes
+  bool FHasLoaded = false;
+  iw::TReplaceOutcome FLastSave;
   // The loaded file's bytes while lines borrow from them (see BlockBytes).
   QByteArray FBlock;
   qsizetype FBorrowedLines = 0;
@@ -185,6 +199,7 @@ class TFMXMemoStrings {
   void LinesTouched(int AFirstLine, int AEndLine) {
     FSyncHead = std::min(FSyncHead, AFirstLine);
     FSyncTail = std::min(FSyncTail, Count() - AEndLine);
+    DropLoaded();
     if (OnLinesChanged) OnLinesChanged(AFirstLine);
   }
   void CheckIndex(int AIndex) const;
@@ -199,8 +214,9 @@ class TFMXMemoStrings {
   // from them (then the caller hands ABytes on to TakeLoadedLines).
   std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat) const;
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile,
-                       QByteArray&& ABlock);
+                       QByteArray&& ABlock, const QByteArray& ALoaded);
+  void DropLoaded();
   void TrimAllLines();
-  void WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const;
+  void WriteFile(const QString& AFileName, const QByteArray& ABytes);
   QByteArray EncodedText(const iw::TTextFormat& AFormat) const;
 };
