@@ -14,6 +14,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <utility>
+
 using namespace iw;
 
 namespace {
@@ -77,6 +79,33 @@ TEST(SaveEncodings, UneditedComesBackAndAnEditChangesOnlyItsLine) {
     OpenEditSave(file, 1, QStringLiteral("X"));
     EXPECT_EQ(test::Bytes(file).toHex().toStdString(), Encoded(row, edited).toHex().toStdString()) << "edited";
   }
+}
+
+// A text parked in its working file while the pane shows another document, and
+// taken back, is still the file as read: saved unedited, every byte comes back
+// (tabs, blanks at line ends and mixed line breaks included).
+TEST(SaveEncodings, UneditedTextParkedAndTakenBackComesBack) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("e.pas")), other = dir.filePath(QStringLiteral("o.pas"));
+  const QByteArray bytes("\tunit E; \r\nbegin\nend.\r");
+  for (const auto& [name, content] : {std::pair{file, bytes}, std::pair{other, QByteArray("o\n")}}) {
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(content);
+  }
+  TScriptedDialogs* dialogs = nullptr;
+  auto w = test::StartWindowWith(std::make_unique<TScriptedDialogs>(), dialogs);
+  w->Monitoring()->OnFileChanges = nullptr;
+  TMemoFrame* pane = w->GetMemoFrameByTag(2);
+  for (const QString& name : {file, other, file}) {
+    w->FAddToWorkFiles = true;
+    w->LoadFrameFromFile(name, pane, 0, false);
+  }
+  ASSERT_EQ(pane->FPredFileName, file);
+  w->SetMemoFocus(pane);
+  w->actSaveFileExecute();
+  EXPECT_EQ(dialogs->Messages, QStringList());
+  EXPECT_EQ(test::Bytes(file).toHex().toStdString(), bytes.toHex().toStdString());
 }
 
 }  // namespace
