@@ -117,21 +117,23 @@ std::u16string DecodeUtf32(std::string_view ABytes, bool ABigEndian, std::string
   return out;
 }
 
-// Without a mark, UTF-16 text shows in its zero bytes: over a leading block of
-// up to 1 KiB (two characters at least) every other byte is zero and none of the
-// bytes between them, as in text of the first 256 characters. Returns whether
-// the bytes are such UTF-16 text, and which byte order.
+// Without a mark, UTF-16 text shows in its zero bytes: the high bytes of the
+// first 256 characters (Latin letters, digits, blanks, line breaks). Over a
+// leading block of up to 1 KiB (two characters at least), zero bytes stand at
+// one of the two positions of a character only, and in a quarter of the
+// characters at least; text in any other encoding holds no zero byte. Returns
+// whether the bytes are such UTF-16 text, and which byte order.
 bool Utf16WithoutMark(std::string_view ABytes, bool& ABigEndian) {
   const size_t block = std::min<size_t>(ABytes.size(), 1024) & ~size_t{1};
   if (block < 4) return false;
-  bool little = true, big = true;
-  for (size_t i = 0; i < block && (little || big); i += 2) {
-    const bool first = ABytes[i] == 0, second = ABytes[i + 1] == 0;
-    little = little && !first && second;
-    big = big && first && !second;
+  size_t firstZero = 0, secondZero = 0;
+  for (size_t i = 0; i < block; i += 2) {
+    firstZero += ABytes[i] == 0;
+    secondZero += ABytes[i + 1] == 0;
   }
-  ABigEndian = big;
-  return little || big;
+  const size_t units = block / 2;
+  ABigEndian = firstZero > 0;
+  return (firstZero == 0) != (secondZero == 0) && 4 * (firstZero + secondZero) >= units;
 }
 
 std::u16string DecodeCp1252(std::string_view ABytes) {

@@ -66,7 +66,9 @@ bool IsValidUtf8(std::string_view ABytes);
 // The encoding of a whole file's bytes (the format's line-break fields left as
 // default) and where its text begins, after the byte-order mark. A UTF-32 mark
 // counts only before valid UTF-32. Without a mark the bytes are UTF-16 when over
-// a leading block of up to 1 KiB every other byte is zero and none between them.
+// a leading block of up to 1 KiB zero bytes stand only at the even positions
+// (UTF-16 BE) or only at the odd ones (LE), in a quarter of the characters at
+// least, as in text whose every other byte is zero.
 TTextFormat DetectEncoding(std::string_view ABytes, size_t& ABodyStart);
 // Decodes a whole file's bytes. Never throws; the odd last bytes of a UTF-16 or
 // UTF-32 file go into the format's OddByte.

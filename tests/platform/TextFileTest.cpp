@@ -89,6 +89,8 @@ const DecodeCase kDecodeCases[] = {
     // Without a mark, UTF-16 shows in its zero bytes.
     {"Utf16LEWithoutMark", std::string("a\0\xE9\0\r\0\n\0", 8), u"a\u00E9\r\n", TTextEncoding::Utf16LE, false,
      TLineBreak::CRLF},
+    {"Utf16LEWithoutMarkCyrillic", std::string("\x1F\x04\x40\x04 \0\x3E\x04\n\0", 10), u"\u041F\u0440 \u043E\n",
+     TTextEncoding::Utf16LE, false, TLineBreak::LF},
     {"Utf16BEWithoutMark", std::string("\0a\0b\0\n", 6), u"ab\n", TTextEncoding::Utf16BE, false, TLineBreak::LF},
     {"ZeroBytesThatAreNoUtf16", std::string("ab\0\0", 4), std::u16string(u"ab\0\0", 4), TTextEncoding::Utf8, false,
      TLineBreak::LF},
