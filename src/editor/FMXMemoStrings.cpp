@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "editor/MemoCore.h"
 #include "platform/FileReplace.h"
@@ -401,10 +403,27 @@ iw::TLineBreak FirstLineBreak(const TChar* AText, size_t ASize) {
   return iw::TLineBreak::LF;
 }
 
+// Whether the line AText[AStart, AEnd) and the break after it come back as they
+// stand when the store writes them again: no blank or control character at its
+// end (a save trims it), no tab (when loads expand tabs), a break of the kind
+// that saves write.
+template <typename TChar>
+bool LineComesBack(const TChar* AText, size_t ASize, size_t AStart, size_t AEnd, iw::TLineBreak ABreak,
+                   bool ATabsExpanded) {
+  using TUnsigned = std::make_unsigned_t<TChar>;
+  if (AEnd > AStart && static_cast<TUnsigned>(AText[AEnd - 1]) <= 32) return false;
+  if (ATabsExpanded && std::find(AText + AStart, AText + AEnd, TChar('\t')) != AText + AEnd) return false;
+  if (AEnd == ASize) return true;
+  const bool CrLf = AText[AEnd] == TChar('\r') && AEnd + 1 < ASize && AText[AEnd + 1] == TChar('\n');
+  const iw::TLineBreak Kind = CrLf ? iw::TLineBreak::CRLF : AText[AEnd] == TChar('\r') ? iw::TLineBreak::CR
+                                                                                     : iw::TLineBreak::LF;
+  return Kind == ABreak;
+}
+
 }  // namespace
 
-std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& ABytes,
-                                                                  iw::TTextFormat& AFormat) const {
+std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat,
+                                                                  bool& AExact) const {
   std::vector<TLineRec> Recs;
   const std::string_view All(ABytes.constData(), static_cast<size_t>(ABytes.size()));
   size_t BodyStart = 0;
@@ -421,7 +440,9 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
     // An ASCII line needing no tab expansion borrows its bytes from ABytes,
     // which the store then keeps (FBlock): no copy of the usual line at all.
     const bool KeepTabs = !Memo;
+    AExact = true;
     CutLines(Body.data(), Body.size(), [&](size_t AStart, size_t AEnd) {
+      AExact = AExact && LineComesBack(Body.data(), Body.size(), AStart, AEnd, AFormat.LineBreak, !KeepTabs);
       TLineRec Rec;
       const char* Start = Body.data() + AStart;
       const qsizetype Size = static_cast<qsizetype>(AEnd - AStart);
@@ -439,7 +460,9 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
   // lines are made (the caller may still hold the bytes for an unedited save).
   ABytes = QByteArray();
   const std::u16string& Text = Decoded.Text;
+  AExact = true;
   CutLines(Text.data(), Text.size(), [&](size_t AStart, size_t AEnd) {
+    AExact = AExact && LineComesBack(Text.data(), Text.size(), AStart, AEnd, AFormat.LineBreak, Memo != nullptr);
     TLineRec Rec;
     Rec.Text = TCompactLine(Prepare(iw::FromU16(std::u16string_view(Text).substr(AStart, AEnd - AStart))));
     Recs.push_back(std::move(Rec));
@@ -448,7 +471,7 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
 }
 
 void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat,
-                                      bool AFromFile, QByteArray&& ABlock, const QByteArray& ALoaded) {
+                                      bool AFromFile, QByteArray&& ABlock, const QByteArray* ALoaded) {
   if (Memo) Memo->BeginLoad();
   BeginUpdate();
   FLines.Clear();
@@ -472,8 +495,8 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   }
   FEncoding = AFormat;
   LinesTouched(0, Count());
-  FLoaded = ALoaded;
-  FHasLoaded = true;
+  if (ALoaded) FLoaded = *ALoaded;
+  FHasLoaded = ALoaded != nullptr;
   FChangePending = false;  // the control refreshes once at the end of the load
   EndUpdate();
   if (Memo) Memo->EndLoad(AFromFile);
@@ -485,16 +508,18 @@ void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
   QByteArray Bytes = iw::ReadRegularFile(AFileName);
   const QByteArray Loaded = Bytes;  // shared, no copy
   iw::TTextFormat Format;
-  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
-  TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes), Loaded);
+  bool Exact = false;
+  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format, Exact);
+  TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes), Exact ? nullptr : &Loaded);
 }
 
 void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) {
   QByteArray Bytes = AStream.readAll();
   const QByteArray Loaded = Bytes;
   iw::TTextFormat Format;
-  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
-  TakeLoadedLines(std::move(Recs), Format, false, std::move(Bytes), Loaded);
+  bool Exact = false;
+  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format, Exact);
+  TakeLoadedLines(std::move(Recs), Format, false, std::move(Bytes), Exact ? nullptr : &Loaded);
 }
 
 void TFMXMemoStrings::SetEncoding(const iw::TTextFormat& AFormat) {

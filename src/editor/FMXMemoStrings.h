@@ -80,9 +80,13 @@ class TFMXMemoStrings {
   const iw::TTextFormat& Encoding() const { return FEncoding; }
   void SetEncoding(const iw::TTextFormat& AFormat);
   // The bytes the lines were loaded from, while no line has changed since and
-  // the format is the one found at load (else null). They are kept (shared with
-  // the block that lines borrow from, where they do) so that a save without
-  // edits writes the file as it was read.
+  // the format is the one found at load (else null), so that a save without
+  // edits writes the file as it was read. Kept only for a file that the lines
+  // would not give back as it was (tabs expanded, blanks or control characters
+  // at line ends, mixed line breaks): any other file, written from its lines,
+  // is the same. Shared with the block that lines borrow from, where they do;
+  // measured (editor_lines_bench cyrillic, 46 MB) a clean file costs nothing
+  // more, one with a blank at a line end keeps its 46 MB until the first edit.
   const QByteArray* LoadedBytes() const { return FHasLoaded ? &FLoaded : nullptr; }
 
   // Loads read the whole file into a temporary list first: on any error the
@@ -212,9 +216,11 @@ class TFMXMemoStrings {
   void PlainInsert(int AIndex, QStringList ALines);
   // Frees ABytes once decoded, before the lines are cut, unless lines borrow
   // from them (then the caller hands ABytes on to TakeLoadedLines).
-  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat) const;
+  // AExact: the lines, written again, give back the bytes (see LoadedBytes).
+  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat, bool& AExact) const;
+  // ALoaded: the bytes to keep for an unedited save, or null.
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile,
-                       QByteArray&& ABlock, const QByteArray& ALoaded);
+                       QByteArray&& ABlock, const QByteArray* ALoaded);
   void DropLoaded();
   void TrimAllLines();
   void WriteFile(const QString& AFileName, const QByteArray& ABytes);

@@ -605,6 +605,30 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
   EXPECT_EQ(Read(Path("n.txt")), QByteArray("a\n"));
 }
 
+// The bytes for an unedited save are kept only where the lines would not give
+// them back; the first edit lets them go.
+TEST_F(LineStoreFiles, FileBytesKeptOnlyWhereTheLinesWouldNotGiveThemBack) {
+  const struct {
+    QByteArray Bytes;
+    bool Kept;
+  } Cases[] = {
+      {"a\nb\n", false},         {"a\r\nb", false},        {"caf\xE9\r\n", false},
+      {QByteArray("a\0\n\0", 4), false}, {"a \nb\n", true},         {"\tx\n", true},
+      {"a\r\nb\nc", true},       {"a\x01\n", true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Bytes.toHex().toStdString());
+    Write(Path("k.txt"), C.Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("k.txt"));
+    EXPECT_EQ(Memo.Lines().LoadedBytes() != nullptr, C.Kept);
+    Memo.Lines().SaveToFile(Path("s.txt"));
+    EXPECT_EQ(Read(Path("s.txt")), C.Bytes);
+    Memo.Lines().Put(0, Memo.Lines().Strings(0));
+    EXPECT_EQ(Memo.Lines().LoadedBytes(), nullptr);
+  }
+}
+
 TEST_F(LineStoreFiles, StreamRoundTripUntrimmed) {
   TMemoCore Memo;
   Memo.Lines().SetText(QStringLiteral("a  \r\nb"));
