@@ -28,7 +28,6 @@
 #include "editor/FMXMemoStrings.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/QtPaths.h"
-#include "platform/FileReplace.h"
 #include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
