@@ -179,6 +179,14 @@ TEST(TextFile, FileRoundTripAndErrors) {
   EXPECT_EQ(ReadFileBytes(link), "shared");
   EXPECT_TRUE(std::filesystem::is_symlink(symlink));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3) << "a temporary or backup file left";
+  // A link to nowhere makes the file it names; a pipe under the name is refused, not replaced.
+  std::filesystem::create_symlink("made.txt", dir / "dangling.txt");
+  WriteFileBytes((dir / "dangling.txt").string(), "made");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
+  EXPECT_EQ(ReadFileBytes((dir / "made.txt").string()), "made");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  EXPECT_THROW(WriteFileBytes((dir / "pipe").string(), "x"), EFileError);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
 
   EXPECT_THROW(ReadFileBytes((dir / "missing.txt").string()), EFileError);
   EXPECT_THROW(ReadFileBytes(dir.string()), EFileError);
