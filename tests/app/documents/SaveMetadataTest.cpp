@@ -42,21 +42,30 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
+// Who saves the row being prepared: files and folders made without an owner
+// given are theirs. Rows write "S" for their "uid:gid".
+uid_t gSaverUid = 0;
+gid_t gSaverGid = 0;
+constexpr uid_t kSaver = static_cast<uid_t>(-1);
 
-void WriteFile(const QString& AName, const QByteArray& ABytes, mode_t AMode = 0644, uid_t AOwner = 0,
+void Own(const QString& AName, mode_t AMode, uid_t AOwner, gid_t AGroup) {
+  if (AOwner == kSaver) AOwner = gSaverUid, AGroup = gSaverGid;
+  ASSERT_EQ(::chown(QFile::encodeName(AName).constData(), AOwner, AGroup), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(AName).constData(), AMode), 0);
+}
+
+void WriteFile(const QString& AName, const QByteArray& ABytes, mode_t AMode = 0644, uid_t AOwner = kSaver,
                gid_t AGroup = 0) {
   QFile file(AName);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << AName.toStdString();
   file.write(ABytes);
   file.close();
-  ASSERT_EQ(::chown(QFile::encodeName(AName).constData(), AOwner, AGroup), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(AName).constData(), AMode), 0);
+  Own(AName, AMode, AOwner, AGroup);
 }
 
-void MakeDir(const QString& AName, mode_t AMode, uid_t AOwner = 0, gid_t AGroup = 0) {
+void MakeDir(const QString& AName, mode_t AMode, uid_t AOwner = kSaver, gid_t AGroup = 0) {
   ASSERT_TRUE(QDir().mkpath(AName));
-  ASSERT_EQ(::chown(QFile::encodeName(AName).constData(), AOwner, AGroup), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(AName).constData(), AMode), 0);
+  Own(AName, AMode, AOwner, AGroup);
 }
 
 QByteArray Big(int ASize) {
@@ -97,7 +106,8 @@ QString Dump(const QString& ADir, const QByteArray& AOld, const QByteArray& ANew
 
 struct TMetaRow {
   const char* Name;
-  bool AsUser;  // saved by nobody, set up by root
+  bool AsUser;     // saved by an ordinary user: nobody when the tests run as root
+  bool NeedsRoot;  // files of another user, or a file system mounted
   // Makes the files; the document is always "a.pas" (perhaps a link).
   std::function<void(const QString& ADir)> Prepare;
   const char* Limit;    // "": none; "fsize": a file-size limit below the new text
@@ -125,7 +135,7 @@ std::vector<pid_t> gRunning;
 
 // a.pas is a copy of a program, runnable by all and run while the user saves.
 void PrepareRunning(const QString& ADir) {
-  WriteFile(ADir + "/a.pas", test::Bytes(QStringLiteral("/bin/sleep")), 0777);
+  WriteFile(ADir + "/a.pas", test::Bytes(QStringLiteral("/bin/sleep")), 0777, 0, 0);
   const QByteArray program = QFile::encodeName(ADir + "/a.pas");
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -137,54 +147,55 @@ void PrepareRunning(const QString& ADir) {
 }
 
 const TMetaRow kRows[] = {
-    {"mode kept", false, [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0640); }, "",
-     "a.pas 0:0 640 1 =new", ""},
-    {"owner and group kept", false,
+    {"mode kept", false, false, [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0640); }, "",
+     "a.pas S 640 1 =new", ""},
+    {"owner and group kept", false, true,
      [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0604, kNobody, kNoGroup); }, "",
      "a.pas 65534:65534 604 1 =new", ""},
-    {"hard links keep one file", false,
+    {"hard links keep one file", false, false,
      [](const QString& D) {
        WriteFile(D + "/a.pas", "a\n", 0644);
        ::link(QFile::encodeName(D + "/a.pas").constData(), QFile::encodeName(D + "/b.pas").constData());
      },
-     "", "a.pas 0:0 644 2 =new; b.pas 0:0 644 2 =new", ""},
-    {"a symbolic link stays a link", false,
+     "", "a.pas S 644 2 =new; b.pas S 644 2 =new", ""},
+    {"a symbolic link stays a link", false, false,
      [](const QString& D) {
        MakeDir(D + "/real", 0755);
-       WriteFile(D + "/real/a.pas", "a\n", 0600, kNobody, kNoGroup);
+       WriteFile(D + "/real/a.pas", "a\n", 0600);
        QFile::link(QStringLiteral("real/a.pas"), D + "/a.pas");
      },
-     "", "a.pas -> real/a.pas; real/ 0:0 755; real/a.pas 65534:65534 600 1 =new", ""},
-    {"size limit: nothing written", false, [](const QString& D) { WriteFile(D + "/a.pas", Big(6000), 0644); },
-     "fsize", "a.pas 0:0 644 1 =old", "File too large"},
-    {"size limit, written in place: nothing written", false,
+     "", "a.pas -> real/a.pas; real/ S 755; real/a.pas S 600 1 =new", ""},
+    {"size limit: nothing written", false, false,
+     [](const QString& D) { WriteFile(D + "/a.pas", Big(6000), 0644); }, "fsize", "a.pas S 644 1 =old",
+     "File too large"},
+    {"size limit, written in place: nothing written", false, false,
      [](const QString& D) {
        WriteFile(D + "/a.pas", Big(6000), 0644);
        ::link(QFile::encodeName(D + "/a.pas").constData(), QFile::encodeName(D + "/b.pas").constData());
      },
-     "fsize", "a.pas 0:0 644 2 =old; b.pas 0:0 644 2 =old", "File too large"},
-    {"full disk: nothing written", false, [](const QString& D) { PrepareFullDisk(D, false); }, "",
+     "fsize", "a.pas S 644 2 =old; b.pas S 644 2 =old", "File too large"},
+    {"full disk: nothing written", false, true, [](const QString& D) { PrepareFullDisk(D, false); }, "",
      "a.pas -> disk/a.pas; disk/ 0:0 755; disk/a.pas 0:0 640 1 =old; disk/fill 0:0 644 1 ffffffffffffffffffffffffffffffffffffffff",
      "No space left on device"},
-    {"full disk, written in place: nothing written", false, [](const QString& D) { PrepareFullDisk(D, true); }, "",
+    {"full disk, written in place: nothing written", false, true, [](const QString& D) { PrepareFullDisk(D, true); }, "",
      "a.pas -> disk/a.pas; disk/ 0:0 755; disk/a.pas 0:0 640 2 =old; disk/b.pas 0:0 640 2 =old; "
      "disk/fill 0:0 644 1 ffffffffffffffffffffffffffffffffffffffff",
      "No space left on device"},
     // An ordinary user saving a file of someone else's that the group may write.
-    {"another's file: owner kept", true,
+    {"another's file: owner kept", true, true,
      [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0664, 0, kNoGroup); }, "",
      "a.pas 0:65534 664 1 =new", ""},
-    {"read-only folder: written in place", true,
+    {"read-only folder: written in place", true, false,
      [](const QString& D) {
-       WriteFile(D + "/a.pas", "a\n", 0644, kNobody, kNoGroup);
+       WriteFile(D + "/a.pas", "a\n", 0644);
        ::chmod(QFile::encodeName(D).constData(), 0555);
      },
-     "", "a.pas 65534:65534 644 1 =new", ""},
+     "", "a.pas S 644 1 =new", ""},
     // Neither a copy with the owner nor a write in place: the save says whose file it is now.
-    {"a running program: the owner changes and the user is told", true, PrepareRunning, "",
-     "a.pas 65534:65534 777 1 =edited", "it belonged to root:root and now belongs to nobody:nogroup"},
-    {"a file the user may not write is left alone", true,
-     [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0644); }, "", "a.pas 0:0 644 1 =old",
+    {"a running program: the owner changes and the user is told", true, true, PrepareRunning, "",
+     "a.pas S 777 1 =edited", "it belonged to root:root and now belongs to nobody:nogroup"},
+    {"a file the user may not write is left alone", true, false,
+     [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0444); }, "", "a.pas S 444 1 =old",
      "Permission denied"},
 };
 
@@ -229,7 +240,7 @@ TEST_F(SaveMetadata, AsOrdinaryUserChild) {
   const QByteArray base = qgetenv("INKWEAVER_SAVE_ROWS");
   if (base.isEmpty()) GTEST_SKIP() << "run by the AsOrdinaryUser test only";
   for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i) {
-    if (!kRows[i].AsUser) continue;
+    if (!kRows[i].AsUser || !QFileInfo::exists(FilesOf(QString::fromLocal8Bit(base), i) + "/a.pas")) continue;
     const QStringList messages = SaveOnce(FilesOf(QString::fromLocal8Bit(base), i), kRows[i].Limit);
     QFile out(QStringLiteral("%1/%2/messages").arg(QString::fromLocal8Bit(base)).arg(i));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -239,28 +250,36 @@ TEST_F(SaveMetadata, AsOrdinaryUserChild) {
 
 TEST_F(SaveMetadata, EveryRowKeepsTheFileAndSaysWhatFailed) {
   if (!qgetenv("INKWEAVER_SAVE_ROWS").isEmpty()) GTEST_SKIP() << "the child runs its own part only";
-  if (::geteuid() != 0) GTEST_SKIP() << "the rows set files of other users up: needs root";
+  const bool root = ::geteuid() == 0;
   QTemporaryDir dir;
   ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
   const QString base = dir.path();
   std::vector<QByteArray> olds(std::size(kRows));
-  std::vector<bool> skipped(std::size(kRows));
-  bool anyUser = false;
+  std::vector<QString> savers(std::size(kRows));
+  bool child = false;
   for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i) {
     const TMetaRow& row = kRows[i];
     SCOPED_TRACE(row.Name);
-    MakeDir(QStringLiteral("%1/%2").arg(base).arg(i), 0755, row.AsUser ? kNobody : 0, row.AsUser ? kNoGroup : 0);
-    MakeDir(FilesOf(base, i), 0755, row.AsUser ? kNobody : 0, row.AsUser ? kNoGroup : 0);
+    if (row.NeedsRoot && !root) {
+      std::printf("row \"%s\" skipped: setting it up needs root\n", row.Name);
+      continue;
+    }
+    // Run as root, the ordinary user's rows are nobody's; else the user's own.
+    const bool asNobody = row.AsUser && root;
+    gSaverUid = asNobody ? kNobody : ::geteuid();
+    gSaverGid = asNobody ? kNoGroup : ::getegid();
+    savers[i] = QStringLiteral("%1:%2").arg(gSaverUid).arg(gSaverGid);
+    MakeDir(QStringLiteral("%1/%2").arg(base).arg(i), 0755);
+    MakeDir(FilesOf(base, i), 0755);
     row.Prepare(FilesOf(base, i));
-    skipped[i] = !QFileInfo::exists(FilesOf(base, i) + "/a.pas");
-    if (skipped[i]) continue;
+    if (!QFileInfo::exists(FilesOf(base, i) + "/a.pas")) continue;
     olds[i] = test::Bytes(FilesOf(base, i) + "/a.pas");
-    anyUser = anyUser || row.AsUser;
+    child = child || asNobody;
   }
   // The ordinary user's rows: this program again, as nobody.
-  if (anyUser) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+  if (child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
       ::setenv("INKWEAVER_SAVE_ROWS", QFile::encodeName(base).constData(), 1);
       const gid_t groups[] = {kNoGroup};
       if (::setgroups(1, groups) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0) ::_exit(97);
@@ -269,7 +288,7 @@ TEST_F(SaveMetadata, EveryRowKeepsTheFileAndSaysWhatFailed) {
       ::_exit(98);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the ordinary user's part failed: " << status;
   }
   for (const pid_t pid : gRunning) {
@@ -279,19 +298,21 @@ TEST_F(SaveMetadata, EveryRowKeepsTheFileAndSaysWhatFailed) {
   for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i) {
     const TMetaRow& row = kRows[i];
     SCOPED_TRACE(row.Name);
-    if (skipped[i]) continue;
+    if (savers[i].isEmpty() || !QFileInfo::exists(FilesOf(base, i) + "/a.pas")) continue;
     const QString files = FilesOf(base, i);
     QStringList messages;
-    if (row.AsUser) {
+    if (row.AsUser && root) {
       const QByteArray told = test::Bytes(QStringLiteral("%1/%2/messages").arg(base).arg(i));
       if (!told.isEmpty()) messages = QString::fromUtf8(told).split(QLatin1Char('\n'));
     } else {
       messages = SaveOnce(files, row.Limit);
     }
     ::chmod(QFile::encodeName(files).constData(), 0755);
-    EXPECT_EQ(Dump(files, olds[i], "X" + olds[i]).toStdString(), row.Files);
+    EXPECT_EQ(Dump(files, olds[i], "X" + olds[i]).toStdString(),
+              QString::fromLatin1(row.Files).replace(" S ", " " + savers[i] + " ").toStdString());
     if (*row.Message) {
-      ASSERT_EQ(messages.size(), 1);
+      EXPECT_EQ(messages.size(), 1);
+      if (messages.isEmpty()) continue;
       EXPECT_TRUE(messages[0].contains(QLatin1String(row.Message))) << messages[0].toStdString();
       if (QLatin1String(row.Files).contains(QLatin1String("=old"))) {
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Error: Save file: Cannot write file \"%1/a.pas\": ")
