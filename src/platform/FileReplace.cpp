@@ -104,7 +104,8 @@ std::string FinalTarget(const std::string& AFileName) {
 }
 
 // Temporary file, then rename. False (nothing changed) when the new file cannot
-// take AOld's owner (unless not AKeepOwner), group and mode; AOld null: a new file.
+// take AOld's owner (unless not AKeepOwner), group and mode, or when the disk has
+// no room for the copy; AOld null: a new file.
 bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std::string_view ABytes, TWriteSync ASync,
                      const struct stat* AOld, unsigned ANewFileMode, bool AKeepOwner = true) {
   std::string temp;
@@ -131,6 +132,9 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
   if (error == 0 && ::rename(temp.c_str(), ATarget.c_str()) != 0) error = errno;
   if (error != 0) {
     drop();
+    // A disk too full for a second copy may still take the new text in place,
+    // where only its growth needs room.
+    if (AOld && AKeepOwner && (error == ENOSPC || error == EDQUOT)) return false;
     Fail(AShown, error);
   }
   return true;

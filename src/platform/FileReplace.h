@@ -9,7 +9,8 @@
 //   (fchown/fchmod succeed) is replaced by rename, so a failure at any step leaves
 //   the old file untouched;
 // - any other file (more than one link, another owner that cannot be given, a
-//   folder where no temporary file can be made) is written in place: its old
+//   folder where no temporary file can be made, a disk without room for a
+//   second copy) is written in place: its old
 //   bytes go to a backup copy beside it (and stay in memory), space for the new
 //   bytes is reserved first, the new bytes are written over the old ones, and on
 //   any failure the old bytes are written back. The backup is removed only after

@@ -115,18 +115,18 @@ struct TMetaRow {
   const char* Message;  // part of what the user is told, "" for nothing
 };
 
-// A tmpfs of 64 KiB filled up by the document (ten pages) and another file: a
-// second copy cannot be made, nor can the document grow in place. Needs root;
-// where no file system can be mounted, nothing is made and the row is skipped.
-void PrepareFullDisk(const QString& ADir, bool AHardLink) {
+// A tmpfs of 64 KiB (16 pages) holding the document of ADocPages pages and
+// another file of AFillPages. Needs root; where no file system can be mounted,
+// nothing is made and the row is skipped.
+void PrepareFullDisk(const QString& ADir, bool AHardLink, int ADocPages, int AFillPages) {
   MakeDir(ADir + "/disk", 0755);
   if (::mount("tmpfs", QFile::encodeName(ADir + "/disk").constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
     std::printf("full disk row skipped: a small file system cannot be mounted here: %s\n", std::strerror(errno));
     return;
   }
-  WriteFile(ADir + "/disk/a.pas", Big(40960).left(40960), 0640);
+  WriteFile(ADir + "/disk/a.pas", Big(ADocPages * 4096).left(ADocPages * 4096), 0640);
   if (AHardLink) ::link(QFile::encodeName(ADir + "/disk/a.pas").constData(), QFile::encodeName(ADir + "/disk/b.pas").constData());
-  WriteFile(ADir + "/disk/fill", QByteArray(6 * 4096, 'f'));
+  WriteFile(ADir + "/disk/fill", QByteArray(AFillPages * 4096, 'f'));
   QFile::link(QStringLiteral("disk/a.pas"), ADir + "/a.pas");
 }
 
@@ -174,13 +174,25 @@ const TMetaRow kRows[] = {
        ::link(QFile::encodeName(D + "/a.pas").constData(), QFile::encodeName(D + "/b.pas").constData());
      },
      "fsize", "a.pas S 644 2 =old; b.pas S 644 2 =old", "File too large"},
-    {"full disk: nothing written", false, true, [](const QString& D) { PrepareFullDisk(D, false); }, "",
+    // Full: neither a second copy nor one byte more in place.
+    {"full disk: nothing written", false, true, [](const QString& D) { PrepareFullDisk(D, false, 10, 6); }, "",
      "a.pas -> disk/a.pas; disk/ 0:0 755; disk/a.pas 0:0 640 1 =old; disk/fill 0:0 644 1 ffffffffffffffffffffffffffffffffffffffff",
      "No space left on device"},
-    {"full disk, written in place: nothing written", false, true, [](const QString& D) { PrepareFullDisk(D, true); }, "",
+    {"full disk, written in place: nothing written", false, true,
+     [](const QString& D) { PrepareFullDisk(D, true, 10, 6); }, "",
      "a.pas -> disk/a.pas; disk/ 0:0 755; disk/a.pas 0:0 640 2 =old; disk/b.pas 0:0 640 2 =old; "
      "disk/fill 0:0 644 1 ffffffffffffffffffffffffffffffffffffffff",
      "No space left on device"},
+    // No room for a second copy (nor for the backup), but for the new text in place.
+    {"nearly full disk: written in place", false, true,
+     [](const QString& D) {
+       PrepareFullDisk(D, false, 5, 10);
+       WriteFile(D + "/disk/a.pas", Big(20000).left(20000), 0640);
+     },
+     "",
+     "a.pas -> disk/a.pas; disk/ 0:0 755; disk/a.pas 0:0 640 1 =new; "
+     "disk/fill 0:0 644 1 ffffffffffffffffffffffffffffffffffffffff",
+     ""},
     // An ordinary user saving a file of someone else's that the group may write.
     {"another's file: owner kept", true, true,
      [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0664, 0, kNoGroup); }, "",
