@@ -3,11 +3,13 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "editor/MemoCore.h"
+#include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
 
@@ -401,15 +403,34 @@ iw::TLineBreak FirstLineBreak(const TChar* AText, size_t ASize) {
   return iw::TLineBreak::LF;
 }
 
+// Whether the line AText[AStart, AEnd) and the break after it come back as they
+// stand when the store writes them again: no blank or control character at its
+// end (a save trims it), no tab (when loads expand tabs), a break of the kind
+// that saves write.
+template <typename TChar>
+bool LineComesBack(const TChar* AText, size_t ASize, size_t AStart, size_t AEnd, iw::TLineBreak ABreak,
+                   bool ATabsExpanded) {
+  using TUnsigned = std::make_unsigned_t<TChar>;
+  if (AEnd > AStart && static_cast<TUnsigned>(AText[AEnd - 1]) <= 32) return false;
+  if (ATabsExpanded && std::find(AText + AStart, AText + AEnd, TChar('\t')) != AText + AEnd) return false;
+  if (AEnd == ASize) return true;
+  const bool CrLf = AText[AEnd] == TChar('\r') && AEnd + 1 < ASize && AText[AEnd + 1] == TChar('\n');
+  const iw::TLineBreak Kind = CrLf ? iw::TLineBreak::CRLF : AText[AEnd] == TChar('\r') ? iw::TLineBreak::CR
+                                                                                     : iw::TLineBreak::LF;
+  return Kind == ABreak;
+}
+
 }  // namespace
 
-std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& ABytes,
-                                                                  iw::TTextFormat& AFormat) const {
+std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat,
+                                                                  bool& AExact) const {
   std::vector<TLineRec> Recs;
   const std::string_view All(ABytes.constData(), static_cast<size_t>(ABytes.size()));
-  const bool Bom = All.starts_with("\xEF\xBB\xBF");
-  const std::string_view Body = Bom ? All.substr(3) : All;
-  if (iw::IsValidUtf8(Body)) {
+  size_t BodyStart = 0;
+  const iw::TTextFormat Found = iw::DetectEncoding(All, BodyStart);
+  const bool Bom = Found.HasBom;
+  const std::string_view Body = All.substr(BodyStart);
+  if (Found.Encoding == iw::TTextEncoding::Utf8) {
     // Valid UTF-8 (the usual case) is cut into lines straight from the bytes,
     // each decoded on its own: no whole-text UTF-16 copy. Same result as
     // DecodeText; a 42 MB load went from 300 to 205 ms and its peak from 260 to
@@ -419,7 +440,9 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
     // An ASCII line needing no tab expansion borrows its bytes from ABytes,
     // which the store then keeps (FBlock): no copy of the usual line at all.
     const bool KeepTabs = !Memo;
+    AExact = true;
     CutLines(Body.data(), Body.size(), [&](size_t AStart, size_t AEnd) {
+      AExact = AExact && LineComesBack(Body.data(), Body.size(), AStart, AEnd, AFormat.LineBreak, !KeepTabs);
       TLineRec Rec;
       const char* Start = Body.data() + AStart;
       const qsizetype Size = static_cast<qsizetype>(AEnd - AStart);
@@ -433,10 +456,13 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
   }
   iw::TDecodedText Decoded = iw::DecodeText(All);
   AFormat = Decoded.Format;
-  // The file's bytes are not needed once decoded: freed before the lines are made.
+  // This copy of the file's bytes is not needed once decoded: freed before the
+  // lines are made (the caller may still hold the bytes for an unedited save).
   ABytes = QByteArray();
   const std::u16string& Text = Decoded.Text;
+  AExact = true;
   CutLines(Text.data(), Text.size(), [&](size_t AStart, size_t AEnd) {
+    AExact = AExact && LineComesBack(Text.data(), Text.size(), AStart, AEnd, AFormat.LineBreak, Memo != nullptr);
     TLineRec Rec;
     Rec.Text = TCompactLine(Prepare(iw::FromU16(std::u16string_view(Text).substr(AStart, AEnd - AStart))));
     Recs.push_back(std::move(Rec));
@@ -445,7 +471,7 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
 }
 
 void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat,
-                                      bool AFromFile, QByteArray&& ABlock) {
+                                      bool AFromFile, QByteArray&& ABlock, const QByteArray* ALoaded) {
   if (Memo) Memo->BeginLoad();
   BeginUpdate();
   FLines.Clear();
@@ -469,6 +495,8 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   }
   FEncoding = AFormat;
   LinesTouched(0, Count());
+  if (ALoaded) FLoaded = *ALoaded;
+  FHasLoaded = ALoaded != nullptr;
   FChangePending = false;  // the control refreshes once at the end of the load
   EndUpdate();
   if (Memo) Memo->EndLoad(AFromFile);
@@ -478,16 +506,31 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
 void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
   // A pipe or device under the name is refused, not waited on.
   QByteArray Bytes = iw::ReadRegularFile(AFileName);
+  const QByteArray Loaded = Bytes;  // shared, no copy
   iw::TTextFormat Format;
-  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
-  TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes));
+  bool Exact = false;
+  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format, Exact);
+  TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes), Exact ? nullptr : &Loaded);
 }
 
 void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) {
   QByteArray Bytes = AStream.readAll();
+  const QByteArray Loaded = Bytes;
   iw::TTextFormat Format;
-  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format);
-  TakeLoadedLines(std::move(Recs), Format, false, std::move(Bytes));
+  bool Exact = false;
+  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format, Exact);
+  TakeLoadedLines(std::move(Recs), Format, false, std::move(Bytes), Exact ? nullptr : &Loaded);
+}
+
+void TFMXMemoStrings::SetEncoding(const iw::TTextFormat& AFormat) {
+  if (AFormat == FEncoding) return;
+  FEncoding = AFormat;
+  DropLoaded();
+}
+
+void TFMXMemoStrings::DropLoaded() {
+  FLoaded = QByteArray();
+  FHasLoaded = false;
 }
 
 void TFMXMemoStrings::TrimAllLines() {
@@ -523,27 +566,28 @@ QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
   return QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
 }
 
-void TFMXMemoStrings::WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const {
-  const QByteArray Bytes = EncodedText(AFormat);
-  QSaveFile File(AFileName);
-  if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-    throw iw::EFileError("Cannot write file \"" + AFileName.toStdString() + "\": " +
-                         File.errorString().toStdString());
+void TFMXMemoStrings::WriteFile(const QString& AFileName, const QByteArray& ABytes) {
+  FLastSave = iw::ReplaceFileBytes(QFile::encodeName(AFileName).toStdString(),
+                                   std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size())));
 }
 
 void TFMXMemoStrings::SaveToFile(const QString& AFileName) {
-  BeginUpdate();
-  TrimAllLines();
-  EndUpdate();
-  WriteFile(AFileName, FEncoding);
+  SaveToFile(AFileName, FEncoding);
   if (Memo) Memo->UpdateMemo();
 }
 
+// An unedited store writes the bytes it was loaded from: whatever the load made
+// of them (an encoding guessed wrong, tabs expanded, blanks at line ends, mixed
+// line breaks), the file comes back as it was.
 void TFMXMemoStrings::SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat) {
+  if (FHasLoaded && AFormat == FEncoding) {
+    WriteFile(AFileName, FLoaded);
+    return;
+  }
   BeginUpdate();  // one change notification for the whole trim
   TrimAllLines();
   EndUpdate();
-  WriteFile(AFileName, AFormat);
+  WriteFile(AFileName, EncodedText(AFormat));
 }
 
 void TFMXMemoStrings::SaveToStream(QIODevice& AStream) {

@@ -28,6 +28,7 @@
 #include "editor/GapVector.h"
 #include "editor/LineProp.h"
 #include "editor/MemoUtils.h"
+#include "platform/FileReplace.h"
 #include "platform/TextFile.h"
 
 class QIODevice;
@@ -77,7 +78,16 @@ class TFMXMemoStrings {
   // whether the text ended with a break, found at load; a new store is UTF-8
   // with LF and a final break. Saves write this format.
   const iw::TTextFormat& Encoding() const { return FEncoding; }
-  void SetEncoding(const iw::TTextFormat& AFormat) { FEncoding = AFormat; }
+  void SetEncoding(const iw::TTextFormat& AFormat);
+  // The bytes the lines were loaded from, while no line has changed since and
+  // the format is the one found at load (else null), so that a save without
+  // edits writes the file as it was read. Kept only for a file that the lines
+  // would not give back as it was (tabs expanded, blanks or control characters
+  // at line ends, mixed line breaks): any other file, written from its lines,
+  // is the same. Shared with the block that lines borrow from, where they do;
+  // measured (editor_lines_bench cyrillic, 46 MB) a clean file costs nothing
+  // more, one with a blank at a line end keeps its 46 MB until the first edit.
+  const QByteArray* LoadedBytes() const { return FHasLoaded ? &FLoaded : nullptr; }
 
   // Loads read the whole file into a temporary list first: on any error the
   // store, caret and undo history are unchanged and the error (iw::EFileError)
@@ -85,9 +95,14 @@ class TFMXMemoStrings {
   void LoadFromFile(const QString& AFileName);
   void LoadFromStream(QIODevice& AStream);
   // Right-trims every line (code 32 and below), in the buffer too, then writes
-  // through QSaveFile. Throws iw::EFileError or iw::EEncodingError.
+  // the file through iw::ReplaceFileBytes (it keeps its owner, mode and links).
+  // A store unchanged since its load writes the bytes it was loaded from,
+  // untrimmed, when the format is the one found at load. Throws iw::EFileError
+  // or iw::EEncodingError.
   void SaveToFile(const QString& AFileName);
   void SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat);
+  // How the last SaveToFile wrote its file (whether the file changed owner).
+  const iw::TReplaceOutcome& LastSave() const { return FLastSave; }
   // Writes the lines untrimmed in the store's format.
   void SaveToStream(QIODevice& AStream);
 
@@ -169,6 +184,9 @@ class TFMXMemoStrings {
   int FUpdateCount = 0;
   bool FChangePending = false;
   iw::TTextFormat FEncoding;
+  QByteArray FLoaded;       // see LoadedBytes
+  bool FHasLoaded = false;
+  iw::TReplaceOutcome FLastSave;
   // The loaded file's bytes while lines borrow from them (see BlockBytes).
   QByteArray FBlock;
   qsizetype FBorrowedLines = 0;
@@ -185,6 +203,7 @@ class TFMXMemoStrings {
   void LinesTouched(int AFirstLine, int AEndLine) {
     FSyncHead = std::min(FSyncHead, AFirstLine);
     FSyncTail = std::min(FSyncTail, Count() - AEndLine);
+    DropLoaded();
     if (OnLinesChanged) OnLinesChanged(AFirstLine);
   }
   void CheckIndex(int AIndex) const;
@@ -197,10 +216,13 @@ class TFMXMemoStrings {
   void PlainInsert(int AIndex, QStringList ALines);
   // Frees ABytes once decoded, before the lines are cut, unless lines borrow
   // from them (then the caller hands ABytes on to TakeLoadedLines).
-  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat) const;
+  // AExact: the lines, written again, give back the bytes (see LoadedBytes).
+  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat, bool& AExact) const;
+  // ALoaded: the bytes to keep for an unedited save, or null.
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile,
-                       QByteArray&& ABlock);
+                       QByteArray&& ABlock, const QByteArray* ALoaded);
+  void DropLoaded();
   void TrimAllLines();
-  void WriteFile(const QString& AFileName, const iw::TTextFormat& AFormat) const;
+  void WriteFile(const QString& AFileName, const QByteArray& ABytes);
   QByteArray EncodedText(const iw::TTextFormat& AFormat) const;
 };

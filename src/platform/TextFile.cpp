@@ -3,15 +3,13 @@
 
 #include "platform/RegularFile.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +75,15 @@ void AppendCodePoint(std::u16string& AOut, char32_t ACode) {
   }
 }
 
+char32_t Utf32Unit(std::string_view ABytes, size_t APos, bool ABigEndian) {
+  char32_t code = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const auto b = static_cast<unsigned char>(ABytes[APos + (ABigEndian ? k : 3 - k)]);
+    code = (code << 8) | b;
+  }
+  return code;
+}
+
 // An odd last byte is no code unit: it goes to AOddByte.
 std::u16string DecodeUtf16(std::string_view ABytes, bool ABigEndian, std::string& AOddByte) {
   std::u16string out;
@@ -89,6 +96,44 @@ std::u16string DecodeUtf16(std::string_view ABytes, bool ABigEndian, std::string
   }
   AOddByte = std::string(ABytes.substr(i));
   return out;
+}
+
+// Whether every 4-byte unit is a Unicode scalar value (no surrogate, at most
+// U+10FFFF); the last 1 to 3 bytes of a file not a multiple of 4 are no unit.
+bool IsValidUtf32(std::string_view ABytes, bool ABigEndian) {
+  for (size_t i = 0; i + 3 < ABytes.size(); i += 4) {
+    const char32_t code = Utf32Unit(ABytes, i, ABigEndian);
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+std::u16string DecodeUtf32(std::string_view ABytes, bool ABigEndian, std::string& AOddBytes) {
+  std::u16string out;
+  out.reserve(ABytes.size() / 4);
+  size_t i = 0;
+  for (; i + 3 < ABytes.size(); i += 4) AppendCodePoint(out, Utf32Unit(ABytes, i, ABigEndian));
+  AOddBytes = std::string(ABytes.substr(i));
+  return out;
+}
+
+// Without a mark, UTF-16 text shows in its zero bytes: the high bytes of the
+// first 256 characters (Latin letters, digits, blanks, line breaks). Over a
+// leading block of up to 1 KiB (two characters at least), zero bytes stand at
+// one of the two positions of a character only, and in a quarter of the
+// characters at least; text in any other encoding holds no zero byte. Returns
+// whether the bytes are such UTF-16 text, and which byte order.
+bool Utf16WithoutMark(std::string_view ABytes, bool& ABigEndian) {
+  const size_t block = std::min<size_t>(ABytes.size(), 1024) & ~size_t{1};
+  if (block < 4) return false;
+  size_t firstZero = 0, secondZero = 0;
+  for (size_t i = 0; i < block; i += 2) {
+    firstZero += ABytes[i] == 0;
+    secondZero += ABytes[i + 1] == 0;
+  }
+  const size_t units = block / 2;
+  ABigEndian = firstZero > 0;
+  return (firstZero == 0) != (secondZero == 0) && 4 * (firstZero + secondZero) >= units;
 }
 
 std::u16string DecodeCp1252(std::string_view ABytes) {
@@ -111,6 +156,8 @@ std::string EncodingName(TTextEncoding AEncoding) {
     case TTextEncoding::Utf8: return "UTF-8";
     case TTextEncoding::Utf16LE: return "UTF-16 LE";
     case TTextEncoding::Utf16BE: return "UTF-16 BE";
+    case TTextEncoding::Utf32LE: return "UTF-32 LE";
+    case TTextEncoding::Utf32BE: return "UTF-32 BE";
     case TTextEncoding::Windows1252: return "Windows-1252";
   }
   return {};
@@ -232,26 +279,52 @@ std::vector<std::u16string> SplitLines(std::u16string_view AText) {
   return lines;
 }
 
+TTextFormat DetectEncoding(std::string_view ABytes, size_t& ABodyStart) {
+  using enum TTextEncoding;
+  bool bigEndian = false;
+  ABodyStart = 0;
+  // The UTF-32 marks begin like the UTF-16 LE one: tested first, and taken only
+  // for valid UTF-32 (else FF FE 00 00 is UTF-16 LE, which keeps every byte).
+  if (ABytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) && IsValidUtf32(ABytes.substr(4), false)) {
+    ABodyStart = 4;
+    return {Utf32LE, true};
+  }
+  if (ABytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)) && IsValidUtf32(ABytes.substr(4), true)) {
+    ABodyStart = 4;
+    return {Utf32BE, true};
+  }
+  if (ABytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(ABytes.substr(3))) {
+    ABodyStart = 3;
+    return {Utf8, true};
+  }
+  if (ABytes.starts_with("\xFF\xFE") || ABytes.starts_with("\xFE\xFF")) {
+    ABodyStart = 2;
+    return {ABytes[0] == '\xFF' ? Utf16LE : Utf16BE, true};
+  }
+  if (Utf16WithoutMark(ABytes, bigEndian)) return {bigEndian ? Utf16BE : Utf16LE, false};
+  if (IsValidUtf8(ABytes)) return {Utf8, false};
+  // Includes a UTF-8 mark followed by invalid bytes: the mark then shows as
+  // text, and every byte survives a save.
+  return {Windows1252, false};
+}
+
 TDecodedText DecodeText(std::string_view ABytes) {
   TDecodedText result;
+  size_t start = 0;
   TTextFormat& format = result.Format;
-  if (ABytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(ABytes.substr(3))) {
-    format = {TTextEncoding::Utf8, true};
-    result.Text = Utf8ToUtf16(ABytes.substr(3));
-  } else if (ABytes.starts_with("\xFF\xFE")) {
-    format = {TTextEncoding::Utf16LE, true};
-    result.Text = DecodeUtf16(ABytes.substr(2), false, format.OddByte);
-  } else if (ABytes.starts_with("\xFE\xFF")) {
-    format = {TTextEncoding::Utf16BE, true};
-    result.Text = DecodeUtf16(ABytes.substr(2), true, format.OddByte);
-  } else if (IsValidUtf8(ABytes)) {
-    format = {TTextEncoding::Utf8, false};
-    result.Text = Utf8ToUtf16(ABytes);
-  } else {
-    // Includes a UTF-8 mark followed by invalid bytes: the mark then shows as
-    // text, and every byte survives a save.
-    format = {TTextEncoding::Windows1252, false};
-    result.Text = DecodeCp1252(ABytes);
+  format = DetectEncoding(ABytes, start);
+  const std::string_view body = ABytes.substr(start);
+  switch (format.Encoding) {
+    case TTextEncoding::Utf8: result.Text = Utf8ToUtf16(body); break;
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE:
+      result.Text = DecodeUtf16(body, format.Encoding == TTextEncoding::Utf16BE, format.OddByte);
+      break;
+    case TTextEncoding::Utf32LE:
+    case TTextEncoding::Utf32BE:
+      result.Text = DecodeUtf32(body, format.Encoding == TTextEncoding::Utf32BE, format.OddByte);
+      break;
+    case TTextEncoding::Windows1252: result.Text = DecodeCp1252(body); break;
   }
   format.LineBreak = DetectLineBreak(result.Text);
   format.FinalLineBreak = EndsWithLineBreak(result.Text);
@@ -282,6 +355,23 @@ std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
         const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
         out.push_back(big ? hi : lo);
         out.push_back(big ? lo : hi);
+      }
+      out += AFormat.OddByte;
+      break;
+    }
+    case TTextEncoding::Utf32LE:
+    case TTextEncoding::Utf32BE: {
+      const bool big = AFormat.Encoding == TTextEncoding::Utf32BE;
+      if (AFormat.HasBom) out = big ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+      out.reserve(out.size() + AText.size() * 4);
+      for (size_t i = 0; i < AText.size(); ++i) {
+        char32_t c = AText[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < AText.size() && AText[i + 1] >= 0xDC00 && AText[i + 1] <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (AText[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+          c = 0xFFFD;  // a lone surrogate half has no UTF-32 form
+        }
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(c >> (big ? 24 - 8 * k : 8 * k)));
       }
       out += AFormat.OddByte;
       break;
@@ -338,45 +428,8 @@ std::string SizeText(uint64_t ABytes) {
   return std::to_string(ABytes) + " bytes";
 }
 
-// A temporary file beside AFileName that this call made itself: a fresh name
-// opened exclusively, so a file or link planted there is never written through.
-static int CreateTempBeside(const std::string& AFileName, std::string& ATemp) {
-  static std::atomic<unsigned> counter{0};
-  static const unsigned salt =
-      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned n = counter.fetch_add(1) * 2654435761u ^ salt;
-    ATemp = AFileName + ".iwtmp." + std::to_string(::getpid()) + "." + std::to_string(n);
-    const int fd = ::open(ATemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 void WriteFileBytes(const std::string& AFileName, std::string_view ABytes, TWriteSync ASync) {
-  std::string temp;
-  const int fd = CreateTempBeside(AFileName, temp);
-  if (fd < 0) throw EFileError(SystemError("Cannot write file", AFileName));
-  size_t done = 0;
-  while (done < ABytes.size()) {
-    const ssize_t n = ::write(fd, ABytes.data() + done, ABytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string message = SystemError("Cannot write file", AFileName);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      throw EFileError(message);
-    }
-    done += static_cast<size_t>(n);
-  }
-  const bool synced = ASync == TWriteSync::wsNoSync || ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!synced || !closed || ::rename(temp.c_str(), AFileName.c_str()) != 0) {
-    const std::string message = SystemError("Cannot write file", AFileName);
-    ::unlink(temp.c_str());
-    throw EFileError(message);
-  }
+  ReplaceFileBytes(AFileName, ABytes, ASync, 0644);
 }
 
 TDecodedText ReadTextFile(const std::string& AFileName) {

@@ -1,8 +1,10 @@
 // Text-file bytes to UTF-16 and back, with the encoding and line-break kind found.
 //
-// Without a byte-order mark, bytes that are valid UTF-8 are UTF-8 and anything
-// else is Windows-1252. Its five unassigned bytes map to the code points of the
-// same value, so decoding and encoding again gives back every byte of any file.
+// A byte-order mark names UTF-8, UTF-16 or UTF-32. Without one, UTF-16 is known
+// by its zero bytes (see DetectEncoding), bytes that are valid UTF-8 are UTF-8 and
+// anything else is Windows-1252. Its five unassigned bytes map to the code points
+// of the same value, so decoding and encoding again gives back every byte of any
+// file.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileReplace.h"
+
 namespace iw {
 
-enum class TTextEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+enum class TTextEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252 };
 enum class TLineBreak { CRLF, LF, CR };
 
 struct TTextFormat {
@@ -23,9 +27,9 @@ struct TTextFormat {
   // Whether the last line ends with a line break (an empty text has none), so
   // that a file saved unedited keeps its ending either way.
   bool FinalLineBreak = true;
-  // The odd last byte of a UTF-16 file (empty for every other file): not text,
-  // but written back after the text in UTF-16, so such a file survives an
-  // unedited save byte for byte.
+  // The bytes after the last whole unit of a UTF-16 or UTF-32 file (one byte, or
+  // up to three; empty for every other file): not text, but written back after
+  // the text, so such a file survives a save byte for byte.
   std::string OddByte{};
 
   bool operator==(const TTextFormat&) const = default;
@@ -50,7 +54,8 @@ class EEncodingError : public std::runtime_error {
   size_t Position;  // index of the first code unit that cannot be encoded
 };
 
-// Display name for the status bar: "UTF-8", "UTF-16 LE", "UTF-16 BE", "Windows-1252".
+// Display name for the status bar: "UTF-8", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE",
+// "UTF-32 BE", "Windows-1252".
 std::string EncodingName(TTextEncoding AEncoding);
 // "CRLF", "LF" or "CR".
 std::string LineBreakName(TLineBreak ALineBreak);
@@ -58,8 +63,15 @@ std::u16string_view LineBreakText(TLineBreak ALineBreak);
 
 bool IsValidUtf8(std::string_view ABytes);
 
-// Decodes a whole file's bytes. Never throws; the odd last byte of a UTF-16
-// file goes into the format's OddByte.
+// The encoding of a whole file's bytes (the format's line-break fields left as
+// default) and where its text begins, after the byte-order mark. A UTF-32 mark
+// counts only before valid UTF-32. Without a mark the bytes are UTF-16 when over
+// a leading block of up to 1 KiB zero bytes stand only at the even positions
+// (UTF-16 BE) or only at the odd ones (LE), in a quarter of the characters at
+// least, as in text whose every other byte is zero.
+TTextFormat DetectEncoding(std::string_view ABytes, size_t& ABodyStart);
+// Decodes a whole file's bytes. Never throws; the odd last bytes of a UTF-16 or
+// UTF-32 file go into the format's OddByte.
 TDecodedText DecodeText(std::string_view ABytes);
 // Encodes text in the given format (with its BOM when it had one, and in
 // UTF-16 with its odd last byte). Line breaks are written as they stand in the text. Throws EEncodingError when a character
@@ -78,11 +90,11 @@ std::vector<std::u16string> SplitLines(std::u16string_view AText);
 std::u16string Utf8ToUtf16(std::string_view AUtf8);  // invalid sequences become U+FFFD
 std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become U+FFFD
 
-// Whole-file I/O with clear errors. WriteFileBytes writes a temporary file
-// beside the target and renames it over, so a failed write leaves the old file.
-// With ASync it waits until the bytes are on disk first; a file whose loss in
-// a crash costs nothing (a cache that checks what it reads) skips that wait.
-enum class TWriteSync { wsSync, wsNoSync };
+// Whole-file I/O with clear errors. WriteFileBytes replaces the file's contents
+// as ReplaceFileBytes does (FileReplace.h): a failed write leaves the old file,
+// and the file keeps its owner, group, mode and links. A new file is 0644 less
+// the umask. With wsSync it waits until the bytes are on disk; a file whose loss
+// in a crash costs nothing (a cache that checks what it reads) skips that wait.
 // ReadFileBytes reads regular files only: a pipe, device, socket or folder (or a
 // link to one) is refused at once, never waited on, and so is a file longer than
 // AMaxBytes.

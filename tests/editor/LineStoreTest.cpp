@@ -364,7 +364,10 @@ TEST_F(LineStoreFiles, LoadedLinesOutliveTheirSourceAndEdits) {
   EXPECT_EQ(Dump(Memo), "gamma");
   Memo.Lines().LoadFromFile(Path("a.txt"));
   EXPECT_EQ(Dump(Memo), "alpha    x|beta");
-  Memo.Lines().SaveToFile(Path("c.txt"));
+  Memo.Lines().SaveToFile(Path("c.txt"));  // unedited: the bytes read
+  EXPECT_EQ(Read(Path("c.txt")), QByteArray("alpha\tx\nbeta\n"));
+  Memo.Lines().Put(1, QStringLiteral("beta"));
+  Memo.Lines().SaveToFile(Path("c.txt"));  // edited: the lines as they stand
   EXPECT_EQ(Read(Path("c.txt")), QByteArray("alpha    x\nbeta\n"));
 }
 
@@ -421,6 +424,7 @@ TEST_F(LineStoreFiles, FileBytesKeptOnlyWhileWorthKeeping) {
          return true; }},
       {"lines trimmed by a save", [&Saved](TMemoCore& M, QStringList& W) {
          if (!W.filter(QRegularExpression(" $")).isEmpty()) {
+           M.Lines().Put(0, M.Lines().Strings(0));  // an edit: an unedited save trims nothing
            M.Lines().SaveToFile(Saved);
            for (QString& L : W) L = memo::TrimRightControl(L);
            return true;
@@ -455,6 +459,7 @@ TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
     TMemoCore Memo;
     Write(Path("f.txt"), C.Bytes);
     Memo.Lines().LoadFromFile(Path("f.txt"));
+    Memo.Lines().Put(0, Memo.Lines().Strings(0));  // an edit that leaves the text as it is
     Memo.Lines().SaveToFile(Path("g.txt"));
     EXPECT_EQ(Read(Path("g.txt")), C.Saved) << C.Name;
   }
@@ -537,6 +542,8 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
                    {"utf-8 bom", iw::TTextEncoding::Utf8, true},
                    {"utf-16 le", iw::TTextEncoding::Utf16LE, true},
                    {"utf-16 be", iw::TTextEncoding::Utf16BE, true},
+                   {"utf-32 le", iw::TTextEncoding::Utf32LE, true},
+                   {"utf-32 be", iw::TTextEncoding::Utf32BE, true},
                    {"windows-1252", iw::TTextEncoding::Windows1252, false}};
   const iw::TLineBreak Breaks[] = {iw::TLineBreak::CRLF, iw::TLineBreak::LF, iw::TLineBreak::CR};
   const std::u16string Lines[] = {u"unit Caf\u00e9;", u"", u"  x := 1; // \u20ac", u"end."};
@@ -574,10 +581,21 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
     Memo.Lines().SaveToFile(Path("s.txt"));
     EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
   }
-  // Mixed line breaks take the first kind; the ending stays as it was.
-  Write(Path("r.txt"), "a\r\nb\nc\rd");
+  // Whatever the load made of the bytes (tabs expanded, blanks and control
+  // characters at line ends, mixed line breaks, NUL bytes), they come back.
+  // Edited, mixed line breaks take the first kind; the ending stays as it was.
+  for (const QByteArray& Bytes : {QByteArray("a\r\nb\nc\rd"), QByteArray("\tx \r\ny\x01\r\n"),
+                                  QByteArray("a\0\r\0b\0", 6)}) {
+    Write(Path("r.txt"), Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("r.txt"));
+    Memo.Lines().SaveToFile(Path("s.txt"));
+    EXPECT_EQ(Read(Path("s.txt")), Bytes) << Bytes.toHex().toStdString();
+  }
   TMemoCore Memo;
+  Write(Path("r.txt"), "a\r\nb\nc\rd");
   Memo.Lines().LoadFromFile(Path("r.txt"));
+  Memo.Lines().Put(0, QStringLiteral("a"));
   Memo.Lines().SaveToFile(Path("s.txt"));
   EXPECT_EQ(Read(Path("s.txt")), QByteArray("a\r\nb\r\nc\r\nd"));
   // A new text ends with a break.
@@ -585,6 +603,30 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
   New.Lines().SetText(QStringLiteral("a"));
   New.Lines().SaveToFile(Path("n.txt"));
   EXPECT_EQ(Read(Path("n.txt")), QByteArray("a\n"));
+}
+
+// The bytes for an unedited save are kept only where the lines would not give
+// them back; the first edit lets them go.
+TEST_F(LineStoreFiles, FileBytesKeptOnlyWhereTheLinesWouldNotGiveThemBack) {
+  const struct {
+    QByteArray Bytes;
+    bool Kept;
+  } Cases[] = {
+      {"a\nb\n", false},         {"a\r\nb", false},        {"caf\xE9\r\n", false},
+      {QByteArray("a\0\n\0", 4), false}, {"a \nb\n", true},         {"\tx\n", true},
+      {"a\r\nb\nc", true},       {"a\x01\n", true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Bytes.toHex().toStdString());
+    Write(Path("k.txt"), C.Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("k.txt"));
+    EXPECT_EQ(Memo.Lines().LoadedBytes() != nullptr, C.Kept);
+    Memo.Lines().SaveToFile(Path("s.txt"));
+    EXPECT_EQ(Read(Path("s.txt")), C.Bytes);
+    Memo.Lines().Put(0, Memo.Lines().Strings(0));
+    EXPECT_EQ(Memo.Lines().LoadedBytes(), nullptr);
+  }
 }
 
 TEST_F(LineStoreFiles, StreamRoundTripUntrimmed) {

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace iw;
 using iw::test::EndsWith;
 using iw::test::MakeHostilePaths;
@@ -74,7 +77,24 @@ const DecodeCase kDecodeCases[] = {
      TTextEncoding::Utf16LE, true, TLineBreak::LF},
     {"Utf16LEMarkAndOneByte", std::string("\xFF\xFE\0", 3), u"", TTextEncoding::Utf16LE, true, TLineBreak::LF},
     {"Utf16BEMarkAndOneByte", "\xFE\xFFz", u"", TTextEncoding::Utf16BE, true, TLineBreak::LF},
-    // Without a mark no text is taken for UTF-16: its bytes are UTF-8 or Windows-1252.
+    // UTF-32 with its mark; FF FE 00 00 before what is no UTF-32 stays UTF-16 LE.
+    {"Utf32LE", std::string("\xFF\xFE\0\0" "a\0\0\0" "\n\0\0\0", 12), u"a\n", TTextEncoding::Utf32LE, true,
+     TLineBreak::LF},
+    {"Utf32BEAstral", std::string("\0\0\xFE\xFF" "\0\x01\xF6\x00" "\0\0\0\r", 12), u"\U0001F600\r",
+     TTextEncoding::Utf32BE, true, TLineBreak::CR},
+    {"Utf32LEOddBytes", std::string("\xFF\xFE\0\0" "a\0\0\0" "b\0", 10), u"a", TTextEncoding::Utf32LE, true,
+     TLineBreak::LF},
+    {"NoUtf32IsUtf16LE", std::string("\xFF\xFE\0\0" "\0\0\x11\0", 8), std::u16string(u"\0\0\u0011", 3),
+     TTextEncoding::Utf16LE, true, TLineBreak::LF},
+    // Without a mark, UTF-16 shows in its zero bytes.
+    {"Utf16LEWithoutMark", std::string("a\0\xE9\0\r\0\n\0", 8), u"a\u00E9\r\n", TTextEncoding::Utf16LE, false,
+     TLineBreak::CRLF},
+    {"Utf16LEWithoutMarkCyrillic", std::string("\x1F\x04\x40\x04 \0\x3E\x04\n\0", 10), u"\u041F\u0440 \u043E\n",
+     TTextEncoding::Utf16LE, false, TLineBreak::LF},
+    {"Utf16BEWithoutMark", std::string("\0a\0b\0\n", 6), u"ab\n", TTextEncoding::Utf16BE, false, TLineBreak::LF},
+    {"ZeroBytesThatAreNoUtf16", std::string("ab\0\0", 4), std::u16string(u"ab\0\0", 4), TTextEncoding::Utf8, false,
+     TLineBreak::LF},
+    // Too short for UTF-16 without a mark: its bytes are UTF-8 or Windows-1252.
     {"OddUtf16WithoutMarkIsUtf8", std::string("a\0b", 3), std::u16string(u"a\0b", 3), TTextEncoding::Utf8,
      false, TLineBreak::LF},
     {"OddUtf16WithoutMarkIsCp1252", std::string("\x00\xD8\x41", 3), std::u16string(u"\0\u00D8A", 3),
@@ -142,6 +162,31 @@ TEST(TextFile, FileRoundTripAndErrors) {
   EXPECT_EQ(t.Text, u"new\r\n");
   EXPECT_EQ(t.Format, (TTextFormat{TTextEncoding::Utf8, true, TLineBreak::CRLF}));
   EXPECT_FALSE(std::filesystem::exists(name + ".iwtmp"));
+
+  // Settings and caches are rewritten as documents are: the file keeps its mode,
+  // owner and hard links, and a link to it stays a link.
+  ::chmod(name.c_str(), 0600);
+  if (::geteuid() == 0) ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+  const std::string link = (dir / "hard.txt").string(), symlink = (dir / "sym.txt").string();
+  ASSERT_EQ(::link(name.c_str(), link.c_str()), 0);
+  std::filesystem::create_symlink("a.txt", symlink);
+  WriteFileBytes(symlink, "shared");
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 2u);
+  if (::geteuid() == 0) EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(ReadFileBytes(link), "shared");
+  EXPECT_TRUE(std::filesystem::is_symlink(symlink));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3) << "a temporary or backup file left";
+  // A link to nowhere makes the file it names; a pipe under the name is refused, not replaced.
+  std::filesystem::create_symlink("made.txt", dir / "dangling.txt");
+  WriteFileBytes((dir / "dangling.txt").string(), "made");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
+  EXPECT_EQ(ReadFileBytes((dir / "made.txt").string()), "made");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  EXPECT_THROW(WriteFileBytes((dir / "pipe").string(), "x"), EFileError);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
 
   EXPECT_THROW(ReadFileBytes((dir / "missing.txt").string()), EFileError);
   EXPECT_THROW(ReadFileBytes(dir.string()), EFileError);

@@ -9,8 +9,9 @@
 //   file, or, without one, after the save question;
 // - a load happens before any state of the pane changes, so a failed load leaves
 //   the pane with its previous document and name;
-// - a save that fails says so and leaves the file as it was (the line store
-//   writes through QSaveFile).
+// - a save that fails says so and leaves the file as it was; a save keeps the
+//   file's owner, group, mode and links, and says so when it could not keep
+//   the owner (the line store writes through ReplaceFileBytes).
 #include "app/common/Application.h"
 #include "app/documents/DiskStamps.h"
 #include "app/documents/DocumentFilters.h"
@@ -455,6 +456,23 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
 
 // ---- saving ----------------------------------------------------------------------------------
 
+namespace {
+
+// What the user is told after a save that had to give the file a new owner or
+// group (empty when it kept them).
+QString OwnerChangeText(const QString& AFileName, const TReplaceOutcome& AOutcome) {
+  if (!AOutcome.OwnerChanged) return {};
+  return QStringLiteral("The file \"%1\" was saved as a new file: it belonged to %2 and now belongs to %3")
+      .arg(AFileName, QString::fromStdString(OwnerText(AOutcome.OldOwner, AOutcome.OldGroup)),
+           QString::fromStdString(OwnerText(AOutcome.NewOwner, AOutcome.NewGroup)));
+}
+
+}  // namespace
+
+void TfrmMain::TellOwnerChange(const QString& AFileName, const TReplaceOutcome& AOutcome) {
+  if (const QString text = OwnerChangeText(AFileName, AOutcome); !text.isEmpty()) FDialogs->ShowMessage(text);
+}
+
 // AFrame's text was written to its own file: every pane showing the document is
 // unchanged now.
 void TfrmMain::DocumentSaved(TMemoFrame* AFrame) {
@@ -470,6 +488,7 @@ void TfrmMain::WriteFrame(TMemoFrame* AFrame, const QString& AFileName) {
     const TMirrorPause pause(FMirrorPause);
     AFrame->SaveMemoLines(AFileName);
   }
+  TellOwnerChange(AFileName, AFrame->QorFMXMemo1->Lines().LastSave());
   FDiskStamps.Remember(AFileName);
   if (SameFileName(AFileName, AFrame->FPredFileName)) {
     MirrorPaneText(AFrame);
@@ -740,6 +759,7 @@ bool TfrmMain::SaveWorkFile(const QString& AFileName) {
       item->Restore(lines);
       if (FMonitoring) FMonitoring->PauseWatch(name);
       lines.SaveToFile(name);
+      TellOwnerChange(name, lines.LastSave());
       FDiskStamps.Remember(name);
       if (const TWorkItem* other = FWorkFiles->WorkItemByFileName(name); other && other != item) {
         FWorkFiles->DeleteFromWorkList(name, other->Tag());
@@ -751,7 +771,7 @@ bool TfrmMain::SaveWorkFile(const QString& AFileName) {
     } else {
       if (!MayOverwrite(AFileName, true)) return false;
       if (FMonitoring) FMonitoring->PauseWatch(item->FileName());
-      item->SaveToFile();
+      TellOwnerChange(AFileName, item->SaveToFile());
       FDiskStamps.Remember(AFileName);
     }
   } catch (...) {

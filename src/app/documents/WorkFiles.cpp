@@ -68,6 +68,15 @@ void TWorkItem::Park(TFMXMemoStrings& ALines) {
   const TTextFormat format = ALines.Encoding();
   FStream.clear();
   FParked = false;
+  // An unedited text parks as the bytes it was read from: restored, it decodes
+  // as before and a save still writes the file as it was.
+  if (const QByteArray* loaded = ALines.LoadedBytes()) {
+    FStream = *loaded;
+    FFormat = format;
+    FParked = true;
+    FParkedAt = QDateTime::currentDateTimeUtc();
+    return;
+  }
   ALines.SetEncoding({ParkingEncoding(ALines), true, format.LineBreak});
   try {
     QBuffer buffer(&FStream);
@@ -109,11 +118,12 @@ void TWorkItem::ReloadFromFile() {
   SetModified(false);
 }
 
-void TWorkItem::SaveToFile() {
+TReplaceOutcome TWorkItem::SaveToFile() {
   TFMXMemoStrings lines;
-  if (!Restore(lines)) return;
+  if (!Restore(lines)) return {};
   lines.SaveToFile(FFileName);
   SetModified(false);
+  return lines.LastSave();
 }
 
 // ---- TWorkFilesTree -----------------------------------------------------------------------

@@ -73,10 +73,11 @@ class TWorkItem {
   bool StreamIsCurrent() const;
   // Replaces the parked text by the file's text (a reload); not modified afterwards.
   void ReloadFromFile();
-  // Writes the parked text to FileName in the document's own format (QSaveFile),
-  // lines right-trimmed as every save does; clears Modified. Throws EFileError or
-  // EEncodingError; nothing parked: nothing to write.
-  void SaveToFile();
+  // Writes the parked text to FileName in the document's own format (as the line
+  // store's SaveToFile does); clears Modified. Throws EFileError or
+  // EEncodingError; nothing parked: nothing to write. Returns how the file was
+  // written.
+  TReplaceOutcome SaveToFile();
 
   QTreeWidgetItem* TreeViewItem() const { return FTreeViewItem; }
 

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -412,11 +411,9 @@ void TPlugins::WriteFile(const QString& AFileName) const {
   const QString text = SaveToJson();
   QByteArray bytes;
   for (const QString& line : text.split(QStringLiteral("\r\n"))) bytes += line.toLatin1() + "\r\n";
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw EFileError("Cannot write the plugins file " + AFileName.toStdString() + ": " +
-                     file.errorString().toStdString());
-  }
+  // As every save: the file keeps its owner, mode and links.
+  WriteFileBytes(QFile::encodeName(AFileName).toStdString(),
+                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace iw

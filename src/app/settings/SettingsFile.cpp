@@ -6,9 +6,9 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace iw {
@@ -18,12 +18,10 @@ namespace {
 // program take some kilobytes.
 constexpr qint64 MaxSettingsFileSize = qint64{64} << 20;
 
+// As every save: the file keeps its owner, mode and links (WriteFileBytes).
 void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
-  QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit()) {
-    throw EFileError(
-        QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()).toStdString());
-  }
+  WriteFileBytes(QFile::encodeName(AFileName).toStdString(),
+                 std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size())));
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ class TTagImage;
 class TWorkFilesTree;
 class TUserDialogs;
 struct TAppSettings;
+struct TReplaceOutcome;
 struct TTheme;
 enum class TIconSet;
 
@@ -482,6 +483,8 @@ class TfrmMain : public QMainWindow,
   QString SaveAsProposal(const QString& AFileName) const;
   bool AskSaveAsName(const QString& AFileName, QString& AChosen);
   void WriteFrame(TMemoFrame* AFrame, const QString& AFileName);
+  // Tells the user when a save had to give AFileName another owner or group.
+  void TellOwnerChange(const QString& AFileName, const TReplaceOutcome& AOutcome);
   bool SaveWorkFile(const QString& AFileName);
   void DocumentSaved(TMemoFrame* AFrame);
   bool ReplacePaneDocument(TMemoFrame* AFrame);

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -328,6 +331,30 @@ TEST_F(AppSettingsFile, AnUnwritableKeyStillSavesTheRest) {
   const std::string text = ReadBytes(FileName());
   EXPECT_NE(text.find("QorFMXMemoPascalStyler1.Simple Quote="), std::string::npos);
   EXPECT_NE(text.find("\nLeft=77\n"), std::string::npos);
+}
+
+// A settings file kept elsewhere (a link to it in the product folder, a second
+// hard link, a mode of its own) is written as every save writes: the link stays
+// a link, both names show the new settings, the mode stays.
+TEST_F(AppSettingsFile, SavingKeepsLinksAndMode) {
+  const QString real = QFileInfo(FileName()).dir().filePath(QStringLiteral("kept/settings.ini"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+  WriteBytes(real, "[Main]\n");
+  ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  const QString second = real + QStringLiteral(".link");
+  ASSERT_TRUE(QFile::link(QStringLiteral("kept/settings.ini"), FileName()));
+  ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(second).constData()), 0);
+  TAppSettings s = WindowState();
+  s.FLeft = 77;
+  TSettingsFile file(FileName());
+  SaveAppSettings(file, s);
+  EXPECT_TRUE(QFileInfo(FileName()).isSymLink());
+  EXPECT_NE(ReadBytes(second).find("\nLeft=77\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(second), ReadBytes(real));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 2u);
 }
 
 TEST(AppSettings, DefaultFileNameIsInTheProductFolder) {
