@@ -93,8 +93,9 @@ std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
   if (!AIsStatic) {
     AppendEntries(list, FFields, "field");
     AppendEntries(list, FProperties, "property");
-    AppendEntries(list, FVariables, "var");
   }
+  // A type's variables are its class variables: the type itself has them.
+  AppendEntries(list, FVariables, "var");
   for (const auto& method : FMethods) {
     if (AIsStatic && !method->IsStatic()) continue;
     list.push_back(method->Text() + TConst::DELIMITER + method->Kind());
@@ -106,8 +107,8 @@ std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
 std::vector<TUnitItem> TUnit::TUnitSection::GetVariables(bool AOnlyStatic) const {
   std::vector<TUnitItem> list;
   AppendItems(list, FConsts);
+  AppendItems(list, FVariables);
   if (!AOnlyStatic) {
-    AppendItems(list, FVariables);
     AppendItems(list, FFields);
     AppendItems(list, FProperties);
   }
@@ -211,9 +212,13 @@ std::vector<std::string> TUnit::ToList(bool AIsStatic, bool AOnlyPublic) const {
 std::vector<TUnit::TTypeEntry> TUnit::ToList(bool AOnlyPublic) const {
   std::vector<TTypeEntry> list;
   list.emplace_back(GetClassName(), this);
+  // A helper is also known by its own name: its routines' bodies name it.
+  if (FUnitType == utClassHelper && !FullName().empty()) list.emplace_back(FullName(), this);
   for (const TUnitSection* section : GetSections(AOnlyPublic)) {
     for (const auto& type : section->Classes()) {
-      std::vector<TTypeEntry> nested = type->ToList(true);
+      // A nested type of any visibility: a public member may be of a private
+      // nested type, and the class's own code sees them all.
+      std::vector<TTypeEntry> nested = type->ToList(false);
       list.insert(list.end(), std::make_move_iterator(nested.begin()),
                   std::make_move_iterator(nested.end()));
     }

@@ -115,8 +115,9 @@ class TUnit {
       return FMethodsDescription;
     }
 
-    // Entry texts: constants; unless AIsStatic fields, properties and variables;
-    // routines (only the static ones with AIsStatic); types.
+    // Entry texts: constants; unless AIsStatic fields and properties;
+    // variables (a type's are its class variables); routines (only the static
+    // ones with AIsStatic); types.
     std::vector<std::string> ToList(bool AIsStatic) const;
     std::vector<TUnitItem> GetVariables(bool AOnlyStatic) const;
     // Routine bodies are not counted.
@@ -176,8 +177,8 @@ class TUnit {
   std::vector<TUnitItem> GetVariables(bool AOnlyPublic, bool AOnlyStatic) const;
   // Entry texts of the sections, then an enumeration's bare value names.
   std::vector<std::string> ToList(bool AIsStatic, bool AOnlyPublic) const;
-  // (key, model) pairs for the type trie: this model, then every type of its
-  // sections with that type's public pairs.
+  // (key, model) pairs for the type trie: this model (a helper also under its
+  // own name), then every type of its sections with all of that type's pairs.
   std::vector<TTypeEntry> ToList(bool AOnlyPublic) const;
   // The first routine body that holds the caret, or nullptr.
   const TMethod* MethodsDescription(TPoint P) const;

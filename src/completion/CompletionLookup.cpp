@@ -97,14 +97,25 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
       isType = true;
       isStatic = false;
     } else {
-      // A type name stands for the type itself: its constants, class routines,
-      // constructors and nested types. A nested type is keyed by its full name.
+      // Type names written in a class mean its own nested types first: the
+      // names of a member list are the listed type's, a routine's locals and
+      // its class's members are Self's type's.
+      const TUnitRef context = outer ? outer : (found && item.FType != vtUnit ? owner : nullptr);
+      // A type name stands for the type itself: its constants, class
+      // variables, class routines, constructors and nested types.
       isStatic = found && !dimensions && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
-                 ((outer && FindTypeLocked(outer->GetClassName() + "." + item.FValue.FName, type)) ||
-                  FindTypeLocked(WithoutTypeParams(item.FValue.FName), type));
-      const std::string typeName =
-          dimensions ? ElementTypeLocked(item.FValue.FType, dimensions) : item.FValue.FType;
-      isType = found && !isStatic && FindTypeLocked(WithoutTypeParams(typeName), type);
+                 ResolveTypeLocked(WithoutTypeParams(item.FValue.FName), context, type);
+      std::string typeName = item.FValue.FType;
+      TUnitRef declaring = context;
+      if (found && !isStatic && typeName.empty()) {
+        // «property Caption;» keeps the type its ancestor gave it.
+        if (const TUnitItem* inherited = TypedPropertyLocked(context, qualifier, declaring))
+          typeName = inherited->FType;
+      }
+      // An indexed property's own indexes come first.
+      const int indexes = found ? item.FValue.IndexCount() : 0;
+      isType = found && !isStatic && dimensions >= indexes &&
+               ResolveIndexedTypeLocked(typeName, dimensions - indexes, declaring, type);
     }
     if (isType || isStatic) type = AliasTargetLocked(type);
     if (isType && type->UnitType() == utPointer) {
@@ -138,6 +149,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
         AppendNotHidden(list,
                         MemberEntries(*ancestor, isStatic,
                                       MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
+      FillRedeclaredPropertiesLocked(list, type);
     }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);

@@ -38,6 +38,10 @@ void UnitItemToJson(TWriter& W, const TUnitItem& AItem) {
   Str(W, AItem.FType);
   Key(W, "FValue");
   Str(W, AItem.FValue);
+  if (!AItem.FIndex.empty()) {
+    Key(W, "FIndex");
+    Str(W, AItem.FIndex);
+  }
   W.EndObject();
 }
 
@@ -278,7 +282,7 @@ TSourceStamp TJsonUnitReader::FileStampFromJson(const TJson& AObject, const char
 TUnitItem TJsonUnitReader::UnitItemFromJson(const TJson& AObject) {
   RequireObject(AObject, "an item");
   return TUnitItem{StringKey(AObject, "FName"), StringKey(AObject, "FType"),
-                   StringKey(AObject, "FValue")};
+                   StringKey(AObject, "FValue"), StringKey(AObject, "FIndex")};
 }
 
 TParameter TJsonUnitReader::ParameterFromJson(const TJson& AObject) {

@@ -117,11 +117,17 @@ class TParser {
   }
 
   // The type a TYPE element names; an unnamed array type as «array of T»
-  // (one «array of» per dimension), so that an element access finds T.
+  // (one «array of» per dimension), so that an element access finds T. An
+  // open array parameter comes named «array.T», an array of const «array».
   static std::string TypeText(pugi::xml_node AType) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
-      if (const pugi::xml_attribute name = AType.attribute("name")) return prefix + name.value();
+      if (const pugi::xml_attribute name = AType.attribute("name")) {
+        const std::string_view text = name.value();
+        if (text == "array") return prefix + "array of const";
+        if (text.starts_with("array.")) return prefix + "array of " + std::string(text.substr(6));
+        return prefix + std::string(text);
+      }
       if (std::string_view(AType.attribute("type").value()) != "array") break;
       const pugi::xml_node bounds = AType.child("BOUNDS");
       int dimensions = 0;
@@ -139,8 +145,35 @@ class TParser {
     item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
     if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
     item.FType = TypeText(AElement.child("TYPE"));
+    if (Named(AElement, "PROPERTY")) {
+      item.FIndex = IndexList(AElement);
+      return item;
+    }
     item.FValue = FindAndSetAttribute(AElement, {"VALUE", "EXPRESSION", "LITERAL"}, "value");
     return item;
+  }
+
+  // «[X, Y: Integer; S: string]» from a property's PARAMETERS (IDENTIFIER
+  // names, each group ended by its TYPE); empty without index parameters.
+  static std::string IndexList(pugi::xml_node AProperty) {
+    std::string list, names;
+    for (pugi::xml_node part : AProperty.child("PARAMETERS").children()) {
+      if (Named(part, "IDENTIFIER")) {
+        if (!names.empty()) names += ", ";
+        names += SetAttribute(part, "name");
+      } else if (Named(part, "TYPE") && !names.empty()) {
+        if (!list.empty()) list += "; ";
+        list += names + ": " + TypeText(part);
+        names.clear();
+      }
+    }
+    if (!names.empty()) list += list.empty() ? names : "; " + names;
+    if (list.empty()) return list;
+    list = "[" + list + "]";
+    // «default» alone marks the default property; «default 0» is a stored default.
+    const pugi::xml_node isDefault = AProperty.child("DEFAULT");
+    if (isDefault && !isDefault.first_child()) list += "; default";
+    return list;
   }
 
   static std::vector<TUnitItem> GetConstOrVariables(const TNodeList& ANodes) {
@@ -277,6 +310,8 @@ void ReadPartDeclarations(pugi::xml_node APart, TDict& ADict) {
   for (pugi::xml_node consts = APart.child("CONSTANTS"); consts;
        consts = consts.next_sibling("CONSTANTS"))
     TParser::GetChildXMLNodeList(consts, ADict[skConstants], "CONSTANT");
+  // A unit-level property is read and written like a variable.
+  TParser::GetChildXMLNodeList(APart, ADict[skProperty], "PROPERTY");
 }
 
 std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocument) {
@@ -321,6 +356,15 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
       TParser::GetVariantFields(node, dict[skField]);
       continue;
     }
+    // A class's «const» block and its «class var» block come as bare items.
+    if (TParser::Named(node, "CONSTANT")) {
+      dict[skConstants].push_back(node);
+      continue;
+    }
+    if (TParser::Named(node, "FIELD") && node.attribute("class")) {
+      dict[skVariables].push_back(node);
+      continue;
+    }
     const int key = TParser::SectionKey(node.name());
     if (key < 0) continue;
     if (key >= skPrivate && key <= skPublished) {
@@ -351,6 +395,13 @@ void TXmlUnitLoader::ParseHeader(TUnit& AUnit, pugi::xml_node ANode) {
   AUnit.SetIdentifiers(TParser::GetIdentifiers(ANode));
 
   std::string parent = TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name");
+  // A named array keeps the type of one index into it: «array[0..1, 0..1] of
+  // T» and «array of array of T» keep «array of T».
+  if (kind == "array") {
+    parent = TParser::TypeText(ANode.child("TYPE"));
+    static constexpr std::string_view ArrayOf = "array of ";
+    if (parent.starts_with(ArrayOf)) parent.erase(0, ArrayOf.size());
+  }
   bool helper = false;
   if (parent.empty()) {
     const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER", "TYPE"});

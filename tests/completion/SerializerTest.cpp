@@ -62,6 +62,14 @@ TEST(Serializer, RoundTripKeepsEveryEntry) {
   const TUnit& shape = *back->Sections()[0]->Classes()[0];
   EXPECT_EQ(shape.ParentSection(), back->Sections()[0].get());
   EXPECT_EQ(back->Sections()[0]->Parent(), back.get());
+
+  // An indexed property keeps its index list.
+  TUnit indexed;
+  indexed.SetName("Indexed");
+  auto properties = std::make_unique<TUnit::TUnitSection>(scNone);
+  properties->SetProperties({{"Items", "TKey", "", "[I: Integer]; default"}});
+  indexed.AddSection(std::move(properties));
+  EXPECT_EQ(Dump(*kJdo.UnMarshal(kJdo.Marshal(indexed))), Dump(indexed));
 }
 
 // Every text here must be refused as a whole: a cache file holding it counts
