@@ -510,6 +510,15 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"specialize TBox<Integer>.Create.", -1, "TBox.Create.", ""},
       {"TMap<string, TList<Byte>>.Create(", -1, "TMap.Create", ""},
       {"if a > Foo.", -1, "Foo.", ""},
+      // Comparisons without blanks: «<>», «<=», «>=», and a «<» whose group
+      // cannot be a type list, are operators.
+      {"if A.X<>B.", -1, "B.", ""},
+      {"if X<>Y.Na", -1, "Y.Na", "Na"},
+      {"if A<=B.", -1, "B.", ""},
+      {"if A>=B.", -1, "B.", ""},
+      {"if A<1>B.", -1, "B.", ""},
+      {"if A< >B.", -1, "B.", ""},
+      {"if A.X<B.Y,2>C.", -1, "C.", ""},
       {"x:=Co", -1, "Co", "Co"},
       // The popup would replace «n+Co» as a whole: no name is offered there.
       {"n:=n+Co", -1, "n:=n+Co", "n+Co"},
