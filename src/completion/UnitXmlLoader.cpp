@@ -404,7 +404,8 @@ void TXmlUnitLoader::ParseHeader(TUnit& AUnit, pugi::xml_node ANode) {
   }
   bool helper = false;
   if (parent.empty()) {
-    const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER", "TYPE"});
+    // «helper(TBaseHelper) for TFoo»: the helped type is the last one.
+    const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER"}).last_child();
     parent = TParser::SetAttribute(helped, "name");
     helper = static_cast<bool>(helped);
   }

@@ -311,8 +311,16 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
       "  TBoxHelper = class helper for TBox\n"
       "    procedure Extra;\n"
       "  end;\n"
+      "  TCrate = class\n"
+      "  public\n"
+      "    Lid: Integer;\n"
+      "  end;\n"
+      "  TCrateHelper = class helper(TBoxHelper) for TCrate\n"
+      "    procedure Open;\n"
+      "  end;\n"
       "var\n"
       "  Box: TBox;\n"
+      "  Crate: TCrate;\n"
       "implementation\n"
       "procedure TBoxHelper.Extra;\n"
       "begin\n"
@@ -333,6 +341,10 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
   EXPECT_EQ(names(KOutside, "Box."), box);
   EXPECT_EQ(names(inExtra, "Self."), box);
   EXPECT_EQ(names(inExtra, "Si"), std::vector<std::string>{"Size"});
+  // A helper that names an ancestor helper helps the type after «for».
+  std::vector<std::string> crate = Rooted({"Lid"});
+  crate.push_back("Open");
+  EXPECT_EQ(names(KOutside, "Crate."), crate);
 
   // The syntax tree of «property Current: TStore read GetCurrent;» in an interface.
   ASSERT_TRUE(engine.Parse(
