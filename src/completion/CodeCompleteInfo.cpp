@@ -599,7 +599,11 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
       if (!owner.empty() && FindTypeLocked(owner + "." + std::string(AName), AModel)) return true;
     }
   }
-  return FindTypeLocked(AName, AModel);
+  if (FindTypeLocked(AName, AModel)) return true;
+  // «Store.TStore», «Acme.Store.TStore.TEntry»: a type named with its unit.
+  for (size_t dot = AName.find('.'); dot != std::string_view::npos; dot = AName.find('.', dot + 1))
+    if (FindUnitLocked(AName.substr(0, dot)) >= 0 && FindTypeLocked(AName.substr(dot + 1), AModel)) return true;
+  return false;
 }
 
 bool TCodeCompleteInfo::ResolveIndexedTypeLocked(std::string AType, int ALevels, TUnitRef AContext,

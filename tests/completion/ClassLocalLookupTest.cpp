@@ -111,6 +111,8 @@ const char* const KDirs =
     "  Qualified: TDirs.TLevel;\n"
     "  Deep: TDirs.TLevel.TDeep;\n"
     "  St: TStore;\n"
+    "  UnitQualified: Store.TStore;\n"
+    "  UnitNested: Store.TStore.TEntry;\n"
     "  Lb: TLabel;\n"
     "  G: TGrid;\n"
     "  M: TMat;\n"
@@ -207,6 +209,8 @@ TEST_F(ClassLocalLookup, NestedAndQualifiedTypeNames) {
       {KOutside, "TDirs.TLevel.Make.", Rooted({"Make", "TDeep"})},   // a result type named inside its class
       {KOutside, "St.Slot.", Rooted({"Used"})},  // a used unit's private nested type, through a field
       {KOutside, "St.Last.", {"Key", "Size"}},
+      {KOutside, "UnitQualified.Last.", {"Key", "Size"}},  // a type named with its unit
+      {KOutside, "UnitNested.", {"Key", "Size"}},
       {KOutside, "L.", {}},  // a routine's local, outside it
   };
   for (const TNamesCase& c : cases) {
