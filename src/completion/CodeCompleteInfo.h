@@ -284,6 +284,23 @@ class TCodeCompleteInfo {
   std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
+  // What the dotted qualifiers of an expression name: an instance of Type
+  // (IsType), the type itself (IsStatic), and the class helper of it.
+  struct TWalk {
+    bool IsType = false;
+    bool IsStatic = false;
+    bool HasHelper = false;
+    TUnitRef Type;
+    TUnitRef Helper;
+  };
+  // AOwner: Self's type or null; AWiths: the types of the «with» blocks
+  // around the caret, outermost first, whose members hide other names.
+  TWalk WalkLocked(const std::vector<std::string>& AQualifiers, const TUnitRef& AOwner,
+                   const std::vector<TUnitRef>& AWiths) const;
+  // The types of the «with» expressions around the caret in the current
+  // routine, outermost first (those that resolve).
+  std::vector<TUnitRef> WithTypesLocked(const TUnitRef& AOwner) const;
+  bool WithHoldsLocked(const TWithBlock& ABlock) const;
 
   const std::string FProductFolder;
   mutable std::mutex FLock;

@@ -36,6 +36,16 @@ class EUnitLoadError : public std::runtime_error {
 // the cache reader, which keeps every recursive walk over a model bounded.
 inline constexpr int MaxModelNesting = 128;
 
+// A «with» statement of a routine body: where its scope runs (from the word
+// «with» to the end of its statement) and its expressions as dotted text
+// («Box», «Boxes[].Rec», «TBox()» for a call or type cast), in the order
+// written. Read from the current unit's bodies only; the unit cache does not
+// keep them (other units' bodies are not read).
+struct TWithBlock {
+  TStatements FRange;
+  std::vector<std::string> FExpressions;
+};
+
 class TMethod {
  public:
   TMethod() = default;
@@ -53,6 +63,8 @@ class TMethod {
   const std::vector<TUnitItem>& Variables() const { return FVariables; }
   const std::vector<std::unique_ptr<TMethod>>& Methods() const { return FMethods; }
   const std::vector<std::unique_ptr<TUnit>>& Classes() const { return FClasses; }
+  // In the order of their «with» words, so a block comes before those it holds.
+  const std::vector<TWithBlock>& Withs() const { return FWiths; }
 
   // «Bar^(const A: Integer; B: Byte): Boolean;»
   std::string Text() const;
@@ -76,6 +88,7 @@ class TMethod {
   void SetConsts(std::vector<TUnitItem> AValue) { FConsts = std::move(AValue); }
   void SetVariables(std::vector<TUnitItem> AValue) { FVariables = std::move(AValue); }
   void AddMethod(std::unique_ptr<TMethod> AValue);
+  void AddWith(TWithBlock AValue) { FWiths.push_back(std::move(AValue)); }
   // A local type belongs to no section, so its FullName is empty.
   void AddUnit(std::unique_ptr<TUnit> AValue);
 
@@ -90,6 +103,7 @@ class TMethod {
   std::vector<TParameter> FPARAMETERS;
   TStatements FStatements;
   std::string FReturnType;
+  std::vector<TWithBlock> FWiths;
 };
 
 class TUnit {

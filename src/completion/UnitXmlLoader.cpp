@@ -13,6 +13,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "completion/CodeModel.h"
@@ -261,6 +262,101 @@ class TParser {
   }
 };
 
+// --- «with» blocks of a routine body ---------------------------------------
+
+// The dotted text of a «with» expression («Boxes[].Rec», «TBox()», «F().G»);
+// empty for a shape the lookup cannot follow (an operator, a literal).
+std::string ExpressionText(pugi::xml_node ANode, int ADepth = 0) {
+  if (!ANode || ADepth > MaxModelNesting) return {};
+  const auto child = [](pugi::xml_node AParent, int AIndex) {
+    for (pugi::xml_node c : AParent.children())
+      if (c.type() == pugi::node_element && AIndex-- == 0) return c;
+    return pugi::xml_node();
+  };
+  const std::string_view name = ANode.name();
+  if (name == "IDENTIFIER") return TParser::SetAttribute(ANode, "name");
+  if (name == "EXPRESSION" || name == "DEREF") {
+    // A bare operand only: «with A + B do» names no record.
+    if (child(ANode, 1)) return {};
+    return ExpressionText(child(ANode, 0), ADepth + 1);
+  }
+  if (name == "DOT") {
+    const std::string left = ExpressionText(child(ANode, 0), ADepth + 1);
+    const std::string right = ExpressionText(child(ANode, 1), ADepth + 1);
+    return left.empty() || right.empty() ? std::string() : left + "." + right;
+  }
+  if (name == "CALL") {
+    const std::string callee = ExpressionText(child(ANode, 0), ADepth + 1);
+    return callee.empty() ? callee : callee + "()";
+  }
+  if (name == "INDEXED") {
+    // The indexes come first, then what they index.
+    int indexes = 0;
+    pugi::xml_node indexed;
+    for (pugi::xml_node c : ANode.children()) {
+      if (c.type() != pugi::node_element) continue;
+      if (TParser::Named(c, "EXPRESSION")) ++indexes;
+      else indexed = c;
+    }
+    const std::string text = ExpressionText(indexed, ADepth + 1);
+    if (text.empty() || indexes == 0) return {};
+    return text + "[" + std::string(static_cast<size_t>(indexes - 1), ',') + "]";
+  }
+  return {};
+}
+
+TPoint StartOf(pugi::xml_node ANode) {
+  return {TParser::SetIntAttribute(ANode, "col"), TParser::SetIntAttribute(ANode, "line")};
+}
+
+// Where a «with» statement ends: its compound body's «end», else the end of
+// the last line its statement reaches.
+bool WithEnd(pugi::xml_node AWith, TPoint& AEnd) {
+  const pugi::xml_node body = AWith.last_child();
+  if (!body || TParser::Named(body, "EXPRESSIONS")) return false;
+  if (TParser::Named(body, "STATEMENTS") && body.attribute("end_line")) {
+    AEnd = {TParser::SetIntAttribute(body, "end_col"), TParser::SetIntAttribute(body, "end_line")};
+    return true;
+  }
+  int32_t last = -1;
+  std::vector<pugi::xml_node> pending{body};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    for (const char* name : {"line", "end_line"})
+      if (node.attribute(name)) last = std::max(last, TParser::SetIntAttribute(node, name));
+    for (pugi::xml_node child : node.children())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  AEnd = {std::numeric_limits<int32_t>::max(), last};
+  return last >= 0;
+}
+
+// Every «with» statement of a body, in document order. Expressions and
+// assignments hold none: the walk does not enter them.
+void ReadWiths(TMethod& AMethod, pugi::xml_node ABody) {
+  std::vector<pugi::xml_node> pending{ABody};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (TParser::Named(node, "WITH")) {
+      TWithBlock block;
+      for (pugi::xml_node expression : node.child("EXPRESSIONS").children("EXPRESSION"))
+        block.FExpressions.push_back(ExpressionText(expression));
+      block.FRange.FBegin = StartOf(node);
+      if (WithEnd(node, block.FRange.FEnd) && !block.FExpressions.empty()) AMethod.AddWith(std::move(block));
+    }
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = child.name();
+      if (name == "EXPRESSION" || name == "EXPRESSIONS" || name == "ASSIGN" || name == "CALL" ||
+          name == "IDENTIFIER" || name == "LITERAL")
+        continue;
+      pending.push_back(child);
+    }
+  }
+}
+
 TParameter ReadParameter(pugi::xml_node AElement) {
   TUnitItem item = TParser::GetConstOrVariable(AElement);
   return TParameter{std::move(item.FName), std::move(item.FType),
@@ -473,6 +569,7 @@ std::unique_ptr<TMethod> TXmlUnitLoader::LoadMethod(pugi::xml_node AMethod) {
     statements.FEnd.Y = TParser::SetIntAttribute(body, "end_line");
     statements.FEnd.X = TParser::SetIntAttribute(body, "end_col");
     method->SetStatements(statements);
+    ReadWiths(*method, body);
   }
   // A generic routine is called by its bare name: «MaxOf<T>» is «MaxOf»;
   // an operator's name («<», «<=») stays as it is.

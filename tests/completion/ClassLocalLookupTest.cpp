@@ -361,3 +361,82 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
   EXPECT_NE(std::find(store.begin(), store.end(), "Slot"), store.end());
   EXPECT_EQ(names(KOutside, "Current[]."), Rooted({"Code"}));
 }
+
+// Inside «with» blocks the names of the record or object come first,
+// innermost block first; a block's expression sees the blocks around it.
+TEST(ClassLocalDeclarations, WithBlocks) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  const char* const withs =
+      "unit Withs;\n"
+      "interface\n"
+      "type\n"
+      "  TBox = class;\n"
+      "  TInner = record\n"
+      "    Deep: TBox;\n"
+      "  end;\n"
+      "  TRec = record\n"
+      "    A: Integer;\n"
+      "    Inner: TInner;\n"
+      "  end;\n"
+      "  TBox = class\n"
+      "  public\n"
+      "    Size: Integer;\n"
+      "    Rec: TRec;\n"
+      "  end;\n"
+      "var\n"
+      "  R: TRec;\n"
+      "  Box: TBox;\n"
+      "  Boxes: array of TBox;\n"
+      "implementation\n"
+      "procedure P(X: TObject);\n"
+      "begin\n"
+      "  with R do\n"
+      "  begin\n"
+      "    // in-rec\n"
+      "  end;\n"
+      "  with Box, Rec do\n"
+      "  begin\n"
+      "    // in-box-rec\n"
+      "    with Inner do\n"
+      "      // in-inner\n"
+      "      ;\n"
+      "  end;\n"
+      "  with TBox(X) do\n"
+      "    // in-cast\n"
+      "    ;\n"
+      "  with Boxes[0].Rec.Inner.Deep do\n"
+      "    // in-chain\n"
+      "    ;\n"
+      "  // after\n"
+      "end;\n"
+      "end.\n";
+  ASSERT_TRUE(ParseText(engine, withs));
+  const auto names = [&](const char* AMarker, const std::string& AExpression) {
+    engine.FindMethod(CaretAt(withs, AMarker));
+    std::vector<std::string> entries, list;
+    engine.TryGetValue(AExpression, entries, true, false);
+    for (const std::string& entry : entries) list.push_back(EntryName(entry));
+    return list;
+  };
+  const std::vector<std::string> rec{"A", "Inner"}, inner{"Deep"}, box = Rooted({"Size", "Rec"});
+  const struct {
+    const char* Marker;
+    const char* Expression;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"in-rec", "Inner.", inner},
+      {"in-box-rec", "Rec.", rec},      // Box's field
+      {"in-box-rec", "Inner.", inner},  // Box.Rec's field
+      {"in-inner", "Deep.", box},       // Box.Rec.Inner's field
+      {"in-inner", "Rec.", rec},
+      {"in-cast", "Rec.", rec},   // a type cast
+      {"in-chain", "Rec.", rec},  // an element, fields and a field of it
+      {"after", "Rec.", {}},
+      {"after", "Inner.", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Marker) + " " + c.Expression);
+    EXPECT_EQ(names(c.Marker, c.Expression), c.Expected);
+  }
+}
