@@ -1,5 +1,6 @@
 // The completion lookup: resolves the dotted expression before the caret
 // through the scope and type tries and lists the members of what it names.
+#include <algorithm>
 #include <utility>
 
 #include "completion/CodeCompleteInfo.h"
@@ -311,13 +312,32 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   // no names anyone types. A name is listed (and inserted) as its nearest
   // declaration spells it.
   std::vector<std::string> names;
-  FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
+  const auto add = [&](const std::string& AKey, const std::vector<TVar>& AValues) {
     if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
     const TVar* nearest = &AValues.front();
     for (const TVar& value : AValues)
       if (value.FType < nearest->FType) nearest = &value;
     names.push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
-  });
+  };
+  // Inside «with» blocks their members are names too.
+  TScopeTrie withMembers;
+  const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
+  for (const TUnitRef& with : WithTypesLocked(owner)) {
+    LoadMembers(withMembers, *with, MemberVisibilityLocked(*with, *with, owner.get(), true));
+    for (const TUnitRef& ancestor : AncestorsLocked(with))
+      LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
+  }
+  if (withMembers.Count() == 0) {
+    FVariablesTrie.ForEach(add);
+  } else {
+    // Both ascending by key; a name in both is listed once, as the block spells it.
+    withMembers.ForEach(add);
+    FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
+      if (!withMembers.Contains(AKey)) add(AKey, AValues);
+    });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& A, const std::string& B) { return TrieKey(A) < TrieKey(B); });
+  }
   FilterByPrefix(!AFilter.empty(), names, AFilter);
   return names;
 }

@@ -439,4 +439,11 @@ TEST(ClassLocalDeclarations, WithBlocks) {
     SCOPED_TRACE(std::string(c.Marker) + " " + c.Expression);
     EXPECT_EQ(names(c.Marker, c.Expression), c.Expected);
   }
+  // A bare name: the block's members are among the names in scope.
+  const auto hasName = [](const std::vector<std::string>& AList, const char* AName) {
+    return std::find(AList.begin(), AList.end(), AName) != AList.end();
+  };
+  EXPECT_TRUE(hasName(names("in-rec", "Inne"), "Inner"));
+  EXPECT_TRUE(hasName(names("in-inner", "De"), "Deep"));
+  EXPECT_FALSE(hasName(names("after", "Inne"), "Inner"));
 }
