@@ -591,7 +591,8 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
   if (AName.empty()) return false;
   // Bounded: the loader bounds the nesting.
   int depth = 0;
-  for (TUnitRef context = AContext; context && depth < MaxModelNesting; context = OuterTypeLocked(context), ++depth) {
+  for (TUnitRef context = AContext; context && depth < MaxModelNesting;
+       context = OuterTypeLocked(context), ++depth) {
     std::vector<TUnitRef> chain{context};
     for (TUnitRef& ancestor : AncestorsLocked(context)) chain.push_back(std::move(ancestor));
     for (const TUnitRef& model : chain) {
@@ -602,7 +603,8 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
   if (FindTypeLocked(AName, AModel)) return true;
   // «Store.TStore», «Acme.Store.TStore.TEntry»: a type named with its unit.
   for (size_t dot = AName.find('.'); dot != std::string_view::npos; dot = AName.find('.', dot + 1))
-    if (FindUnitLocked(AName.substr(0, dot)) >= 0 && FindTypeLocked(AName.substr(dot + 1), AModel)) return true;
+    if (FindUnitLocked(AName.substr(0, dot)) >= 0 && FindTypeLocked(AName.substr(dot + 1), AModel))
+      return true;
   return false;
 }
 

@@ -51,6 +51,8 @@ struct TUnitItem {
   // An indexed property's index list «[X, Y: Integer]», followed by
   // «; default» for the default property; empty for any other item.
   std::string FIndex = {};
+  // A class property: the type itself has it.
+  bool FClass = false;
 
   // «Count^:  Integer»: name, "^", ": ", value, " ", type, trimmed as a whole;
   // an indexed property «Items^[I: Integer]: TKey; default».

@@ -90,10 +90,9 @@ void TMethod::AddUnit(std::unique_ptr<TUnit> AValue) {
 std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
   std::vector<std::string> list;
   AppendEntries(list, FConsts, "const");
-  if (!AIsStatic) {
-    AppendEntries(list, FFields, "field");
-    AppendEntries(list, FProperties, "property");
-  }
+  if (!AIsStatic) AppendEntries(list, FFields, "field");
+  for (const TUnitItem& property : FProperties)
+    if (!AIsStatic || property.FClass) AppendEntries(list, {property}, "property");
   // A type's variables are its class variables: the type itself has them.
   AppendEntries(list, FVariables, "var");
   for (const auto& method : FMethods) {
@@ -108,10 +107,9 @@ std::vector<TUnitItem> TUnit::TUnitSection::GetVariables(bool AOnlyStatic) const
   std::vector<TUnitItem> list;
   AppendItems(list, FConsts);
   AppendItems(list, FVariables);
-  if (!AOnlyStatic) {
-    AppendItems(list, FFields);
-    AppendItems(list, FProperties);
-  }
+  if (!AOnlyStatic) AppendItems(list, FFields);
+  for (const TUnitItem& property : FProperties)
+    if (!AOnlyStatic || property.FClass) list.push_back(property);
   for (const auto& method : FMethods) {
     if (!AOnlyStatic || method->IsStatic()) list.push_back(method->ToUnitItem());
   }

@@ -129,9 +129,9 @@ class TUnit {
       return FMethodsDescription;
     }
 
-    // Entry texts: constants; unless AIsStatic fields and properties;
-    // variables (a type's are its class variables); routines (only the static
-    // ones with AIsStatic); types.
+    // Entry texts: constants; unless AIsStatic fields; properties (only the
+    // class ones with AIsStatic); variables (a type's are its class
+    // variables); routines (only the static ones with AIsStatic); types.
     std::vector<std::string> ToList(bool AIsStatic) const;
     std::vector<TUnitItem> GetVariables(bool AOnlyStatic) const;
     // Routine bodies are not counted.

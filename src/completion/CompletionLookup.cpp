@@ -206,8 +206,9 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
       // Type names written in a class mean its own nested types first: the
       // names of a member list are the listed type's, a routine's locals and
       // its class's members are Self's type's.
-      const TUnitRef context =
-          outer ? outer : withType ? withType : (found && item.FType != vtUnit ? AOwner : nullptr);
+      const TUnitRef context = outer      ? outer
+                               : withType ? withType
+                                          : (found && item.FType != vtUnit ? AOwner : nullptr);
       // A type name stands for the type itself: its constants, class
       // variables, class routines, constructors and nested types.
       isStatic = found && !dimensions && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
@@ -236,11 +237,13 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
       if (isType) type = AliasTargetLocked(std::move(target));
     }
     std::string className;
-    if (isType || isStatic) className = type->GetClassName();
-    else if (found) className = item.FValue.FType;
+    if (isType || isStatic)
+      className = type->GetClassName();
+    else if (found)
+      className = item.FValue.FType;
     const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
-    walk.HasHelper = !className.empty() && FVariablesTrie.Contains(helperKey) &&
-                     FindTypeLocked(helperKey, walk.Helper);
+    walk.HasHelper =
+        !className.empty() && FVariablesTrie.Contains(helperKey) && FindTypeLocked(helperKey, walk.Helper);
     if (!isType && !isStatic) break;
     TScopeTrie next;
     LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, AOwner.get(), true));

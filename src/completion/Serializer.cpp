@@ -42,6 +42,10 @@ void UnitItemToJson(TWriter& W, const TUnitItem& AItem) {
     Key(W, "FIndex");
     Str(W, AItem.FIndex);
   }
+  if (AItem.FClass) {
+    Key(W, "FClass");
+    W.Bool(true);
+  }
   W.EndObject();
 }
 
@@ -281,8 +285,8 @@ TSourceStamp TJsonUnitReader::FileStampFromJson(const TJson& AObject, const char
 
 TUnitItem TJsonUnitReader::UnitItemFromJson(const TJson& AObject) {
   RequireObject(AObject, "an item");
-  return TUnitItem{StringKey(AObject, "FName"), StringKey(AObject, "FType"),
-                   StringKey(AObject, "FValue"), StringKey(AObject, "FIndex")};
+  return TUnitItem{StringKey(AObject, "FName"), StringKey(AObject, "FType"), StringKey(AObject, "FValue"),
+                   StringKey(AObject, "FIndex"), BoolKey(AObject, "FClass")};
 }
 
 TParameter TJsonUnitReader::ParameterFromJson(const TJson& AObject) {

@@ -148,6 +148,7 @@ class TParser {
     item.FType = TypeText(AElement.child("TYPE"));
     if (Named(AElement, "PROPERTY")) {
       item.FIndex = IndexList(AElement);
+      item.FClass = static_cast<bool>(AElement.attribute("class"));
       return item;
     }
     item.FValue = FindAndSetAttribute(AElement, {"VALUE", "EXPRESSION", "LITERAL"}, "value");
@@ -295,8 +296,10 @@ std::string ExpressionText(pugi::xml_node ANode, int ADepth = 0) {
     pugi::xml_node indexed;
     for (pugi::xml_node c : ANode.children()) {
       if (c.type() != pugi::node_element) continue;
-      if (TParser::Named(c, "EXPRESSION")) ++indexes;
-      else indexed = c;
+      if (TParser::Named(c, "EXPRESSION"))
+        ++indexes;
+      else
+        indexed = c;
     }
     const std::string text = ExpressionText(indexed, ADepth + 1);
     if (text.empty() || indexes == 0) return {};

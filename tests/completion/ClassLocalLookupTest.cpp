@@ -98,6 +98,8 @@ const char* const KDirs =
     "  public\n"
     "    class var\n"
     "      Shared: TInfo;\n"
+    "    class property Total: Integer read Count;\n"
+    "    property Size: Integer read FSize;\n"
     "    procedure Scan(AInfo: TInfo);\n"
     "  end;\n"
     "  TSubDirs = class(TDirs)\n"
@@ -224,7 +226,8 @@ TEST_F(ClassLocalLookup, NestedAndQualifiedTypeNames) {
 // constant's members.
 TEST_F(ClassLocalLookup, ClassConstantsAndClassVariables) {
   const std::vector<std::string> info{"Filename", "Dir"};
-  const std::vector<std::string> classLocal{"DefaultSize", "PlainConst", "Origin", "Count", "Shared"};
+  const std::vector<std::string> classLocal{"DefaultSize", "PlainConst", "Origin",
+                                            "Count", "Shared", "Total"};
   struct TCase {
     TPoint Caret;
     const char* Expression;
@@ -235,7 +238,7 @@ TEST_F(ClassLocalLookup, ClassConstantsAndClassVariables) {
       {KInScan, "Self.", classLocal, {}},
       {KInScan, "Def", {"DefaultSize"}, {}},
       {KOutside, "Dirs.", classLocal, {}},
-      {KOutside, "TDirs.", classLocal, {"FList", "Scan"}},
+      {KOutside, "TDirs.", classLocal, {"FList", "Scan", "Size"}},
       {KOutside, "TSubDirs.", {"Shared"}, {"FList", "Again"}},
       {KInScan, "Origin.", info, {}},
       {KInScan, "Shared.", info, {}},
