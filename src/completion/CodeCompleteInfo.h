@@ -301,6 +301,8 @@ class TCodeCompleteInfo {
   // routine, outermost first (those that resolve).
   std::vector<TUnitRef> WithTypesLocked(const TUnitRef& AOwner) const;
   bool WithHoldsLocked(const TWithBlock& ABlock) const;
+  // The variables of the exception handlers around the caret, outermost first.
+  std::vector<TUnitItem> BlockLocalsLocked() const;
 
   const std::string FProductFolder;
   mutable std::mutex FLock;

@@ -36,14 +36,16 @@ class EUnitLoadError : public std::runtime_error {
 // the cache reader, which keeps every recursive walk over a model bounded.
 inline constexpr int MaxModelNesting = 128;
 
-// A «with» statement of a routine body: where its scope runs (from the word
-// «with» to the end of its statement) and its expressions as dotted text
-// («Box», «Boxes[].Rec», «TBox()» for a call or type cast), in the order
-// written. Read from the current unit's bodies only; the unit cache does not
-// keep them (other units' bodies are not read).
+// A statement of a routine body that brings names into scope for its own
+// statement: a «with» (its expressions as dotted text: «Box», «Boxes[].Rec»,
+// «TBox()» for a call or type cast, in the order written) or an exception
+// handler «on E: T do» (E in FLocals). FRange runs from its first word to the
+// end of its statement. Read from the current unit's bodies only; the unit
+// cache does not keep them (other units' bodies are not read).
 struct TWithBlock {
   TStatements FRange;
   std::vector<std::string> FExpressions;
+  std::vector<TUnitItem> FLocals;
 };
 
 class TMethod {

@@ -147,6 +147,15 @@ bool TCodeCompleteInfo::WithHoldsLocked(const TWithBlock& ABlock) const {
   return (p.Y > b.Y || (p.Y == b.Y && p.X >= b.X)) && (p.Y < e.Y || (p.Y == e.Y && p.X <= e.X));
 }
 
+std::vector<TUnitItem> TCodeCompleteInfo::BlockLocalsLocked() const {
+  std::vector<TUnitItem> locals;
+  if (FCurrentChain.empty()) return locals;
+  for (const TWithBlock& block : FCurrentChain.back()->Withs())
+    if (!block.FLocals.empty() && WithHoldsLocked(block))
+      locals.insert(locals.end(), block.FLocals.begin(), block.FLocals.end());
+  return locals;
+}
+
 std::vector<TUnitRef> TCodeCompleteInfo::WithTypesLocked(const TUnitRef& AOwner) const {
   std::vector<TUnitRef> types;
   if (FCurrentChain.empty()) return types;
@@ -195,6 +204,15 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
           withType = *with;
         }
       }
+    }
+    // Then an exception handler's variable, the innermost handler's first.
+    if (!found && scope == &FVariablesTrie) {
+      const std::vector<TUnitItem> locals = BlockLocalsLocked();
+      for (auto local = locals.rbegin(); local != locals.rend() && !found; ++local)
+        if (SameName(local->FName, qualifier)) {
+          found = true;
+          item = TVar{vtLocal, *local};
+        }
     }
     if (!found) found = scope->FindNearest(qualifier, item);
     const TUnitRef outer = scope == &FVariablesTrie ? nullptr : type;
@@ -322,7 +340,8 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
       if (value.FType < nearest->FType) nearest = &value;
     names.push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
   };
-  // Inside «with» blocks their members are names too.
+  // Inside «with» blocks their members are names too, and so are the
+  // variables of the exception handlers around the caret.
   TScopeTrie withMembers;
   const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
   for (const TUnitRef& with : WithTypesLocked(owner)) {
@@ -330,6 +349,7 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
     for (const TUnitRef& ancestor : AncestorsLocked(with))
       LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
   }
+  withMembers.AddItems(BlockLocalsLocked(), vtLocal);
   if (withMembers.Count() == 0) {
     FVariablesTrie.ForEach(add);
   } else {

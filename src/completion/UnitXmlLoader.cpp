@@ -312,7 +312,7 @@ TPoint StartOf(pugi::xml_node ANode) {
   return {TParser::SetIntAttribute(ANode, "col"), TParser::SetIntAttribute(ANode, "line")};
 }
 
-// Where a «with» statement ends: its compound body's «end», else the end of
+// Where a «with» statement (or an exception handler) ends: its compound body's «end», else the end of
 // the last line its statement reaches.
 bool WithEnd(pugi::xml_node AWith, TPoint& AEnd) {
   const pugi::xml_node body = AWith.last_child();
@@ -335,7 +335,7 @@ bool WithEnd(pugi::xml_node AWith, TPoint& AEnd) {
   return last >= 0;
 }
 
-// Every «with» statement of a body, in document order. Expressions and
+// Every «with» statement and named exception handler of a body, in document order. Expressions and
 // assignments hold none: the walk does not enter them.
 void ReadWiths(TMethod& AMethod, pugi::xml_node ABody) {
   std::vector<pugi::xml_node> pending{ABody};
@@ -348,6 +348,12 @@ void ReadWiths(TMethod& AMethod, pugi::xml_node ABody) {
         block.FExpressions.push_back(ExpressionText(expression));
       block.FRange.FBegin = StartOf(node);
       if (WithEnd(node, block.FRange.FEnd) && !block.FExpressions.empty()) AMethod.AddWith(std::move(block));
+    } else if (TParser::Named(node, "EXCEPTIONHANDLER") && node.child("VARIABLE")) {
+      TWithBlock block;
+      block.FLocals.push_back(TParser::GetConstOrVariable(node.child("VARIABLE")));
+      block.FRange.FBegin = StartOf(node);
+      if (WithEnd(node, block.FRange.FEnd) && !block.FLocals.front().FName.empty())
+        AMethod.AddWith(std::move(block));
     }
     for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
       if (child.type() != pugi::node_element) continue;

@@ -366,7 +366,8 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
 }
 
 // Inside «with» blocks the names of the record or object come first,
-// innermost block first; a block's expression sees the blocks around it.
+// innermost block first; a block's expression sees the blocks around it. An
+// exception handler's «on E: T» declares E for its statement.
 TEST(ClassLocalDeclarations, WithBlocks) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
@@ -411,6 +412,16 @@ TEST(ClassLocalDeclarations, WithBlocks) {
       "  with Boxes[0].Rec.Inner.Deep do\n"
       "    // in-chain\n"
       "    ;\n"
+      "  try\n"
+      "  except\n"
+      "    on E: TBox do\n"
+      "      // in-on\n"
+      "      ;\n"
+      "    on Other: TRec do\n"
+      "    begin\n"
+      "      // in-other\n"
+      "    end;\n"
+      "  end;\n"
       "  // after\n"
       "end;\n"
       "end.\n";
@@ -437,6 +448,11 @@ TEST(ClassLocalDeclarations, WithBlocks) {
       {"in-chain", "Rec.", rec},  // an element, fields and a field of it
       {"after", "Rec.", {}},
       {"after", "Inner.", {}},
+      // An exception handler's variable.
+      {"in-on", "E.", box},
+      {"in-other", "Other.", rec},
+      {"in-other", "E.", {}},
+      {"after", "E.", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Marker) + " " + c.Expression);
@@ -449,4 +465,6 @@ TEST(ClassLocalDeclarations, WithBlocks) {
   EXPECT_TRUE(hasName(names("in-rec", "Inne"), "Inner"));
   EXPECT_TRUE(hasName(names("in-inner", "De"), "Deep"));
   EXPECT_FALSE(hasName(names("after", "Inne"), "Inner"));
+  EXPECT_TRUE(hasName(names("in-other", "Oth"), "Other"));
+  EXPECT_FALSE(hasName(names("after", "Oth"), "Other"));
 }
