@@ -699,17 +699,19 @@ void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& ACh
   if (!owner) return;
   if (AAdd) FVariablesTrie.LoadFromUnit(false, owner.get(), false);
   else FVariablesTrie.RemoveFromUnit(false, owner.get(), false);
-  // A helper's code has the helped type as Self, with its members.
+  // A helper's code has the helped type as Self, with its members (a type
+  // without a model, «string», has the helper's alone).
   TUnitRef selfType = owner;
-  if (owner->UnitType() == utClassHelper) {
+  const bool helper = owner->UnitType() == utClassHelper;
+  const TUnitItem self{"Self", helper ? owner->Parent() : owner->GetClassName(), {}};
+  if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
+  else FVariablesTrie.RemoveItems({self}, vtLocal);
+  if (helper) {
     TUnitRef helped;
     if (!ResolveTypeLocked(WithoutTypeParams(owner->Parent()), nullptr, helped)) return;
     selfType = AliasTargetLocked(std::move(helped));
     LoadMembers(FVariablesTrie, *selfType, MemberVisibilityLocked(*selfType, *selfType, nullptr, true), AAdd);
   }
-  const TUnitItem self{"Self", selfType == owner ? owner->GetClassName() : owner->Parent(), {}};
-  if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
-  else FVariablesTrie.RemoveItems({self}, vtLocal);
   // An ancestor declared in this unit shows its private members too.
   for (const TUnitRef& ancestor : AncestorsLocked(selfType))
     LoadMembers(FVariablesTrie, *ancestor,

@@ -325,6 +325,9 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
       "  TCrateHelper = class helper(TBoxHelper) for TCrate\n"
       "    procedure Open;\n"
       "  end;\n"
+      "  TTextHelper = record helper for string\n"
+      "    function Shout: string;\n"
+      "  end;\n"
       "var\n"
       "  Box: TBox;\n"
       "  Crate: TCrate;\n"
@@ -332,6 +335,10 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
       "procedure TBoxHelper.Extra;\n"
       "begin\n"
       "  // in-extra\n"
+      "end;\n"
+      "function TTextHelper.Shout: string;\n"
+      "begin\n"
+      "  // in-shout\n"
       "end;\n"
       "end.\n";
   ASSERT_TRUE(ParseText(engine, helped));
@@ -348,6 +355,8 @@ TEST(ClassLocalDeclarations, HelpersAndUnitProperties) {
   EXPECT_EQ(names(KOutside, "Box."), box);
   EXPECT_EQ(names(inExtra, "Self."), box);
   EXPECT_EQ(names(inExtra, "Si"), std::vector<std::string>{"Size"});
+  // A helper of a type that has no model of its own: Self has the helper's members.
+  EXPECT_EQ(names(CaretAt(helped, "in-shout"), "Self."), std::vector<std::string>{"Shout"});
   // A helper that names an ancestor helper helps the type after «for».
   std::vector<std::string> crate = Rooted({"Lid"});
   crate.push_back("Open");
