@@ -579,21 +579,93 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
   return AType;
 }
 
-std::string TCodeCompleteInfo::ElementTypeLocked(std::string AType, int ADimensions) const {
+TUnitRef TCodeCompleteInfo::OuterTypeLocked(const TUnitRef& AType) {
+  if (!AType || !AType->ParentSection()) return nullptr;
+  const TUnit* outer = AType->ParentSection()->Parent();
+  // Held through AType's root: both are parts of one model.
+  return outer && outer->UnitType() != utUnit ? TUnitRef(AType, outer) : nullptr;
+}
+
+bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext,
+                                          TUnitRef& AModel) const {
+  if (AName.empty()) return false;
+  // Bounded: the loader bounds the nesting.
+  int depth = 0;
+  for (TUnitRef context = AContext; context && depth < MaxModelNesting;
+       context = OuterTypeLocked(context), ++depth) {
+    std::vector<TUnitRef> chain{context};
+    for (TUnitRef& ancestor : AncestorsLocked(context)) chain.push_back(std::move(ancestor));
+    for (const TUnitRef& model : chain) {
+      const std::string owner = model->FullName();
+      if (!owner.empty() && FindTypeLocked(owner + "." + std::string(AName), AModel)) return true;
+    }
+  }
+  if (FindTypeLocked(AName, AModel)) return true;
+  // «Store.TStore», «Acme.Store.TStore.TEntry»: a type named with its unit.
+  for (size_t dot = AName.find('.'); dot != std::string_view::npos; dot = AName.find('.', dot + 1))
+    if (FindUnitLocked(AName.substr(0, dot)) >= 0 && FindTypeLocked(AName.substr(dot + 1), AModel))
+      return true;
+  return false;
+}
+
+bool TCodeCompleteInfo::ResolveIndexedTypeLocked(std::string AType, int ALevels, TUnitRef AContext,
+                                                 TUnitRef& AModel) const {
   static constexpr std::string_view ArrayOf = "array of ";
-  for (int i = 0; i < ADimensions; ++i) {
+  // Each step takes at least one level; the bound covers alias cycles.
+  for (int step = 0; step < MaxModelNesting; ++step) {
+    if (ALevels <= 0) return ResolveTypeLocked(WithoutTypeParams(AType), AContext, AModel);
     if (AType.starts_with(ArrayOf)) {
       AType.erase(0, ArrayOf.size());
+      --ALevels;
       continue;
     }
     TUnitRef model;
-    if (!FindTypeLocked(WithoutTypeParams(AType), model)) return {};
+    if (!ResolveTypeLocked(WithoutTypeParams(AType), AContext, model)) return false;
     model = AliasTargetLocked(model);
-    // A named array type keeps its element type where a class keeps its ancestor.
-    if (model->TypeA() != "array") return {};
-    AType = model->Parent();
+    if (model->TypeA() == "array") {
+      // A named array keeps the type of one index into it.
+      AType = model->Parent();
+      AContext = OuterTypeLocked(model);
+      --ALevels;
+      continue;
+    }
+    // «L[0]» of a class indexes its default property.
+    TUnitRef owner;
+    const TUnitItem* property = TypedPropertyLocked(model, {}, owner);
+    if (!property || property->IndexCount() > ALevels) return false;
+    ALevels -= property->IndexCount();
+    AType = property->FType;
+    AContext = owner;
   }
-  return AType;
+  return false;
+}
+
+const TUnitItem* TCodeCompleteInfo::TypedPropertyLocked(const TUnitRef& AType, std::string_view AName,
+                                                        TUnitRef& AOwner) const {
+  if (!AType) return nullptr;
+  std::vector<TUnitRef> chain{AType};
+  for (TUnitRef& ancestor : AncestorsLocked(AType)) chain.push_back(std::move(ancestor));
+  for (const TUnitRef& model : chain)
+    for (const auto& section : model->Sections())
+      for (const TUnitItem& property : section->Properties()) {
+        if (property.FType.empty()) continue;
+        if (AName.empty() ? property.IsDefaultProperty() : SameName(property.FName, AName)) {
+          AOwner = model;
+          return &property;
+        }
+      }
+  return nullptr;
+}
+
+void TCodeCompleteInfo::FillRedeclaredPropertiesLocked(std::vector<std::string>& AList,
+                                                       const TUnitRef& AType) const {
+  static constexpr std::string_view Untyped = "^:^property";
+  for (std::string& entry : AList) {
+    if (!entry.ends_with(Untyped)) continue;
+    TUnitRef owner;
+    if (const TUnitItem* inherited = TypedPropertyLocked(AType, EntryName(entry), owner))
+      entry = inherited->GetText() + TConst::DELIMITER + "property";
+  }
 }
 
 bool TCodeCompleteInfo::IsConstructorLocked(const TUnitRef& AType, std::string_view AName,
@@ -627,12 +699,23 @@ void TCodeCompleteInfo::MethodScopeLocked(const std::vector<const TMethod*>& ACh
   if (!owner) return;
   if (AAdd) FVariablesTrie.LoadFromUnit(false, owner.get(), false);
   else FVariablesTrie.RemoveFromUnit(false, owner.get(), false);
-  const TUnitItem self{"Self", owner->GetClassName(), {}};
+  // A helper's code has the helped type as Self, with its members (a type
+  // without a model, «string», has the helper's alone).
+  TUnitRef selfType = owner;
+  const bool helper = owner->UnitType() == utClassHelper;
+  const TUnitItem self{"Self", helper ? owner->Parent() : owner->GetClassName(), {}};
   if (AAdd) FVariablesTrie.AddItems({self}, vtLocal);
   else FVariablesTrie.RemoveItems({self}, vtLocal);
+  if (helper) {
+    TUnitRef helped;
+    if (!ResolveTypeLocked(WithoutTypeParams(owner->Parent()), nullptr, helped)) return;
+    selfType = AliasTargetLocked(std::move(helped));
+    LoadMembers(FVariablesTrie, *selfType, MemberVisibilityLocked(*selfType, *selfType, nullptr, true), AAdd);
+  }
   // An ancestor declared in this unit shows its private members too.
-  for (const TUnitRef& ancestor : AncestorsLocked(owner))
-    LoadMembers(FVariablesTrie, *ancestor, MemberVisibilityLocked(*owner, *ancestor, owner.get(), true),
+  for (const TUnitRef& ancestor : AncestorsLocked(selfType))
+    LoadMembers(FVariablesTrie, *ancestor,
+                MemberVisibilityLocked(*selfType, *ancestor, selfType == owner ? owner.get() : nullptr, true),
                 AAdd);
 }
 

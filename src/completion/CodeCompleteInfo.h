@@ -201,9 +201,25 @@ class TCodeCompleteInfo {
   // The type an alias names («TIntBox = specialize TBox<Integer>»,
   // «TAlias = TFoo»), followed to the end; any other model as it is.
   TUnitRef AliasTargetLocked(TUnitRef AType) const;
-  // The element type of ADimensions indexes into a value of type AType:
-  // «array of T» and a named array type give T; empty when not an array.
-  std::string ElementTypeLocked(std::string AType, int ADimensions) const;
+  // The model a type name written in AContext's declaration or code means:
+  // a type nested in AContext, in one of its ancestors, in an outer class
+  // (and its ancestors), outermost last; then the name as a whole (a
+  // routine's, the unit's, a used unit's). A null AContext: the name alone.
+  bool ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext, TUnitRef& AModel) const;
+  // The model of the value ALevels indexes into a value of type AType give:
+  // an «array of» or a named array per level, and a class's default
+  // property (as many levels as it has indexes); false when the levels do
+  // not fit the type.
+  bool ResolveIndexedTypeLocked(std::string AType, int ALevels, TUnitRef AContext, TUnitRef& AModel) const;
+  // The type model that declares AType (an outer class), or null.
+  static TUnitRef OuterTypeLocked(const TUnitRef& AType);
+  // The property named AName (or, with an empty name, the default
+  // property) that AType or its nearest ancestor declares with a type;
+  // AOwner is the model that declares it.
+  const TUnitItem* TypedPropertyLocked(const TUnitRef& AType, std::string_view AName, TUnitRef& AOwner) const;
+  // A property redeclared without its type («property Caption;») lists the
+  // type its ancestor declared.
+  void FillRedeclaredPropertiesLocked(std::vector<std::string>& AList, const TUnitRef& AType) const;
   // Whether AName is a constructor of AType or of an ancestor; «Create» of a
   // class (every class has it) also when no declaration of it is registered.
   bool IsConstructorLocked(const TUnitRef& AType, std::string_view AName, bool ADeclared) const;
@@ -268,6 +284,25 @@ class TCodeCompleteInfo {
   std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
                          bool AParams);
+  // What the dotted qualifiers of an expression name: an instance of Type
+  // (IsType), the type itself (IsStatic), and the class helper of it.
+  struct TWalk {
+    bool IsType = false;
+    bool IsStatic = false;
+    bool HasHelper = false;
+    TUnitRef Type;
+    TUnitRef Helper;
+  };
+  // AOwner: Self's type or null; AWiths: the types of the «with» blocks
+  // around the caret, outermost first, whose members hide other names.
+  TWalk WalkLocked(const std::vector<std::string>& AQualifiers, const TUnitRef& AOwner,
+                   const std::vector<TUnitRef>& AWiths) const;
+  // The types of the «with» expressions around the caret in the current
+  // routine, outermost first (those that resolve).
+  std::vector<TUnitRef> WithTypesLocked(const TUnitRef& AOwner) const;
+  bool WithHoldsLocked(const TWithBlock& ABlock) const;
+  // The variables of the exception handlers around the caret, outermost first.
+  std::vector<TUnitItem> BlockLocalsLocked() const;
 
   const std::string FProductFolder;
   mutable std::mutex FLock;

@@ -29,6 +29,10 @@ std::string Trim(std::string_view AText) {
 }
 
 std::string TUnitItem::GetText() const {
+  // An indexed property reads as declared: «Items^[I: Integer]: TKey; default».
+  if (const size_t close = FIndex.find(']'); FIndex.starts_with('[') && close != std::string::npos)
+    return Trim(FName + TConst::DELIMITER + FIndex.substr(0, close + 1) + ": " + FType +
+                FIndex.substr(close + 1));
   std::string text;
   text.reserve(FName.size() + FValue.size() + FType.size() + 4);
   text += FName;
@@ -38,6 +42,20 @@ std::string TUnitItem::GetText() const {
   text += ' ';
   text += FType;
   return Trim(text);
+}
+
+int TUnitItem::IndexCount() const {
+  const size_t close = FIndex.find(']');
+  if (!FIndex.starts_with('[') || close == std::string::npos) return 0;
+  // One index per name: names are separated by "," within a group, groups by ";".
+  int count = 1;
+  for (size_t i = 1; i < close; ++i)
+    if (FIndex[i] == ',' || FIndex[i] == ';') ++count;
+  return count;
+}
+
+bool TUnitItem::IsDefaultProperty() const {
+  return IndexCount() > 0 && FIndex.ends_with("]; default");
 }
 
 std::string TParameter::GetText() const {

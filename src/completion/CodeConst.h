@@ -48,9 +48,18 @@ struct TUnitItem {
   std::string FName;
   std::string FType;   // declared type; return type of a routine; ancestor of a type
   std::string FValue;  // literal of a constant; S_UNIT_VALUE for a type
+  // An indexed property's index list «[X, Y: Integer]», followed by
+  // «; default» for the default property; empty for any other item.
+  std::string FIndex = {};
+  // A class property: the type itself has it.
+  bool FClass = false;
 
-  // «Count^:  Integer»: name, "^", ": ", value, " ", type, trimmed as a whole.
+  // «Count^:  Integer»: name, "^", ": ", value, " ", type, trimmed as a whole;
+  // an indexed property «Items^[I: Integer]: TKey; default».
   std::string GetText() const;
+  // The number of indexes an indexed property takes; 0 for any other item.
+  int IndexCount() const;
+  bool IsDefaultProperty() const;
 };
 
 struct TParameter {

@@ -90,11 +90,11 @@ void TMethod::AddUnit(std::unique_ptr<TUnit> AValue) {
 std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
   std::vector<std::string> list;
   AppendEntries(list, FConsts, "const");
-  if (!AIsStatic) {
-    AppendEntries(list, FFields, "field");
-    AppendEntries(list, FProperties, "property");
-    AppendEntries(list, FVariables, "var");
-  }
+  if (!AIsStatic) AppendEntries(list, FFields, "field");
+  for (const TUnitItem& property : FProperties)
+    if (!AIsStatic || property.FClass) AppendEntries(list, {property}, "property");
+  // A type's variables are its class variables: the type itself has them.
+  AppendEntries(list, FVariables, "var");
   for (const auto& method : FMethods) {
     if (AIsStatic && !method->IsStatic()) continue;
     list.push_back(method->Text() + TConst::DELIMITER + method->Kind());
@@ -106,11 +106,10 @@ std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
 std::vector<TUnitItem> TUnit::TUnitSection::GetVariables(bool AOnlyStatic) const {
   std::vector<TUnitItem> list;
   AppendItems(list, FConsts);
-  if (!AOnlyStatic) {
-    AppendItems(list, FVariables);
-    AppendItems(list, FFields);
-    AppendItems(list, FProperties);
-  }
+  AppendItems(list, FVariables);
+  if (!AOnlyStatic) AppendItems(list, FFields);
+  for (const TUnitItem& property : FProperties)
+    if (!AOnlyStatic || property.FClass) list.push_back(property);
   for (const auto& method : FMethods) {
     if (!AOnlyStatic || method->IsStatic()) list.push_back(method->ToUnitItem());
   }
@@ -211,9 +210,13 @@ std::vector<std::string> TUnit::ToList(bool AIsStatic, bool AOnlyPublic) const {
 std::vector<TUnit::TTypeEntry> TUnit::ToList(bool AOnlyPublic) const {
   std::vector<TTypeEntry> list;
   list.emplace_back(GetClassName(), this);
+  // A helper is also known by its own name: its routines' bodies name it.
+  if (FUnitType == utClassHelper && !FullName().empty()) list.emplace_back(FullName(), this);
   for (const TUnitSection* section : GetSections(AOnlyPublic)) {
     for (const auto& type : section->Classes()) {
-      std::vector<TTypeEntry> nested = type->ToList(true);
+      // A nested type of any visibility: a public member may be of a private
+      // nested type, and the class's own code sees them all.
+      std::vector<TTypeEntry> nested = type->ToList(false);
       list.insert(list.end(), std::make_move_iterator(nested.begin()),
                   std::make_move_iterator(nested.end()));
     }

@@ -36,6 +36,18 @@ class EUnitLoadError : public std::runtime_error {
 // the cache reader, which keeps every recursive walk over a model bounded.
 inline constexpr int MaxModelNesting = 128;
 
+// A statement of a routine body that brings names into scope for its own
+// statement: a «with» (its expressions as dotted text: «Box», «Boxes[].Rec»,
+// «TBox()» for a call or type cast, in the order written) or an exception
+// handler «on E: T do» (E in FLocals). FRange runs from its first word to the
+// end of its statement. Read from the current unit's bodies only; the unit
+// cache does not keep them (other units' bodies are not read).
+struct TWithBlock {
+  TStatements FRange;
+  std::vector<std::string> FExpressions;
+  std::vector<TUnitItem> FLocals;
+};
+
 class TMethod {
  public:
   TMethod() = default;
@@ -53,6 +65,8 @@ class TMethod {
   const std::vector<TUnitItem>& Variables() const { return FVariables; }
   const std::vector<std::unique_ptr<TMethod>>& Methods() const { return FMethods; }
   const std::vector<std::unique_ptr<TUnit>>& Classes() const { return FClasses; }
+  // In the order of their «with» words, so a block comes before those it holds.
+  const std::vector<TWithBlock>& Withs() const { return FWiths; }
 
   // «Bar^(const A: Integer; B: Byte): Boolean;»
   std::string Text() const;
@@ -76,6 +90,7 @@ class TMethod {
   void SetConsts(std::vector<TUnitItem> AValue) { FConsts = std::move(AValue); }
   void SetVariables(std::vector<TUnitItem> AValue) { FVariables = std::move(AValue); }
   void AddMethod(std::unique_ptr<TMethod> AValue);
+  void AddWith(TWithBlock AValue) { FWiths.push_back(std::move(AValue)); }
   // A local type belongs to no section, so its FullName is empty.
   void AddUnit(std::unique_ptr<TUnit> AValue);
 
@@ -90,6 +105,7 @@ class TMethod {
   std::vector<TParameter> FPARAMETERS;
   TStatements FStatements;
   std::string FReturnType;
+  std::vector<TWithBlock> FWiths;
 };
 
 class TUnit {
@@ -115,8 +131,9 @@ class TUnit {
       return FMethodsDescription;
     }
 
-    // Entry texts: constants; unless AIsStatic fields, properties and variables;
-    // routines (only the static ones with AIsStatic); types.
+    // Entry texts: constants; unless AIsStatic fields; properties (only the
+    // class ones with AIsStatic); variables (a type's are its class
+    // variables); routines (only the static ones with AIsStatic); types.
     std::vector<std::string> ToList(bool AIsStatic) const;
     std::vector<TUnitItem> GetVariables(bool AOnlyStatic) const;
     // Routine bodies are not counted.
@@ -176,8 +193,8 @@ class TUnit {
   std::vector<TUnitItem> GetVariables(bool AOnlyPublic, bool AOnlyStatic) const;
   // Entry texts of the sections, then an enumeration's bare value names.
   std::vector<std::string> ToList(bool AIsStatic, bool AOnlyPublic) const;
-  // (key, model) pairs for the type trie: this model, then every type of its
-  // sections with that type's public pairs.
+  // (key, model) pairs for the type trie: this model (a helper also under its
+  // own name), then every type of its sections with all of that type's pairs.
   std::vector<TTypeEntry> ToList(bool AOnlyPublic) const;
   // The first routine body that holds the caret, or nullptr.
   const TMethod* MethodsDescription(TPoint P) const;

@@ -1,5 +1,6 @@
 // The completion lookup: resolves the dotted expression before the caret
 // through the scope and type tries and lists the members of what it names.
+#include <algorithm>
 #include <utility>
 
 #include "completion/CodeCompleteInfo.h"
@@ -80,53 +81,10 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   const TExpression expression = SplitExpression(S);
   // The current routine's own type shows all its members to the routine's code.
   const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
-
-  const TScopeTrie* scope = &FVariablesTrie;
-  TScopeTrie memberScope;
-  bool isType = false, isStatic = false, hasHelper = false;
-  TUnitRef type, helper;
-  for (const std::string& written : expression.Qualifiers) {
-    // «A[0]» comes as «A[]»: the name, then one dimension per index.
-    int dimensions = 0;
-    const std::string qualifier = IndexedName(written, dimensions);
-    TVar item;
-    const bool found = scope->FindNearest(qualifier, item);
-    const TUnitRef outer = type;
-    if ((isStatic || isType) && !dimensions && IsConstructorLocked(outer, qualifier, found)) {
-      // «TFoo.Create» gives a TFoo: its members, not the type's.
-      isType = true;
-      isStatic = false;
-    } else {
-      // A type name stands for the type itself: its constants, class routines,
-      // constructors and nested types. A nested type is keyed by its full name.
-      isStatic = found && !dimensions && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
-                 ((outer && FindTypeLocked(outer->GetClassName() + "." + item.FValue.FName, type)) ||
-                  FindTypeLocked(WithoutTypeParams(item.FValue.FName), type));
-      const std::string typeName =
-          dimensions ? ElementTypeLocked(item.FValue.FType, dimensions) : item.FValue.FType;
-      isType = found && !isStatic && FindTypeLocked(WithoutTypeParams(typeName), type);
-    }
-    if (isType || isStatic) type = AliasTargetLocked(type);
-    if (isType && type->UnitType() == utPointer) {
-      TUnitRef target;
-      isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
-      if (isType) type = AliasTargetLocked(std::move(target));
-    }
-    std::string className;
-    if (isType || isStatic) className = type->GetClassName();
-    else if (found) className = item.FValue.FType;
-    const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
-    hasHelper = !className.empty() && FVariablesTrie.Contains(helperKey) &&
-                FindTypeLocked(helperKey, helper);
-    if (!isType && !isStatic) break;
-    TScopeTrie next;
-    LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, owner.get(), true));
-    for (const TUnitRef& ancestor : AncestorsLocked(type))
-      LoadMembers(next, *ancestor, MemberVisibilityLocked(*type, *ancestor, owner.get(), true));
-    if (hasHelper) next.LoadFromUnit(isStatic, helper.get(), true);
-    memberScope = std::move(next);
-    scope = &memberScope;
-  }
+  const TWalk walk = WalkLocked(expression.Qualifiers, owner, WithTypesLocked(owner));
+  const bool isType = walk.IsType, isStatic = walk.IsStatic, hasHelper = walk.HasHelper;
+  const TUnitRef& type = walk.Type;
+  const TUnitRef& helper = walk.Helper;
 
   if (isType || isStatic || hasHelper) {
     std::vector<std::string> list;
@@ -138,6 +96,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
         AppendNotHidden(list,
                         MemberEntries(*ancestor, isStatic,
                                       MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
+      FillRedeclaredPropertiesLocked(list, type);
     }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
@@ -179,6 +138,140 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     return true;
   }
   return false;
+}
+
+bool TCodeCompleteInfo::WithHoldsLocked(const TWithBlock& ABlock) const {
+  const TPoint& b = ABlock.FRange.FBegin;
+  const TPoint& e = ABlock.FRange.FEnd;
+  const TPoint& p = FCurrentMethodPos;
+  return (p.Y > b.Y || (p.Y == b.Y && p.X >= b.X)) && (p.Y < e.Y || (p.Y == e.Y && p.X <= e.X));
+}
+
+std::vector<TUnitItem> TCodeCompleteInfo::BlockLocalsLocked() const {
+  std::vector<TUnitItem> locals;
+  if (FCurrentChain.empty()) return locals;
+  for (const TWithBlock& block : FCurrentChain.back()->Withs())
+    if (!block.FLocals.empty() && WithHoldsLocked(block))
+      locals.insert(locals.end(), block.FLocals.begin(), block.FLocals.end());
+  return locals;
+}
+
+std::vector<TUnitRef> TCodeCompleteInfo::WithTypesLocked(const TUnitRef& AOwner) const {
+  std::vector<TUnitRef> types;
+  if (FCurrentChain.empty()) return types;
+  // Blocks come in the order of their words: an outer one before those it
+  // holds. Each expression is resolved with the blocks before it.
+  for (const TWithBlock& block : FCurrentChain.back()->Withs()) {
+    if (!WithHoldsLocked(block)) continue;
+    for (const std::string& text : block.FExpressions) {
+      if (text.empty() || types.size() >= MaxModelNesting) continue;
+      const TWalk walk = WalkLocked(SplitExpression(text + ".").Qualifiers, AOwner, types);
+      if (walk.IsType || walk.IsStatic) types.push_back(walk.Type);
+    }
+  }
+  return types;
+}
+
+TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::string>& AQualifiers,
+                                                       const TUnitRef& AOwner,
+                                                       const std::vector<TUnitRef>& AWiths) const {
+  TWalk walk;
+  bool& isType = walk.IsType;
+  bool& isStatic = walk.IsStatic;
+  TUnitRef& type = walk.Type;
+  const TScopeTrie* scope = &FVariablesTrie;
+  TScopeTrie memberScope;
+  for (const std::string& written : AQualifiers) {
+    // «A[0]» comes as «A[]»: the name, then one dimension per index; a call
+    // or type cast in a «with» expression as «F()».
+    std::string_view text = written;
+    const bool called = text.ends_with("()");
+    if (called) text.remove_suffix(2);
+    int dimensions = 0;
+    const std::string qualifier = IndexedName(text, dimensions);
+    TVar item;
+    bool found = false;
+    TUnitRef withType;
+    // Inside «with» blocks their members come first, the innermost block's first.
+    if (scope == &FVariablesTrie) {
+      for (auto with = AWiths.rbegin(); with != AWiths.rend() && !found; ++with) {
+        TScopeTrie members;
+        LoadMembers(members, **with, MemberVisibilityLocked(**with, **with, AOwner.get(), true));
+        for (const TUnitRef& ancestor : AncestorsLocked(*with))
+          LoadMembers(members, *ancestor, MemberVisibilityLocked(**with, *ancestor, AOwner.get(), true));
+        if (members.FindNearest(qualifier, item)) {
+          found = true;
+          withType = *with;
+        }
+      }
+    }
+    // Then an exception handler's variable, the innermost handler's first.
+    if (!found && scope == &FVariablesTrie) {
+      const std::vector<TUnitItem> locals = BlockLocalsLocked();
+      for (auto local = locals.rbegin(); local != locals.rend() && !found; ++local)
+        if (SameName(local->FName, qualifier)) {
+          found = true;
+          item = TVar{vtLocal, *local};
+        }
+    }
+    if (!found) found = scope->FindNearest(qualifier, item);
+    const TUnitRef outer = scope == &FVariablesTrie ? nullptr : type;
+    if ((isStatic || isType) && !dimensions && IsConstructorLocked(outer, qualifier, found)) {
+      // «TFoo.Create» gives a TFoo: its members, not the type's.
+      isType = true;
+      isStatic = false;
+    } else {
+      // Type names written in a class mean its own nested types first: the
+      // names of a member list are the listed type's, a routine's locals and
+      // its class's members are Self's type's.
+      const TUnitRef context = outer      ? outer
+                               : withType ? withType
+                                          : (found && item.FType != vtUnit ? AOwner : nullptr);
+      // A type name stands for the type itself: its constants, class
+      // variables, class routines, constructors and nested types.
+      isStatic = found && !dimensions && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
+                 ResolveTypeLocked(WithoutTypeParams(item.FValue.FName), context, type);
+      std::string typeName = item.FValue.FType;
+      TUnitRef declaring = context;
+      if (found && !isStatic && typeName.empty()) {
+        // «property Caption;» keeps the type its ancestor gave it.
+        if (const TUnitItem* inherited = TypedPropertyLocked(context, qualifier, declaring))
+          typeName = inherited->FType;
+      }
+      // An indexed property's own indexes come first.
+      const int indexes = found ? item.FValue.IndexCount() : 0;
+      isType = found && !isStatic && dimensions >= indexes &&
+               ResolveIndexedTypeLocked(typeName, dimensions - indexes, declaring, type);
+      // «TBox(X)» is a TBox.
+      if (isStatic && called) {
+        isStatic = false;
+        isType = true;
+      }
+    }
+    if (isType || isStatic) type = AliasTargetLocked(type);
+    if (isType && type->UnitType() == utPointer) {
+      TUnitRef target;
+      isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
+      if (isType) type = AliasTargetLocked(std::move(target));
+    }
+    std::string className;
+    if (isType || isStatic)
+      className = type->GetClassName();
+    else if (found)
+      className = item.FValue.FType;
+    const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
+    walk.HasHelper =
+        !className.empty() && FVariablesTrie.Contains(helperKey) && FindTypeLocked(helperKey, walk.Helper);
+    if (!isType && !isStatic) break;
+    TScopeTrie next;
+    LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, AOwner.get(), true));
+    for (const TUnitRef& ancestor : AncestorsLocked(type))
+      LoadMembers(next, *ancestor, MemberVisibilityLocked(*type, *ancestor, AOwner.get(), true));
+    if (walk.HasHelper) next.LoadFromUnit(isStatic, walk.Helper.get(), true);
+    memberScope = std::move(next);
+    scope = &memberScope;
+  }
+  return walk;
 }
 
 bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
@@ -240,13 +333,34 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   // no names anyone types. A name is listed (and inserted) as its nearest
   // declaration spells it.
   std::vector<std::string> names;
-  FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
+  const auto add = [&](const std::string& AKey, const std::vector<TVar>& AValues) {
     if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
     const TVar* nearest = &AValues.front();
     for (const TVar& value : AValues)
       if (value.FType < nearest->FType) nearest = &value;
     names.push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
-  });
+  };
+  // Inside «with» blocks their members are names too, and so are the
+  // variables of the exception handlers around the caret.
+  TScopeTrie withMembers;
+  const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
+  for (const TUnitRef& with : WithTypesLocked(owner)) {
+    LoadMembers(withMembers, *with, MemberVisibilityLocked(*with, *with, owner.get(), true));
+    for (const TUnitRef& ancestor : AncestorsLocked(with))
+      LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
+  }
+  withMembers.AddItems(BlockLocalsLocked(), vtLocal);
+  if (withMembers.Count() == 0) {
+    FVariablesTrie.ForEach(add);
+  } else {
+    // Both ascending by key; a name in both is listed once, as the block spells it.
+    withMembers.ForEach(add);
+    FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
+      if (!withMembers.Contains(AKey)) add(AKey, AValues);
+    });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& A, const std::string& B) { return TrieKey(A) < TrieKey(B); });
+  }
   FilterByPrefix(!AFilter.empty(), names, AFilter);
   return names;
 }

@@ -38,6 +38,14 @@ void UnitItemToJson(TWriter& W, const TUnitItem& AItem) {
   Str(W, AItem.FType);
   Key(W, "FValue");
   Str(W, AItem.FValue);
+  if (!AItem.FIndex.empty()) {
+    Key(W, "FIndex");
+    Str(W, AItem.FIndex);
+  }
+  if (AItem.FClass) {
+    Key(W, "FClass");
+    W.Bool(true);
+  }
   W.EndObject();
 }
 
@@ -277,8 +285,8 @@ TSourceStamp TJsonUnitReader::FileStampFromJson(const TJson& AObject, const char
 
 TUnitItem TJsonUnitReader::UnitItemFromJson(const TJson& AObject) {
   RequireObject(AObject, "an item");
-  return TUnitItem{StringKey(AObject, "FName"), StringKey(AObject, "FType"),
-                   StringKey(AObject, "FValue")};
+  return TUnitItem{StringKey(AObject, "FName"), StringKey(AObject, "FType"), StringKey(AObject, "FValue"),
+                   StringKey(AObject, "FIndex"), BoolKey(AObject, "FClass")};
 }
 
 TParameter TJsonUnitReader::ParameterFromJson(const TJson& AObject) {

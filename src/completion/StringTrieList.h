@@ -23,8 +23,9 @@ namespace iw::completion {
 std::string TrieKey(std::string_view AName);
 
 inline bool TrieValueEqual(const TVar& A, const TVar& B) {
-  return A.FType == B.FType && A.FValue.FName == B.FValue.FName &&
-         A.FValue.FType == B.FValue.FType && A.FValue.FValue == B.FValue.FValue;
+  return A.FType == B.FType && A.FValue.FName == B.FValue.FName && A.FValue.FType == B.FValue.FType &&
+         A.FValue.FValue == B.FValue.FValue && A.FValue.FIndex == B.FValue.FIndex &&
+         A.FValue.FClass == B.FValue.FClass;
 }
 
 template <typename U>

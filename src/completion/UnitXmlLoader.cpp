@@ -13,6 +13,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "completion/CodeModel.h"
@@ -117,11 +118,17 @@ class TParser {
   }
 
   // The type a TYPE element names; an unnamed array type as «array of T»
-  // (one «array of» per dimension), so that an element access finds T.
+  // (one «array of» per dimension), so that an element access finds T. An
+  // open array parameter comes named «array.T», an array of const «array».
   static std::string TypeText(pugi::xml_node AType) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
-      if (const pugi::xml_attribute name = AType.attribute("name")) return prefix + name.value();
+      if (const pugi::xml_attribute name = AType.attribute("name")) {
+        const std::string_view text = name.value();
+        if (text == "array") return prefix + "array of const";
+        if (text.starts_with("array.")) return prefix + "array of " + std::string(text.substr(6));
+        return prefix + std::string(text);
+      }
       if (std::string_view(AType.attribute("type").value()) != "array") break;
       const pugi::xml_node bounds = AType.child("BOUNDS");
       int dimensions = 0;
@@ -139,8 +146,36 @@ class TParser {
     item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
     if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
     item.FType = TypeText(AElement.child("TYPE"));
+    if (Named(AElement, "PROPERTY")) {
+      item.FIndex = IndexList(AElement);
+      item.FClass = static_cast<bool>(AElement.attribute("class"));
+      return item;
+    }
     item.FValue = FindAndSetAttribute(AElement, {"VALUE", "EXPRESSION", "LITERAL"}, "value");
     return item;
+  }
+
+  // «[X, Y: Integer; S: string]» from a property's PARAMETERS (IDENTIFIER
+  // names, each group ended by its TYPE); empty without index parameters.
+  static std::string IndexList(pugi::xml_node AProperty) {
+    std::string list, names;
+    for (pugi::xml_node part : AProperty.child("PARAMETERS").children()) {
+      if (Named(part, "IDENTIFIER")) {
+        if (!names.empty()) names += ", ";
+        names += SetAttribute(part, "name");
+      } else if (Named(part, "TYPE") && !names.empty()) {
+        if (!list.empty()) list += "; ";
+        list += names + ": " + TypeText(part);
+        names.clear();
+      }
+    }
+    if (!names.empty()) list += list.empty() ? names : "; " + names;
+    if (list.empty()) return list;
+    list = "[" + list + "]";
+    // «default» alone marks the default property; «default 0» is a stored default.
+    const pugi::xml_node isDefault = AProperty.child("DEFAULT");
+    if (isDefault && !isDefault.first_child()) list += "; default";
+    return list;
   }
 
   static std::vector<TUnitItem> GetConstOrVariables(const TNodeList& ANodes) {
@@ -228,6 +263,109 @@ class TParser {
   }
 };
 
+// --- «with» blocks of a routine body ---------------------------------------
+
+// The dotted text of a «with» expression («Boxes[].Rec», «TBox()», «F().G»);
+// empty for a shape the lookup cannot follow (an operator, a literal).
+std::string ExpressionText(pugi::xml_node ANode, int ADepth = 0) {
+  if (!ANode || ADepth > MaxModelNesting) return {};
+  const auto child = [](pugi::xml_node AParent, int AIndex) {
+    for (pugi::xml_node c : AParent.children())
+      if (c.type() == pugi::node_element && AIndex-- == 0) return c;
+    return pugi::xml_node();
+  };
+  const std::string_view name = ANode.name();
+  if (name == "IDENTIFIER") return TParser::SetAttribute(ANode, "name");
+  if (name == "EXPRESSION" || name == "DEREF") {
+    // A bare operand only: «with A + B do» names no record.
+    if (child(ANode, 1)) return {};
+    return ExpressionText(child(ANode, 0), ADepth + 1);
+  }
+  if (name == "DOT") {
+    const std::string left = ExpressionText(child(ANode, 0), ADepth + 1);
+    const std::string right = ExpressionText(child(ANode, 1), ADepth + 1);
+    return left.empty() || right.empty() ? std::string() : left + "." + right;
+  }
+  if (name == "CALL") {
+    const std::string callee = ExpressionText(child(ANode, 0), ADepth + 1);
+    return callee.empty() ? callee : callee + "()";
+  }
+  if (name == "INDEXED") {
+    // The indexes come first, then what they index.
+    int indexes = 0;
+    pugi::xml_node indexed;
+    for (pugi::xml_node c : ANode.children()) {
+      if (c.type() != pugi::node_element) continue;
+      if (TParser::Named(c, "EXPRESSION"))
+        ++indexes;
+      else
+        indexed = c;
+    }
+    const std::string text = ExpressionText(indexed, ADepth + 1);
+    if (text.empty() || indexes == 0) return {};
+    return text + "[" + std::string(static_cast<size_t>(indexes - 1), ',') + "]";
+  }
+  return {};
+}
+
+TPoint StartOf(pugi::xml_node ANode) {
+  return {TParser::SetIntAttribute(ANode, "col"), TParser::SetIntAttribute(ANode, "line")};
+}
+
+// Where a «with» statement (or an exception handler) ends: its compound body's «end», else the end of
+// the last line its statement reaches.
+bool WithEnd(pugi::xml_node AWith, TPoint& AEnd) {
+  const pugi::xml_node body = AWith.last_child();
+  if (!body || TParser::Named(body, "EXPRESSIONS")) return false;
+  if (TParser::Named(body, "STATEMENTS") && body.attribute("end_line")) {
+    AEnd = {TParser::SetIntAttribute(body, "end_col"), TParser::SetIntAttribute(body, "end_line")};
+    return true;
+  }
+  int32_t last = -1;
+  std::vector<pugi::xml_node> pending{body};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    for (const char* name : {"line", "end_line"})
+      if (node.attribute(name)) last = std::max(last, TParser::SetIntAttribute(node, name));
+    for (pugi::xml_node child : node.children())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  AEnd = {std::numeric_limits<int32_t>::max(), last};
+  return last >= 0;
+}
+
+// Every «with» statement and named exception handler of a body, in document order. Expressions and
+// assignments hold none: the walk does not enter them.
+void ReadWiths(TMethod& AMethod, pugi::xml_node ABody) {
+  std::vector<pugi::xml_node> pending{ABody};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (TParser::Named(node, "WITH")) {
+      TWithBlock block;
+      for (pugi::xml_node expression : node.child("EXPRESSIONS").children("EXPRESSION"))
+        block.FExpressions.push_back(ExpressionText(expression));
+      block.FRange.FBegin = StartOf(node);
+      if (WithEnd(node, block.FRange.FEnd) && !block.FExpressions.empty()) AMethod.AddWith(std::move(block));
+    } else if (TParser::Named(node, "EXCEPTIONHANDLER") && node.child("VARIABLE")) {
+      TWithBlock block;
+      block.FLocals.push_back(TParser::GetConstOrVariable(node.child("VARIABLE")));
+      block.FRange.FBegin = StartOf(node);
+      if (WithEnd(node, block.FRange.FEnd) && !block.FLocals.front().FName.empty())
+        AMethod.AddWith(std::move(block));
+    }
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = child.name();
+      if (name == "EXPRESSION" || name == "EXPRESSIONS" || name == "ASSIGN" || name == "CALL" ||
+          name == "IDENTIFIER" || name == "LITERAL")
+        continue;
+      pending.push_back(child);
+    }
+  }
+}
+
 TParameter ReadParameter(pugi::xml_node AElement) {
   TUnitItem item = TParser::GetConstOrVariable(AElement);
   return TParameter{std::move(item.FName), std::move(item.FType),
@@ -277,6 +415,8 @@ void ReadPartDeclarations(pugi::xml_node APart, TDict& ADict) {
   for (pugi::xml_node consts = APart.child("CONSTANTS"); consts;
        consts = consts.next_sibling("CONSTANTS"))
     TParser::GetChildXMLNodeList(consts, ADict[skConstants], "CONSTANT");
+  // A unit-level property is read and written like a variable.
+  TParser::GetChildXMLNodeList(APart, ADict[skProperty], "PROPERTY");
 }
 
 std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocument) {
@@ -321,6 +461,15 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
       TParser::GetVariantFields(node, dict[skField]);
       continue;
     }
+    // A class's «const» block and its «class var» block come as bare items.
+    if (TParser::Named(node, "CONSTANT")) {
+      dict[skConstants].push_back(node);
+      continue;
+    }
+    if (TParser::Named(node, "FIELD") && node.attribute("class")) {
+      dict[skVariables].push_back(node);
+      continue;
+    }
     const int key = TParser::SectionKey(node.name());
     if (key < 0) continue;
     if (key >= skPrivate && key <= skPublished) {
@@ -351,9 +500,17 @@ void TXmlUnitLoader::ParseHeader(TUnit& AUnit, pugi::xml_node ANode) {
   AUnit.SetIdentifiers(TParser::GetIdentifiers(ANode));
 
   std::string parent = TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name");
+  // A named array keeps the type of one index into it: «array[0..1, 0..1] of
+  // T» and «array of array of T» keep «array of T».
+  if (kind == "array") {
+    parent = TParser::TypeText(ANode.child("TYPE"));
+    static constexpr std::string_view ArrayOf = "array of ";
+    if (parent.starts_with(ArrayOf)) parent.erase(0, ArrayOf.size());
+  }
   bool helper = false;
   if (parent.empty()) {
-    const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER", "TYPE"});
+    // «helper(TBaseHelper) for TFoo»: the helped type is the last one.
+    const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER"}).last_child();
     parent = TParser::SetAttribute(helped, "name");
     helper = static_cast<bool>(helped);
   }
@@ -421,6 +578,7 @@ std::unique_ptr<TMethod> TXmlUnitLoader::LoadMethod(pugi::xml_node AMethod) {
     statements.FEnd.Y = TParser::SetIntAttribute(body, "end_line");
     statements.FEnd.X = TParser::SetIntAttribute(body, "end_col");
     method->SetStatements(statements);
+    ReadWiths(*method, body);
   }
   // A generic routine is called by its bare name: «MaxOf<T>» is «MaxOf»;
   // an operator's name («<», «<=») stays as it is.

@@ -302,6 +302,14 @@ void TPasSyntaxTreeBuilder::DestructorName() {
 }
 
 IW_SET_ON_TOP(ClassPrefix, anClass, u"true")
+
+// The fields of a «class var» block are marked class="true", as class routines are.
+void TPasSyntaxTreeBuilder::ClassMember() {
+  const bool Saved = FClassFields;
+  FClassFields = TokenID() == ptClass && (AheadTokenID() == ptVar || AheadTokenID() == ptThreadvar);
+  TpqSimplePasPar::ClassMember();
+  FClassFields = Saved;
+}
 IW_SET_ON_TOP(ClassRoutinePrefix, anClass, u"true")
 IW_PUSH_WITH(ConstParam, ntParameters, anKind, u"const")
 IW_PUSH_WITH(ConstRefParam, ntParameters, anKind, u"constref")

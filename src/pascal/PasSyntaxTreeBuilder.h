@@ -42,6 +42,7 @@ public:
 protected:
   TNodeStack FStack;
   bool FStrictNext = false;  // "strict" was read before the coming visibility word
+  bool FClassFields = false;  // the fields coming are a «class var» block's
 
   // Files, sections, uses, exports.
   void UnitFile() override;
@@ -145,6 +146,7 @@ protected:
   void ConstructorName() override;
   void DestructorName() override;
   void ClassPrefix() override;
+  void ClassMember() override;
   void ClassRoutinePrefix() override;
   void ParameterList() override;
   void ConstParam() override;

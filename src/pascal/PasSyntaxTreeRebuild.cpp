@@ -172,13 +172,22 @@ void TPasSyntaxTreeBuilder::ExpandNames(TSyntaxNode& AGroup, TSyntaxNodeType ANo
 
 template <class TInherited>
 void TPasSyntaxTreeBuilder::FieldGroupToTree(TInherited&& AInherited) {
+  // A field's own type may hold fields («class var R: record A: Integer; end»): not class ones.
+  const bool ClassFields = FClassFields;
+  FClassFields = false;
   TSyntaxNode Temp(ntFields);
   RunUnder(Temp, AInherited);
+  FClassFields = ClassFields;
   // Type arguments left beside the type belong at the end of it, in every copy.
   if (TSyntaxNode* Type = Temp.FindNode(ntType))
     if (TSyntaxNode* Args = Temp.FindNode(ntTypeArgs))
       Type->AddChild(Args->Clone());
+  TSyntaxNode* Parent = FStack.Peek();
+  const std::size_t First = Parent->ChildNodes().size();
   ExpandNames(Temp, ntField, ntUnknown);
+  if (ClassFields)
+    for (std::size_t I = First; I < Parent->ChildNodes().size(); ++I)
+      Parent->ChildNodes()[I]->SetAttribute(anClass, u"true");
 }
 
 void TPasSyntaxTreeBuilder::FieldDecl() {

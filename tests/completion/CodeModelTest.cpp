@@ -82,8 +82,10 @@ TEST(CodeModel, SectionListsEntriesByKindInFixedOrder) {
   };
   EXPECT_EQ(unit.ToList(false, false), all);
 
+  // Variables belong to the type (class variables) or the unit, not to an instance.
   const std::vector<std::string> statics = {
       "MaxSize^: 10^const",
+      "Count^:  Integer^var",
       "Create^();^constructor",
       "Make^(): TFoo;^function",
       "TFoo^: class TObject^type",
@@ -92,7 +94,7 @@ TEST(CodeModel, SectionListsEntriesByKindInFixedOrder) {
 
   std::vector<std::string> names;
   for (const TUnitItem& item : unit.GetVariables(false, true)) names.push_back(item.FName);
-  EXPECT_EQ(names, (std::vector<std::string>{"MaxSize", "Create", "Make", "TFoo"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"MaxSize", "Count", "Create", "Make", "TFoo"}));
 }
 
 TEST(CodeModel, KeysAndFullNamesOfNestedTypesAndHelpers) {
@@ -126,10 +128,12 @@ TEST(CodeModel, KeysAndFullNamesOfNestedTypesAndHelpers) {
   EXPECT_EQ(helper.ToUnitItem().FType, "TFoo");
   EXPECT_EQ(helper.ToUnitItem().FValue, TUnit::S_UNIT_VALUE);
 
-  // The type trie gets the unit, each type, and nested types of public sections only.
+  // The type trie gets the unit, each type, the nested types of every section,
+  // and a helper under its key and its own name.
   std::vector<std::string> keys;
   for (const auto& [key, model] : unit.ToList(true)) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"Demo.Unit", "TFoo", "TFoo.TBar", helperKey}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"Demo.Unit", "TFoo", "TFoo.THidden", "TFoo.TBar", helperKey,
+                                            "TFooHelper"}));
   EXPECT_EQ(foo.GetSections(true).size(), 1u);
   EXPECT_EQ(foo.GetSections(true)[0]->Section(), scPublic);
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/TempFolder.h"
@@ -39,27 +40,50 @@ inline bool ParseText(TCodeCompleteInfo& AEngine, const std::string& AText, bool
 }
 
 // The built-in TObject's entries, as they end the list of a class declared
-// without an ancestor: every member, or (AStatic) those a type name lists.
+// without an ancestor: every member, or (AStatic) those a type name lists
+// (constructors, destructors and class routines), in declaration order.
 inline std::vector<std::string> RootEntries(bool AStatic) {
-  std::vector<std::string> list{"Create^();^constructor", "Destroy^();^destructor"};
-  if (!AStatic) list.push_back("Free^();^procedure");
-  for (const char* entry :
-       {"ClassName^(): string;^function", "ClassNameIs^(const Name: string): Boolean;^function",
-        "ClassType^(): TClass;^function", "ClassParent^(): TClass;^function",
-        "ClassInfo^(): Pointer;^function", "InstanceSize^(): LongInt;^function",
-        "InheritsFrom^( AClass: TClass): Boolean;^function",
-        "MethodAddress^(const Name: string): Pointer;^function",
-        "MethodName^( Address: Pointer): string;^function", "UnitName^(): string;^function"})
-    list.push_back(entry);
-  if (AStatic) return list;
-  for (const char* entry :
-       {"FieldAddress^(const Name: string): Pointer;^function",
-        "GetInterface^(const IID: TGUID;out Obj: ): Boolean;^function",
-        "Equals^( Obj: TObject): Boolean;^function", "GetHashCode^(): PtrInt;^function",
-        "ToString^(): string;^function", "AfterConstruction^();^procedure",
-        "BeforeDestruction^();^procedure", "Dispatch^(var Message: );^procedure",
-        "DefaultHandler^(var Message: );^procedure", "CleanupInstance^();^procedure"})
-    list.push_back(entry);
+  static const std::pair<const char*, bool> KEntries[] = {
+      {"Create^();^constructor", true},
+      {"Destroy^();^destructor", true},
+      {"NewInstance^(): TObject;^function", true},
+      {"FreeInstance^();^procedure", false},
+      {"SafeCallException^( ExceptObject: TObject; ExceptAddr: CodePointer): HResult;^function", false},
+      {"DefaultHandler^(var Message: );^procedure", false},
+      {"Free^();^procedure", false},
+      {"InitInstance^( Instance: Pointer): TObject;^function", true},
+      {"CleanupInstance^();^procedure", false},
+      {"ClassType^(): TClass;^function", true},
+      {"ClassInfo^(): Pointer;^function", true},
+      {"ClassName^(): ShortString;^function", true},
+      {"ClassNameIs^(const Name: string): Boolean;^function", true},
+      {"ClassParent^(): TClass;^function", true},
+      {"InstanceSize^(): SizeInt;^function", true},
+      {"InheritsFrom^( AClass: TClass): Boolean;^function", true},
+      {"StringMessageTable^(): PStringMessageTable;^function", true},
+      {"MethodAddress^(const Name: ShortString): CodePointer;^function", true},
+      {"MethodName^( Address: CodePointer): ShortString;^function", true},
+      {"FieldAddress^(const Name: ShortString): Pointer;^function", false},
+      {"AfterConstruction^();^procedure", false},
+      {"BeforeDestruction^();^procedure", false},
+      {"DefaultHandlerStr^(var Message: );^procedure", false},
+      {"Dispatch^(var Message: );^procedure", false},
+      {"DispatchStr^(var Message: );^procedure", false},
+      {"GetInterface^(const IID: TGUID;out Obj: ): Boolean;^function", false},
+      {"GetInterfaceByStr^(const IIDStr: ShortString;out Obj: ): Boolean;^function", false},
+      {"GetInterfaceWeak^(const IID: TGUID;out Obj: ): Boolean;^function", false},
+      {"GetInterfaceEntry^(const IID: TGUID): PInterfaceEntry;^function", true},
+      {"GetInterfaceEntryByStr^(const IIDStr: ShortString): PInterfaceEntry;^function", true},
+      {"GetInterfaceTable^(): PInterfaceTable;^function", true},
+      {"UnitName^(): RawByteString;^function", true},
+      {"QualifiedClassName^(): string;^function", true},
+      {"Equals^( Obj: TObject): Boolean;^function", false},
+      {"GetHashCode^(): PtrInt;^function", false},
+      {"ToString^(): string;^function", false},
+  };
+  std::vector<std::string> list;
+  for (const auto& [entry, isStatic] : KEntries)
+    if (isStatic || !AStatic) list.push_back(entry);
   return list;
 }
 

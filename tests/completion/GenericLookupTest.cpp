@@ -1,6 +1,7 @@
 // Generic types at the caret: each shape written with the objfpc words
-// («generic», «specialize») and in the Delphi spelling lists the generic
-// type's members; the type parameters themselves stay unresolved.
+// («generic», «specialize») and in the other dialect's spelling (without
+// them) lists the generic type's members; the type parameters themselves
+// stay unresolved.
 #include <gtest/gtest.h>
 
 #include <algorithm>

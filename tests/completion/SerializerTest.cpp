@@ -62,6 +62,17 @@ TEST(Serializer, RoundTripKeepsEveryEntry) {
   const TUnit& shape = *back->Sections()[0]->Classes()[0];
   EXPECT_EQ(shape.ParentSection(), back->Sections()[0].get());
   EXPECT_EQ(back->Sections()[0]->Parent(), back.get());
+
+  // An indexed property keeps its index list, a class property its mark.
+  TUnit indexed;
+  indexed.SetName("Indexed");
+  auto properties = std::make_unique<TUnit::TUnitSection>(scNone);
+  properties->SetProperties(
+      {{"Items", "TKey", "", "[I: Integer]; default"}, {"Total", "Integer", "", "", true}});
+  indexed.AddSection(std::move(properties));
+  const std::unique_ptr<TUnit> indexedBack = kJdo.UnMarshal(kJdo.Marshal(indexed));
+  EXPECT_EQ(Dump(*indexedBack), Dump(indexed));
+  EXPECT_EQ(indexedBack->ToList(true, false), std::vector<std::string>{"Total^:  Integer^property"});
 }
 
 // Every text here must be refused as a whole: a cache file holding it counts

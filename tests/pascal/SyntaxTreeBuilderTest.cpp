@@ -299,6 +299,12 @@ TEST(SyntaxTreeBuilder, DeclarationShapes) {
       {u"procedure P(in A: Integer); begin end;", "//PARAMETERS/PARAMETER[@kind='in'][NAME/@value='A'][TYPE/@name='Integer']"},
       {u"type T = class A, B: TList<X>; end;",
        "//TYPE[@type='class'][FIELD[1][NAME/@value='A']/TYPE/TYPEARGS][FIELD[2][NAME/@value='B']/TYPE/TYPEARGS]"},
+      // The fields of a «class var» block are class ones, up to the next block;
+      // a record type inside one has plain fields.
+      {u"type T = class F: Byte; class var A, B: Integer; C: record D: Byte; end; var E: Byte; end;",
+       "//TYPE[@type='class'][FIELD[1][NAME/@value='F'][not(@class)]][FIELD[2][NAME/@value='A'][@class='true']]"
+       "[FIELD[3][NAME/@value='B'][@class='true']][FIELD[4][NAME/@value='C'][@class='true']/TYPE/FIELD[not(@class)]]"
+       "[FIELD[5][NAME/@value='E'][not(@class)]]"},
   };
   for (const TCase& Case : Cases) {
     std::string Xml = Utf8(ParseTextToXml(Case.Source, u"MSWINDOWS"));

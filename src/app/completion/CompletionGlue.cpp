@@ -79,6 +79,28 @@ qsizetype GroupStart(const QString& AText, qsizetype AEnd, QChar AOpen, QChar AC
   return -1;
 }
 
+// Whether the text between a "<" and its ">" can be type arguments: names
+// (dotted, with their own arguments), separated by commas. «A<>B», «A<1>B»
+// and «A< >B» are comparisons.
+bool IsTypeList(QStringView AText) {
+  int depth = 0;
+  bool atStart = true;
+  for (const QChar c : AText) {
+    if (c == u' ') continue;
+    if (atStart && !(c.isLetter() || c == u'_' || c == u'&')) return false;
+    atStart = false;
+    if (c == u'<') {
+      ++depth;
+      atStart = true;
+    } else if (c == u'>') {
+      --depth;
+    } else if (c == u',') {
+      atStart = true;
+    }
+  }
+  return !atStart && depth == 0;
+}
+
 // The dotted name at the end of an editor word, which runs on through
 // operators («x:=Foo.», «a+Bar.Ba»): the operand the lookup resolves;
 // «Foo(Bar).Baz.Qu» gives «Baz.Qu». An index stays as its brackets with a comma
@@ -110,6 +132,7 @@ QString TrailingName(const QString& AWord) {
     // A group counts only right after a name or another index: «(A)[0]» and a
     // comparison «a > b» end the name.
     if (start <= 0) break;
+    if (c == u'>' && !IsTypeList(QStringView(AWord).mid(start + 1, end - start - 2))) break;
     const QChar before = AWord[start - 1];
     if (!IsNameChar(before) && !(c == u']' && before == u']') && before != u'^') break;
     if (c == u']') name.prepend(u'[' + QString(commas, u',') + u']');

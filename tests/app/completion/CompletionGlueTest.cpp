@@ -93,14 +93,21 @@ void Type(QWidget* AWidget, const QString& AText) {
 // A class declared without an ancestor lists TObject's members after its own:
 // all of them, or (AStatic, a type name) its constructor and class routines.
 QStringList WithRoot(QStringList AOwn, bool AStatic = false) {
-  AOwn << "Create" << "Destroy";
-  if (!AStatic) AOwn << "Free";
-  AOwn << "ClassName" << "ClassNameIs" << "ClassType" << "ClassParent" << "ClassInfo" << "InstanceSize"
-       << "InheritsFrom" << "MethodAddress" << "MethodName" << "UnitName";
-  if (AStatic) return AOwn;
-  return AOwn << "FieldAddress" << "GetInterface" << "Equals" << "GetHashCode" << "ToString"
-              << "AfterConstruction" << "BeforeDestruction" << "Dispatch" << "DefaultHandler"
-              << "CleanupInstance";
+  static const std::pair<const char*, bool> KRoot[] = {
+      {"Create", true}, {"Destroy", true}, {"NewInstance", true}, {"FreeInstance", false},
+      {"SafeCallException", false}, {"DefaultHandler", false}, {"Free", false}, {"InitInstance", true},
+      {"CleanupInstance", false}, {"ClassType", true}, {"ClassInfo", true}, {"ClassName", true},
+      {"ClassNameIs", true}, {"ClassParent", true}, {"InstanceSize", true}, {"InheritsFrom", true},
+      {"StringMessageTable", true}, {"MethodAddress", true}, {"MethodName", true}, {"FieldAddress", false},
+      {"AfterConstruction", false}, {"BeforeDestruction", false}, {"DefaultHandlerStr", false},
+      {"Dispatch", false}, {"DispatchStr", false}, {"GetInterface", false}, {"GetInterfaceByStr", false},
+      {"GetInterfaceWeak", false}, {"GetInterfaceEntry", true}, {"GetInterfaceEntryByStr", true},
+      {"GetInterfaceTable", true}, {"UnitName", true}, {"QualifiedClassName", true}, {"Equals", false},
+      {"GetHashCode", false}, {"ToString", false},
+  };
+  for (const auto& [name, isStatic] : KRoot)
+    if (isStatic || !AStatic) AOwn << QString::fromLatin1(name);
+  return AOwn;
 }
 
 QStringList ItemTexts(TQorFMXMemo* AMemo) {
@@ -633,6 +640,15 @@ TEST_F(CompletionGlueTest, ExpressionBeforeTheCaret) {
       {"specialize TBox<Integer>.Create.", -1, "TBox.Create.", ""},
       {"TMap<string, TList<Byte>>.Create(", -1, "TMap.Create", ""},
       {"if a > Foo.", -1, "Foo.", ""},
+      // Comparisons without blanks: «<>», «<=», «>=», and a «<» whose group
+      // cannot be a type list, are operators.
+      {"if A.X<>B.", -1, "B.", ""},
+      {"if X<>Y.Na", -1, "Y.Na", "Na"},
+      {"if A<=B.", -1, "B.", ""},
+      {"if A>=B.", -1, "B.", ""},
+      {"if A<1>B.", -1, "B.", ""},
+      {"if A< >B.", -1, "B.", ""},
+      {"if A.X<B.Y,2>C.", -1, "C.", ""},
       {"x:=Co", -1, "Co", "Co"},
       // After an operator, bracket or comma the name alone is looked up; the
       // editor's token runs on through some of them.
