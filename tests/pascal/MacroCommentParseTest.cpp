@@ -1,0 +1,45 @@
+// Macros and nested comments in whole units: the tree the grammar builds from
+// macro text, and where an error inside a macro's text is placed.
+#include "XmlPieces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace iw;
+using iw::pascal::test::Unit;
+using iw::pascal::test::WithoutPositions;
+using iw::pascal::test::XmlOf;
+
+TEST(MacroCommentParse, MacrosStandForDirectivesCallsAndCommentedOutLines) {
+  const std::string Xml = XmlOf(Unit(u"{$macro on}\n"
+                                     u"{$define extdecl := cdecl}\n"
+                                     u"{$define TRACE := //}\n"
+                                     u"{$define NEXTVALUE := Result + Result div 2}\n"
+                                     u"function F: Integer; extdecl;",
+                                     u"function F: Integer; extdecl;\n"
+                                     u"begin\n"
+                                     u"  TRACE('unfinished', (\n"
+                                     u"  Result := NEXTVALUE; { nested { comment } here }\n"
+                                     u"end;"));
+  const std::string Flat = WithoutPositions(Xml);
+  const std::string Method = "<METHOD kind=\"function\" name=\"F\" callingconvention=\"cdecl\">";
+  EXPECT_NE(Flat.find(Method), std::string::npos) << Xml;
+  EXPECT_NE(Flat.find(Method, Flat.find(Method) + 1), std::string::npos) << Xml;
+  EXPECT_NE(Flat.find("<RHS><EXPRESSION><ADD><IDENTIFIER name=\"Result\"/><DIV>"), std::string::npos)
+      << Xml;
+  // The tokens of the macro's text are placed at the macro's name (line 13, column 13).
+  EXPECT_NE(Xml.find("<IDENTIFIER line=\"13\" col=\"13\" name=\"Result\"/>"), std::string::npos) << Xml;
+}
+
+TEST(MacroCommentParse, ErrorInMacroTextIsPlacedAtTheMacroName) {
+  EXPECT_EQ(XmlOf(Unit(u"{$macro on}{$define CLOSE := )}\nconst C = 1 + CLOSE;")),
+            "error (5,15): 'Expression' expected found ')'");
+}
+
+TEST(MacroCommentParse, CommentsNestOnlyInModesThatNestThem) {
+  const std::u16string Rest = u"\ninterface\n{ outer { inner } still comment }\nimplementation\nend.\n";
+  EXPECT_EQ(XmlOf(u"unit U;\n{$mode delphi}" + Rest),
+            "error (4,19): 'Implementation' expected found 'still'");
+  EXPECT_EQ(XmlOf(u"unit U;\n{$mode objfpc}" + Rest).rfind("error", 0), std::string::npos);
+}
