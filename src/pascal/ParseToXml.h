@@ -8,12 +8,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace iw {
 
 struct TParseOptions {
-  // Supplier of {$I} files; without one, include directives are passed over.
+  // Supplier of {$I} files; without one, include directives are passed over
+  // unless IncludeFolders names folders.
   std::shared_ptr<pascal::IIncludeHandler> IncludeHandler;
+  // Without an IncludeHandler: {$I} files are read from disk, looked for beside the
+  // file that includes them (for ParseFileToXml's file), then in each of these
+  // folders in turn.
+  std::vector<std::string> IncludeFolders;
   // Hears the parser's messages before an error ends the parse: meWarning for an
   // include file that cannot be read, meNotSupported for directives passed over.
   pascal::TMessageEvent OnMessage;
@@ -30,7 +36,9 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
                               const TParseOptions& AOptions = {});
 
 // As ParseTextToXml for the text of a file (decoded as the editor loads it), its
-// include files read beside it; an empty string when the file cannot be read.
-std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine);
+// include files read beside it and in AOptions.IncludeFolders (unless AOptions
+// gives a handler); an empty string when the file cannot be read.
+std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine,
+                              const TParseOptions& AOptions = {});
 
 }  // namespace iw

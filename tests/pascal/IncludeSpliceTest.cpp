@@ -340,6 +340,37 @@ TEST(IncludeSplice, ParseFileToXmlReadsIncludedDeclarations) {
   EXPECT_NE(Xml.find("end_line=\"6\" end_col=\"6\" name=\"TFoo\""), std::string::npos) << Xml;
 }
 
+// The entry options' include folders: an include not beside the unit is looked for
+// in each folder in turn; one found nowhere is a warning naming it, and the unit
+// still parses.
+TEST(IncludeSplice, ParseFileToXmlSearchesTheIncludeFolders) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("src/u.pas", "unit U;\n"
+                                                  "interface\n"
+                                                  "{$I defs.inc}\n"
+                                                  "{$I gone.inc}\n"
+                                                  "implementation\n"
+                                                  "end.\n");
+  Dir.Write("second/defs.inc", "const FromSecond = 2;\n");
+  Dir.Write("first/other.inc", "const FromFirst = 1;\n");
+  std::vector<std::string> Heard;
+  iw::TParseOptions Options;
+  Options.IncludeFolders = {Dir.Path("first"), Dir.Path("second")};
+  Options.OnMessage = [&](TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY) {
+    if (ATyp == meWarning)
+      Heard.push_back(std::to_string(AY) + "," + std::to_string(AX) + ": " + Narrow(AMsg));
+  };
+  const std::string Xml = iw::Utf16ToUtf8(iw::ParseFileToXml(Main, u"MSWINDOWS", Options));
+  EXPECT_NE(Xml.find("value=\"FromSecond\""), std::string::npos) << Xml;
+  EXPECT_EQ(Heard, std::vector<std::string>{"4,1: Include file not found: gone.inc"});
+  // Without the folders only the unit's own folder is searched.
+  Heard.clear();
+  Options.IncludeFolders.clear();
+  EXPECT_EQ(iw::Utf16ToUtf8(iw::ParseFileToXml(Main, u"MSWINDOWS", Options)).find("FromSecond"),
+            std::string::npos);
+  EXPECT_EQ(Heard.size(), 2u);
+}
+
 TEST(IncludeSplice, BuilderHearsWarningsAndFailsOnlyOnErrors) {
   std::vector<std::string> Heard;
   iw::TParseOptions Options;
