@@ -126,12 +126,12 @@ class TpqBasePasLex {
 public:
   // Room for included text (all included files' texts together, each directive
   // counting once), in code units.
-  static constexpr int CIncludeSlack = 1048576;
+  static constexpr int CIncludeSlack = 2 * 1048576;
   static constexpr int CMaxIncludeDepth = 16;
   static constexpr int CMaxMacroDepth = 16;
   // Room for the texts of macro uses, in code units; each use costs its text's
   // length and CMacroUseCost more (what keeps the text apart).
-  static constexpr int CMacroRoom = 4 * CIncludeSlack;
+  static constexpr int CMacroRoom = 4 * 1048576;
   static constexpr int CMacroUseCost = 32;
   // NULs after the text: handlers read at most two code units past a token.
   static constexpr int CPadding = 8;

@@ -268,8 +268,9 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
   EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16 in f15(1,3)");
 
   // Including itself twice would make 2^16 files: they stop at the room for
-  // included text.
-  EXPECT_THROW(Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}}),
+  // included text (the comment makes 2^16 copies larger than the room).
+  EXPECT_THROW(Read(u"{$I two.inc}",
+                    {{u"two.inc", u"x {$I two.inc} {$I two.inc} // some forty code units"}}),
                EIncludeError);
 }
 
@@ -278,6 +279,8 @@ TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
   const std::u16string Text = u"a {$I big.inc} b";
   const std::u16string Fits(TpqBasePasLex::CIncludeSlack - 2, u' ');
   EXPECT_EQ(Read(Text, {{u"big.inc", Fits}}).Tokens, "a b");
+  // The data tables real units include run to a million and a half code units.
+  EXPECT_EQ(Read(Text, {{u"big.inc", std::u16string(1500000, u' ')}}).Tokens, "a b");
   try {
     Read(Text, {{u"big.inc", Fits + u' '}});
     FAIL() << "no EIncludeError";
