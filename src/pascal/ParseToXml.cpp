@@ -19,6 +19,8 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
     Builder.SetIncludeHandler(
         std::make_shared<pascal::TFileIncludeHandler>(std::string(), AOptions.IncludeFolders));
   Builder.OnMessage = AOptions.OnMessage;
+  if (!AOptions.Mode.empty())
+    Builder.Lexer().SetMode(AOptions.Mode);
   std::unique_ptr<TSyntaxNode> Root = Builder.RunTree(AText);
   return SyntaxTreeToXml(*Root, AOptions.Formatted);
 }

@@ -23,6 +23,10 @@ struct TParseOptions {
   // Hears the parser's messages before an error ends the parse: meWarning for an
   // include file that cannot be read, meNotSupported for directives passed over.
   pascal::TMessageEvent OnMessage;
+  // The mode of a unit until its {$mode} directive, as the compiler's command line
+  // gives it ("fpc", "objfpc", "delphi", "tp", "macpas", "iso"); empty for delphi's.
+  // It decides whether comments nest and whether macros are on.
+  std::u16string Mode;
   // Indented, one element a line, for people to read; unformatted for programs.
   bool Formatted = true;
 };

@@ -167,6 +167,8 @@ public:
   // The macro's text, or null when AName is no macro.
   const std::u16string* FindMacro(std::u16string_view AName) const;
   bool MacrosOn() const { return FMacrosOn; }
+  // Reads on as after {$mode AMode}: whether comments nest and macros are on.
+  void SetMode(std::u16string_view AMode);
   bool NestedComments() const { return FNestedComments; }
   int DefineStack() const { return FDefineStack; }
 

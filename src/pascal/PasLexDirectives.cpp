@@ -268,6 +268,18 @@ std::u16string_view TpqBasePasLex::DirectiveBody() const {
   return {FOrigin + Start, static_cast<std::size_t>(End - Start)};
 }
 
+void TpqBasePasLex::SetMode(std::u16string_view AMode) {
+  if (SameTextAscii(AMode, u"FPC") || SameTextAscii(AMode, u"OBJFPC") ||
+      SameTextAscii(AMode, u"DEFAULT"))
+    FNestedComments = true;
+  else if (SameTextAscii(AMode, u"DELPHI") || SameTextAscii(AMode, u"DELPHIUNICODE") ||
+           SameTextAscii(AMode, u"TP") || SameTextAscii(AMode, u"MACPAS") ||
+           SameTextAscii(AMode, u"ISO") || SameTextAscii(AMode, u"EXTENDEDPASCAL"))
+    FNestedComments = false;
+  if (SameTextAscii(AMode, u"MACPAS"))
+    FMacrosOn = true;
+}
+
 // The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
 // (whether comments nest) and {$macro} (whether macros are on).
 void TpqBasePasLex::SwitchDirective() {
@@ -275,16 +287,7 @@ void TpqBasePasLex::SwitchDirective() {
   const std::u16string_view Word = LeadingWord(Body);
   const std::u16string_view Rest = TrimLeft(Body.substr(Word.size()));
   if (SameTextAscii(Word, u"MODE")) {
-    const std::u16string_view Mode = LeadingWord(Rest);
-    if (SameTextAscii(Mode, u"FPC") || SameTextAscii(Mode, u"OBJFPC") ||
-        SameTextAscii(Mode, u"DEFAULT"))
-      FNestedComments = true;
-    else if (SameTextAscii(Mode, u"DELPHI") || SameTextAscii(Mode, u"DELPHIUNICODE") ||
-             SameTextAscii(Mode, u"TP") || SameTextAscii(Mode, u"MACPAS") ||
-             SameTextAscii(Mode, u"ISO") || SameTextAscii(Mode, u"EXTENDEDPASCAL"))
-      FNestedComments = false;
-    if (SameTextAscii(Mode, u"MACPAS"))
-      FMacrosOn = true;
+    SetMode(LeadingWord(Rest));
   } else if (SameTextAscii(Word, u"MODESWITCH")) {
     const std::u16string_view Name = LeadingWord(Rest);
     const std::u16string_view Setting = Trim(Rest.substr(Name.size()));

@@ -43,3 +43,24 @@ TEST(MacroCommentParse, CommentsNestOnlyInModesThatNestThem) {
             "error (4,19): 'Implementation' expected found 'still'");
   EXPECT_EQ(XmlOf(u"unit U;\n{$mode objfpc}" + Rest).rfind("error", 0), std::string::npos);
 }
+
+// A unit without {$mode} is read in the mode the entry options give (delphi's
+// when they give none), as the compiler reads it in the mode of its command line.
+TEST(MacroCommentParse, EntryOptionsGiveTheModeOfUnitsWithoutOne) {
+  const std::u16string Text =
+      u"unit U;\ninterface\n{ F; {$ifdef VER2_0}inline;{$endif} }\nimplementation\nend.\n";
+  auto Parse = [&](std::u16string AMode) {
+    TParseOptions Options;
+    Options.Mode = std::move(AMode);
+    try {
+      ParseTextToXml(Text, u"MSWINDOWS", Options);
+      return std::string("ok");
+    } catch (const EParserException& E) {
+      return std::to_string(E.Line()) + "," + std::to_string(E.Col()) + ": " + E.what();
+    }
+  };
+  EXPECT_EQ(Parse(u""), "3,21: 'Implementation' expected found 'inline'");
+  EXPECT_EQ(Parse(u"delphi"), Parse(u""));
+  EXPECT_EQ(Parse(u"fpc"), "ok");
+  EXPECT_EQ(Parse(u"ObjFPC"), "ok");
+}

@@ -7,8 +7,9 @@
 #        sweep-tree.sh rtl FPC_SOURCE_DIR       units under rtl/inc, rtl/objpas, rtl/unix, rtl/linux
 #        sweep-tree.sh list LISTFILE [DIR;DIR...]  the files of LISTFILE (one a line)
 # Environment: PASXML (default build/tools/pasxml/pasxml, a Release build), JOBS (default 4),
-#   NOPATH=1 to leave --path off (for a pasxml without it), KEEP=DIR to keep the lists and
-#   each unit's first error there.
+#   NOPATH=1 to leave --path and --mode off (for a pasxml without them), KEEP=DIR to keep the
+#   lists and each unit's first error there, MODE to give the mode of units without {$mode}
+#   (the runtime library's default: fpc, its compiler's own; otherwise delphi's).
 #
 # The Lazarus list leaves out examples, tests and the folders of other platforms and widget
 # sets (a path element such as win32, cocoa, qt5, gtk3, customdrawn, android, bsd); its path
@@ -42,24 +43,23 @@ case ${1:-} in
     incs=$(for d in rtl/linux rtl/linux/x86_64 rtl/unix rtl/x86_64 rtl/inc rtl/objpas \
                     rtl/objpas/sysutils rtl/objpas/classes rtl/objpas/fgl; do
              [ -d "$dir/$d" ] && echo "$dir/$d"; done | paste -sd ';')
-    list=$work/list.txt ;;
+    list=$work/list.txt; MODE=${MODE:-fpc} ;;
   list)
     [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $0 list LISTFILE [DIR;DIR...]" >&2; exit 2; }
     list=$2; incs=${3:-} ;;
   *)
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
 
 [ -x "$PASXML" ] || { echo "no pasxml at $PASXML (build Release into build/)" >&2; exit 2; }
-export PASXML OUT="$work/out" INCS="$incs" NOPATH=${NOPATH:-}
+export PASXML OUT="$work/out" INCS="$incs" NOPATH=${NOPATH:-} MODE=${MODE:-}
 mkdir -p "$OUT"
 one() {
   f=$1; id=$(printf '%s' "$f" | md5sum | cut -c1-16)
-  if [ -n "$NOPATH" ] || [ -z "$INCS" ]; then
-    timeout 120 "$PASXML" "$f" > /dev/null 2> "$OUT/$id.err"; rc=$?
-  else
-    timeout 120 "$PASXML" --path "$INCS" "$f" > /dev/null 2> "$OUT/$id.err"; rc=$?
-  fi
+  opts=()
+  [ -z "$NOPATH" ] && [ -n "$INCS" ] && opts+=(--path "$INCS")
+  [ -z "$NOPATH" ] && [ -n "$MODE" ] && opts+=(--mode "$MODE")
+  timeout 120 "$PASXML" "${opts[@]}" "$f" > /dev/null 2> "$OUT/$id.err"; rc=$?
   if [ $rc -eq 0 ]; then echo "ok	$f"; rm -f "$OUT/$id.err"; return; fi
   # The first line that is not a warning; without the file name and place in front.
   msg=$(grep -v '): warning: ' "$OUT/$id.err" | head -1)
@@ -74,7 +74,7 @@ total=$(wc -l < "$work/results.tsv")
 fails=$(grep -c '^fail' "$work/results.tsv")
 awk -v t="$total" -v f="$fails" 'BEGIN {
   printf "units %d  accepted %d  rejected %d  (%.2f %% accepted)\n", t, t - f, f, t ? 100 * (t - f) / t : 0 }'
-[ -n "$incs" ] && [ -z "$NOPATH" ] && echo "path: $(echo "$incs" | tr ';' '\n' | wc -l) folders"
+[ -n "$incs" ] && [ -z "$NOPATH" ] && echo "path: $(echo "$incs" | tr ';' '\n' | wc -l) folders${MODE:+, mode $MODE}"
 [ "$fails" -eq 0 ] && exit 0
 echo "rejected, by cause:"
 # Cause: the message after "FILE(LINE,COL): ", with the place inside an included file
