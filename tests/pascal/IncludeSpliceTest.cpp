@@ -324,6 +324,24 @@ TEST(IncludeSplice, FileHandlerLooksBesideTheIncludingFileThenInTheSearchPath) {
   }
 }
 
+// On a file system that tells letter case apart, a name as written is tried first,
+// then in lower case, then in upper case, as the compiler does there: units written
+// for other systems name "LR_Vers.inc" for lr_vers.inc.
+TEST(IncludeSplice, FileHandlerTriesTheNameInLowerAndUpperCase) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("src/main.pas", "");
+  Dir.Write("src/lr_vers.inc", "lower");
+  Dir.Write("lib/DEFS.INC", "upper");
+  Dir.Write("src/Mixed.inc", "as written");
+  Dir.Write("src/mixed.inc", "lower case");
+  TFileIncludeHandler Handler(Main, {Dir.Path("lib")});
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"LR_Vers.inc", "").Text), "lower");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"Defs.inc", "").Text), "upper");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"Mixed.inc", "").Text), "as written");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"LR_VERS", "").Text), "lower");
+  EXPECT_THROW(Handler.ReadIncludeFile(u"Lr_Vers2.inc", ""), EIncludeFileError);
+}
+
 TEST(IncludeSplice, ParseFileToXmlReadsIncludedDeclarations) {
   iw::test::TTempFolder Dir;
   const std::string Main = Dir.Write("u.pas", "unit U;\n"
