@@ -131,7 +131,7 @@ public:
   static constexpr int CMaxMacroDepth = 16;
   // Room for the texts of macro uses, in code units; each use costs its text's
   // length and CMacroUseCost more (what keeps the text apart).
-  static constexpr int CMacroRoom = 4 * 1048576;
+  static constexpr int CMacroRoom = 1048576;
   static constexpr int CMacroUseCost = 32;
   // NULs after the text: handlers read at most two code units past a token.
   static constexpr int CPadding = 8;

@@ -64,3 +64,11 @@ TEST(MacroCommentParse, EntryOptionsGiveTheModeOfUnitsWithoutOne) {
   EXPECT_EQ(Parse(u"fpc"), "ok");
   EXPECT_EQ(Parse(u"ObjFPC"), "ok");
 }
+
+// A macro that doubles itself would make 2^16 texts of one use: the room for macro
+// texts ends the parse with an error at the use.
+TEST(MacroCommentParse, MacrosBeyondTheRoomForTheirTextsEndTheParse) {
+  const std::string Result =
+      XmlOf(Unit(u"{$macro on}{$define w := w, w}\nconst C: array[0..1] of Integer = (w);"));
+  EXPECT_EQ(Result.substr(0, 200), "error (5,36): Macros used beyond the room for their texts: w");
+}
