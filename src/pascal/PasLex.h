@@ -130,7 +130,9 @@ public:
   static constexpr int CMaxIncludeDepth = 16;
   static constexpr int CMaxMacroDepth = 16;
   // Room for the texts of macro uses, in code units; each use costs its text's
-  // length and CMacroUseCost more (what keeps the text apart).
+  // length and CMacroUseCost more (what keeps the text apart). Measured: a macro
+  // that doubles itself fills it in 2.5 s of the lexer fuzz build (three parses),
+  // 7.3 s with four times the room.
   static constexpr int CMacroRoom = 1048576;
   static constexpr int CMacroUseCost = 32;
   // NULs after the text: handlers read at most two code units past a token.
