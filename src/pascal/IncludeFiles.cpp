@@ -46,10 +46,26 @@ std::optional<std::string> TFileIncludeHandler::Locate(const std::string& AName,
       if (!Folder.empty())
         Folders.emplace_back(Folder);
   }
+  // Where letter case counts, the name as written, then in lower and in upper case.
+  auto WithCase = [](const std::string& AText, bool AUpper) {
+    std::string R = AText;
+    for (char& C : R)
+      if (AUpper ? (C >= 'a' && C <= 'z') : (C >= 'A' && C <= 'Z'))
+        C = static_cast<char>(C ^ 0x20);
+    return R;
+  };
   for (const fs::path& Folder : Folders)
-    for (const fs::path& Candidate : Names)
-      if (fs::path Full = Folder / Candidate; IsFile(Full))
-        return Full.string();
+    for (const fs::path& Candidate : Names) {
+      const std::string Written = Candidate.string();
+      const std::string Lower = WithCase(Written, false), Upper = WithCase(Written, true);
+      for (const std::string* Spelled : {&Written, &Lower, &Upper}) {
+        if ((Spelled == &Lower && Lower == Written) ||
+            (Spelled == &Upper && (Upper == Written || Upper == Lower)))
+          continue;
+        if (fs::path Full = Folder / *Spelled; IsFile(Full))
+          return Full.string();
+      }
+    }
   return std::nullopt;
 }
 

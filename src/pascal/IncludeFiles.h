@@ -20,7 +20,8 @@ TDecodedText ReadSourceFile(const std::string& AFileName,
                             std::uintmax_t AMaxBytes = CMaxSourceBytes);
 
 // Finds an included file beside the file that includes it, then in each folder of a
-// search path, and decodes it as every text file is read (byte-order mark, else
+// search path (in each folder the name as written, then in lower and in upper
+// case), and decodes it as every text file is read (byte-order mark, else
 // UTF-8 when valid, else Windows-1252). "\" in a name stands for "/"; a name
 // without an extension is also tried with ".inc", ".pp" and ".pas"; a name between
 // percent signs ({$I %DATE%}, compiler information) reads as a string constant

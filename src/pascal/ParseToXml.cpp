@@ -13,21 +13,30 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
   pascal::TPasSyntaxTreeBuilder Builder;
   Builder.AddDefine(ADefine);
   Builder.InitDefinesDefinedByCompiler();
-  Builder.SetIncludeHandler(AOptions.IncludeHandler);
+  if (AOptions.IncludeHandler)
+    Builder.SetIncludeHandler(AOptions.IncludeHandler);
+  else if (!AOptions.IncludeFolders.empty())
+    Builder.SetIncludeHandler(
+        std::make_shared<pascal::TFileIncludeHandler>(std::string(), AOptions.IncludeFolders));
   Builder.OnMessage = AOptions.OnMessage;
+  if (!AOptions.Mode.empty())
+    Builder.Lexer().SetMode(AOptions.Mode);
   std::unique_ptr<TSyntaxNode> Root = Builder.RunTree(AText);
   return SyntaxTreeToXml(*Root, AOptions.Formatted);
 }
 
-std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine) {
+std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine,
+                              const TParseOptions& AOptions) {
   TDecodedText Text;
   try {
     Text = pascal::ReadSourceFile(AFileName);
   } catch (const EFileError&) {
     return {};
   }
-  TParseOptions Options;
-  Options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFileName);
+  TParseOptions Options = AOptions;
+  if (!Options.IncludeHandler)
+    Options.IncludeHandler =
+        std::make_shared<pascal::TFileIncludeHandler>(AFileName, Options.IncludeFolders);
   return ParseTextToXml(Text.Text, ADefine, Options);
 }
 

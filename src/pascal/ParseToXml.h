@@ -8,15 +8,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace iw {
 
 struct TParseOptions {
-  // Supplier of {$I} files; without one, include directives are passed over.
+  // Supplier of {$I} files; without one, include directives are passed over
+  // unless IncludeFolders names folders.
   std::shared_ptr<pascal::IIncludeHandler> IncludeHandler;
+  // Without an IncludeHandler: {$I} files are read from disk, looked for beside the
+  // file that includes them (for ParseFileToXml's file), then in each of these
+  // folders in turn.
+  std::vector<std::string> IncludeFolders;
   // Hears the parser's messages before an error ends the parse: meWarning for an
   // include file that cannot be read, meNotSupported for directives passed over.
   pascal::TMessageEvent OnMessage;
+  // The mode of a unit until its {$mode} directive, as the compiler's command line
+  // gives it ("fpc", "objfpc", "delphi", "tp", "macpas", "iso"); empty for delphi's.
+  // It decides whether comments nest and whether macros are on.
+  std::u16string Mode;
   // Indented, one element a line, for people to read; unformatted for programs.
   bool Formatted = true;
 };
@@ -30,7 +40,9 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
                               const TParseOptions& AOptions = {});
 
 // As ParseTextToXml for the text of a file (decoded as the editor loads it), its
-// include files read beside it; an empty string when the file cannot be read.
-std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine);
+// include files read beside it and in AOptions.IncludeFolders (unless AOptions
+// gives a handler); an empty string when the file cannot be read.
+std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine,
+                              const TParseOptions& AOptions = {});
 
 }  // namespace iw

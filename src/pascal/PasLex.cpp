@@ -31,6 +31,7 @@ std::shared_ptr<TLexText> MakeRootText(std::u16string_view AText) {
   Text->Texts = std::make_shared<TLexTexts>();
   Text->Texts->NextBase = Text->Length;
   Text->Texts->Room = TpqBasePasLex::CIncludeSlack;
+  Text->Texts->MacroRoom = TpqBasePasLex::CMacroRoom;
   return Text;
 }
 
@@ -45,7 +46,8 @@ void TLexText::Hold(std::int64_t AUnits) {
 std::int64_t TLexText::LiveCodeUnits() { return GLiveCodeUnits; }
 
 TpqBasePasLex::TpqBasePasLex()
-    : FOrigin(CEmptyText), FDefines(std::make_shared<std::vector<std::u16string>>()) {}
+    : FOrigin(CEmptyText), FDefines(std::make_shared<std::vector<std::u16string>>()),
+      FMacros(std::make_shared<std::vector<TMacro>>()) {}
 
 void TpqBasePasLex::SetText(std::shared_ptr<const TLexText> AText) {
   FText = std::move(AText);
@@ -53,8 +55,11 @@ void TpqBasePasLex::SetText(std::shared_ptr<const TLexText> AText) {
   FLength = FText ? FText->Length : 0;
 }
 
-// The end of an included text: reading goes on after its directive.
+// The end of an included text or a macro's: reading goes on after its directive or
+// the macro's name.
 void TpqBasePasLex::LeaveInclude() {
+  if (FText->MacroDepth == 0)
+    --FIncludeFrames;
   TIncludeFrame Frame = std::move(FFrames.back());
   FFrames.pop_back();
   SetText(std::move(Frame.Text));
@@ -65,6 +70,7 @@ void TpqBasePasLex::LeaveInclude() {
 
 void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
   FFrames.clear();
+  FIncludeFrames = 0;
   SetText(MakeRootText(AText));
   Init();
   Next();
@@ -73,6 +79,8 @@ void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
 void TpqBasePasLex::SetLine(std::u16string_view ALine) {
   SetText(MakeRootText(ALine));
   FFrames.clear();
+  FIncludeFrames = 0;
+  FLineCommentGoesOn = false;
   FLineNumber = 0;
   FLinePos = 0;
   FRun = 0;
@@ -82,6 +90,7 @@ void TpqBasePasLex::SetLine(std::u16string_view ALine) {
 
 void TpqBasePasLex::ShareOrigin(const TpqBasePasLex& AOther) {
   FFrames.clear();
+  FIncludeFrames = 0;
   SetText(AOther.FFrames.empty() ? AOther.FText : AOther.FFrames.front().Text);
   Init();
 }
@@ -100,7 +109,10 @@ void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
   FExID = AOther.FExID;
   FAsmCode = AOther.FAsmCode;
   FFrames = AOther.FFrames;
+  FIncludeFrames = AOther.FIncludeFrames;
   FIncludeAnchor = AOther.FIncludeAnchor;
+  FCommentDepth = AOther.FCommentDepth;
+  FLineCommentGoesOn = AOther.FLineCommentGoesOn;
 }
 
 void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
@@ -108,6 +120,9 @@ void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FDefineStack = AOther.FDefineStack;
   FBlocks = AOther.FBlocks;
   FUseDefines = AOther.FUseDefines;
+  FNestedComments = AOther.FNestedComments;
+  FMacrosOn = AOther.FMacrosOn;
+  FMacros = AOther.FMacros; // shared as the define list is
 }
 
 void TpqBasePasLex::Init() {
@@ -118,10 +133,12 @@ void TpqBasePasLex::Init() {
   FTokenPos = 0;
   FTokenLine = 0;
   FTokenLinePos = 0;
+  FLineCommentGoesOn = false;
   if (!FFrames.empty()) {
     SetText(FFrames.front().Text);
     FFrames.clear();
   }
+  FIncludeFrames = 0;
 }
 
 void TpqBasePasLex::InitFrom(const TpqBasePasLex& AOther) {
@@ -148,7 +165,7 @@ TptTokenKind TpqBasePasLex::GenID() const {
 TTokenPoint TpqBasePasLex::PosXY() const {
   if (!FText)
     return {-1, -1}; // no text given yet
-  if (!FFrames.empty())
+  if (FIncludeFrames > 0)
     return {-1, -1}; // included text
   return SourcePosXY();
 }
@@ -156,6 +173,8 @@ TTokenPoint TpqBasePasLex::PosXY() const {
 TTokenPoint TpqBasePasLex::SourcePosXY() const {
   if (!FText)
     return {-1, -1};
+  if (FText->MacroDepth > 0)
+    return FText->MacroAt;
   return {FTokenPos - FTokenLinePos + 1, FTokenLine + 1};
 }
 
@@ -307,6 +326,15 @@ const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
   FTokenPos = FRun;
   FTokenLine = FLineNumber;
   FTokenLinePos = FLinePos;
+  if (FLineCommentGoesOn) {
+    // A macro's "//" comment takes the rest of the line the macro is used on.
+    FLineCommentGoesOn = false;
+    if (!AtEnd(FRun) && Ch(FRun) != 10 && Ch(FRun) != 13) {
+      FTokenID = ptSlashesComment;
+      ScanLineComment();
+      return nullptr;
+    }
+  }
   if (FCommentState == csAnsi || FCommentState == csBor) {
     if (AtEnd(FRun)) {
       FTokenID = ptNull;
@@ -331,9 +359,18 @@ const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
       IdentProc();
     else
       UnknownProc();
-    return nullptr;
+  } else {
+    ReadAsciiToken(C, Event, APassOver);
   }
-  switch (C) {
+  // An identifier that names a macro reads as the macro's text ("&" escapes it).
+  if (FTokenID == ptIdentifier && FMacrosOn && !FMacros->empty() && Ch(FTokenPos) != u'&' &&
+      !FAsmCode && !(FUseDefines && FDefineStack > 0) && ExpandMacro())
+    APassOver = true;
+  return Event;
+}
+
+void TpqBasePasLex::ReadAsciiToken(char16_t AChar, const TDirectiveEvent*& AEvent, bool& APassOver) {
+  switch (AChar) {
   case 10: case 13: LineBreakProc(); break;
   case u'%': PercentProc(); break;
   case u'!': case u'?': case u'\\': case u'~': case u'`': SymbolProc(); break;
@@ -342,7 +379,7 @@ const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
   case u'$': HexProc(); break;
   case u'&': AmpersandProc(); break;
   case u'\'': StringProc(); break;
-  case u'(': RoundOpenProc(Event, APassOver); break;
+  case u'(': RoundOpenProc(AEvent, APassOver); break;
   case u')': FTokenID = ptRoundClose; ++FRun; break;
   case u'*': FTokenID = ptStar; ++FRun; break;
   case u'+': FTokenID = ptPlus; ++FRun; break;
@@ -359,24 +396,23 @@ const TDirectiveEvent* TpqBasePasLex::ReadToken(bool& APassOver) {
   case u'[': FTokenID = ptSquareOpen; ++FRun; break;
   case u']': FTokenID = ptSquareClose; ++FRun; break;
   case u'^': CaretProc(); break;
-  case u'{': BraceOpenProc(Event, APassOver); break;
+  case u'{': BraceOpenProc(AEvent, APassOver); break;
   case u'}':
     FTokenID = ptError;
     ++FRun;
     SendError(u"Illegal character");
     break;
   default:
-    if (C >= u'0' && C <= u'9')
+    if (AChar >= u'0' && AChar <= u'9')
       NumberProc();
-    else if (IsAsciiLetter(C) || C == u'_')
+    else if (IsAsciiLetter(AChar) || AChar == u'_')
       IdentProc();
-    else if (C == 0 || C == u'|' || C == 127)
+    else if (AChar == 0 || AChar == u'|' || AChar == 127)
       UnknownProc();
     else
       SpaceProc();
     break;
   }
-  return Event;
 }
 
 void TpqBasePasLex::NullProc() { FTokenID = ptNull; }
@@ -515,6 +551,7 @@ void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
     FTokenID = ptAnsiComment;
     FRun += 2;
     FCommentState = csAnsi;
+    FCommentDepth = 1;
     ScanAnsiComment();
     return;
   }
@@ -529,12 +566,22 @@ void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
 
 void TpqBasePasLex::ScanAnsiComment() {
   FCommentState = csAnsi;
+  if (FCommentDepth < 1)
+    FCommentDepth = 1;
   while (!AtEnd(FRun)) {
     char16_t C = Ch(FRun);
     if (C == u'*' && !AtEnd(FRun + 1) && Ch(FRun + 1) == u')') {
       FRun += 2;
+      if (FNestedComments && --FCommentDepth > 0)
+        continue;
+      FCommentDepth = 0;
       FCommentState = csNo;
       return;
+    }
+    if (C == u'(' && FNestedComments && !AtEnd(FRun + 1) && Ch(FRun + 1) == u'*') {
+      FRun += 2;
+      ++FCommentDepth;
+      continue;
     }
     if (C == 10 || C == 13)
       CountLineBreak(FRun);
@@ -545,12 +592,22 @@ void TpqBasePasLex::ScanAnsiComment() {
 
 void TpqBasePasLex::ScanBorComment() {
   FCommentState = csBor;
+  if (FCommentDepth < 1)
+    FCommentDepth = 1;
   while (!AtEnd(FRun)) {
     char16_t C = Ch(FRun);
     if (C == u'}') {
       ++FRun;
+      if (FNestedComments && --FCommentDepth > 0)
+        continue;
+      FCommentDepth = 0;
       FCommentState = csNo;
       return;
+    }
+    if (C == u'{' && FNestedComments) {
+      ++FRun;
+      ++FCommentDepth;
+      continue;
     }
     if (C == 10 || C == 13)
       CountLineBreak(FRun);
@@ -570,6 +627,7 @@ void TpqBasePasLex::BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
   }
   FTokenID = ptBorComment;
   ++FRun;
+  FCommentDepth = 1;
   ScanBorComment();
 }
 
@@ -590,12 +648,18 @@ void TpqBasePasLex::SlashProc() {
   if (NextCh() == u'/') {
     FTokenID = ptSlashesComment;
     FRun += 2;
-    while (!AtEnd(FRun) && Ch(FRun) != 10 && Ch(FRun) != 13)
-      ++FRun;
+    ScanLineComment();
     return;
   }
   FTokenID = ptSlash;
   ++FRun;
+}
+
+void TpqBasePasLex::ScanLineComment() {
+  while (!AtEnd(FRun) && Ch(FRun) != 10 && Ch(FRun) != 13)
+    ++FRun;
+  if (AtEnd(FRun) && FText && FText->MacroDepth > 0)
+    FLineCommentGoesOn = true;
 }
 
 void TpqBasePasLex::NumberProc() {

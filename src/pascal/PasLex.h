@@ -21,6 +21,15 @@
 //   and their own file and place to SourcePosXY; after it, lines and columns are
 //   those of the file as written. Included texts together may hold CIncludeSlack
 //   code units, and includes nest CMaxIncludeDepth deep.
+// - Where macros are on ({$macro on}, the macpas mode), an identifier that names a
+//   macro ({$define name := text}) is read as the tokens of its text, which is
+//   switched to as an included file is: one text per use, so that every token keeps
+//   a position of its own. Its tokens take the place of the macro's name; a "//"
+//   comment at the end of a macro's text goes on to the end of the line it is used
+//   on. Macros used in macros expand CMaxMacroDepth deep.
+// - Comments nest in the fpc and objfpc modes (or with the nestedcomments mode
+//   switch): "{" in a { } comment and "(*" in a (* *) comment open one more level.
+//   The mode is read from {$mode} and {$modeswitch}; before any, it is delphi's.
 #pragma once
 
 #include "IncludeHandler.h"
@@ -64,6 +73,14 @@ struct TLexTexts {
   std::int64_t Room = 0;
   // Code units of included text made so far (each directive's text once).
   std::int64_t Included = 0;
+  // Room left for macro texts, each use counting its text and CMacroUseCost.
+  std::int64_t MacroRoom = 0;
+};
+
+// A macro: its name and the text it stands for.
+struct TMacro {
+  std::u16string Name;
+  std::u16string Text;
 };
 
 // A text being read, with the NUL padding: the given text or one included file's.
@@ -77,6 +94,10 @@ struct TLexText {
   int Length = 0; // without the padding
   int Base = 0;   // position of its first code unit in the parse
   std::string Path; // where an included file was found; empty for the given text
+  // A macro's text: the place of the macro's name in its file, and how many macro
+  // texts it stands in (itself included; 0 for a file's text).
+  int MacroDepth = 0;
+  TTokenPoint MacroAt;
   std::shared_ptr<TLexTexts> Texts;
   // Included texts by the place of their directive in this text: look-ahead and
   // trial lexers meet the directives the main lexer meets, and each file is
@@ -105,8 +126,15 @@ class TpqBasePasLex {
 public:
   // Room for included text (all included files' texts together, each directive
   // counting once), in code units.
-  static constexpr int CIncludeSlack = 1048576;
+  static constexpr int CIncludeSlack = 2 * 1048576;
   static constexpr int CMaxIncludeDepth = 16;
+  static constexpr int CMaxMacroDepth = 16;
+  // Room for the texts of macro uses, in code units; each use costs its text's
+  // length and CMacroUseCost more (what keeps the text apart). Measured: a macro
+  // that doubles itself fills it in 2.5 s of the lexer fuzz build (three parses),
+  // 7.3 s with four times the room.
+  static constexpr int CMacroRoom = 1048576;
+  static constexpr int CMacroUseCost = 32;
   // NULs after the text: handlers read at most two code units past a token.
   static constexpr int CPadding = 8;
 
@@ -138,6 +166,12 @@ public:
   void ClearDefines();
   void InitDefinesDefinedByCompiler();
   const std::vector<std::u16string>& Defines() const { return *FDefines; }
+  // The macro's text, or null when AName is no macro.
+  const std::u16string* FindMacro(std::u16string_view AName) const;
+  bool MacrosOn() const { return FMacrosOn; }
+  // Reads on as after {$mode AMode}: whether comments nest and macros are on.
+  void SetMode(std::u16string_view AMode);
+  bool NestedComments() const { return FNestedComments; }
   int DefineStack() const { return FDefineStack; }
 
   TCommentState CommentState() const { return FCommentState; }
@@ -179,21 +213,22 @@ public:
     FIncludeHandler = std::move(AHandler);
   }
   // Included files open around the current token (0 in the given text).
-  int IncludeDepth() const { return static_cast<int>(FFrames.size()); }
+  int IncludeDepth() const { return FIncludeFrames; }
   // Where the included file of the current token was found; empty in the given text.
   const std::string& SourcePath() const;
   // The current token's line and column in its own file (given text or included).
   TTokenPoint SourcePosXY() const;
   // PosXY in the given text; inside included text, the place of the outermost
   // open directive.
-  TTokenPoint MainPosXY() const { return FFrames.empty() ? PosXY() : FIncludeAnchor; }
+  TTokenPoint MainPosXY() const { return FIncludeFrames == 0 ? PosXY() : FIncludeAnchor; }
   // Code units of included text made for this parse so far (each directive's text
   // once, however many readers meet it).
   std::int64_t IncludedCodeUnits() const;
 
   TMessageEvent OnMessage;
   // Include files that cannot be read (meWarning) or nest too deep (meError),
-  // at the position of the directive in the main text.
+  // at the position of the directive in the main text; macros that expand too deep
+  // (meWarning: the name is left as it is) or beyond the room (meError).
   TMessageEvent OnIncludeMessage;
   TDirectiveEvent OnCompDirect, OnDefineDirect, OnElseDirect, OnEndIfDirect, OnIfDefDirect,
       OnIfNDefDirect, OnIfOptDirect, OnIncludeDirect, OnResourceDirect, OnUnDefDirect, OnIfDirect,
@@ -211,6 +246,7 @@ private:
 
   // Reads one token; returns the directive event to fire, if any.
   const TDirectiveEvent* ReadToken(bool& APassOver);
+  void ReadAsciiToken(char16_t AChar, const TDirectiveEvent*& AEvent, bool& APassOver);
   void SetText(std::shared_ptr<const TLexText> AText);
   void LeaveInclude();
   int Base() const { return FText ? FText->Base : 0; }
@@ -247,6 +283,7 @@ private:
   void UnknownProc();
   void ScanBorComment();
   void ScanAnsiComment();
+  void ScanLineComment();
   void CountLineBreak(int& AIndex);
   int KeyHash();
 
@@ -262,6 +299,11 @@ private:
   std::u16string IncludeFileName() const;
   void SpliceInclude();
   void ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg, TTokenPoint AAt);
+  std::u16string_view DirectiveBody() const;
+  void SwitchDirective();
+  void DefineMacro(std::u16string_view AName, std::u16string_view AText);
+  void RemoveMacro(std::u16string_view AName);
+  bool ExpandMacro();
 
   // The text a directive included a file into, and where reading goes on in it.
   struct TIncludeFrame {
@@ -294,7 +336,13 @@ private:
   bool FInDirectiveEvent = false;
   TPendingNext FPendingNext = TPendingNext::None;
   std::shared_ptr<IIncludeHandler> FIncludeHandler;
-  std::vector<TIncludeFrame> FFrames; // outermost first
+  std::vector<TIncludeFrame> FFrames; // outermost first; macro texts included
+  int FIncludeFrames = 0; // of FFrames, those of included files
+  int FCommentDepth = 0; // levels of the open comment, when comments nest
+  bool FLineCommentGoesOn = false; // a "//" comment reached the end of a macro's text
+  bool FNestedComments = false;
+  bool FMacrosOn = false;
+  std::shared_ptr<std::vector<TMacro>> FMacros;
   TTokenPoint FIncludeAnchor; // the outermost open include's directive
 };
 

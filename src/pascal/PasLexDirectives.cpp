@@ -199,6 +199,151 @@ bool TpqBasePasLex::EvaluateCondition(std::u16string_view AParam) const {
   return Any && Result;
 }
 
+// --- switches and macros --------------------------------------------------
+
+namespace {
+
+std::u16string_view Trim(std::u16string_view AText) {
+  AText = TrimLeft(AText);
+  while (!AText.empty() && AText.back() <= 32)
+    AText.remove_suffix(1);
+  return AText;
+}
+
+// The identifier at the start of AText (none when it starts otherwise).
+std::u16string_view LeadingWord(std::u16string_view AText) {
+  std::size_t I = 0;
+  while (I < AText.size() && IsIdentChar(AText[I]))
+    ++I;
+  return AText.substr(0, I);
+}
+
+// The setting of a switch written after its name: "+" or "ON" sets it, "-" or
+// "OFF" clears it; anything else leaves AValue as it is.
+bool SwitchSetting(std::u16string_view AText, bool AValue) {
+  AText = Trim(AText);
+  if (AText == u"+" || SameTextAscii(AText, u"ON"))
+    return true;
+  if (AText == u"-" || SameTextAscii(AText, u"OFF"))
+    return false;
+  return AValue;
+}
+
+} // namespace
+
+const std::u16string* TpqBasePasLex::FindMacro(std::u16string_view AName) const {
+  for (const TMacro& M : *FMacros)
+    if (M.Name.size() == AName.size() && SameTextAscii(M.Name, AName))
+      return &M.Text;
+  return nullptr;
+}
+
+void TpqBasePasLex::DefineMacro(std::u16string_view AName, std::u16string_view AText) {
+  if (FMacros.use_count() > 1)
+    FMacros = std::make_shared<std::vector<TMacro>>(*FMacros);
+  for (TMacro& M : *FMacros)
+    if (SameTextAscii(M.Name, AName)) {
+      M.Text = AText;
+      return;
+    }
+  FMacros->push_back({std::u16string(AName), std::u16string(AText)});
+}
+
+void TpqBasePasLex::RemoveMacro(std::u16string_view AName) {
+  if (!FindMacro(AName))
+    return;
+  if (FMacros.use_count() > 1)
+    FMacros = std::make_shared<std::vector<TMacro>>(*FMacros);
+  std::erase_if(*FMacros, [&](const TMacro& M) { return SameTextAscii(M.Name, AName); });
+}
+
+// The text of the current directive in braces between "{$" and "}", as written.
+std::u16string_view TpqBasePasLex::DirectiveBody() const {
+  const int Start = FDirectiveParamOrigin + 2;
+  int End = FRun;
+  if (End > Start && Ch(End - 1) == u'}')
+    --End;
+  if (End <= Start)
+    return {};
+  return {FOrigin + Start, static_cast<std::size_t>(End - Start)};
+}
+
+void TpqBasePasLex::SetMode(std::u16string_view AMode) {
+  if (SameTextAscii(AMode, u"FPC") || SameTextAscii(AMode, u"OBJFPC") ||
+      SameTextAscii(AMode, u"DEFAULT"))
+    FNestedComments = true;
+  else if (SameTextAscii(AMode, u"DELPHI") || SameTextAscii(AMode, u"DELPHIUNICODE") ||
+           SameTextAscii(AMode, u"TP") || SameTextAscii(AMode, u"MACPAS") ||
+           SameTextAscii(AMode, u"ISO") || SameTextAscii(AMode, u"EXTENDEDPASCAL"))
+    FNestedComments = false;
+  if (SameTextAscii(AMode, u"MACPAS"))
+    FMacrosOn = true;
+}
+
+// The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
+// (whether comments nest) and {$macro} (whether macros are on).
+void TpqBasePasLex::SwitchDirective() {
+  const std::u16string_view Body = DirectiveBody();
+  const std::u16string_view Word = LeadingWord(Body);
+  const std::u16string_view Rest = TrimLeft(Body.substr(Word.size()));
+  if (SameTextAscii(Word, u"MODE")) {
+    SetMode(LeadingWord(Rest));
+  } else if (SameTextAscii(Word, u"MODESWITCH")) {
+    const std::u16string_view Name = LeadingWord(Rest);
+    const std::u16string_view Setting = Trim(Rest.substr(Name.size()));
+    if (SameTextAscii(Name, u"NESTEDCOMMENTS"))
+      FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
+  } else if (SameTextAscii(Word, u"MACRO")) {
+    FMacrosOn = SwitchSetting(Rest, FMacrosOn);
+  }
+}
+
+// Switches reading to the text of the macro the current identifier names. A macro
+// used more than CMaxMacroDepth deep in macros (one that uses itself) is left as
+// its name; uses beyond the room for macro texts end the parse.
+bool TpqBasePasLex::ExpandMacro() {
+  const std::u16string* Body = FindMacro(TokenView());
+  if (!Body)
+    return false;
+  const int Depth = FText->MacroDepth;
+  if (Depth >= CMaxMacroDepth) {
+    ReportInclude(meWarning, u"Macro used more than 16 deep in macros: " + Token(), MainPosXY());
+    return false;
+  }
+  const int Length = static_cast<int>(Body->size());
+  std::shared_ptr<const TLexText>& Slot = FText->Spliced[FTokenPos];
+  if (!Slot || std::u16string_view(Slot->Text.data(), Slot->Length) != *Body) {
+    TLexTexts& Texts = *FText->Texts;
+    const std::int64_t Cost = static_cast<std::int64_t>(Length) + CMacroUseCost;
+    if (Cost > Texts.MacroRoom) {
+      FText->Spliced.erase(FTokenPos);
+      ReportInclude(meError, u"Macros used beyond the room for their texts: " + Token(),
+                    MainPosXY());
+      return false;
+    }
+    auto Macro = std::make_shared<TLexText>();
+    Macro->Text.reserve(Body->size() + CPadding);
+    Macro->Text.append(*Body).append(CPadding, u'\0');
+    Macro->Length = Length;
+    Macro->Hold(static_cast<std::int64_t>(Macro->Text.size()));
+    Macro->Base = static_cast<int>(Texts.NextBase);
+    Macro->Path = FText->Path;
+    Macro->MacroDepth = Depth + 1;
+    Macro->MacroAt = Depth > 0 ? FText->MacroAt : SourcePosXY();
+    Macro->Texts = FText->Texts;
+    Texts.NextBase += Length + 1;
+    Texts.MacroRoom -= Cost;
+    Slot = std::move(Macro);
+  }
+  std::shared_ptr<const TLexText> Macro = Slot;
+  FFrames.push_back({FText, FRun, FLineNumber, FLinePos});
+  SetText(std::move(Macro));
+  FRun = 0;
+  FLineNumber = 0;
+  FLinePos = 0;
+  return true;
+}
+
 const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) const {
   switch (AKind) {
   case ptCompDirect: return &OnCompDirect;
@@ -225,15 +370,36 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
       SpliceInclude();
     return nullptr;
   }
+  if (FTokenID == ptCompDirect && !(FUseDefines && FDefineStack > 0))
+    SwitchDirective();
   if (FUseDefines) {
     switch (FTokenID) {
     case ptDefineDirect:
-      if (FDefineStack == 0)
-        AddDefine(DirectiveParam());
+      if (FDefineStack == 0) {
+        // {$define name := text}: name is defined, and where macros are on it is
+        // a macro for text. A plain {$define name} ends a macro of that name.
+        std::u16string_view Rest = TrimLeft(DirectiveBody());
+        Rest.remove_prefix(LeadingWord(Rest).size());
+        Rest = TrimLeft(Rest);
+        const std::u16string_view Name = LeadingWord(Rest);
+        Rest = TrimLeft(Rest.substr(Name.size()));
+        if (!Name.empty() && Rest.starts_with(u":=")) {
+          AddDefine(AsciiUpperCase(Name));
+          if (FMacrosOn)
+            DefineMacro(Name, Trim(Rest.substr(2)));
+        } else {
+          AddDefine(DirectiveParam());
+          RemoveMacro(Name);
+        }
+      }
       break;
     case ptUndefDirect:
-      if (FDefineStack == 0)
+      if (FDefineStack == 0) {
         RemoveDefine(DirectiveParam());
+        std::u16string_view Rest = TrimLeft(DirectiveBody());
+        Rest.remove_prefix(LeadingWord(Rest).size());
+        RemoveMacro(LeadingWord(TrimLeft(Rest)));
+      }
       break;
     case ptIfDefDirect: OpenBlock(IsDefined(DirectiveParam())); break;
     case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveParam())); break;
@@ -313,7 +479,7 @@ void TpqBasePasLex::ReportInclude(TMessageEventType ATyp, const std::u16string& 
                                   TTokenPoint AAt) {
   if (!OnIncludeMessage)
     return;
-  if (FFrames.empty()) {
+  if (FIncludeFrames == 0) {
     OnIncludeMessage(ATyp, AMsg, AAt.X, AAt.Y);
     return;
   }
@@ -337,7 +503,7 @@ void TpqBasePasLex::SpliceInclude() {
     return;
   }
   const std::string& IncludingPath = FText->Path;
-  if (FFrames.size() >= static_cast<std::size_t>(CMaxIncludeDepth)) {
+  if (FIncludeFrames >= CMaxIncludeDepth) {
     // Only a file open in the chain of includes includes itself.
     bool Open = false;
     try {
@@ -383,10 +549,11 @@ void TpqBasePasLex::SpliceInclude() {
     Texts.Included += Length;
     Slot = std::move(File);
   }
-  if (FFrames.empty())
+  if (FIncludeFrames == 0)
     FIncludeAnchor = At;
   std::shared_ptr<const TLexText> File = Slot;
   FFrames.push_back({FText, FRun, FLineNumber, FLinePos});
+  ++FIncludeFrames;
   SetText(std::move(File));
   FRun = 0;
   FLineNumber = 0;

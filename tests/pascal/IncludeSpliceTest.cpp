@@ -268,8 +268,9 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
   EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16 in f15(1,3)");
 
   // Including itself twice would make 2^16 files: they stop at the room for
-  // included text.
-  EXPECT_THROW(Read(u"{$I two.inc}", {{u"two.inc", u"x {$I two.inc} {$I two.inc}"}}),
+  // included text (the comment makes 2^16 copies larger than the room).
+  EXPECT_THROW(Read(u"{$I two.inc}",
+                    {{u"two.inc", u"x {$I two.inc} {$I two.inc} // some forty code units"}}),
                EIncludeError);
 }
 
@@ -278,6 +279,8 @@ TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
   const std::u16string Text = u"a {$I big.inc} b";
   const std::u16string Fits(TpqBasePasLex::CIncludeSlack - 2, u' ');
   EXPECT_EQ(Read(Text, {{u"big.inc", Fits}}).Tokens, "a b");
+  // The data tables real units include run to a million and a half code units.
+  EXPECT_EQ(Read(Text, {{u"big.inc", std::u16string(1500000, u' ')}}).Tokens, "a b");
   try {
     Read(Text, {{u"big.inc", Fits + u' '}});
     FAIL() << "no EIncludeError";
@@ -321,6 +324,24 @@ TEST(IncludeSplice, FileHandlerLooksBesideTheIncludingFileThenInTheSearchPath) {
   }
 }
 
+// On a file system that tells letter case apart, a name as written is tried first,
+// then in lower case, then in upper case, as the compiler does there: units written
+// for other systems name "LR_Vers.inc" for lr_vers.inc.
+TEST(IncludeSplice, FileHandlerTriesTheNameInLowerAndUpperCase) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("src/main.pas", "");
+  Dir.Write("src/lr_vers.inc", "lower");
+  Dir.Write("lib/DEFS.INC", "upper");
+  Dir.Write("src/Mixed.inc", "as written");
+  Dir.Write("src/mixed.inc", "lower case");
+  TFileIncludeHandler Handler(Main, {Dir.Path("lib")});
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"LR_Vers.inc", "").Text), "lower");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"Defs.inc", "").Text), "upper");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"Mixed.inc", "").Text), "as written");
+  EXPECT_EQ(Narrow(Handler.ReadIncludeFile(u"LR_VERS", "").Text), "lower");
+  EXPECT_THROW(Handler.ReadIncludeFile(u"Lr_Vers2.inc", ""), EIncludeFileError);
+}
+
 TEST(IncludeSplice, ParseFileToXmlReadsIncludedDeclarations) {
   iw::test::TTempFolder Dir;
   const std::string Main = Dir.Write("u.pas", "unit U;\n"
@@ -338,6 +359,37 @@ TEST(IncludeSplice, ParseFileToXmlReadsIncludedDeclarations) {
   EXPECT_NE(Xml.find("Run\""), std::string::npos) << Xml;
   // The type ends at the ";" on line 6 of the unit as written.
   EXPECT_NE(Xml.find("end_line=\"6\" end_col=\"6\" name=\"TFoo\""), std::string::npos) << Xml;
+}
+
+// The entry options' include folders: an include not beside the unit is looked for
+// in each folder in turn; one found nowhere is a warning naming it, and the unit
+// still parses.
+TEST(IncludeSplice, ParseFileToXmlSearchesTheIncludeFolders) {
+  iw::test::TTempFolder Dir;
+  const std::string Main = Dir.Write("src/u.pas", "unit U;\n"
+                                                  "interface\n"
+                                                  "{$I defs.inc}\n"
+                                                  "{$I gone.inc}\n"
+                                                  "implementation\n"
+                                                  "end.\n");
+  Dir.Write("second/defs.inc", "const FromSecond = 2;\n");
+  Dir.Write("first/other.inc", "const FromFirst = 1;\n");
+  std::vector<std::string> Heard;
+  iw::TParseOptions Options;
+  Options.IncludeFolders = {Dir.Path("first"), Dir.Path("second")};
+  Options.OnMessage = [&](TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY) {
+    if (ATyp == meWarning)
+      Heard.push_back(std::to_string(AY) + "," + std::to_string(AX) + ": " + Narrow(AMsg));
+  };
+  const std::string Xml = iw::Utf16ToUtf8(iw::ParseFileToXml(Main, u"MSWINDOWS", Options));
+  EXPECT_NE(Xml.find("value=\"FromSecond\""), std::string::npos) << Xml;
+  EXPECT_EQ(Heard, std::vector<std::string>{"4,1: Include file not found: gone.inc"});
+  // Without the folders only the unit's own folder is searched.
+  Heard.clear();
+  Options.IncludeFolders.clear();
+  EXPECT_EQ(iw::Utf16ToUtf8(iw::ParseFileToXml(Main, u"MSWINDOWS", Options)).find("FromSecond"),
+            std::string::npos);
+  EXPECT_EQ(Heard.size(), 2u);
 }
 
 TEST(IncludeSplice, BuilderHearsWarningsAndFailsOnlyOnErrors) {

@@ -170,3 +170,101 @@ TEST(PasLexDirectives, LongRunsOfDirectivesUseNoStack) {
   EXPECT_EQ(Visible(Text, &Reports), "end");
   EXPECT_EQ(Reports.size(), 200000u * 7);
 }
+
+// Comments nest in the fpc and objfpc modes (and with the nestedcomments mode
+// switch): each kind counts its own openers only. The default mode, delphi, tp
+// and macpas do not nest.
+TEST(PasLexDirectives, NestedCommentsByMode) {
+  struct TCase {
+    std::u16string Text;
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      {u"a { x { y } z } b", "a z } b"},
+      {u"{$mode objfpc} a { x { y } z } b", "a b"},
+      {u"{$MODE FPC} a { x { y } z } b", "a b"},
+      {u"{$mode delphi} a { x { y } z } b", "a z } b"},
+      {u"{$mode tp} a { x { y } z } b", "a z } b"},
+      {u"{$mode macpas} a { x { y } z } b", "a z } b"},
+      {u"{$mode objfpc}{$mode delphi} a { x { y } z } b", "a z } b"},
+      {u"{$mode delphi}{$modeswitch nestedcomments} a { x { y } z } b", "a b"},
+      {u"{$mode objfpc}{$modeswitch NestedComments-} a { x { y } z } b", "a z } b"},
+      {u"{$mode objfpc}{$modeswitch nestedcomments off} a { x { y } z } b", "a z } b"},
+      {u"a (* x (* y *) z *) b", "a z * ) b"},
+      {u"{$mode objfpc} a (* x (* y *) z *) b", "a b"},
+      {u"{$mode objfpc} a { x (* y } b", "a b"},
+      {u"{$mode objfpc} a (* x { y *) b", "a b"},
+      {u"{$mode objfpc} a { x {{ y }}} b", "a b"},
+      {u"{$mode objfpc} a { x\n { y\n }\n z } b", "a b"},
+      {u"{$mode objfpc} a { {$define Q} } {$ifdef Q} c {$endif} b", "a b"},
+      {u"{$mode objfpc} a { x { y } ", "a"},
+      {u"{$ifdef NOPE}{$mode objfpc}{$endif} a { x { y } z } b", "a z } b"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(Visible(C.Text), C.Seen) << Narrow(C.Text);
+}
+
+// Where macros are on ({$macro on}, the macpas mode), "{$define name := text}"
+// makes name a macro: the identifier name reads as the tokens of text. The name is
+// a conditional symbol as well; a plain {$define} of it, or {$undef}, ends the macro.
+TEST(PasLexDirectives, MacrosByMode) {
+  struct TCase {
+    std::u16string Text;
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      {u"{$macro on}{$define m := b c} a m d", "a b c d"},
+      {u"{$MACRO ON}{$DEFINE m:=b} a m", "a b"},
+      {u"{$define m := b c} a m d", "a m d"},
+      {u"{$define m := b}{$macro on} a m", "a m"},
+      {u"{$mode macpas}{$define m := b} a m", "a b"},
+      {u"{$mode objfpc}{$define m := b} a m", "a m"},
+      {u"{$macro on}{$define m := b}{$macro off} a m", "a m"},
+      {u"{$macro on}{$define m := b}{$undef m} a m", "a m"},
+      {u"{$macro on}{$define m := b}{$define m} a m {$ifdef m} x {$endif}", "a m x"},
+      {u"{$define m := b}{$ifdef m} x {$endif}", "x"},
+      {u"{$macro on}{$define Ext := cdecl} a EXT ext", "a cdecl cdecl"},
+      {u"{$macro on}{$define p := q c}{$define q := x y} p", "x y c"},
+      {u"{$macro on}{$define m := b} m {$define m := c} m", "b c"},
+      {u"{$macro on}{$define e := } a e b", "a b"},
+      {u"{$macro on}{$define e :=} a e b", "a b"},
+      {u"{$macro on}{$define begin := x} begin", "begin"},
+      {u"{$macro on}{$define m := b} a &m", "a &m"},
+      {u"{$macro on}{$define c := //} a c b ( ;\nd", "a d"},
+      {u"{$macro on}{$define c := //}{$define w := c} a w b\nd", "a d"},
+      {u"{$macro on}{$define m := x\n  y} a m b", "a x y b"},
+      {u"{$macro on}{$define m := s'x'} a m", "a s 'x'"},
+      {u"{$macro on}{$ifdef NOPE}{$define m := b}{$endif} a m", "a m"},
+      {u"{$macro on}{$define m := (1 + 2)} a := m;", "a := ( 1 + 2 ) ;"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(Visible(C.Text), C.Seen) << Narrow(C.Text);
+  // A macro that names itself stops expanding 16 levels deep.
+  std::string Deep = "r";
+  for (int I = 0; I < 16; ++I)
+    Deep += " x";
+  EXPECT_EQ(Visible(u"{$macro on}{$define r := r x} r"), Deep);
+}
+
+TEST(PasLexDirectives, MacroTokensTakeThePlaceOfTheMacroName) {
+  TpqPasLex Lex;
+  Lex.SetOrigin(u"{$macro on}{$define m := b\n c}\n  a m d");
+  std::string Points;
+  while (Lex.TokenID() != ptNull) {
+    if (!Lex.IsJunk() && !Lex.IsCompilerDirective())
+      Points += Narrow(Lex.TokenView()) + "@" + std::to_string(Lex.PosXY().Y) + "," +
+                std::to_string(Lex.PosXY().X) + " ";
+    Lex.Next();
+  }
+  EXPECT_EQ(Points, "a@3,3 b@3,5 c@3,5 d@3,7 ");
+  // The look-ahead lexer reads the same expansion.
+  Lex.SetOrigin(u"{$macro on}{$define m := b c} a m d");
+  while (Lex.TokenID() != ptNull && Lex.Token() != u"a")
+    Lex.Next();
+  Lex.InitAhead();
+  EXPECT_EQ(Lex.AheadToken(), u"b");
+  Lex.AheadNext();
+  EXPECT_EQ(Lex.AheadToken(), u"c");
+  Lex.AheadNext();
+  EXPECT_EQ(Lex.AheadToken(), u"d");
+}

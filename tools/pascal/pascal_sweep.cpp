@@ -35,7 +35,8 @@ bool LexFile(const std::string& APath, const std::u16string& AText, long& AToken
   } catch (const EIncludeError&) {
     return true; // the text reached its limit: an end as good as any
   }
-  const long Budget = static_cast<long>(AText.size()) + TpqBasePasLex::CIncludeSlack + 16;
+  const long Budget = static_cast<long>(AText.size()) + TpqBasePasLex::CIncludeSlack +
+                      TpqBasePasLex::CMacroRoom + 16;
   for (ATokens = 0; Lex.TokenID() != ptNull; ++ATokens) {
     if (ATokens > Budget)
       return false;

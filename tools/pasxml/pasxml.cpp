@@ -1,6 +1,8 @@
-// pasxml FILE [DEFINE]: prints the syntax-tree XML of FILE (UTF-8), or the parse
-//   error with its line and column (exit code 1). Include files are read beside the
-//   file that includes them; one that cannot be read is reported on stderr.
+// pasxml [--path DIR[;DIR...]] [--mode NAME] FILE [DEFINE]: prints the syntax-tree
+//   XML of FILE (UTF-8), or the parse error with its line and column (exit code 1).
+//   Include files are looked for beside the file that includes them, then in each
+//   folder of the path; one that cannot be read is reported on stderr. --mode gives
+//   the mode until the file's {$mode} (fpc, objfpc, delphi, ...; default delphi).
 // pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv: parses every file named in
 //   LISTFILE once, single-threaded, and writes "path<TAB>ok|fail<TAB>microseconds"
 //   per file. The time covers reading, lexing, parsing, building and freeing the
@@ -26,12 +28,28 @@ namespace {
 using namespace iw;
 
 int Usage() {
-  std::cerr << "usage: pasxml FILE [DEFINE]\n"
+  std::cerr << "usage: pasxml [--path DIR[;DIR...]] [--mode NAME] FILE [DEFINE]\n"
                "       pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv\n";
   return 2;
 }
 
-int PrintXml(const std::string& AFile, const std::string& ADefine) {
+// The folders of a "--path" value: separated by ";", empty ones left out.
+std::vector<std::string> SplitPath(const std::string& AText) {
+  std::vector<std::string> Folders;
+  std::size_t Start = 0;
+  while (Start <= AText.size()) {
+    std::size_t End = AText.find(';', Start);
+    if (End == std::string::npos)
+      End = AText.size();
+    if (End > Start)
+      Folders.push_back(AText.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Folders;
+}
+
+int PrintXml(const std::string& AFile, const std::string& ADefine,
+             const std::vector<std::string>& AFolders, const std::string& AMode) {
   TDecodedText Text;
   try {
     Text = pascal::ReadSourceFile(AFile);
@@ -41,7 +59,8 @@ int PrintXml(const std::string& AFile, const std::string& ADefine) {
   }
   try {
     TParseOptions Options;
-    Options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFile);
+    Options.IncludeHandler = std::make_shared<pascal::TFileIncludeHandler>(AFile, AFolders);
+    Options.Mode = Utf8ToUtf16(AMode);
     Options.OnMessage = [&AFile](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                  int AX, int AY) {
       if (ATyp == pascal::meWarning)
@@ -131,7 +150,18 @@ int main(int argc, char** argv) {
       return Usage();
     return Bench(Rest[0], Rest[1], WithXml, WithIncludes);
   }
+  std::vector<std::string> Folders;
+  std::string Mode;
+  while (!Args.empty() && (Args[0] == "--path" || Args[0] == "--mode")) {
+    if (Args.size() < 2)
+      return Usage();
+    if (Args[0] == "--path")
+      Folders = SplitPath(Args[1]);
+    else
+      Mode = Args[1];
+    Args.erase(Args.begin(), Args.begin() + 2);
+  }
   if (Args.empty() || Args.size() > 2 || Args[0].starts_with("--"))
     return Usage();
-  return PrintXml(Args[0], Args.size() == 2 ? Args[1] : "MSWINDOWS");
+  return PrintXml(Args[0], Args.size() == 2 ? Args[1] : "MSWINDOWS", Folders, Mode);
 }
