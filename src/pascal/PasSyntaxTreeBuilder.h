@@ -106,6 +106,9 @@ protected:
   void InterfaceGuid() override;
   void ProcTypeDef() override;
   void HelperClause() override;
+  void TypeHelperDef() override;
+  void PublicNameDirective() override;
+  void FreePascalDirective() override;
   void VariantSection() override;
   void VariantSelector() override;
   void VariantSelectorName() override;
