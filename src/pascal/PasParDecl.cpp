@@ -698,9 +698,10 @@ void TpqSimplePasPar::HintsAfterSemicolon() {
 // What may follow a variable's or constant's ";": hints, and Free Pascal's linking words
 // «cvar;», «external;», «external 'lib' name 'X';», «public name 'X';», «export;».
 void TpqSimplePasPar::VarDirectives() {
+  static constexpr TTokenSet Words = CHintWords + TTokenSet{ptExport, ptExternal, ptPublic};
   int Last = -1;
   for (;;) {
-    if (!Progressed(Last) || StartsMemberName())
+    if (!(ExIDIn(Words) || AtWord(u"cvar")) || StartsMemberName() || !Progressed(Last))
       return;
     if (ExIDIn(CHintWords)) {
       TypeHints();
@@ -711,10 +712,8 @@ void TpqSimplePasPar::VarDirectives() {
       ExternalSpec();
     } else if (ExID() == ptPublic) {
       PublicNameDirective();
-    } else if (ExID() == ptExport || AtWord(u"cvar")) {
-      Consume();
     } else {
-      return;
+      Consume(); // export, cvar
     }
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
