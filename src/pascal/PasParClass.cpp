@@ -346,6 +346,12 @@ void TpqSimplePasPar::PropertyDecl() {
   if (TokenID() == ptClass)
     ClassPrefix();
   ExpectToken(ptProperty);
+  PropertyRest();
+}
+
+void TpqSimplePasPar::FurtherPropertyDecl() { PropertyRest(); }
+
+void TpqSimplePasPar::PropertyRest() {
   PropertyName();
   if (TokenID() == ptColon || TokenID() == ptSquareOpen)
     PropertyInterface();

@@ -284,7 +284,7 @@ void TpqSimplePasPar::InterfaceDeclItem() {
   case ptExports: ExportsClause(); break;
   case ptFunction:
   case ptProcedure: ExportedHeading(); break;
-  case ptProperty: PropertyDecl(); break;
+  case ptProperty: UnitPropertySection(); break;
   case ptSquareOpen: AttributeClause(); break;
   case ptVar:
   case ptThreadvar: VarSection(); break;
@@ -324,12 +324,25 @@ void TpqSimplePasPar::DeclarationItem() {
   case ptResourcestring: ConstSection(); break;
   case ptExports: ExportsClause(); break;
   case ptLabel: LabelSection(); break;
-  case ptProperty: PropertyDecl(); break;
+  case ptProperty: UnitPropertySection(); break;
   case ptSquareOpen: AttributeClause(); break;
   case ptVar:
   case ptThreadvar: VarSection(); break;
   case ptType: TypeSection(); break;
   default: SynError(InvalidDeclarationSection); break;
+  }
+}
+
+// Properties of a unit: "property" and one or more properties, the further ones
+// without the word: «property A: Integer read GetA; B: Integer read GetB;».
+void TpqSimplePasPar::UnitPropertySection() {
+  PropertyDecl();
+  int Last = -1;
+  while (TokenID() == ptIdentifier && !AtOperatorWord() && !AtGenericWord() && Progressed(Last)) {
+    TptTokenKind Next = AheadTokenID();
+    if (Next != ptColon && Next != ptSquareOpen)
+      break;
+    FurtherPropertyDecl();
   }
 }
 
@@ -531,6 +544,15 @@ void TpqSimplePasPar::VarDecl() {
   else if (GenID() == ptEqual)
     VarInitialValue();
   TypeHints();
+  // Linking words before the ";": «COLORS: cint cvar; external;», «F: T external 'lib';».
+  if (AtWord(u"cvar"))
+    Consume();
+  if (ExID() == ptExternal) {
+    Consume();
+    if (TokenID() != ptSemiColon && ExID() != ptName)
+      AdditiveExpr();
+    ExternalSpec();
+  }
 }
 
 void TpqSimplePasPar::VarNameList() {

@@ -1002,6 +1002,14 @@ void TpqSimplePasPar::AsmBlock() {
   }
   FLexer->SetAsmCode(false);
   ExpectToken(ptEnd);
+  // The registers the block changes: «end ['rax', 'rbx'];».
+  if (TokenID() == ptSquareOpen) {
+    Consume();
+    int Last = -1;
+    while ((TokenID() == ptStringConst || TokenID() == ptComma) && Progressed(Last))
+      Consume();
+    ExpectToken(ptSquareClose);
+  }
 }
 
 } // namespace iw::pascal

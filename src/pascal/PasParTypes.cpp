@@ -347,10 +347,12 @@ void TpqSimplePasPar::ProcTypeDef() {
     return FLexer->AheadExID();
   };
   int Last = -1;
+  TypeHints(); // «function: Integer deprecated; cdecl;»
   while (CProcTypeDirectives.Contains(Candidate()) && Progressed(Last)) {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
     RoutineDirective();
+    TypeHints();
   }
   if (TokenID() == ptOf)
     OfObjectClause();

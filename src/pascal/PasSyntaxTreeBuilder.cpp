@@ -172,6 +172,7 @@ IW_ADD_VALUED(LabelName, ntLabel)
 IW_ADD_VALUED(FieldName, ntName)
 IW_PUSH(PropertyDecl, ntProperty)
 IW_PUSH(ObjectPropertyDecl, ntProperty)
+IW_PUSH(FurtherPropertyDecl, ntProperty)
 IW_SET_ON_TOP(PropertyName, anName, FLexer->Token())
 IW_PUSH(PropertyParamList, ntParameters)
 

@@ -80,6 +80,7 @@ protected:
   void FieldName() override;
   void PropertyDecl() override;
   void ObjectPropertyDecl() override;
+  void FurtherPropertyDecl() override;
   void PropertyName() override;
   void PropertyParamList() override;
   void PropertyAccessor() override;

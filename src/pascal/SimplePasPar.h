@@ -153,6 +153,8 @@ protected:
   virtual void ClassConstraint();
   virtual void ClassRoutinePrefix();
   virtual void PropertyDecl();
+  // A property after the first of a unit's property section, without the word.
+  virtual void FurtherPropertyDecl();
   virtual void PropertyHints();
   virtual void ClassRefTypeDef();
   virtual void ClassTypeDef();
@@ -468,6 +470,9 @@ protected:
   // after a routine heading outside a class.
   bool AtRoutineDirective(const TTokenSet& AWords);
   void AnyRoutineDirective();
+  void UnitPropertySection();
+  // A property from its name on.
+  void PropertyRest();
   // Free Pascal's "bitpacked" before a structured type.
   bool AtBitpackedWord();
   bool AtOtherwiseWord();

@@ -20,7 +20,7 @@ namespace {
 struct TTwinCase {
   const char* Name;
   std::u16string Source;
-  std::u16string Twin;  // the form that gives the same tree
+  std::u16string Twin;  // the form that gives the same tree (the source itself where none)
   const char* Shows;    // a piece of that tree
 };
 
@@ -63,6 +63,9 @@ TEST(FreePascalDeclarations, HintWordsAfterEveryKindOfDeclaration) {
        "<NAME value=\"D\"/>"},
       {"types", Unit(u"type T = Integer; deprecated;\n  TT = Integer unimplemented;\n  TP = ^T; platform;"),
        Unit(u"type T = Integer;\n  TT = Integer;\n  TP = ^T;"), "<TYPEDECL name=\"TT\">"},
+      {"routine types", Unit(u"type TF = function(A: Pointer): Integer deprecated; cdecl;\n  TP = procedure; experimental;"),
+       Unit(u"type TF = function(A: Pointer): Integer; cdecl;\n  TP = procedure;"),
+       "<TYPE name=\"function\" callingconvention=\"cdecl\">"},
       {"constants", Unit(u"const C = 1 deprecated;\n  D = 2; experimental;\n  E: Integer = 3; platform;"),
        Unit(u"const C = 1;\n  D = 2;\n  E: Integer = 3;"), "<NAME value=\"E\"/>"},
       {"variables", Unit(u"var V: Integer; platform;\n  W: Integer deprecated 'x';\n  X: Byte; unimplemented;"),
@@ -89,6 +92,9 @@ TEST(FreePascalDeclarations, LinkingNamesOfRoutinesAndVariables) {
        Unit(u"var Block: array[0..31] of Pointer;\n  Next: Integer;"), "<NAME value=\"Next\"/>"},
       {"external library and name", Unit(u"var Errno: Integer; cvar; external 'libc' name 'errno';"),
        Unit(u"var Errno: Integer;"), "<NAME value=\"Errno\"/>"},
+      {"linking words before the semicolon",
+       Unit(u"var Colors: Integer cvar; external;\n  Flush: TBucket external LibUtil;\n  Next: Integer;"),
+       Unit(u"var Colors: Integer;\n  Flush: TBucket;\n  Next: Integer;"), "<NAME value=\"Flush\"/>"},
       {"variable with public name", Unit(u"", u"var StkPtr: Pointer; public name '__stkptr';"),
        Unit(u"", u"var StkPtr: Pointer;"), "<NAME value=\"StkPtr\"/>"},
       {"typed constant with public name", Unit(u"const ErrorBase: Pointer = nil; public name 'FPC_ERRORBASE';"),
@@ -185,6 +191,14 @@ TEST(FreePascalDeclarations, UnitLevelPropertiesAreNamedLikeClassProperties) {
     EXPECT_NE(InClass.find(Piece), std::string::npos) << Piece << "\n" << InClass;
   }
   EXPECT_NE(Xml.find("<INTERFACE><PROPERTY name=\"CmdLine\">"), std::string::npos) << Xml;
+  // After "property", further properties may follow without the word.
+  const std::string Section = WithoutPositions(
+      XmlOf(Unit(u"property\n  NullBCD: TBCD read GetNull;\n  Items[I: Integer]: TBCD read GetItem;\nvar V: Integer;")));
+  EXPECT_NE(Section.find("<INTERFACE><PROPERTY name=\"NullBCD\"><TYPE name=\"TBCD\"/><READ><IDENTIFIER name=\"GetNull\"/>"
+                         "</READ></PROPERTY><PROPERTY name=\"Items\"><PARAMETERS>"),
+            std::string::npos)
+      << Section;
+  EXPECT_NE(Section.find("<VARIABLES>"), std::string::npos) << Section;
   EXPECT_NE(Xml.find("<IMPLEMENTATION><PROPERTY name=\"Count\">"), std::string::npos) << Xml;
 }
 
@@ -221,6 +235,10 @@ TEST(FreePascalDeclarations, StatementAndExpressionForms) {
        Unit(u"", u"class operator TList.TEntry.= (A, B: TEntry) C: Boolean;\nbegin\nend;"),
        Unit(u"", u"class operator TList.TEntry.= (A, B: TEntry): Boolean;\nbegin\nend;"),
        "<METHOD class=\"true\" name=\"TList.TEntry.=\">"},
+      {"the type file as an argument", InBody(u"  GetMem(F, SizeOf(file));"), InBody(u"  GetMem(F, SizeOf(file));"),
+       "<IDENTIFIER name=\"file\"/>"},
+      {"registers after an asm block", Unit(u"", u"procedure P; assembler;\nasm\n  mov eax, 1\nend ['rax', 'rbx'];"),
+       Unit(u"", u"procedure P; assembler;\nasm\n  mov eax, 1\nend;"), "<STATEMENTS type=\"asm\"/>"},
   };
   for (const TTwinCase& Case : Cases)
     ExpectTwins(Case);
