@@ -39,6 +39,7 @@ void TpqSimplePasPar::UnitFile() {
   UnitName();
   TypeHints();
   SemicolonSeparator();
+  HintsAfterSemicolon(); // «unit U; deprecated;»
   InterfacePart();
   if (FInterfaceOnly)
     return;

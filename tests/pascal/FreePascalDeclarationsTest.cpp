@@ -72,6 +72,8 @@ TEST(FreePascalDeclarations, HintWordsAfterEveryKindOfDeclaration) {
        Unit(u"var V: Integer;\n  W: Integer;\n  X: Byte;"), "<NAME value=\"X\"/>"},
       {"the unit heading", u"unit U unimplemented;\ninterface\nimplementation\nend.\n",
        u"unit U;\ninterface\nimplementation\nend.\n", "<UNIT name=\"U\">"},
+      {"the unit heading after its semicolon", u"unit U; platform; deprecated 'use V';\ninterface\nimplementation\nend.\n",
+       u"unit U;\ninterface\nimplementation\nend.\n", "<UNIT name=\"U\">"},
   };
   for (const TTwinCase& Case : Cases)
     ExpectTwins(Case);
