@@ -680,6 +680,11 @@ void TpqSimplePasPar::ObjectMemberList() {
   while (CObjectMemberStarts.Contains(TokenID()) && Progressed(Last)) {
     int LastField = -1;
     while (TokenID() == ptIdentifier && Progressed(LastField)) {
+      // Hints of a section's last member, after its ";".
+      if (ExIDIn(CPropertyHintWords) && !StartsMemberName()) {
+        HintsAfterSemicolon();
+        continue;
+      }
       ObjectFieldDecl();
       SemicolonSeparator();
       HintsAfterSemicolon();

@@ -53,9 +53,12 @@ TEST(FreePascalDeclarations, HintWordsAfterEveryKindOfDeclaration) {
        "<FIELD><NAME value=\"H\"/><TYPE name=\"Integer\"/></FIELD>"},
       {"object members",
        Unit(u"type TOb = object\n  F: Integer; deprecated;\n  procedure M; experimental;\n"
-            u"  procedure N; unimplemented;\nend;"),
-       Unit(u"type TOb = object\n  F: Integer;\n  procedure M;\n  procedure N;\nend;"),
+            u"  procedure N; unimplemented;\n  var G: Integer; platform;\n  const C = 1; deprecated;\nend;"),
+       Unit(u"type TOb = object\n  F: Integer;\n  procedure M;\n  procedure N;\n  var G: Integer;\n"
+            u"  const C = 1;\nend;"),
        "<METHOD kind=\"procedure\" name=\"N\"/>"},
+      {"class sections", Unit(u"type TC = class\n  const C = 1; deprecated;\n  class var X: Integer; platform;\nend;"),
+       Unit(u"type TC = class\n  const C = 1;\n  class var X: Integer;\nend;"), "<NAME value=\"X\"/>"},
       {"record fields and variants",
        Unit(u"type TR = record\n  A: Integer; experimental;\n  case B: Byte of\n"
             u"    0: (C: Integer; deprecated;\n        D: Byte);\nend;"),
