@@ -104,8 +104,13 @@ void TpqSimplePasPar::AncestorName() { TypeReference(); }
 void TpqSimplePasPar::MemberList() {
   int Last = -1;
   while (CMemberStarts.Contains(TokenID()) && Progressed(Last)) {
-    // Hints of the member before, after its ";".
+    // Hints of the member before, after its ";", and Free Pascal's «F: T; static;».
     HintsAfterSemicolon();
+    if (ExID() == ptStatic && !StartsMemberName()) {
+      Consume();
+      if (TokenID() == ptSemiColon)
+        SemicolonSeparator();
+    }
     VisibilitySection();
     if (TokenID() == ptSquareOpen)
       AttributeClause();

@@ -57,6 +57,9 @@ TEST(FreePascalDeclarations, HintWordsAfterEveryKindOfDeclaration) {
        Unit(u"type TOb = object\n  F: Integer;\n  procedure M;\n  procedure N;\n  var G: Integer;\n"
             u"  const C = 1;\nend;"),
        "<METHOD kind=\"procedure\" name=\"N\"/>"},
+      {"static fields", Unit(u"type TC = class\n  private\n    FTable: array[1..61] of TField; static;\n  public\nend;"),
+       Unit(u"type TC = class\n  private\n    FTable: array[1..61] of TField;\n  public\nend;"),
+       "<NAME value=\"FTable\"/>"},
       {"class sections", Unit(u"type TC = class\n  const C = 1; deprecated;\n  class var X: Integer; platform;\nend;"),
        Unit(u"type TC = class\n  const C = 1;\n  class var X: Integer;\nend;"), "<NAME value=\"X\"/>"},
       {"record fields and variants",
