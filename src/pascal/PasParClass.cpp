@@ -6,7 +6,7 @@ namespace iw::pascal {
 namespace {
 
 constexpr TTokenSet CMemberStarts = {ptCase,     ptClass,    ptConst,    ptConstructor, ptDestructor,
-                                     ptFunction, ptIdentifier, ptProcedure, ptProperty,
+                                     ptFunction, ptIdentifier, ptLibrary, ptProcedure, ptProperty,
                                      ptSquareOpen, ptType,     ptVar};
 constexpr TTokenSet CClassMemberStarts = {ptClass,     ptConst,     ptConstructor, ptDestructor,
                                           ptFunction,  ptProcedure, ptProperty,    ptVar};
@@ -16,20 +16,24 @@ constexpr TTokenSet CFieldVisibilityWords = {ptPrivate, ptProtected, ptPublic, p
 constexpr TTokenSet CMethodDirectives = {
     ptAbstract, ptCdecl,    ptDeprecated, ptDispid,  ptDynamic,  ptFinal,      ptExperimental,
     ptInline,   ptLibrary,  ptMessage,    ptOverload, ptOverride, ptPascal,     ptPlatform,
-    ptRegister, ptReintroduce, ptSafeCall, ptStatic, ptStdcall,  ptVirtual};
+    ptRegister, ptReintroduce, ptSafeCall, ptStatic, ptStdcall,  ptUnimplemented, ptVirtual};
 constexpr TTokenSet CAccessorWords = {ptAdd, ptRead, ptReadonly, ptRemove, ptWrite, ptWriteonly};
 constexpr TTokenSet CStorageWords = {ptDefault, ptNodefault, ptStored};
-constexpr TTokenSet CObjectMemberStarts = {ptClass,      ptConstructor, ptDestructor, ptFunction,
-                                           ptIdentifier, ptProcedure,   ptProperty};
-constexpr TTokenSet CObjectMethodStarts = {ptClass,     ptConstructor, ptDestructor, ptFunction,
-                                           ptProcedure, ptProperty};
+constexpr TTokenSet CObjectMemberStarts = {ptClass,      ptConst,     ptConstructor, ptDestructor,
+                                           ptFunction,   ptIdentifier, ptProcedure,  ptProperty,
+                                           ptThreadvar,  ptType,      ptVar};
+constexpr TTokenSet CObjectMethodStarts = {ptClass,     ptConst,      ptConstructor, ptDestructor,
+                                           ptFunction,  ptProcedure,  ptProperty,    ptThreadvar,
+                                           ptType,      ptVar};
 constexpr TTokenSet CObjectVisibilityWords = {ptPrivate, ptProtected, ptPublic};
 constexpr TTokenSet CObjectMethodDirectives = {
-    ptAbstract, ptCdecl,    ptDeprecated, ptDynamic,  ptExport,   ptExternal, ptFar,
-    ptInline,   ptLibrary,  ptMessage,    ptNear,     ptOverload, ptPascal,   ptPlatform,
-    ptRegister, ptSafeCall, ptStatic,     ptStdcall,  ptVirtual};
+    ptAbstract, ptCdecl,     ptDeprecated, ptDynamic,  ptExperimental, ptExport, ptExternal,
+    ptFar,      ptInline,    ptLibrary,    ptMessage,  ptNear,         ptOverload, ptPascal,
+    ptPlatform, ptRegister,  ptSafeCall,   ptStatic,   ptStdcall,      ptUnimplemented,
+    ptVirtual};
 constexpr TTokenSet CObjectAccessorWords = {ptRead, ptReadonly, ptWrite, ptWriteonly};
-constexpr TTokenSet CPropertyHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
+constexpr TTokenSet CPropertyHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform,
+                                          ptUnimplemented};
 
 } // namespace
 
@@ -100,6 +104,13 @@ void TpqSimplePasPar::AncestorName() { TypeReference(); }
 void TpqSimplePasPar::MemberList() {
   int Last = -1;
   while (CMemberStarts.Contains(TokenID()) && Progressed(Last)) {
+    // Hints of the member before, after its ";", and Free Pascal's «F: T; static;».
+    HintsAfterSemicolon();
+    if (ExID() == ptStatic && !StartsMemberName()) {
+      Consume();
+      if (TokenID() == ptSemiColon)
+        SemicolonSeparator();
+    }
     VisibilitySection();
     if (TokenID() == ptSquareOpen)
       AttributeClause();
@@ -319,7 +330,7 @@ void TpqSimplePasPar::DestructorName() { ExpectToken(ptIdentifier); }
 
 void TpqSimplePasPar::MethodDirectiveList() {
   int Last = -1;
-  while (ExIDIn(CMethodDirectives) && Progressed(Last)) {
+  while (ExIDIn(CMethodDirectives) && !StartsMemberName() && Progressed(Last)) {
     if (ExID() == ptDispid)
       DispIdDirective();
     else
@@ -340,6 +351,12 @@ void TpqSimplePasPar::PropertyDecl() {
   if (TokenID() == ptClass)
     ClassPrefix();
   ExpectToken(ptProperty);
+  PropertyRest();
+}
+
+void TpqSimplePasPar::FurtherPropertyDecl() { PropertyRest(); }
+
+void TpqSimplePasPar::PropertyRest() {
   PropertyName();
   if (TokenID() == ptColon || TokenID() == ptSquareOpen)
     PropertyInterface();
@@ -559,6 +576,7 @@ void TpqSimplePasPar::VariantFieldList() {
   while (TokenID() == ptIdentifier && Progressed(Last)) {
     RecordFieldDecl();
     SemicolonSeparator();
+    HintsAfterSemicolon();
   }
   if (TokenID() == ptCase)
     VariantSection();
@@ -659,20 +677,35 @@ void TpqSimplePasPar::ObjectAncestors() {
 
 void TpqSimplePasPar::ObjectTypeEnd() {}
 
+// Fields, methods and properties, and, as in a class, constant, type and variable
+// sections («const», «type», «var», «class var»).
 void TpqSimplePasPar::ObjectMemberList() {
   ObjectVisibility();
   int Last = -1;
   while (CObjectMemberStarts.Contains(TokenID()) && Progressed(Last)) {
     int LastField = -1;
     while (TokenID() == ptIdentifier && Progressed(LastField)) {
+      // Hints of a section's last member, after its ";".
+      if (ExIDIn(CPropertyHintWords) && !StartsMemberName()) {
+        HintsAfterSemicolon();
+        continue;
+      }
       ObjectFieldDecl();
       SemicolonSeparator();
+      HintsAfterSemicolon();
       ObjectVisibility();
     }
     int LastMethod = -1;
     while (CObjectMethodStarts.Contains(TokenID()) && Progressed(LastMethod)) {
-      if (TokenID() == ptProperty)
+      if (TokenID() == ptProperty) {
         ObjectPropertyDecl();
+        continue;
+      }
+      TptTokenKind Kind = TokenID() == ptClass ? AheadTokenID() : TokenID();
+      if (Kind == ptConst || Kind == ptVar || Kind == ptThreadvar)
+        ClassMember();
+      else if (Kind == ptType)
+        TypeSection();
       else
         ObjectMethodHeading();
     }
@@ -760,7 +793,7 @@ void TpqSimplePasPar::ProcedureName() { ExpectToken(ptIdentifier); }
 
 void TpqSimplePasPar::ObjectMethodDirectives() {
   int Last = -1;
-  while (ExIDIn(CObjectMethodDirectives) && Progressed(Last)) {
+  while (ExIDIn(CObjectMethodDirectives) && !StartsMemberName() && Progressed(Last)) {
     RoutineDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();

@@ -5,15 +5,16 @@ namespace iw::pascal {
 
 namespace {
 
-constexpr TTokenSet CHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
-constexpr TTokenSet CUnitHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform};
+constexpr TTokenSet CHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform,
+                                  ptUnimplemented};
 constexpr TTokenSet CInterfaceItems = {ptConst,          ptExports,    ptFunction,
-                                       ptProcedure,      ptResourcestring, ptSquareOpen,
-                                       ptThreadvar,      ptType,       ptVar};
+                                       ptProcedure,      ptProperty,   ptResourcestring,
+                                       ptSquareOpen,     ptThreadvar,  ptType,
+                                       ptVar};
 constexpr TTokenSet CDeclarationItems = {ptClass,     ptConst,     ptConstructor, ptDestructor,
                                          ptExports,   ptFunction,  ptLabel,       ptProcedure,
-                                         ptResourcestring, ptSquareOpen, ptThreadvar, ptType,
-                                         ptVar};
+                                         ptProperty,  ptResourcestring, ptSquareOpen, ptThreadvar,
+                                         ptType,      ptVar};
 // Operators that make a bracketed typed constant an expression.
 constexpr TTokenSet CConstantExprOps = {ptPlus, ptMinus, ptStar, ptSlash, ptAnd,
                                         ptOr,   ptXor,   ptShl,  ptShr};
@@ -36,18 +37,9 @@ void TpqSimplePasPar::SourceFile() {
 void TpqSimplePasPar::UnitFile() {
   ExpectToken(ptUnit);
   UnitName();
-  int Last = -1;
-  while (ExIDIn(CUnitHintWords) && Progressed(Last)) {
-    if (TokenID() == ptLibrary)
-      LibraryHint();
-    else if (ExID() == ptDeprecated)
-      DeprecatedHint();
-    else if (ExID() == ptExperimental)
-      Consume();
-    else
-      PlatformHint();
-  }
+  TypeHints();
   SemicolonSeparator();
+  HintsAfterSemicolon(); // «unit U; deprecated;»
   InterfacePart();
   if (FInterfaceOnly)
     return;
@@ -259,10 +251,13 @@ void TpqSimplePasPar::IdentifierList() {
 
 void TpqSimplePasPar::IdentifierWord() { Consume(); }
 
+// «TBitConverter.specialize UnsafeFrom<T>»: "specialize" may stand before any part.
 void TpqSimplePasPar::DottedName() {
+  SkipSpecializeWord();
   IdentifierWord();
   while (TokenID() == ptPoint) {
     DotOperator();
+    SkipSpecializeWord();
     IdentifierWord();
   }
 }
@@ -290,6 +285,7 @@ void TpqSimplePasPar::InterfaceDeclItem() {
   case ptExports: ExportsClause(); break;
   case ptFunction:
   case ptProcedure: ExportedHeading(); break;
+  case ptProperty: UnitPropertySection(); break;
   case ptSquareOpen: AttributeClause(); break;
   case ptVar:
   case ptThreadvar: VarSection(); break;
@@ -329,11 +325,25 @@ void TpqSimplePasPar::DeclarationItem() {
   case ptResourcestring: ConstSection(); break;
   case ptExports: ExportsClause(); break;
   case ptLabel: LabelSection(); break;
+  case ptProperty: UnitPropertySection(); break;
   case ptSquareOpen: AttributeClause(); break;
   case ptVar:
   case ptThreadvar: VarSection(); break;
   case ptType: TypeSection(); break;
   default: SynError(InvalidDeclarationSection); break;
+  }
+}
+
+// Properties of a unit: "property" and one or more properties, the further ones
+// without the word: «property A: Integer read GetA; B: Integer read GetB;».
+void TpqSimplePasPar::UnitPropertySection() {
+  PropertyDecl();
+  int Last = -1;
+  while (TokenID() == ptIdentifier && !AtOperatorWord() && !AtGenericWord() && Progressed(Last)) {
+    TptTokenKind Next = AheadTokenID();
+    if (Next != ptColon && Next != ptSquareOpen)
+      break;
+    FurtherPropertyDecl();
   }
 }
 
@@ -402,6 +412,7 @@ void TpqSimplePasPar::ConstSection() {
       } else {
         ConstDecl();
         SemicolonSeparator();
+        VarDirectives(); // typed constants are variables: «C: Pointer = nil; public name 'X';»
       }
     }
     break;
@@ -519,6 +530,7 @@ void TpqSimplePasPar::VarSection() {
     } else {
       VarDecl();
       SemicolonSeparator();
+      VarDirectives();
     }
   }
 }
@@ -533,6 +545,15 @@ void TpqSimplePasPar::VarDecl() {
   else if (GenID() == ptEqual)
     VarInitialValue();
   TypeHints();
+  // Linking words before the ";": «COLORS: cint cvar; external;», «F: T external 'lib';».
+  if (AtWord(u"cvar"))
+    Consume();
+  if (ExID() == ptExternal) {
+    Consume();
+    if (TokenID() != ptSemiColon && ExID() != ptName)
+      AdditiveExpr();
+    ExternalSpec();
+  }
 }
 
 void TpqSimplePasPar::VarNameList() {
@@ -579,6 +600,7 @@ void TpqSimplePasPar::TypeSection() {
     if (TokenID() == ptEqual)
       TypedConstantValue();
     SemicolonSeparator();
+    HintsAfterSemicolon();
   }
 }
 
@@ -586,6 +608,7 @@ void TpqSimplePasPar::TypeDecl() {
   TypeDeclName();
   ExpectToken(ptEqual);
   TptTokenKind Ahead = AheadTokenID();
+  bool AfterType = false;
   if (TokenID() == ptType) {
     if (Ahead == ptOf) {
       TypeOfTypeDef();
@@ -593,6 +616,12 @@ void TpqSimplePasPar::TypeDecl() {
       return;
     }
     TypeAliasKeyword();
+    AfterType = true;
+  }
+  // «packed class» and «bitpacked class» give the tree of «class».
+  if ((TokenID() == ptPacked || AtBitpackedWord()) && AheadTokenID() == ptClass) {
+    Consume();
+    Ahead = AheadTokenID();
   }
   switch (TokenID()) {
   case ptClass:
@@ -625,11 +654,22 @@ void TpqSimplePasPar::TypeDecl() {
   default:
     if (ExID() == ptReference && AheadTokenID() == ptTo)
       MethodReferenceType();
+    else if (AfterType && ExID() == ptHelper && (AheadTokenID() == ptFor || AheadTokenID() == ptRoundOpen))
+      TypeHelperDef();
     else
       TypeDef();
     break;
   }
   TypeHints();
+}
+
+// «type helper for Integer ... end», which gives the tree of «record helper for Integer».
+void TpqSimplePasPar::TypeHelperDef() {
+  TNestingGuard Guard(*this);
+  HelperClause();
+  MemberList();
+  ExpectToken(ptEnd);
+  StructEndHints();
 }
 
 void TpqSimplePasPar::TypeDeclName() {
@@ -659,10 +699,47 @@ void TpqSimplePasPar::TypeHints() {
       LibraryHint();
     else if (ExID() == ptDeprecated)
       DeprecatedHint();
-    else if (ExID() == ptExperimental)
-      Consume();
-    else
+    else if (ExID() == ptPlatform)
       PlatformHint();
+    else
+      Consume(); // experimental, unimplemented
+  }
+}
+
+// Hint words after the ";" that ends a declaration, each with or without a ";"
+// of its own: «C = 1; deprecated 'use D';». A hint word followed by ":", "," or
+// "=" names the next declaration instead.
+void TpqSimplePasPar::HintsAfterSemicolon() {
+  int Last = -1;
+  while (ExIDIn(CHintWords) && !StartsMemberName() && Progressed(Last)) {
+    TypeHints();
+    if (TokenID() == ptSemiColon)
+      SemicolonSeparator();
+  }
+}
+
+// What may follow a variable's or constant's ";": hints, and Free Pascal's linking words
+// «cvar;», «external;», «external 'lib' name 'X';», «public name 'X';», «export;».
+void TpqSimplePasPar::VarDirectives() {
+  static constexpr TTokenSet Words = CHintWords + TTokenSet{ptExport, ptExternal, ptPublic};
+  int Last = -1;
+  for (;;) {
+    if (!(ExIDIn(Words) || AtWord(u"cvar")) || StartsMemberName() || !Progressed(Last))
+      return;
+    if (ExIDIn(CHintWords)) {
+      TypeHints();
+    } else if (ExID() == ptExternal) {
+      Consume();
+      if (TokenID() != ptSemiColon && ExID() != ptName)
+        AdditiveExpr();
+      ExternalSpec();
+    } else if (ExID() == ptPublic) {
+      PublicNameDirective();
+    } else {
+      Consume(); // export, cvar
+    }
+    if (TokenID() == ptSemiColon)
+      SemicolonSeparator();
   }
 }
 
@@ -681,7 +758,7 @@ void TpqSimplePasPar::PlatformHint() { ExpectDirective(ptPlatform); }
 void TpqSimplePasPar::StructEndHints() {
   if (ExID() == ptDeprecated)
     DeprecatedHint();
-  else if (ExID() == ptExperimental)
+  else if (ExID() == ptExperimental || ExID() == ptUnimplemented)
     Consume();
 }
 

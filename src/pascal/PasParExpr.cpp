@@ -125,6 +125,11 @@ void TpqSimplePasPar::Factor() {
   case ptIdentifier:
   case ptInherited:
   case ptPointerSymbol: VariableReference(); break;
+  case ptFile:
+    // The type "file" as an argument: «SizeOf(file)».
+    if (AheadTokenID() == ptRoundClose || AheadTokenID() == ptComma)
+      VariableReference();
+    break;
   case ptAsciiChar:
   case ptStringConst: CharStringExpr(); break;
   case ptFloat:

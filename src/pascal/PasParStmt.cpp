@@ -9,13 +9,24 @@ namespace {
 constexpr TTokenSet CBodyDirectives = {
     ptAbstract,   ptAssembler, ptCdecl,    ptDeprecated, ptDynamic, ptExport,   ptExternal,
     ptFar,        ptExperimental, ptDelayed, ptForward,  ptInline,  ptLibrary,  ptLocal,
-    ptMessage,    ptNear,      ptOverload, ptOverride,   ptPascal,  ptPlatform, ptRegister,
-    ptReintroduce, ptSafeCall, ptStatic,   ptStdcall,    ptVarargs, ptVirtual};
+    ptMessage,    ptNear,      ptOverload, ptOverride,   ptPascal,  ptPlatform, ptPublic,
+    ptRegister,   ptReintroduce, ptSafeCall, ptStatic,   ptStdcall, ptUnimplemented, ptVarargs,
+    ptVirtual};
 constexpr TTokenSet CHeadingDirectives = {
-    ptAbstract,   ptAssembler, ptCdecl,    ptDeprecated, ptDynamic, ptExport,   ptExternal,
-    ptFar,        ptDelayed,   ptForward,  ptInline,     ptLibrary, ptLocal,    ptMessage,
-    ptNear,       ptOverload,  ptOverride, ptPascal,     ptPlatform, ptRegister, ptReintroduce,
-    ptSafeCall,   ptStatic,    ptStdcall,  ptVarargs,    ptVirtual};
+    ptAbstract,   ptAssembler, ptCdecl,    ptDeprecated, ptDynamic, ptExperimental, ptExport,
+    ptExternal,   ptFar,       ptDelayed,  ptForward,    ptInline,  ptLibrary, ptLocal,
+    ptMessage,    ptNear,      ptOverload, ptOverride,   ptPascal,  ptPlatform, ptPublic,
+    ptRegister,   ptReintroduce, ptSafeCall, ptStatic,   ptStdcall, ptUnimplemented, ptVarargs,
+    ptVirtual};
+// Free Pascal's routine directives that are no words of the keyword table. The
+// first three take «: value» and are directives only when a ":" follows.
+constexpr std::u16string_view CFreePascalDirectives[] = {
+    u"alias",        u"internconst",    u"internproc",      u"compilerproc",  u"cppdecl",
+    u"hardfloat",    u"interrupt",      u"iocheck",         u"ms_abi_cdecl",  u"ms_abi_default",
+    u"mwpascal",     u"noinline",       u"noreturn",        u"nostackframe",  u"oldfpccall",
+    u"rtlproc",      u"saveregisters",  u"softfloat",       u"syscall",       u"sysv_abi_cdecl",
+    u"sysv_abi_default", u"vectorcall", u"weakexternal",    u"winapi"};
+constexpr std::size_t CColonDirectives = 3;
 constexpr TTokenSet CStatementStarts = {
     ptAddressOp, ptAsm,      ptBegin,       ptCase,    ptDoubleAddressOp, ptFor,  ptGoto,
     ptIdentifier, ptIf,      ptInherited,   ptInline,  ptIntegerConst,    ptPointerSymbol,
@@ -60,7 +71,8 @@ void TpqSimplePasPar::ProcedureRoutine() {
 }
 
 void TpqSimplePasPar::FunctionRoutine() {
-  if (TokenID() == ptIdentifier && ExID() == ptOperator) {
+  const bool IsOperator = TokenID() == ptIdentifier && ExID() == ptOperator;
+  if (IsOperator) {
     Consume();
     OperatorRoutineName();
   } else {
@@ -70,6 +82,9 @@ void TpqSimplePasPar::FunctionRoutine() {
   if (TokenID() == ptRoundOpen)
     ParameterList();
   if (TokenID() != ptSemiColon) {
+    // An operator's result may be named: «class operator TFoo.=(A, B: TFoo) R: Boolean».
+    if (IsOperator && TokenID() == ptIdentifier && AheadTokenID() == ptColon)
+      Consume();
     ExpectToken(ptColon);
     ResultType();
   }
@@ -123,18 +138,21 @@ void TpqSimplePasPar::RoutineBody() {
     SemicolonSeparator();
   bool HasBody = true;
   int Last = -1;
-  while ((ExIDIn(CBodyDirectives) || StartsExternalBrackets()) && Progressed(Last)) {
+  while (AtRoutineDirective(CBodyDirectives) && Progressed(Last)) {
     if (TokenID() == ptSquareOpen) {
+      // «[external name 'X']» has no body; «[public, alias: 'X']» has one.
+      FLexer->InitAhead();
+      if (FLexer->AheadExID() == ptExternal)
+        HasBody = false;
       ExternalBrackets();
-      HasBody = false;
-    } else if (ExID() == ptExternal) {
-      RoutineDirective();
+    } else if (ExID() == ptExternal || AtWord(u"weakexternal")) {
+      AnyRoutineDirective();
       HasBody = false;
     } else if (ExID() == ptForward) {
       ForwardDirective();
       HasBody = false;
     } else {
-      RoutineDirective();
+      AnyRoutineDirective();
     }
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
@@ -177,7 +195,7 @@ void TpqSimplePasPar::ExportedHeading() {
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
   int Last = -1;
-  while ((ExIDIn(CHeadingDirectives) || StartsExternalBrackets()) && Progressed(Last)) {
+  while (AtRoutineDirective(CHeadingDirectives) && Progressed(Last)) {
     if (TokenID() == ptSquareOpen)
       ExternalBrackets();
     else if (ExID() == ptAssembler)
@@ -185,7 +203,7 @@ void TpqSimplePasPar::ExportedHeading() {
     else if (ExID() == ptForward)
       ForwardDirective();
     else
-      RoutineDirective();
+      AnyRoutineDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
@@ -204,10 +222,41 @@ bool TpqSimplePasPar::AtOperatorWord() {
   return TokenID() == ptIdentifier && ExID() == ptOperator && Names.Contains(AheadTokenID());
 }
 
-// A unit-level operator after a constant or type section ends it; "operator = "
-// there stays a declaration of that name.
+// A unit-level operator after a constant or type section ends it. "operator = "
+// there is an operator when a ":" stands inside the bracket that follows
+// («operator = (A, B: TPoint): Boolean;»); else it declares a constant or type of
+// that name («operator = (opAdd, opSub);»).
 bool TpqSimplePasPar::AtSectionEndingOperator() {
-  return AtOperatorWord() && AheadTokenID() != ptEqual;
+  if (!AtOperatorWord())
+    return false;
+  if (AheadTokenID() != ptEqual)
+    return true;
+  TpqBasePasLex& A = FLexer->AheadLex();
+  A.NextNoJunk();
+  if (A.TokenID() != ptRoundOpen)
+    return false;
+  int Depth = 0;
+  for (A.NextNoJunk(); A.TokenID() != ptNull; A.NextNoJunk()) {
+    switch (A.TokenID()) {
+    case ptRoundOpen:
+    case ptSquareOpen: ++Depth; break;
+    case ptRoundClose:
+    case ptSquareClose:
+      if (Depth == 0)
+        return false;
+      --Depth;
+      break;
+    case ptColon:
+      if (Depth == 0)
+        return true;
+      break;
+    case ptSemiColon: return Depth == 0; // «(var A; const B: TFoo)»
+    case ptBegin:
+    case ptEnd: return false;
+    default: break;
+    }
+  }
+  return false;
 }
 
 // "operator", the operator, the parameters, an optional name of the result and its type:
@@ -403,6 +452,7 @@ void TpqSimplePasPar::RoutineDirective() {
   case ptExperimental:
   case ptDelayed:
   case ptInline:
+  case ptUnimplemented:
   case ptStatic: Consume(); break;
   case ptCdecl:
   case ptPascal:
@@ -472,25 +522,94 @@ void TpqSimplePasPar::ExternalDirective() {
   ExternalSpec();
 }
 
-// "[external name 'X']", the bracketed form of the external directive.
+// The bracketed directive list: «[external name 'X']», «[public, alias: 'X']».
 void TpqSimplePasPar::ExternalBrackets() {
   ExpectToken(ptSquareOpen);
-  ExternalDirective();
+  int Last = -1;
+  for (;;) {
+    if (ExID() == ptExternal)
+      ExternalDirective();
+    else if (ExID() == ptPublic)
+      PublicNameDirective();
+    else if (AtFreePascalDirective())
+      FreePascalDirective();
+    else if (TokenID() == ptIdentifier && Progressed(Last))
+      Consume();
+    if (TokenID() != ptComma)
+      break;
+    Consume();
+  }
   ExpectToken(ptSquareClose);
 }
 
-// True at "[external" followed by a library or "name": an attribute named External
-// is followed by "]", "(" or ",".
+// True at "[" before a directive list: "external" followed by a library or "name"
+// (an attribute named External is followed by "]", "(" or ","), "public" followed
+// by ",", "]" or "name", or a Free Pascal directive word.
 bool TpqSimplePasPar::StartsExternalBrackets() {
   if (TokenID() != ptSquareOpen)
     return false;
   PrepareTrialParser();
   AheadParse->Consume();
-  if (AheadParse->ExID() != ptExternal)
+  if (AheadParse->ExID() == ptExternal) {
+    AheadParse->Consume();
+    static constexpr TTokenSet Follow = {ptAsciiChar, ptIdentifier, ptStringConst, ptStringDQConst};
+    return Follow.Contains(AheadParse->TokenID());
+  }
+  if (AheadParse->ExID() == ptPublic) {
+    AheadParse->Consume();
+    return AheadParse->TokenID() == ptComma || AheadParse->TokenID() == ptSquareClose ||
+           AheadParse->ExID() == ptName;
+  }
+  return AheadParse->AtFreePascalDirective();
+}
+
+void TpqSimplePasPar::PublicNameDirective() {
+  ExpectDirective(ptPublic);
+  if (ExID() == ptName) {
+    Consume();
+    AdditiveExpr();
+  }
+}
+
+bool TpqSimplePasPar::AtFreePascalDirective() {
+  if (TokenID() != ptIdentifier || ExID() != ptUnknown)
     return false;
-  AheadParse->Consume();
-  static constexpr TTokenSet Follow = {ptAsciiChar, ptIdentifier, ptStringConst, ptStringDQConst};
-  return Follow.Contains(AheadParse->TokenID());
+  std::u16string_view Word = FLexer->TokenView();
+  for (std::size_t I = 0; I < std::size(CFreePascalDirectives); ++I) {
+    if (SameTextAscii(Word, CFreePascalDirectives[I]))
+      return I >= CColonDirectives || AheadTokenID() == ptColon;
+  }
+  return false;
+}
+
+// The word, then «: value» where one follows («compilerproc: fpc_in_copy_x»), or
+// what "external" takes after "weakexternal".
+void TpqSimplePasPar::FreePascalDirective() {
+  bool WeakExternal = AtWord(u"weakexternal");
+  Consume();
+  if (TokenID() == ptColon) {
+    Consume();
+    ConstExpr();
+  } else if (WeakExternal && TokenID() != ptSemiColon) {
+    if (ExID() != ptName)
+      AdditiveExpr();
+    ExternalSpec();
+  }
+}
+
+bool TpqSimplePasPar::AtRoutineDirective(const TTokenSet& AWords) {
+  if (ExIDIn(AWords))
+    return ExID() != ptPublic || !StartsMemberName();
+  return AtFreePascalDirective() || StartsExternalBrackets();
+}
+
+void TpqSimplePasPar::AnyRoutineDirective() {
+  if (ExID() == ptPublic)
+    PublicNameDirective();
+  else if (TokenID() == ptIdentifier && ExID() == ptUnknown)
+    FreePascalDirective();
+  else
+    RoutineDirective();
 }
 
 void TpqSimplePasPar::ExternalSpec() {
@@ -632,12 +751,21 @@ void TpqSimplePasPar::CaseStmt() {
   int Last = -1;
   while (TokenID() == ptSemiColon && Progressed(Last)) {
     SemicolonSeparator();
-    if (TokenID() != ptElse && TokenID() != ptEnd)
+    if (TokenID() != ptElse && TokenID() != ptEnd && !AtOtherwiseWord())
       CaseArm();
   }
-  if (TokenID() == ptElse)
+  if (TokenID() == ptElse || AtOtherwiseWord())
     CaseElsePart();
   ExpectToken(ptEnd);
+}
+
+// Free Pascal's "otherwise" for the "else" of a case statement; followed by ":",
+// "," or ".." it is a case label.
+bool TpqSimplePasPar::AtOtherwiseWord() {
+  if (!AtWord(u"otherwise"))
+    return false;
+  TptTokenKind Next = AheadTokenID();
+  return Next != ptColon && Next != ptComma && Next != ptDotDot;
 }
 
 void TpqSimplePasPar::CaseArm() {
@@ -666,14 +794,26 @@ void TpqSimplePasPar::CaseLabel() {
 }
 
 void TpqSimplePasPar::CaseElsePart() {
-  ExpectToken(ptElse);
+  if (AtOtherwiseWord())
+    Consume();
+  else
+    ExpectToken(ptElse);
   StatementSequence();
   SemicolonSeparator();
 }
 
 void TpqSimplePasPar::ForStmt() {
   ExpectToken(ptFor);
-  DottedName();
+  if (TokenID() == ptIdentifier && AheadTokenID() == ptRoundOpen) {
+    // «for TDbgThread(T) in List do»: the loop variable under a typecast. The tree
+    // keeps the variable, as if written without the cast.
+    Consume();
+    ExpectToken(ptRoundOpen);
+    DottedName();
+    ExpectToken(ptRoundClose);
+  } else {
+    DottedName();
+  }
   if (TokenID() == ptAssign) {
     ExpectToken(ptAssign);
     ForStartValue();
@@ -862,6 +1002,14 @@ void TpqSimplePasPar::AsmBlock() {
   }
   FLexer->SetAsmCode(false);
   ExpectToken(ptEnd);
+  // The registers the block changes: «end ['rax', 'rbx'];».
+  if (TokenID() == ptSquareOpen) {
+    Consume();
+    int Last = -1;
+    while ((TokenID() == ptStringConst || TokenID() == ptComma) && Progressed(Last))
+      Consume();
+    ExpectToken(ptSquareClose);
+  }
 }
 
 } // namespace iw::pascal

@@ -46,7 +46,11 @@ void TpqSimplePasPar::TypeDef() {
   case ptFunction:
   case ptProcedure: ProcTypeDef(); break;
   case ptIdentifier: {
-    if (!AtSpecializeWord() && StartsExpressionSubrange()) {
+    if (AtBitpackedWord()) {
+      // Free Pascal's "bitpacked" gives the tree of "packed".
+      Consume();
+      StructuredTypeDef();
+    } else if (!AtSpecializeWord() && StartsExpressionSubrange()) {
       AdditiveExpr();
       ExpectToken(ptDotDot);
       AdditiveExpr();
@@ -151,10 +155,11 @@ void TpqSimplePasPar::EnumTypeDef() {
   ExpectToken(ptRoundClose);
 }
 
+// A value is given with "=" or, in Free Pascal, with ":=".
 void TpqSimplePasPar::EnumItem() {
   DottedName();
-  if (TokenID() == ptEqual) {
-    ExpectToken(ptEqual);
+  if (TokenID() == ptEqual || TokenID() == ptAssign) {
+    Consume();
     ConstExpr();
   }
 }
@@ -333,6 +338,8 @@ void TpqSimplePasPar::ProcTypeDef() {
   }
   if (TokenID() == ptOf)
     OfObjectClause();
+  else if (TokenID() == ptIs)
+    NestedClause();
   auto Candidate = [this] {
     if (TokenID() != ptSemiColon)
       return ExID();
@@ -340,18 +347,31 @@ void TpqSimplePasPar::ProcTypeDef() {
     return FLexer->AheadExID();
   };
   int Last = -1;
+  TypeHints(); // «function: Integer deprecated; cdecl;»
   while (CProcTypeDirectives.Contains(Candidate()) && Progressed(Last)) {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
     RoutineDirective();
+    TypeHints();
   }
   if (TokenID() == ptOf)
     OfObjectClause();
+  else if (TokenID() == ptIs)
+    NestedClause();
 }
 
 void TpqSimplePasPar::OfObjectClause() {
   ExpectToken(ptOf);
   ExpectToken(ptObject);
+}
+
+// Free Pascal's «is nested»: a routine type that may point at a nested routine.
+void TpqSimplePasPar::NestedClause() {
+  ExpectToken(ptIs);
+  if (AtWord(u"nested"))
+    Consume();
+  else
+    SynError(InvalidProceduralType);
 }
 
 void TpqSimplePasPar::MethodReferenceType() {

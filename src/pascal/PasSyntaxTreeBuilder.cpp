@@ -172,6 +172,7 @@ IW_ADD_VALUED(LabelName, ntLabel)
 IW_ADD_VALUED(FieldName, ntName)
 IW_PUSH(PropertyDecl, ntProperty)
 IW_PUSH(ObjectPropertyDecl, ntProperty)
+IW_PUSH(FurtherPropertyDecl, ntProperty)
 IW_SET_ON_TOP(PropertyName, anName, FLexer->Token())
 IW_PUSH(PropertyParamList, ntParameters)
 
@@ -220,6 +221,7 @@ IW_SET_ON_TOP(InterfaceForward, anForwarded, u"true")
 IW_PUSH(InterfaceGuid, ntGuid)
 IW_PUSH_NAMED(ProcTypeDef, ntType)
 IW_PUSH(HelperClause, ntHelper)
+IW_PUSH_WITH(TypeHelperDef, ntType, anType, u"record")
 // A variant part is a CASE holding its tag (a FIELD, or only a TYPE when the tag
 // has no name) and one CASESELECTOR per variant.
 IW_PUSH(VariantSection, ntCase)
@@ -333,6 +335,18 @@ void TPasSyntaxTreeBuilder::BindingDirective() {
 }
 
 IW_PUSH(MessageDirective, ntMessage)
+
+// Linking names and Free Pascal's own directives mean nothing to the tree: what
+// they read is dropped.
+void TPasSyntaxTreeBuilder::PublicNameDirective() {
+  TSyntaxNode Dropped(ntUnknown);
+  RunUnder(Dropped, [this] { TpqSimplePasPar::PublicNameDirective(); });
+}
+
+void TPasSyntaxTreeBuilder::FreePascalDirective() {
+  TSyntaxNode Dropped(ntUnknown);
+  RunUnder(Dropped, [this] { TpqSimplePasPar::FreePascalDirective(); });
+}
 IW_SET_ON_TOP(CallingConvention, anCallingConvention, FLexer->Token())
 IW_PUSH(AnonymousRoutine, ntAnonymousMethod)
 

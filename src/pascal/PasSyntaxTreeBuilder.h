@@ -81,6 +81,7 @@ protected:
   void FieldName() override;
   void PropertyDecl() override;
   void ObjectPropertyDecl() override;
+  void FurtherPropertyDecl() override;
   void PropertyName() override;
   void PropertyParamList() override;
   void PropertyAccessor() override;
@@ -107,6 +108,9 @@ protected:
   void InterfaceGuid() override;
   void ProcTypeDef() override;
   void HelperClause() override;
+  void TypeHelperDef() override;
+  void PublicNameDirective() override;
+  void FreePascalDirective() override;
   void VariantSection() override;
   void VariantSelector() override;
   void VariantSelectorName() override;

@@ -207,6 +207,15 @@ TptTokenKind TpqSimplePasPar::AheadTokenID() {
   return FLexer->AheadTokenID();
 }
 
+bool TpqSimplePasPar::AtWord(std::u16string_view AWord) const {
+  return TokenID() == ptIdentifier && ExID() == ptUnknown && SameTextAscii(FLexer->TokenView(), AWord);
+}
+
+bool TpqSimplePasPar::AtBitpackedWord() {
+  static constexpr TTokenSet Follow = {ptArray, ptClass, ptFile, ptObject, ptRecord, ptSet};
+  return AtWord(u"bitpacked") && Follow.Contains(AheadTokenID());
+}
+
 bool TpqSimplePasPar::AtGenericWord() {
   static constexpr TTokenSet Follow = {ptClass,    ptConstructor, ptDestructor,
                                        ptFunction, ptIdentifier,  ptProcedure};

@@ -153,6 +153,8 @@ protected:
   virtual void ClassConstraint();
   virtual void ClassRoutinePrefix();
   virtual void PropertyDecl();
+  // A property after the first of a unit's property section, without the word.
+  virtual void FurtherPropertyDecl();
   virtual void PropertyHints();
   virtual void ClassRefTypeDef();
   virtual void ClassTypeDef();
@@ -301,6 +303,10 @@ protected:
   virtual void PointerTypeDef();
   virtual void RoutineDirective();
   virtual void OfObjectClause();
+  virtual void NestedClause();
+  // «public», «public name 'X'».
+  virtual void PublicNameDirective();
+  virtual void FreePascalDirective();
   virtual void ProcTypeDef();
   virtual void RoutineDecl();
   virtual void ProcedureHeading();
@@ -375,6 +381,7 @@ protected:
   virtual void TypeReference();
   virtual void TypeDef();
   virtual void TypeDeclName();
+  virtual void TypeHelperDef();
   virtual void TypeOfTypeDef();
   virtual void TypeNamePart();
   virtual void TypeArgumentList();
@@ -452,6 +459,23 @@ protected:
   bool SkipSpecializeWord();
   // What follows "const" or "constref" in a parameter list.
   void ConstParamRest();
+  // The current token is the identifier AWord (ignoring case) and no directive word.
+  bool AtWord(std::u16string_view AWord) const;
+  void HintsAfterSemicolon();
+  void VarDirectives();
+  // Free Pascal's routine directives that the keyword table does not know
+  // ("compilerproc", "iocheck", «alias: 'X'», ...).
+  bool AtFreePascalDirective();
+  // A routine directive of either kind, or «[public, alias: 'X']»: for the loops
+  // after a routine heading outside a class.
+  bool AtRoutineDirective(const TTokenSet& AWords);
+  void AnyRoutineDirective();
+  void UnitPropertySection();
+  // A property from its name on.
+  void PropertyRest();
+  // Free Pascal's "bitpacked" before a structured type.
+  bool AtBitpackedWord();
+  bool AtOtherwiseWord();
 
   void SendMessage(TMessageEventType ATyp, const std::u16string& AMsg);
   // Where a message about the current token is placed; inside included text it

@@ -90,14 +90,15 @@ constexpr TKeyword CKeywords[] = {
     D(Protected), D(Public), D(Published), D(Read), D(Readonly), D(Real), D(Real48), D(Reference),
     D(Register), D(Reintroduce), D(Remove), D(Requires), D(Resident), DS(u"Runerror", ptRunError),
     DS(u"Safecall", ptSafeCall), D(Sealed), D(Shortint), D(ShortString), D(Single), D(Smallint),
-    D(Static), D(Stdcall), D(Stored), D(Strict), D(Stringresource), D(Unsafe), D(Varargs),
+    D(Static), D(Stdcall), D(Stored), D(Strict), D(Stringresource), DS(u"unimplemented", ptUnimplemented),
+    D(Unsafe), D(Varargs),
     D(Variant), D(Virtual), D(WideChar), D(WideString), D(Word), D(WordBool), D(Write),
     D(Writeonly),
 };
 #undef R
 #undef D
 #undef DS
-static_assert(std::size(CKeywords) == 158);
+static_assert(std::size(CKeywords) == 159);
 
 int WordHash(std::u16string_view AWord) {
   int Sum = 0;

@@ -44,7 +44,7 @@ namespace iw::pascal {
   X(Space) X(SquareClose) X(SquareOpen) X(Star) X(Static) X(Stdcall) \
   X(Stored) X(Strict) X(String) X(StringConst) X(StringDQConst) X(Stringresource) \
   X(Symbol) X(Then) X(Threadvar) X(To) X(Try) X(Type) \
-  X(UndefDirect) X(Unit) X(Unknown) X(Unsafe) X(Until) X(Uses) \
+  X(UndefDirect) X(Unimplemented) X(Unit) X(Unknown) X(Unsafe) X(Until) X(Uses) \
   X(Var) X(Varargs) X(Variant) X(Virtual) X(While) X(WideChar) \
   X(WideString) X(With) X(Word) X(WordBool) X(Write) X(Writeonly) \
   X(Xor) \
@@ -56,7 +56,7 @@ enum TptTokenKind : std::uint8_t {
   ptTokenKindCount
 };
 
-static_assert(ptTokenKindCount == 217, "token kind list out of sync");
+static_assert(ptTokenKindCount == 218, "token kind list out of sync");
 
 // The grammar's error kinds, in this order; ParseErrorName gives the name whole.
 #define IW_PASCAL_PARSE_ERRORS(X) \

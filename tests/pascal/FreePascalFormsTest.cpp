@@ -1,7 +1,7 @@
 // Expressions of real Free Pascal units: operators the grammar does not read
 // are parse errors where they stand, never a fault of the tree builder; and
 // the Free Pascal spellings the grammar reads give the tree of the nearest
-// Delphi spelling.
+// spelling of the other dialect.
 #include "XmlPieces.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +77,13 @@ TEST(FreePascalForms, OperatorsWithOperandsKeepTheirTrees) {
 }
 
 // Free Pascal spellings that real units use everywhere give the tree of the
-// nearest Delphi spelling; a "constref" parameter is a "const" one whose kind
+// nearest spelling of the other dialect; a "constref" parameter is a "const" one whose kind
 // says "constref".
-TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
+TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestFormOfTheOtherDialect) {
   struct TCase {
     const char* Name;
     std::u16string FreePascal;
-    std::u16string Delphi;
+    std::u16string Other;  // the same in the other dialect's spelling
     const char* Shows;  // a piece of the Free Pascal tree
   };
   const TCase Cases[] = {
@@ -116,13 +116,13 @@ TEST(FreePascalForms, SpellingsGiveTheTreeOfTheNearestDelphiForm) {
   };
   for (const TCase& Case : Cases) {
     const std::string FreePascal = WithoutPositions(XmlOf(Case.FreePascal));
-    const std::string Delphi = WithoutPositions(XmlOf(Case.Delphi));
-    ASSERT_EQ(Delphi.rfind("error", 0), std::string::npos) << Case.Name << ": " << Delphi;
+    const std::string Other = WithoutPositions(XmlOf(Case.Other));
+    ASSERT_EQ(Other.rfind("error", 0), std::string::npos) << Case.Name << ": " << Other;
     EXPECT_NE(FreePascal.find(Case.Shows), std::string::npos) << Case.Name << "\n" << FreePascal;
     static const std::regex Kind(R"(kind="constref")");
     static const std::regex Value(R"( value="[%$][0-9A-F]+")");
     EXPECT_EQ(std::regex_replace(std::regex_replace(FreePascal, Kind, "kind=\"const\""), Value, ""),
-              std::regex_replace(Delphi, Value, ""))
+              std::regex_replace(Other, Value, ""))
         << Case.Name;
   }
   // The right side of "*=" is one operand, whatever its operators.

@@ -68,9 +68,9 @@ TEST(GenericWords, EveryShapeGivesTheTreeOfTheSpellingWithoutThem) {
   };
   for (const TCase& Case : Cases) {
     const std::string Objfpc = XmlOf(Case.Source);
-    const std::string Delphi = XmlOf(WithoutWords(Case.Source));
-    ASSERT_EQ(Delphi.rfind("error", 0), std::string::npos) << Case.Name << ": " << Delphi;
-    EXPECT_EQ(WithoutPositions(Objfpc), WithoutPositions(Delphi)) << Case.Name;
+    const std::string Plain = XmlOf(WithoutWords(Case.Source));
+    ASSERT_EQ(Plain.rfind("error", 0), std::string::npos) << Case.Name << ": " << Plain;
+    EXPECT_EQ(WithoutPositions(Objfpc), WithoutPositions(Plain)) << Case.Name;
     EXPECT_NE(WithoutPositions(Objfpc).find(Case.Shows), std::string::npos)
         << Case.Name << "\n" << WithoutPositions(Objfpc);
   }
