@@ -7,6 +7,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 #include "completion/ImplicitSystem.h"
 #include "completion/InterfacePart.h"
@@ -14,6 +15,7 @@
 #include "completion/SerializerUtils.h"
 #include "completion/UnitNames.h"
 #include "pascal/IncludeFiles.h"
+#include "pascal/ParserException.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/Paths.h"
@@ -61,6 +63,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FCurrentUnit.reset();
   FCacheEntries.clear();
   FUnitList.clear();
+  FUnitIndex.Clear();
 }
 
 // --- Parsing ---------------------------------------------------------------
@@ -96,6 +99,9 @@ std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
   if (AText.size() > MaxParseChars) throw ETextTooLarge(TooLargeMessage(AText.size()));
+  // The loader starts on the units the text names while the text is parsed:
+  // the first answer then waits for the longer of the two, not for both.
+  if (AIsCurrent) QueueNames(UsesNames(AText), true);
   // An editor's text may be unsaved: its model is never written to the cache.
   std::u16string xml = ParseToXml(AText, APlatform, AFileName);
   const auto start = TClock::now();
@@ -188,8 +194,12 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TC
     queue = AddUnitLocked(AUnit);
     if (AEntry) FCacheEntries[AUnit.get()] = *AEntry;
     if (AIsCurrent) SetCurrentUnitLocked(AUnit);
+    queue = NewNamesLocked(queue);
+    // The current text names units not looked for yet: they are looked for in
+    // the folders as they are now (a unit file may have been made since).
+    if (AIsCurrent && !queue.empty()) FFileIndex.reset();
   }
-  QueueNames(queue);
+  if (!queue.empty()) FThread.AddTask(queue);
   return true;
 }
 
@@ -209,6 +219,7 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
   if (FindUnitLocked(AUnit) < 0) {
     const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
     const std::vector<TUnitRef> ancestors = owner ? AncestorsLocked(owner) : std::vector<TUnitRef>{};
+    FUnitIndex.Add(AUnit->Name(), static_cast<int>(FUnitList.size()));
     FUnitList.push_back(AUnit);
     for (const auto& [key, model] : SharedTypeList(AUnit, true))
       if (model && !key.empty()) FSvStringTrie.Add(key, model);
@@ -240,11 +251,13 @@ bool TCodeCompleteInfo::FindUnit(const TUnitRef& AUnit, int& AIndex) {
 }
 
 int TCodeCompleteInfo::FindUnitLocked(std::string_view AName) const {
-  return FindUsedUnit(FUnitList, AName);
+  return FUnitIndex.Find(AName);
 }
 
 int TCodeCompleteInfo::FindUnitLocked(const TUnitRef& AUnit) {
-  const int index = FindUnitByName(FUnitList, AUnit->Name());
+  int index = FUnitIndex.Find(AUnit->Name());
+  // A short name may stand for a dotted one; only the very name is this unit's.
+  if (index >= 0 && !SameName(FUnitList[index]->Name(), AUnit->Name())) index = -1;
   if (index < 0 || FUnitList[index] == AUnit) return index;
   // The new model takes the old one's slot and its place in the type trie;
   // the old model goes once the last reader lets it go.
@@ -268,40 +281,45 @@ std::vector<std::string> TCodeCompleteInfo::GetMissingUses(
 std::vector<std::string> TCodeCompleteInfo::MissingUsesLocked(
     const std::vector<std::string>& AUses) const {
   std::vector<std::string> missing;
+  std::unordered_set<std::string> listed;
   for (const std::string& name : AUses) {
     if (FindUnitLocked(name) >= 0) continue;
-    bool listed = false;
-    for (const std::string& other : missing) listed = listed || SameName(other, name);
-    if (!listed) missing.push_back(name);
+    if (listed.insert(NameKey(name)).second) missing.push_back(name);
   }
   return missing;
 }
 
 void TCodeCompleteInfo::QueueUses(const TUnitRef& AUnit) {
   if (!AUnit) return;
-  QueueNames(GetMissingUses(AUnit->UsesList()));
+  QueueNames(AUnit->UsesList());
 }
 
-void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames) {
-  if (ANames.empty()) return;
-  std::vector<std::string> known = FThread.Tasks();
-  for (const std::vector<std::string>& done : {FThread.SuccessTasks(), FThread.FailedTasks()})
-    known.insert(known.end(), done.begin(), done.end());
+void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent) {
   std::vector<std::string> queue;
-  for (const std::string& name : ANames) {
-    bool isKnown = false;
-    for (const std::string& other : known) isKnown = isKnown || SameName(other, name);
-    if (!isKnown) queue.push_back(name);
+  {
+    std::lock_guard lock(FLock);
+    queue = NewNamesLocked(MissingUsesLocked(ANames));
+    // New names of the current text are looked for in the folders as they
+    // are now (a unit file may have been made since the last look).
+    if (AFromCurrent && !queue.empty()) FFileIndex.reset();
   }
   if (!queue.empty()) FThread.AddTask(queue);
+}
+
+std::vector<std::string> TCodeCompleteInfo::NewNamesLocked(const std::vector<std::string>& ANames) {
+  std::vector<std::string> queue;
+  for (const std::string& name : ANames)
+    if (FQueuedKeys.insert(NameKey(name)).second) queue.push_back(name);
+  return queue;
 }
 
 std::vector<TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRef>& AValues,
                                                        const std::vector<std::string>& AUses) {
   std::vector<bool> used(AValues.size(), false);
+  const TUsedUnitIndex index(AValues);
   for (const std::string& name : AUses) {
-    const int index = FindUsedUnit(AValues, name);
-    if (index >= 0) used[index] = true;
+    const int found = index.Find(name);
+    if (found >= 0) used[found] = true;
   }
   std::vector<TUnitRef> found;
   for (size_t i = 0; i < AValues.size(); ++i)
@@ -315,24 +333,16 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   std::vector<std::string> paths;
   std::string platform;
   std::string cacheFolder;
-  std::string pattern;
   {
     std::lock_guard lock(FLock);
     paths = FPathList;
     platform = FPlatform;
     cacheFolder = CacheFolderLocked();
-    pattern = FSerializer->SEARCH_PATTERN();
   }
   std::string source;
   try {
-    fs::file_time_type sourceTime, cacheTime;
     std::string cache;
-    // Folder by folder, a unit's ".pas" file before its ".pp" file.
-    for (const std::string& folder : paths)
-      if (TSerializerUtils::FindFIle({folder}, AName, "*.pas", source, sourceTime) ||
-          TSerializerUtils::FindFIle({folder}, AName, "*.pp", source, sourceTime))
-        break;
-    TSerializerUtils::FindFIle({cacheFolder}, AName, pattern, cache, cacheTime);
+    FindUnitFiles(AName, paths, cacheFolder, source, cache);
     int index = -1;
     if (!source.empty()) {
       // The cache file stands in for the source only when it was made from this
@@ -345,7 +355,7 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
           return RegisterParsed(std::move(model), false, &entry);
         }
       }
-      return ParseFromFile(source, false, platform);
+      return LoadUsedSource(AName, source, platform, cacheFolder, paths);
     }
     if (cache.empty()) return false;
     if (FindUnit(AName, index)) return true;
@@ -356,6 +366,70 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
     return false;
   }
+}
+
+void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vector<std::string>& APaths,
+                                      const std::string& ACacheFolder, std::string& ASource,
+                                      std::string& ACache) {
+  std::shared_ptr<TUnitFileIndex> files;
+  std::string pattern;
+  {
+    std::lock_guard lock(FLock);
+    if (!FFileIndex) FFileIndex = std::make_shared<TUnitFileIndex>();
+    files = FFileIndex;
+    pattern = FSerializer->SEARCH_PATTERN();
+  }
+  fs::file_time_type time;
+  // Folder by folder, a unit's ".pas" file before its ".pp" file.
+  for (const std::string& folder : APaths)
+    if (files->Find(folder, AName, "*.pas", ASource, time) || files->Find(folder, AName, "*.pp", ASource, time))
+      break;
+  files->Find(ACacheFolder, AName, pattern, ACache, time);
+}
+
+bool TCodeCompleteInfo::LoadUsedSource(const std::string& AName, const std::string& ASource,
+                                       const std::string& APlatform, const std::string& ACacheFolder,
+                                       const std::vector<std::string>& APaths) {
+  std::string searchPath;
+  for (const std::string& folder : APaths) searchPath += folder + "\n";
+  TUnitFailure failure;
+  failure.FSearchPath = searchPath;
+  const bool stamped = TSerializerUtils::SourceStamp(ASource, failure.FSource);
+  // A unit the parser rejected is not parsed again until it, a file it
+  // included or the search path changes.
+  if (stamped && TUnitFailure::Load(ACacheFolder, failure.FSource, searchPath, failure)) {
+    std::lock_guard lock(FLock);
+    AddUnitFailureLocked("Used unit " + AName + ": " + failure.FMessage + " (as before)");
+    return false;
+  }
+  std::string why;
+  try {
+    return ParseFromFile(ASource, false, APlatform);
+  } catch (const EParserException& e) {
+    why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
+  } catch (const pascal::ESyntaxError& e) {
+    why = "[" + std::to_string(e.PosXY.Y) + ", " + std::to_string(e.PosXY.X) + "] " + Utf16ToUtf8(e.Message());
+  }
+  const std::string message = fs::path(ASource).filename().string() + " " + why;
+  if (stamped) {
+    // The included files of the failed parse are not known here: the record
+    // holds for the file itself and the search path.
+    TUnitFailure::Save(ACacheFolder, {failure.FSource, searchPath, message});
+  }
+  std::lock_guard lock(FLock);
+  LogLocked(TimeOfDay() + "FName : " + ASource + " " + why);
+  AddUnitFailureLocked("Used unit " + AName + ": " + message);
+  return false;
+}
+
+void TCodeCompleteInfo::AddUnitFailureLocked(std::string ALine) {
+  // Bounded like the log: a uses clause may name thousands of broken units.
+  if (FUnitFailures.size() < MaxLogLines) FUnitFailures.push_back(std::move(ALine));
+}
+
+std::vector<std::string> TCodeCompleteInfo::TakeUnitFailures() {
+  std::lock_guard lock(FLock);
+  return std::exchange(FUnitFailures, {});
 }
 
 bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError,
@@ -695,16 +769,33 @@ std::vector<std::string> TCodeCompleteInfo::PathList() const {
   return FPathList;
 }
 
-void TCodeCompleteInfo::SetPathList(std::string_view AText) {
+std::vector<std::string> TCodeCompleteInfo::SplitSearchPath(std::string_view AText) {
   std::vector<std::string> folders;
-  for (std::u16string& line : SplitLines(Utf8ToUtf16(AText)))
-    if (!line.empty()) folders.push_back(Utf16ToUtf8(line));
-  SetPathList(std::move(folders));
+  size_t start = 0;
+  while (start <= AText.size()) {
+    size_t end = AText.find_first_of(";\r\n", start);
+    if (end == std::string_view::npos) end = AText.size();
+    std::string_view folder = AText.substr(start, end - start);
+    while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.remove_prefix(1);
+    while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.remove_suffix(1);
+    if (!folder.empty()) folders.emplace_back(folder);
+    start = end + 1;
+  }
+  return folders;
+}
+
+void TCodeCompleteInfo::SetPathList(std::string_view AText) {
+  SetPathList(SplitSearchPath(AText));
 }
 
 void TCodeCompleteInfo::SetPathList(std::vector<std::string> AFolders) {
-  std::lock_guard lock(FLock);
-  FPathList = std::move(AFolders);
+  {
+    std::lock_guard lock(FLock);
+    if (FPathList == AFolders) return;
+    FPathList = std::move(AFolders);
+    FFileIndex.reset();
+  }
+  FThread.ExecuteFailedTask();
 }
 
 TSerializerType TCodeCompleteInfo::SerializerType() const {
@@ -755,6 +846,14 @@ std::string TCodeCompleteInfo::CurrentPlatform() const {
 void TCodeCompleteInfo::SetCurrentPlatform(std::string AValue) {
   std::lock_guard lock(FLock);
   FPlatform = std::move(AValue);
+}
+
+std::string TCodeCompleteInfo::DefaultPlatform() {
+#if defined(__linux__)
+  return "LINUX";
+#else
+  return "MSWINDOWS";
+#endif
 }
 
 TPrevList TCodeCompleteInfo::PrevList() const {
