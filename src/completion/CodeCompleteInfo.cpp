@@ -7,6 +7,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "completion/ImplicitSystem.h"
@@ -48,11 +49,19 @@ std::string TimeOfDay() {
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
     : FProductFolder(std::move(AProductFolder)), FSerializer(std::make_shared<TSerializerJDO>()) {
+  // Reading units is I/O and parsing without a lock: a few workers, leaving a
+  // core for the editor and the parse of the current text.
+  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
+      std::min<size_t>(3, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
 }
 
 TCodeCompleteInfo::~TCodeCompleteInfo() {
-  // The loader ends before anything it reads goes; its running task finishes.
+  // The readers and the loader end before anything they read goes; the units
+  // being read are finished, and nothing is registered any more.
+  FStopping = true;
+  FPrefetch->Stop();
   FThread.Stop();
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
@@ -113,6 +122,11 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
 
 bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                                       std::string_view APlatform) {
+  return ParseFileTo(AFileName, AIsCurrent, APlatform, nullptr);
+}
+
+bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurrent,
+                                    std::string_view APlatform, TLoadedUnit* AOut) {
   // The stamp is taken before the read: a file changed meanwhile has a newer
   // stamp by the next load, so this model's cache file is not used for it.
   TCacheEntry entry;
@@ -136,7 +150,12 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   bool result = false;
   if (TUnitRef model = LoadXml(std::move(xml))) {
     if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
-    result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
+    if (AOut) {
+      *AOut = {std::move(model), std::move(entry), stamped};
+      result = true;
+    } else {
+      result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
+    }
   }
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
@@ -303,7 +322,18 @@ void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool 
     // are now (a unit file may have been made since the last look).
     if (AFromCurrent && !queue.empty()) FFileIndex.reset();
   }
-  if (!queue.empty()) FThread.AddTask(queue);
+  if (queue.empty()) return;
+  FThread.AddTask(queue);
+  FPrefetch->Add(queue);
+}
+
+void TCodeCompleteInfo::PrefetchUses(const TUnit& AUnit) {
+  std::vector<std::string> names;
+  {
+    std::lock_guard lock(FLock);
+    names = MissingUsesLocked(AUnit.UsesList());
+  }
+  FPrefetch->Add(names);
 }
 
 std::vector<std::string> TCodeCompleteInfo::NewNamesLocked(const std::vector<std::string>& ANames) {
@@ -330,6 +360,16 @@ std::vector<TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRe
 // --- Loader thread ---------------------------------------------------------
 
 bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
+  int index = -1;
+  if (FStopping) return false;
+  if (FindUnit(AName, index)) return true;
+  TLoadedUnit loaded = FPrefetch->Take(AName);
+  if (!loaded.FModel || FStopping) return false;
+  if (FindUnit(AName, index)) return true;
+  return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
+}
+
+TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string& AName) {
   std::vector<std::string> paths;
   std::string platform;
   std::string cacheFolder;
@@ -339,33 +379,33 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     platform = FPlatform;
     cacheFolder = CacheFolderLocked();
   }
+  TLoadedUnit loaded;
   std::string source;
   try {
     std::string cache;
     FindUnitFiles(AName, paths, cacheFolder, source, cache);
-    int index = -1;
     if (!source.empty()) {
       // The cache file stands in for the source only when it was made from this
       // very file as it is now (another project's unit of the same name, or an
       // older version of this one, is parsed again).
       TCacheEntry entry{{}, true};
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
-        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName)) {
-          if (FindUnit(AName, index)) return true;
-          return RegisterParsed(std::move(model), false, &entry);
-        }
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName))
+          loaded = {std::move(model), std::move(entry), true};
       }
-      return LoadUsedSource(AName, source, platform, cacheFolder, paths);
+      if (!loaded.FModel) ReadUsedSource(AName, source, platform, cacheFolder, paths, loaded);
+    } else if (!cache.empty()) {
+      std::string error;
+      if (!ReadCacheFile(cache, &error, AName, loaded))
+        throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
     }
-    if (cache.empty()) return false;
-    if (FindUnit(AName, index)) return true;
-    std::string error;
-    if (LoadUnitFromCache(cache, &error, AName)) return true;
-    throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
   } catch (const std::exception& e) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
-    return false;
+    loaded = {};
   }
+  // The units it uses are read meanwhile, before the loader asks for them.
+  if (loaded.FModel && !FStopping) PrefetchUses(*loaded.FModel);
+  return loaded;
 }
 
 void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vector<std::string>& APaths,
@@ -387,9 +427,9 @@ void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vecto
   files->Find(ACacheFolder, AName, pattern, ACache, time);
 }
 
-bool TCodeCompleteInfo::LoadUsedSource(const std::string& AName, const std::string& ASource,
+bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::string& ASource,
                                        const std::string& APlatform, const std::string& ACacheFolder,
-                                       const std::vector<std::string>& APaths) {
+                                       const std::vector<std::string>& APaths, TLoadedUnit& AOut) {
   std::string searchPath;
   for (const std::string& folder : APaths) searchPath += folder + "\n";
   TUnitFailure failure;
@@ -404,7 +444,7 @@ bool TCodeCompleteInfo::LoadUsedSource(const std::string& AName, const std::stri
   }
   std::string why;
   try {
-    return ParseFromFile(ASource, false, APlatform);
+    return ParseFileTo(ASource, false, APlatform, &AOut);
   } catch (const EParserException& e) {
     why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
   } catch (const pascal::ESyntaxError& e) {
@@ -434,6 +474,13 @@ std::vector<std::string> TCodeCompleteInfo::TakeUnitFailures() {
 
 bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError,
                                           std::string_view AName) {
+  TLoadedUnit loaded;
+  if (!ReadCacheFile(AFileName, AError, AName, loaded)) return false;
+  return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
+}
+
+bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string* AError,
+                                      std::string_view AName, TLoadedUnit& AOut) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -447,7 +494,8 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
     return false;
   }
   const bool stamped = !entry.FSource.FFileName.empty();
-  return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
+  AOut = {std::move(model), std::move(entry), stamped};
+  return true;
 }
 
 TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
@@ -795,6 +843,7 @@ void TCodeCompleteInfo::SetPathList(std::vector<std::string> AFolders) {
     FPathList = std::move(AFolders);
     FFileIndex.reset();
   }
+  FPrefetch->Clear();  // read from the old folders
   FThread.ExecuteFailedTask();
 }
 
@@ -844,8 +893,11 @@ std::string TCodeCompleteInfo::CurrentPlatform() const {
 }
 
 void TCodeCompleteInfo::SetCurrentPlatform(std::string AValue) {
-  std::lock_guard lock(FLock);
-  FPlatform = std::move(AValue);
+  {
+    std::lock_guard lock(FLock);
+    FPlatform = std::move(AValue);
+  }
+  FPrefetch->Clear();  // read with the old platform's defines and cache folder
 }
 
 std::string TCodeCompleteInfo::DefaultPlatform() {

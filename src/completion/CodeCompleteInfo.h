@@ -22,6 +22,7 @@
 // long as a reader still holds it, and no trie entry points into it.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "completion/Serializer.h"
 #include "completion/StringTrieList.h"
 #include "completion/UnitNames.h"
+#include "completion/UnitPrefetch.h"
 
 namespace iw::pascal {
 class TFileIncludeHandler;
@@ -256,10 +258,6 @@ class TCodeCompleteInfo {
   // looked for with the source too).
   void FindUnitFiles(const std::string& AName, const std::vector<std::string>& APaths,
                      const std::string& ACacheFolder, std::string& ASource, std::string& ACache);
-  // Parses a used unit's source; a rejected source is remembered (TUnitFailure).
-  bool LoadUsedSource(const std::string& AName, const std::string& ASource,
-                      const std::string& APlatform, const std::string& ACacheFolder,
-                      const std::vector<std::string>& APaths);
   void AddUnitFailureLocked(std::string ALine);
   // A registered model's cache entry: the stamp of the source it was parsed
   // from, and whether its cache file holds it.
@@ -267,6 +265,26 @@ class TCodeCompleteInfo {
     TSourceStamp FSource;
     bool FWritten = false;
   };
+  // A used unit read (from its cache file or its source) and not yet registered.
+  struct TLoadedUnit {
+    TUnitRef FModel;  // null when it could not be read
+    TCacheEntry FEntry;
+    bool FHasEntry = false;
+  };
+  // Reads unit AName as the loader would register it; registers nothing, may
+  // run on any thread. What goes wrong is logged, a rejected source remembered.
+  TLoadedUnit ReadUsedUnit(const std::string& AName);
+  // Parses a used unit's source; a rejected source is remembered (TUnitFailure).
+  bool ReadUsedSource(const std::string& AName, const std::string& ASource,
+                      const std::string& APlatform, const std::string& ACacheFolder,
+                      const std::vector<std::string>& APaths, TLoadedUnit& AOut);
+  bool ReadCacheFile(const std::string& AFileName, std::string* AError, std::string_view AName,
+                     TLoadedUnit& AOut);
+  // ParseFromFile; with AOut the model goes there instead of being registered.
+  bool ParseFileTo(const std::string& AFileName, bool AIsCurrent, std::string_view APlatform,
+                   TLoadedUnit* AOut);
+  // Hands the units AUnit uses that are not registered to the readers.
+  void PrefetchUses(const TUnit& AUnit);
 
   TUnitRef LoadXml(std::u16string_view AXml);
   // The same for XML that is no longer needed: it is freed as soon as the
@@ -330,6 +348,8 @@ class TCodeCompleteInfo {
   // implementation too, and they hide a used unit's of the same name.
   TTypeTrie FOwnTypes;
   TScopeTrie FVariablesTrie;
+  std::atomic<bool> FStopping{false};
+  std::unique_ptr<TUnitPrefetch<TLoadedUnit>> FPrefetch;
   // Declared last: destroyed (and joined) first, before anything its task reads.
   TLifeThread<std::string> FThread;
 };
