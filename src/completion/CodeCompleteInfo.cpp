@@ -49,11 +49,11 @@ std::string TimeOfDay() {
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
     : FProductFolder(std::move(AProductFolder)), FSerializer(std::make_shared<TSerializerJDO>()) {
-  // Reading units is I/O and parsing without a lock: a few workers, leaving a
-  // core for the editor and the parse of the current text.
+  // Reading units is I/O and parsing without a lock: up to six workers,
+  // leaving a core for the editor and the parse of the current text.
   const size_t cores = std::max(2u, std::thread::hardware_concurrency());
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
-      std::min<size_t>(3, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
+      std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
 }
 
@@ -327,11 +327,11 @@ void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool 
   FPrefetch->Add(queue);
 }
 
-void TCodeCompleteInfo::PrefetchUses(const TUnit& AUnit) {
+void TCodeCompleteInfo::PrefetchNames(const std::vector<std::string>& ANames) {
   std::vector<std::string> names;
   {
     std::lock_guard lock(FLock);
-    names = MissingUsesLocked(AUnit.UsesList());
+    names = MissingUsesLocked(ANames);
   }
   FPrefetch->Add(names);
 }
@@ -404,7 +404,7 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
     loaded = {};
   }
   // The units it uses are read meanwhile, before the loader asks for them.
-  if (loaded.FModel && !FStopping) PrefetchUses(*loaded.FModel);
+  if (loaded.FModel && !FStopping) PrefetchNames(loaded.FModel->UsesList());
   return loaded;
 }
 

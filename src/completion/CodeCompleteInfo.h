@@ -283,8 +283,8 @@ class TCodeCompleteInfo {
   // ParseFromFile; with AOut the model goes there instead of being registered.
   bool ParseFileTo(const std::string& AFileName, bool AIsCurrent, std::string_view APlatform,
                    TLoadedUnit* AOut);
-  // Hands the units AUnit uses that are not registered to the readers.
-  void PrefetchUses(const TUnit& AUnit);
+  // Hands the names that name no registered unit to the readers.
+  void PrefetchNames(const std::vector<std::string>& ANames);
 
   TUnitRef LoadXml(std::u16string_view AXml);
   // The same for XML that is no longer needed: it is freed as soon as the

@@ -2,9 +2,11 @@
 // thread, which still registers them one at a time in its own order (so the
 // scope is built in the same order as without it). Reading a unit (finding its
 // file, parsing it or reading its cache file) is most of a first answer and
-// needs no lock; registering is cheap. With three workers the cold first
-// answer in propedits.pp (about 150 used units from source) went from 709 to
-// 226 ms (tools/complete/lazarus_set.sh's folders, one run on a busy machine).
+// needs no lock; registering is cheap. The cold first answer in propedits.pp
+// (about 150 used units from source) went from 709 ms to 226 with three
+// workers; in synedittextbuffer.pp from about 200 to 110 ms with six rather
+// than three (tools/complete/lazarus_set.sh's folders, single runs on a busy
+// machine).
 //
 // Names are keyed ignoring ASCII case. Each name is produced at most once per
 // generation; Clear starts a new generation (a new search path or platform):
