@@ -586,6 +586,21 @@ TEST_F(CompletionGlueTest, ParseResultHeldWhileTheListIsOpenShowsWhenItCloses) {
   EXPECT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("[")); }, 5000)) << Status().toStdString();
 }
 
+// A used unit the parser rejects is named on the status line once, with where and why.
+TEST_F(CompletionGlueTest, AUsedUnitThatFailsIsToldOnceOnTheStatusLine) {
+  WriteFile(QStringLiteral("GlueBroken.pas"), "unit GlueBroken;\ninterface\nvar X: ;\nimplementation\nend.\n");
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"),
+                             "unit GlueMain;\ninterface\nuses GlueBroken;\nimplementation\nend.\n"));
+  ParseNow();
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->ThreadLoad().Tasks().empty(); }));
+  Glue->ParseTimerTimer();
+  const QString told = QStringLiteral(" | Used unit GlueBroken: GlueBroken.pas [3, ");
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(told)) << Status().toStdString();
+  Glue->ParseTimerTimer();
+  EXPECT_EQ(Status().count(told), 1) << Status().toStdString();
+}
+
 // The runtime-library setting holds folders as «complete --path» takes them.
 TEST_F(CompletionGlueTest, RuntimeLibrarySettingIsAListOfFolders) {
   const QString a = FFolder.filePath(QStringLiteral("rtl/a")), b = FFolder.filePath(QStringLiteral("rtl/b"));
