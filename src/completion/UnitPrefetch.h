@@ -63,7 +63,8 @@ class TUnitPrefetch {
   }
 
   // AName's result: one produced already, or being produced (waited for), or
-  // produced here when it was still queued or never queued.
+  // produced here when it was still queued or never queued; after Stop, an
+  // empty result unless one was done.
   TResult Take(const std::string& AName) {
     const std::string key = NameKey(AName);
     std::unique_lock lock(FLock);
@@ -74,7 +75,8 @@ class TUnitPrefetch {
         FDone.erase(done);
         return result;
       }
-      if (FStopped || !FRunning.contains(key)) break;
+      if (FStopped) return TResult{};
+      if (!FRunning.contains(key)) break;
       FChanged.wait(lock);
     }
     // Queued (taken out of the queue) or never queued: read here.

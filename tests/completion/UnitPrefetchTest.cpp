@@ -56,8 +56,9 @@ TEST(UnitPrefetch, ANewGenerationReadsAgainAndStopEndsTheWorkers) {
   EXPECT_EQ(prefetch.Take("A"), "A!");
   EXPECT_GE(counting.Reads()["A"], 2);
   prefetch.Stop();
-  prefetch.Add({"C"});                  // nothing runs any more
-  EXPECT_EQ(prefetch.Take("C"), "C!");  // but a taker still gets its answer
+  prefetch.Add({"C"});  // nothing runs any more, not even for a taker
+  EXPECT_EQ(prefetch.Take("C"), "");
+  EXPECT_EQ(counting.Reads().count("C"), 0u);
 }
 
 }  // namespace
