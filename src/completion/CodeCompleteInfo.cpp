@@ -218,7 +218,10 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TC
     // the folders as they are now (a unit file may have been made since).
     if (AIsCurrent && !queue.empty()) FFileIndex.reset();
   }
-  if (!queue.empty()) FThread.AddTask(queue);
+  if (!queue.empty()) {
+    FThread.AddTask(queue);
+    FPrefetch->Add(queue);
+  }
   return true;
 }
 
