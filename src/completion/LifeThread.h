@@ -110,6 +110,11 @@ class TLifeThread {
     std::lock_guard lock(FLock);
     return {FTasks.begin(), FTasks.end()};
   }
+  // No value queued or running (Tasks().empty() without the copy).
+  bool Idle() const {
+    std::lock_guard lock(FLock);
+    return FTasks.empty();
+  }
   std::vector<T> FailedTasks() const {
     std::lock_guard lock(FLock);
     return FFailedTasks;

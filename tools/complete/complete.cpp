@@ -139,7 +139,7 @@ std::vector<std::string> DefaultSearchPath(const QString& AFile) {
 
 // Until the loader thread has no queued unit (a running one stays queued).
 void WaitForLoader(TCodeCompleteInfo& AEngine) {
-  while (!AEngine.ThreadLoad().Tasks().empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  while (!AEngine.ThreadLoad().Idle()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 // One answer as the popup would give it; the entries as the list shows them.
