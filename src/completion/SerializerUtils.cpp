@@ -5,6 +5,9 @@
 #include <chrono>
 #include <system_error>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -33,30 +36,42 @@ bool IsNameChar(char AChar) {
          c == '_' || c >= 0x80;
 }
 
-// Entries of one folder, split into files and real (not symlinked) folders,
-// each sorted by name. Unreadable folders and entries are passed over.
-void ListFolder(const fs::path& AFolder, std::vector<fs::path>& AFiles,
-                std::vector<fs::path>& AFolders, std::atomic<uint64_t>& ACount) {
+std::string JoinPath(const std::string& AFolder, std::string_view AName) {
+  std::string path = AFolder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += AName;
+  return path;
+}
+
+// The names in one folder, split into files and real (not symlinked) folders,
+// each sorted. Unreadable folders and entries are passed over. Read with
+// readdir and the entry types it gives: std::filesystem's entries and path
+// comparisons took three quarters of listing a runtime-library tree.
+void ListFolder(const std::string& AFolder, std::vector<std::string>& AFiles,
+                std::vector<std::string>& AFolders, std::atomic<uint64_t>& ACount) {
   ACount.fetch_add(1, std::memory_order_relaxed);
-  std::error_code error;
-  fs::directory_iterator it(AFolder, fs::directory_options::skip_permission_denied, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const fs::directory_entry& entry = *it;
-    std::error_code statusError;
-    if (entry.is_symlink(statusError)) {
-      if (entry.is_regular_file(statusError)) AFiles.push_back(entry.path());
-      continue;  // a symlinked folder may loop back: never followed
+  DIR* dir = ::opendir(AFolder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      const std::string full = JoinPath(AFolder, name);
+      struct stat st {};
+      if (::lstat(full.c_str(), &st) != 0) continue;
+      if (S_ISLNK(st.st_mode)) {
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) AFiles.emplace_back(name);
+        continue;  // a symlinked folder may loop back: never followed
+      }
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    if (entry.is_directory(statusError)) AFolders.push_back(entry.path());
-    else if (entry.is_regular_file(statusError)) AFiles.push_back(entry.path());
+    if (type == DT_DIR) AFolders.emplace_back(name);
+    else if (type == DT_REG) AFiles.emplace_back(name);
   }
-  // All of one folder: their names alone decide the order (as path order
-  // would, at a fraction of its cost).
-  const auto byName = [](const fs::path& A, const fs::path& B) {
-    return A.filename().native() < B.filename().native();
-  };
-  std::sort(AFiles.begin(), AFiles.end(), byName);
-  std::sort(AFolders.begin(), AFolders.end(), byName);
+  ::closedir(dir);
+  std::sort(AFiles.begin(), AFiles.end());
+  std::sort(AFolders.begin(), AFolders.end());
 }
 
 // The part of a file name before its last ".", the whole name without one.
@@ -75,32 +90,33 @@ std::string UpperAsciiText(std::string_view AText) {
 // gives true. An explicit stack keeps deep folder trees off the call stack;
 // folders are pushed in reverse so they are visited in name order.
 template <typename TOnFile>
-void WalkFolder(const fs::path& AFolder, std::atomic<uint64_t>& ACount, TOnFile AOnFile) {
-  std::vector<fs::path> pending{AFolder};
+void WalkFolder(const std::string& AFolder, std::atomic<uint64_t>& ACount, TOnFile AOnFile) {
+  std::vector<std::string> pending{AFolder};
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
   while (!pending.empty()) {
-    const fs::path folder = std::move(pending.back());
+    const std::string folder = std::move(pending.back());
     pending.pop_back();
-    std::vector<fs::path> files;
-    std::vector<fs::path> folders;
+    files.clear();
+    folders.clear();
     ListFolder(folder, files, folders, ACount);
-    for (const fs::path& file : files)
-      if (AOnFile(file)) return;
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) pending.push_back(*it);
+    for (const std::string& file : files)
+      if (AOnFile(JoinPath(folder, file), file)) return;
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) pending.push_back(JoinPath(folder, *it));
   }
 }
 
-bool FindInFolder(const fs::path& AFolder, std::string_view AName, std::string_view AMask,
+bool FindInFolder(const std::string& AFolder, std::string_view AName, std::string_view AMask,
                   std::string& AOutName, fs::file_time_type& AWriteDate,
                   std::atomic<uint64_t>& ACount) {
   bool found = false;
-  WalkFolder(AFolder, ACount, [&](const fs::path& AFile) {
-    const std::string fileName = AFile.filename().string();
-    if (!TSerializerUtils::MatchesMask(fileName, AMask) || !SameTextAscii(Stem(fileName), AName))
+  WalkFolder(AFolder, ACount, [&](const std::string& AFile, std::string_view AFileName) {
+    if (!TSerializerUtils::MatchesMask(AFileName, AMask) || !SameTextAscii(Stem(AFileName), AName))
       return false;
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(AFile, error);
     if (error) return false;
-    AOutName = AFile.string();
+    AOutName = AFile;
     AWriteDate = time;
     return found = true;
   });
@@ -268,9 +284,9 @@ const TUnitFileIndex::TFolder& TUnitFileIndex::Listed(const std::string& AFolder
   TFolder listing;
   std::error_code error;
   if (!AFolder.empty() && fs::is_directory(AFolder, error)) {
-    WalkFolder(AFolder, TSerializerUtils::FFoldersListed, [&](const fs::path& AFile) {
-      listing.FByStem[UpperAsciiText(Stem(AFile.filename().native()))].push_back(listing.FFiles.size());
-      listing.FFiles.push_back(AFile.string());
+    WalkFolder(AFolder, TSerializerUtils::FFoldersListed, [&](const std::string& AFile, std::string_view AName) {
+      listing.FByStem[UpperAsciiText(Stem(AName))].push_back(listing.FFiles.size());
+      listing.FFiles.push_back(AFile);
       return false;
     });
   }
@@ -287,7 +303,8 @@ bool TUnitFileIndex::Find(const std::string& AFolder, std::string_view AName, st
   if (candidates == folder.FByStem.end()) return false;
   for (const size_t index : candidates->second) {
     const std::string& file = folder.FFiles[index];
-    if (!TSerializerUtils::MatchesMask(fs::path(file).filename().native(), AMask)) continue;
+    const size_t slash = file.rfind('/');
+    if (!TSerializerUtils::MatchesMask(std::string_view(file).substr(slash + 1), AMask)) continue;
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(file, error);
     if (error) continue;  // gone since the listing
