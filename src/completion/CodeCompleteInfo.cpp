@@ -252,8 +252,10 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
           (owner && AncestorsLocked(owner) != ancestors)) {
         RebuildScopeLocked();
       } else {
-        // Only the new model can add names: the others are in the scope already.
-        AddUnitsToScopeLocked(FVariablesTrie, {AUnit}, FCurrentUnit->UsesList());
+        // Only the new model can add names: the others are in the scope
+        // already. A name without a scope prefix is used only under its own
+        // name: one look-up, not a pass over the uses clause per loaded unit.
+        if (FCurrentUses.contains(NameKey(AUnit->Name()))) FVariablesTrie.LoadFromUnit(false, AUnit.get(), true);
       }
     }
   }
@@ -596,6 +598,9 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
+  FCurrentUses.clear();
+  if (FCurrentUnit)
+    for (const std::string& name : FCurrentUnit->UsesList()) FCurrentUses.insert(NameKey(name));
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);

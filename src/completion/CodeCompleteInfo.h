@@ -338,6 +338,7 @@ class TCodeCompleteInfo {
   // Keyed by the registered model; an entry leaves with its model.
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
+  std::unordered_set<std::string> FCurrentUses;  // NameKey of each name FCurrentUnit uses
   TMethodRef FCurrentMethod;
   // The routines from a body of the unit down to FCurrentMethod's, which
   // keeps them alive (they are parts of the same model).

@@ -71,6 +71,16 @@ TEST_F(LoaderCost, AUsesClauseCostsWorkLinearInItsLength) {
   EXPECT_LT(NameComparisons() - before, 20u * KNames);
   ASSERT_TRUE(WaitForLoader(*engine));
   EXPECT_EQ(engine->ThreadLoad().FailedTasks().size(), KNames + 1u);
+  // Units the clause names, registered one by one, each reach the scope at the
+  // cost of a look-up, not of a pass over the clause.
+  const uint64_t adding = NameComparisons();
+  for (int i = 0; i < 1000; ++i) {
+    auto model = std::make_shared<TUnit>();
+    model->SetName("U" + std::to_string(i));
+    engine->AddUnit(std::move(model));
+  }
+  EXPECT_LT(NameComparisons() - adding, 20u * KNames);
+  EXPECT_EQ(engine->UnitList().size(), 1001u);
 
   // Matching the uses clause against the registered models, as each scope
   // rebuild does: proportional to the names plus the models.
