@@ -7,6 +7,8 @@
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "completion/ImplicitSystem.h"
 #include "completion/InterfacePart.h"
@@ -14,6 +16,7 @@
 #include "completion/SerializerUtils.h"
 #include "completion/UnitNames.h"
 #include "pascal/IncludeFiles.h"
+#include "pascal/ParserException.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/Paths.h"
@@ -46,11 +49,19 @@ std::string TimeOfDay() {
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
     : FProductFolder(std::move(AProductFolder)), FSerializer(std::make_shared<TSerializerJDO>()) {
+  // Reading units is I/O and parsing without a lock: up to six workers,
+  // leaving a core for the editor and the parse of the current text.
+  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
+      std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
 }
 
 TCodeCompleteInfo::~TCodeCompleteInfo() {
-  // The loader ends before anything it reads goes; its running task finishes.
+  // The readers and the loader end before anything they read goes; the units
+  // being read are finished, and nothing is registered any more.
+  FStopping = true;
+  FPrefetch->Stop();
   FThread.Stop();
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
@@ -61,6 +72,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FCurrentUnit.reset();
   FCacheEntries.clear();
   FUnitList.clear();
+  FUnitIndex.Clear();
 }
 
 // --- Parsing ---------------------------------------------------------------
@@ -96,6 +108,9 @@ std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
   if (AText.size() > MaxParseChars) throw ETextTooLarge(TooLargeMessage(AText.size()));
+  // The loader starts on the units the text names while the text is parsed:
+  // the first answer then waits for the longer of the two, not for both.
+  if (AIsCurrent) QueueNames(UsesNames(AText), true);
   // An editor's text may be unsaved: its model is never written to the cache.
   std::u16string xml = ParseToXml(AText, APlatform, AFileName);
   const auto start = TClock::now();
@@ -107,6 +122,11 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
 
 bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                                       std::string_view APlatform) {
+  return ParseFileTo(AFileName, AIsCurrent, APlatform, nullptr);
+}
+
+bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurrent,
+                                    std::string_view APlatform, TLoadedUnit* AOut) {
   // The stamp is taken before the read: a file changed meanwhile has a newer
   // stamp by the next load, so this model's cache file is not used for it.
   TCacheEntry entry;
@@ -130,7 +150,12 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   bool result = false;
   if (TUnitRef model = LoadXml(std::move(xml))) {
     if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
-    result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
+    if (AOut) {
+      *AOut = {std::move(model), std::move(entry), stamped};
+      result = true;
+    } else {
+      result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
+    }
   }
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
@@ -188,8 +213,15 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TC
     queue = AddUnitLocked(AUnit);
     if (AEntry) FCacheEntries[AUnit.get()] = *AEntry;
     if (AIsCurrent) SetCurrentUnitLocked(AUnit);
+    queue = NewNamesLocked(queue);
+    // The current text names units not looked for yet: they are looked for in
+    // the folders as they are now (a unit file may have been made since).
+    if (AIsCurrent && !queue.empty()) FFileIndex.reset();
   }
-  QueueNames(queue);
+  if (!queue.empty()) {
+    FThread.AddTask(queue);
+    FPrefetch->Add(queue);
+  }
   return true;
 }
 
@@ -209,6 +241,7 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
   if (FindUnitLocked(AUnit) < 0) {
     const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
     const std::vector<TUnitRef> ancestors = owner ? AncestorsLocked(owner) : std::vector<TUnitRef>{};
+    FUnitIndex.Add(AUnit->Name(), static_cast<int>(FUnitList.size()));
     FUnitList.push_back(AUnit);
     for (const auto& [key, model] : SharedTypeList(AUnit, true))
       if (model && !key.empty()) FSvStringTrie.Add(key, model);
@@ -219,8 +252,10 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
           (owner && AncestorsLocked(owner) != ancestors)) {
         RebuildScopeLocked();
       } else {
-        // Only the new model can add names: the others are in the scope already.
-        AddUnitsToScopeLocked(FVariablesTrie, {AUnit}, FCurrentUnit->UsesList());
+        // Only the new model can add names: the others are in the scope
+        // already. A name without a scope prefix is used only under its own
+        // name: one look-up, not a pass over the uses clause per loaded unit.
+        if (FCurrentUses.contains(NameKey(AUnit->Name()))) FVariablesTrie.LoadFromUnit(false, AUnit.get(), true);
       }
     }
   }
@@ -240,11 +275,13 @@ bool TCodeCompleteInfo::FindUnit(const TUnitRef& AUnit, int& AIndex) {
 }
 
 int TCodeCompleteInfo::FindUnitLocked(std::string_view AName) const {
-  return FindUsedUnit(FUnitList, AName);
+  return FUnitIndex.Find(AName);
 }
 
 int TCodeCompleteInfo::FindUnitLocked(const TUnitRef& AUnit) {
-  const int index = FindUnitByName(FUnitList, AUnit->Name());
+  int index = FUnitIndex.Find(AUnit->Name());
+  // A short name may stand for a dotted one; only the very name is this unit's.
+  if (index >= 0 && !SameName(FUnitList[index]->Name(), AUnit->Name())) index = -1;
   if (index < 0 || FUnitList[index] == AUnit) return index;
   // The new model takes the old one's slot and its place in the type trie;
   // the old model goes once the last reader lets it go.
@@ -268,40 +305,56 @@ std::vector<std::string> TCodeCompleteInfo::GetMissingUses(
 std::vector<std::string> TCodeCompleteInfo::MissingUsesLocked(
     const std::vector<std::string>& AUses) const {
   std::vector<std::string> missing;
+  std::unordered_set<std::string> listed;
   for (const std::string& name : AUses) {
     if (FindUnitLocked(name) >= 0) continue;
-    bool listed = false;
-    for (const std::string& other : missing) listed = listed || SameName(other, name);
-    if (!listed) missing.push_back(name);
+    if (listed.insert(NameKey(name)).second) missing.push_back(name);
   }
   return missing;
 }
 
 void TCodeCompleteInfo::QueueUses(const TUnitRef& AUnit) {
   if (!AUnit) return;
-  QueueNames(GetMissingUses(AUnit->UsesList()));
+  QueueNames(AUnit->UsesList());
 }
 
-void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames) {
-  if (ANames.empty()) return;
-  std::vector<std::string> known = FThread.Tasks();
-  for (const std::vector<std::string>& done : {FThread.SuccessTasks(), FThread.FailedTasks()})
-    known.insert(known.end(), done.begin(), done.end());
+void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent) {
   std::vector<std::string> queue;
-  for (const std::string& name : ANames) {
-    bool isKnown = false;
-    for (const std::string& other : known) isKnown = isKnown || SameName(other, name);
-    if (!isKnown) queue.push_back(name);
+  {
+    std::lock_guard lock(FLock);
+    queue = NewNamesLocked(MissingUsesLocked(ANames));
+    // New names of the current text are looked for in the folders as they
+    // are now (a unit file may have been made since the last look).
+    if (AFromCurrent && !queue.empty()) FFileIndex.reset();
   }
-  if (!queue.empty()) FThread.AddTask(queue);
+  if (queue.empty()) return;
+  FThread.AddTask(queue);
+  FPrefetch->Add(queue);
+}
+
+void TCodeCompleteInfo::PrefetchNames(const std::vector<std::string>& ANames) {
+  std::vector<std::string> names;
+  {
+    std::lock_guard lock(FLock);
+    names = MissingUsesLocked(ANames);
+  }
+  FPrefetch->Add(names);
+}
+
+std::vector<std::string> TCodeCompleteInfo::NewNamesLocked(const std::vector<std::string>& ANames) {
+  std::vector<std::string> queue;
+  for (const std::string& name : ANames)
+    if (FQueuedKeys.insert(NameKey(name)).second) queue.push_back(name);
+  return queue;
 }
 
 std::vector<TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRef>& AValues,
                                                        const std::vector<std::string>& AUses) {
   std::vector<bool> used(AValues.size(), false);
+  const TUsedUnitIndex index(AValues);
   for (const std::string& name : AUses) {
-    const int index = FindUsedUnit(AValues, name);
-    if (index >= 0) used[index] = true;
+    const int found = index.Find(name);
+    if (found >= 0) used[found] = true;
   }
   std::vector<TUnitRef> found;
   for (size_t i = 0; i < AValues.size(); ++i)
@@ -312,54 +365,127 @@ std::vector<TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRe
 // --- Loader thread ---------------------------------------------------------
 
 bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
+  int index = -1;
+  if (FStopping) return false;
+  if (FindUnit(AName, index)) return true;
+  TLoadedUnit loaded = FPrefetch->Take(AName);
+  if (!loaded.FModel || FStopping) return false;
+  if (FindUnit(AName, index)) return true;
+  return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
+}
+
+TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string& AName) {
   std::vector<std::string> paths;
   std::string platform;
   std::string cacheFolder;
-  std::string pattern;
   {
     std::lock_guard lock(FLock);
     paths = FPathList;
     platform = FPlatform;
     cacheFolder = CacheFolderLocked();
-    pattern = FSerializer->SEARCH_PATTERN();
   }
+  TLoadedUnit loaded;
   std::string source;
   try {
-    fs::file_time_type sourceTime, cacheTime;
     std::string cache;
-    // Folder by folder, a unit's ".pas" file before its ".pp" file.
-    for (const std::string& folder : paths)
-      if (TSerializerUtils::FindFIle({folder}, AName, "*.pas", source, sourceTime) ||
-          TSerializerUtils::FindFIle({folder}, AName, "*.pp", source, sourceTime))
-        break;
-    TSerializerUtils::FindFIle({cacheFolder}, AName, pattern, cache, cacheTime);
-    int index = -1;
+    FindUnitFiles(AName, paths, cacheFolder, source, cache);
     if (!source.empty()) {
       // The cache file stands in for the source only when it was made from this
       // very file as it is now (another project's unit of the same name, or an
       // older version of this one, is parsed again).
       TCacheEntry entry{{}, true};
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
-        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName)) {
-          if (FindUnit(AName, index)) return true;
-          return RegisterParsed(std::move(model), false, &entry);
-        }
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName))
+          loaded = {std::move(model), std::move(entry), true};
       }
-      return ParseFromFile(source, false, platform);
+      if (!loaded.FModel) ReadUsedSource(AName, source, platform, cacheFolder, paths, loaded);
+    } else if (!cache.empty()) {
+      std::string error;
+      if (!ReadCacheFile(cache, &error, AName, loaded))
+        throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
     }
-    if (cache.empty()) return false;
-    if (FindUnit(AName, index)) return true;
-    std::string error;
-    if (LoadUnitFromCache(cache, &error, AName)) return true;
-    throw EUnitCacheError(error.empty() ? "Cannot read " + cache : error);
   } catch (const std::exception& e) {
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
+    loaded = {};
+  }
+  // The units it uses are read meanwhile, before the loader asks for them.
+  if (loaded.FModel && !FStopping) PrefetchNames(loaded.FModel->UsesList());
+  return loaded;
+}
+
+void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vector<std::string>& APaths,
+                                      const std::string& ACacheFolder, std::string& ASource,
+                                      std::string& ACache) {
+  std::shared_ptr<TUnitFileIndex> files;
+  std::string pattern;
+  {
+    std::lock_guard lock(FLock);
+    if (!FFileIndex) FFileIndex = std::make_shared<TUnitFileIndex>();
+    files = FFileIndex;
+    pattern = FSerializer->SEARCH_PATTERN();
+  }
+  fs::file_time_type time;
+  // Folder by folder, a unit's ".pas" file before its ".pp" file.
+  for (const std::string& folder : APaths)
+    if (files->Find(folder, AName, "*.pas", ASource, time) || files->Find(folder, AName, "*.pp", ASource, time))
+      break;
+  files->Find(ACacheFolder, AName, pattern, ACache, time);
+}
+
+bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::string& ASource,
+                                       const std::string& APlatform, const std::string& ACacheFolder,
+                                       const std::vector<std::string>& APaths, TLoadedUnit& AOut) {
+  std::string searchPath;
+  for (const std::string& folder : APaths) searchPath += folder + "\n";
+  TUnitFailure failure;
+  failure.FSearchPath = searchPath;
+  const bool stamped = TSerializerUtils::SourceStamp(ASource, failure.FSource);
+  // A unit the parser rejected is not parsed again until it, a file it
+  // included or the search path changes.
+  if (stamped && TUnitFailure::Load(ACacheFolder, failure.FSource, searchPath, failure)) {
+    std::lock_guard lock(FLock);
+    AddUnitFailureLocked("Used unit " + AName + ": " + failure.FMessage + " (as before)");
     return false;
   }
+  std::string why;
+  try {
+    return ParseFileTo(ASource, false, APlatform, &AOut);
+  } catch (const EParserException& e) {
+    why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
+  } catch (const pascal::ESyntaxError& e) {
+    why = "[" + std::to_string(e.PosXY.Y) + ", " + std::to_string(e.PosXY.X) + "] " + Utf16ToUtf8(e.Message());
+  }
+  const std::string message = fs::path(ASource).filename().string() + " " + why;
+  if (stamped) {
+    // The included files of the failed parse are not known here: the record
+    // holds for the file itself and the search path.
+    TUnitFailure::Save(ACacheFolder, {failure.FSource, searchPath, message});
+  }
+  std::lock_guard lock(FLock);
+  LogLocked(TimeOfDay() + "FName : " + ASource + " " + why);
+  AddUnitFailureLocked("Used unit " + AName + ": " + message);
+  return false;
+}
+
+void TCodeCompleteInfo::AddUnitFailureLocked(std::string ALine) {
+  // Bounded like the log: a uses clause may name thousands of broken units.
+  if (FUnitFailures.size() < MaxLogLines) FUnitFailures.push_back(std::move(ALine));
+}
+
+std::vector<std::string> TCodeCompleteInfo::TakeUnitFailures() {
+  std::lock_guard lock(FLock);
+  return std::exchange(FUnitFailures, {});
 }
 
 bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::string* AError,
                                           std::string_view AName) {
+  TLoadedUnit loaded;
+  if (!ReadCacheFile(AFileName, AError, AName, loaded)) return false;
+  return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
+}
+
+bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string* AError,
+                                      std::string_view AName, TLoadedUnit& AOut) {
   std::shared_ptr<const TSerializer> serializer;
   {
     std::lock_guard lock(FLock);
@@ -373,7 +499,8 @@ bool TCodeCompleteInfo::LoadUnitFromCache(const std::string& AFileName, std::str
     return false;
   }
   const bool stamped = !entry.FSource.FFileName.empty();
-  return RegisterParsed(std::move(model), false, stamped ? &entry : nullptr);
+  AOut = {std::move(model), std::move(entry), stamped};
+  return true;
 }
 
 TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
@@ -471,6 +598,9 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
+  FCurrentUses.clear();
+  if (FCurrentUnit)
+    for (const std::string& name : FCurrentUnit->UsesList()) FCurrentUses.insert(NameKey(name));
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);
@@ -778,16 +908,34 @@ std::vector<std::string> TCodeCompleteInfo::PathList() const {
   return FPathList;
 }
 
-void TCodeCompleteInfo::SetPathList(std::string_view AText) {
+std::vector<std::string> TCodeCompleteInfo::SplitSearchPath(std::string_view AText) {
   std::vector<std::string> folders;
-  for (std::u16string& line : SplitLines(Utf8ToUtf16(AText)))
-    if (!line.empty()) folders.push_back(Utf16ToUtf8(line));
-  SetPathList(std::move(folders));
+  size_t start = 0;
+  while (start <= AText.size()) {
+    size_t end = AText.find_first_of(";\r\n", start);
+    if (end == std::string_view::npos) end = AText.size();
+    std::string_view folder = AText.substr(start, end - start);
+    while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.remove_prefix(1);
+    while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.remove_suffix(1);
+    if (!folder.empty()) folders.emplace_back(folder);
+    start = end + 1;
+  }
+  return folders;
+}
+
+void TCodeCompleteInfo::SetPathList(std::string_view AText) {
+  SetPathList(SplitSearchPath(AText));
 }
 
 void TCodeCompleteInfo::SetPathList(std::vector<std::string> AFolders) {
-  std::lock_guard lock(FLock);
-  FPathList = std::move(AFolders);
+  {
+    std::lock_guard lock(FLock);
+    if (FPathList == AFolders) return;
+    FPathList = std::move(AFolders);
+    FFileIndex.reset();
+  }
+  FPrefetch->Clear();  // read from the old folders
+  FThread.ExecuteFailedTask();
 }
 
 TSerializerType TCodeCompleteInfo::SerializerType() const {
@@ -836,8 +984,19 @@ std::string TCodeCompleteInfo::CurrentPlatform() const {
 }
 
 void TCodeCompleteInfo::SetCurrentPlatform(std::string AValue) {
-  std::lock_guard lock(FLock);
-  FPlatform = std::move(AValue);
+  {
+    std::lock_guard lock(FLock);
+    FPlatform = std::move(AValue);
+  }
+  FPrefetch->Clear();  // read with the old platform's defines and cache folder
+}
+
+std::string TCodeCompleteInfo::DefaultPlatform() {
+#if defined(__linux__)
+  return "LINUX";
+#else
+  return "MSWINDOWS";
+#endif
 }
 
 TPrevList TCodeCompleteInfo::PrevList() const {

@@ -22,6 +22,7 @@
 // long as a reader still holds it, and no trie entry points into it.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "completion/CodeModel.h"
@@ -36,12 +38,16 @@
 #include "completion/MemberLists.h"
 #include "completion/Serializer.h"
 #include "completion/StringTrieList.h"
+#include "completion/UnitNames.h"
+#include "completion/UnitPrefetch.h"
 
 namespace iw::pascal {
 class TFileIncludeHandler;
 }  // namespace iw::pascal
 
 namespace iw::completion {
+
+class TUnitFileIndex;
 
 enum TSerializerType : int { stJDO, stJSON };
 
@@ -140,9 +146,18 @@ class TCodeCompleteInfo {
   TMethodRef CurrentMethod() const;
   void SetCurrentMethod(TMethodRef AValue);
   std::vector<std::string> PathList() const;
-  // One folder per line (LF or CR LF); a line is one folder even with ';' in it.
+  // The folders of a search path as the runtime-library setting and
+  // «complete --path» write it: separated by ";" (line breaks also separate),
+  // blanks around each folder ignored, empty entries skipped.
+  static std::vector<std::string> SplitSearchPath(std::string_view AText);
+  // SplitSearchPath of AText.
   void SetPathList(std::string_view AText);
+  // A path other than the one set before retries every used unit that failed
+  // to load (a folder that was missing may hold it now).
   void SetPathList(std::vector<std::string> AFolders);
+  // What went wrong loading used units since the last call, one line per unit
+  // («Used unit Foo: foo.pas [12, 5] message»); each unit's failure is told once.
+  std::vector<std::string> TakeUnitFailures();
   TSerializerType SerializerType() const;
   // Only the JDO back end is built; stJSON is refused with std::invalid_argument.
   void SetSerializerType(TSerializerType AValue);
@@ -154,8 +169,11 @@ class TCodeCompleteInfo {
   static constexpr size_t MaxLogLineBytes = 1024;
   static constexpr size_t MaxLogBytes = 256 * 1024;
   TLifeThread<std::string>& ThreadLoad() { return FThread; }
+  // The platform define the parser gets: "MSWINDOWS", "ANDROID", "MACOS",
+  // "IOS" or "LINUX"; the platform the program runs on until another is chosen.
   std::string CurrentPlatform() const;
   void SetCurrentPlatform(std::string AValue);
+  static std::string DefaultPlatform();
   TPrevList PrevList() const;
   // Leaving parameter mode empties the recorded list.
   void SetPrevListIsParams(bool AValue);
@@ -242,19 +260,47 @@ class TCodeCompleteInfo {
   void MethodScopeLocked(const std::vector<const TMethod*>& AChain, bool AAdd);
   void AddUnitsToScopeLocked(TScopeTrie& AScope, const std::vector<TUnitRef>& ASources,
                              const std::vector<std::string>& AUses);
-  // Hands the names to the loader thread, leaving out those it already knows
-  // in any spelling. Caller does not hold FLock.
-  void QueueNames(const std::vector<std::string>& ANames);
+  // Hands the names that name no registered unit to the loader thread,
+  // leaving out those it already knows in any spelling. Caller does not hold FLock.
+  void QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent = false);
+  // The names, each once, that were never handed to the loader; they count as
+  // handed from now on.
+  std::vector<std::string> NewNamesLocked(const std::vector<std::string>& ANames);
   void LogLocked(std::string ALine);
   void AddLog(std::string ALine);
   std::string CacheFolderLocked() const;
   std::string CacheFolder() const;
+  // The used unit's source, or failing that its cache file (a cache file is
+  // looked for with the source too).
+  void FindUnitFiles(const std::string& AName, const std::vector<std::string>& APaths,
+                     const std::string& ACacheFolder, std::string& ASource, std::string& ACache);
+  void AddUnitFailureLocked(std::string ALine);
   // A registered model's cache entry: the stamp of the source it was parsed
   // from, and whether its cache file holds it.
   struct TCacheEntry {
     TSourceStamp FSource;
     bool FWritten = false;
   };
+  // A used unit read (from its cache file or its source) and not yet registered.
+  struct TLoadedUnit {
+    TUnitRef FModel;  // null when it could not be read
+    TCacheEntry FEntry;
+    bool FHasEntry = false;
+  };
+  // Reads unit AName as the loader would register it; registers nothing, may
+  // run on any thread. What goes wrong is logged, a rejected source remembered.
+  TLoadedUnit ReadUsedUnit(const std::string& AName);
+  // Parses a used unit's source; a rejected source is remembered (TUnitFailure).
+  bool ReadUsedSource(const std::string& AName, const std::string& ASource,
+                      const std::string& APlatform, const std::string& ACacheFolder,
+                      const std::vector<std::string>& APaths, TLoadedUnit& AOut);
+  bool ReadCacheFile(const std::string& AFileName, std::string* AError, std::string_view AName,
+                     TLoadedUnit& AOut);
+  // ParseFromFile; with AOut the model goes there instead of being registered.
+  bool ParseFileTo(const std::string& AFileName, bool AIsCurrent, std::string_view APlatform,
+                   TLoadedUnit* AOut);
+  // Hands the names that name no registered unit to the readers.
+  void PrefetchNames(const std::vector<std::string>& ANames);
 
   TUnitRef LoadXml(std::u16string_view AXml);
   // The same for XML that is no longer needed: it is freed as soon as the
@@ -309,17 +355,25 @@ class TCodeCompleteInfo {
   TPrevList FPrevList;
   // The call expression whose parameter list FPrevList holds.
   std::string FPrevParamsOf;
-  std::string FPlatform = "MSWINDOWS";
+  std::string FPlatform = DefaultPlatform();
   std::shared_ptr<const TSerializer> FSerializer;
   TSerializerType FSerializerType = stJDO;
   std::vector<std::string> FPathList;
+  // The files of FPathList's folders and of the cache folder, each listed
+  // once; a new one for each parse of the current text and each new path.
+  std::shared_ptr<TUnitFileIndex> FFileIndex;
+  std::vector<std::string> FUnitFailures;  // not yet taken by TakeUnitFailures
+  // NameKey of every name handed to the loader thread.
+  std::unordered_set<std::string> FQueuedKeys;
   std::deque<std::string> FLog;
   size_t FLogBytes = 0;  // the bytes of FLog's lines
   bool FCacheWriteLogged = false;
   std::vector<TUnitRef> FUnitList;
+  TUsedUnitIndex FUnitIndex;  // FUnitList's names
   // Keyed by the registered model; an entry leaves with its model.
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
+  std::unordered_set<std::string> FCurrentUses;  // NameKey of each name FCurrentUnit uses
   TMethodRef FCurrentMethod;
   // The routines from a body of the unit down to FCurrentMethod's, which
   // keeps them alive (they are parts of the same model).
@@ -330,6 +384,8 @@ class TCodeCompleteInfo {
   // implementation too, and they hide a used unit's of the same name.
   TTypeTrie FOwnTypes;
   TScopeTrie FVariablesTrie;
+  std::atomic<bool> FStopping{false};
+  std::unique_ptr<TUnitPrefetch<TLoadedUnit>> FPrefetch;
   // Declared last: destroyed (and joined) first, before anything its task reads.
   TLifeThread<std::string> FThread;
 };

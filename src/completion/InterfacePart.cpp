@@ -71,4 +71,60 @@ std::u16string InterfacePart(std::u16string_view AText) {
   return std::u16string(AText);
 }
 
+std::vector<std::string> UsesNames(std::u16string_view AText) {
+  std::vector<std::string> names;
+  const size_t n = AText.size();
+  bool inUses = false;
+  bool afterIn = false;  // «in 'file'»: the string is no name
+  std::string name;      // the dotted name being read
+  bool wantPart = true;  // a name part may come next
+  const auto endName = [&] {
+    if (!name.empty()) names.push_back(std::move(name));
+    name.clear();
+    wantPart = true;
+  };
+  size_t i = 0;
+  while (i < n) {
+    const char16_t c = AText[i];
+    if (c == u'{' || (c == u'(' && i + 1 < n && AText[i + 1] == u'*')) {
+      const bool brace = c == u'{';
+      const size_t close = AText.find(brace ? u"}" : u"*)", i + (brace ? 1 : 2));
+      i = close == std::u16string_view::npos ? n : close + (brace ? 1 : 2);
+    } else if (c == u'/' && i + 1 < n && AText[i + 1] == u'/') {
+      const size_t end = AText.find_first_of(u"\r\n", i);
+      i = end == std::u16string_view::npos ? n : end;
+    } else if (c == u'\'') {
+      const size_t end = AText.find_first_of(u"'\r\n", i + 1);
+      i = end == std::u16string_view::npos ? n : end + 1;
+    } else if (IsLetter(c) || (c == u'&' && i + 1 < n && IsLetter(AText[i + 1]))) {
+      const size_t start = c == u'&' ? i + 1 : i;
+      size_t end = start;
+      while (end < n && IsWordChar(AText[end])) ++end;
+      const std::u16string_view word = AText.substr(start, end - start);
+      if (!inUses) {
+        inUses = c != u'&' && SameWord(word, u"USES");
+      } else if (c != u'&' && SameWord(word, u"IN")) {
+        endName();
+        afterIn = true;
+      } else if (!afterIn && wantPart) {
+        if (!name.empty()) name += '.';
+        for (const char16_t w : word) name += static_cast<char>(w);
+        wantPart = false;
+      }
+      i = end;
+    } else if (inUses && c == u'.') {
+      wantPart = true;
+      ++i;
+    } else if (inUses && (c == u',' || c == u';')) {
+      endName();
+      afterIn = false;
+      if (c == u';') inUses = false;
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  return names;
+}
+
 }  // namespace iw::completion

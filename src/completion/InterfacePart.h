@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace iw::completion {
 
@@ -14,5 +15,11 @@ namespace iw::completion {
 // ({$IF...} .. {$ENDIF}/{$IFEND}); AText is returned whole when there is no
 // such word. Lines and columns before the cut are those of AText.
 std::u16string InterfacePart(std::u16string_view AText);
+
+// The unit names of AText's uses clauses, in order, each as written («Acme.Text»),
+// read by a scan of the text alone: every conditional branch counts, and an
+// «in 'file'» part is passed over. A guess that the loader can act on before
+// the parse is done; the parsed model's uses list decides what is in scope.
+std::vector<std::string> UsesNames(std::u16string_view AText);
 
 }  // namespace iw::completion

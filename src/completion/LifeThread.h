@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cassert>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,7 +62,7 @@ class TLifeThread {
     if (FTerminated) return;
     bool added = false;
     for (const T& value : ATasks) {
-      if (Known(value)) continue;
+      if (!FKnown.insert(value).second) continue;
       FTasks.push_back(value);
       added = true;
     }
@@ -75,6 +77,7 @@ class TLifeThread {
       std::lock_guard lock(FLock);
       if (FTerminated) return;
       failed.swap(FFailedTasks);
+      for (const T& value : failed) FKnown.erase(value);
     }
     AddTask(failed);
   }
@@ -105,7 +108,12 @@ class TLifeThread {
   }
   std::vector<T> Tasks() const {
     std::lock_guard lock(FLock);
-    return FTasks;
+    return {FTasks.begin(), FTasks.end()};
+  }
+  // No value queued or running (Tasks().empty() without the copy).
+  bool Idle() const {
+    std::lock_guard lock(FLock);
+    return FTasks.empty();
   }
   std::vector<T> FailedTasks() const {
     std::lock_guard lock(FLock);
@@ -117,14 +125,6 @@ class TLifeThread {
   }
 
  private:
-  // Caller holds FLock.
-  bool Known(const T& AValue) const {
-    auto has = [&AValue](const std::vector<T>& AList) {
-      return std::find(AList.begin(), AList.end(), AValue) != AList.end();
-    };
-    return has(FTasks) || has(FFailedTasks) || has(FSuccessTasks);
-  }
-
   // Values queued while a pass runs are taken by the next pass, without sleeping.
   void Execute() {
     for (;;) {
@@ -141,7 +141,7 @@ class TLifeThread {
           FWake.wait(lock, [this] { return FTerminated || !FTasks.empty(); });
         }
         if (FTerminated) return;
-        pass = FTasks;
+        pass.assign(FTasks.begin(), FTasks.end());
       }
       for (const T& value : pass)
         if (!DoOnExecute(value)) return;
@@ -166,8 +166,14 @@ class TLifeThread {
     {
       std::lock_guard lock(FLock);
       if (FTerminated) return false;
-      const auto it = std::find(FTasks.begin(), FTasks.end(), AValue);
-      if (it != FTasks.end()) FTasks.erase(it);
+      // The value runs first in its pass: the front of the queue but for one
+      // taken again by ExecuteFailedTask while it ran.
+      if (!FTasks.empty() && FTasks.front() == AValue) {
+        FTasks.pop_front();
+      } else {
+        const auto it = std::find(FTasks.begin(), FTasks.end(), AValue);
+        if (it != FTasks.end()) FTasks.erase(it);
+      }
       (ok ? FSuccessTasks : FFailedTasks).push_back(AValue);
       onStep = FOnExecuteStep;
     }
@@ -186,7 +192,10 @@ class TLifeThread {
 
   mutable std::mutex FLock;
   std::condition_variable FWake;
-  std::vector<T> FTasks;
+  std::deque<T> FTasks;
+  // Every value of the three lists: a queued value is looked up here, not in
+  // the lists (a uses clause of thousands of names made that quadratic).
+  std::unordered_set<T> FKnown;
   std::vector<T> FFailedTasks;
   std::vector<T> FSuccessTasks;
   TPause FOnPause;

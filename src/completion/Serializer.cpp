@@ -430,8 +430,12 @@ std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFil
                                                          std::string* AError,
                                                          TSourceStamp* ASource) const {
   std::string text;
-  if (!TSerializerUtils::LoadString(AFileName, text)) {
-    if (AError) *AError = "Cannot read \"" + AFileName + "\"";
+  // A cache file is never trusted with more than a model's size of memory:
+  // a larger one is refused on its open descriptor, unread, and counts as stale.
+  if (!TSerializerUtils::LoadString(AFileName, text, TSerializerUtils::MaxCacheFileBytes)) {
+    if (AError)
+      *AError = "Cannot read \"" + AFileName + "\" (missing, unreadable or larger than " +
+                SizeText(TSerializerUtils::MaxCacheFileBytes) + ")";
     return nullptr;
   }
   if (text.find('\0') != std::string::npos) {

@@ -2,10 +2,13 @@
 // a folder list, read and write whole texts, and the cache folder's name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace iw::completion {
@@ -47,9 +50,11 @@ class TSerializerUtils {
 
   // The file's text as lines, each followed by CR LF (decoded by the shared
   // text-file reader: BOM, else UTF-8 when valid, else Windows-1252). False for
-  // an empty name or a file that cannot be read.
+  // an empty name, a file that cannot be read, or one of more than AMaxBytes
+  // bytes (checked on the open file, before anything is read).
   static bool LoadString(const std::string& AFileName, std::u16string& AString);
-  static bool LoadString(const std::string& AFileName, std::string& AUtf8);
+  static bool LoadString(const std::string& AFileName, std::string& AUtf8,
+                         uint64_t AMaxBytes = UINT64_MAX);
 
   // Writes UTF-8 text without a BOM through a temporary file renamed over the
   // target, creating missing folders. False for an empty name or a folder that
@@ -68,6 +73,66 @@ class TSerializerUtils {
 
   // "*" matches any run, "?" one character; ASCII letters match either case.
   static bool MatchesMask(std::string_view AFileName, std::string_view AMask);
+
+  // The largest unit cache file read: a model written from a source of at
+  // most 8 MB (the engine's limit) takes a few MB; a larger file is not read
+  // and counts as stale.
+  static constexpr uint64_t MaxCacheFileBytes = 64 * 1024 * 1024;
+
+  // Running totals of the whole process, for tests and tools: folders listed
+  // by FindFIle and TUnitFileIndex, and bytes read by the UTF-8 LoadString.
+  static uint64_t FoldersListed() { return FFoldersListed.load(std::memory_order_relaxed); }
+  static uint64_t BytesRead() { return FBytesRead.load(std::memory_order_relaxed); }
+
+ private:
+  friend class TUnitFileIndex;
+  static std::atomic<uint64_t> FFoldersListed;
+  static std::atomic<uint64_t> FBytesRead;
+};
+
+// The files under the folders of a search path, each folder (with its
+// sub-folders) listed once, on its first lookup: the loader looks up every
+// used unit in every folder, first for a ".pas", then for a ".pp" file, and
+// listing the folders again for each look-up cost seconds on a large tree
+// (tools/complete/lazarus_set.sh). Find answers as FindFIle would have when
+// the folder was listed; a file created since is not seen: the engine starts
+// a new index for each parse of the current text and for each new search
+// path. Safe to use from several threads.
+class TUnitFileIndex {
+ public:
+  // FindFIle({AFolder}, AName, AMask, ...) on the listing of AFolder.
+  bool Find(const std::string& AFolder, std::string_view AName, std::string_view AMask,
+            std::string& AOutName, std::filesystem::file_time_type& AWriteDate);
+
+ private:
+  struct TFolder {
+    std::vector<std::string> FFiles;  // full names, in FindFIle's order
+    // Upper-cased name without extension -> indexes into FFiles, ascending.
+    std::unordered_map<std::string, std::vector<size_t>> FByStem;
+  };
+  const TFolder& Listed(const std::string& AFolder);
+
+  std::mutex FLock;
+  std::unordered_map<std::string, TFolder> FFolders;
+};
+
+// A used unit whose source the parser rejected, remembered in the cache
+// folder ("<file name>.failed") so that later runs do not parse it again
+// while the file, the files it included and the search path are as they were.
+struct TUnitFailure {
+  TSourceStamp FSource;
+  std::string FSearchPath;  // the folders, one per line
+  std::string FMessage;     // why it failed
+
+  // Writes the record; false when it cannot be written (nothing else happens).
+  static bool Save(const std::string& ACacheFolder, const TUnitFailure& AFailure);
+  // The record for ASourceFile when there is one that still holds: same stamp
+  // of the source and of its included files, same search path.
+  static bool Load(const std::string& ACacheFolder, const TSourceStamp& ASource,
+                   const std::string& ASearchPath, TUnitFailure& AFailure);
+  // "<cache folder><file name of the source>.failed".
+  static std::string FileName(const std::string& ACacheFolder, const std::string& ASourceFile);
+  static constexpr uint64_t MaxBytes = 64 * 1024;
 };
 
 }  // namespace iw::completion

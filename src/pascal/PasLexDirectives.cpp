@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace iw::pascal {
 
@@ -35,10 +36,29 @@ constexpr TDirectiveWord CDirectiveWords[] = {
     {u"INCLUDE", ptIncludeDirect, false}, {u"Resource", ptResourceDirect, false},
 };
 
-const char16_t* const CCompilerDefines[] = {u"WIN64",      u"CPUX86",
-                                            u"CPUX64",     u"MSWINDOWS",
-                                            u"NATIVECODE", u"CONDITIONALEXPRESSIONS",
-                                            u"UNICODE",    u"ASSEMBLER"};
+// The compiler's own defines, by the platform the text is read for. The
+// platform's define itself comes first (the caller adds it); one that names
+// no platform below gets the Windows set. Only Windows defines MSWINDOWS and
+// WIN64: with them elsewhere, runtime-library units took their Windows
+// branches («TRect = Windows.TRect») on every platform.
+struct TPlatformDefines {
+  const char16_t* Platform;
+  std::initializer_list<const char16_t*> Defines;
+};
+
+const TPlatformDefines CPlatformDefines[] = {
+    // Android is a Linux: checked before it.
+    {u"ANDROID", {u"ANDROID", u"LINUX", u"UNIX", u"POSIX", u"CPUARM64", u"CPUAARCH64", u"CPU64"}},
+    {u"IOS", {u"IOS", u"MACOS", u"DARWIN", u"UNIX", u"POSIX", u"CPUARM64", u"CPUAARCH64", u"CPU64"}},
+    {u"MACOS", {u"MACOS", u"DARWIN", u"UNIX", u"POSIX", u"CPUX64", u"CPUX86_64", u"CPU64"}},
+    {u"LINUX", {u"LINUX", u"UNIX", u"POSIX", u"CPUX64", u"CPUX86_64", u"CPU64"}},
+};
+
+const std::initializer_list<const char16_t*> CWindowsDefines = {u"WIN64", u"CPUX86", u"CPUX64",
+                                                                u"MSWINDOWS"};
+
+const char16_t* const CCommonDefines[] = {u"NATIVECODE", u"CONDITIONALEXPRESSIONS", u"UNICODE",
+                                          u"ASSEMBLER"};
 
 } // namespace
 
@@ -152,7 +172,17 @@ void TpqBasePasLex::ClearDefines() {
 }
 
 void TpqBasePasLex::InitDefinesDefinedByCompiler() {
-  for (const char16_t* D : CCompilerDefines)
+  std::initializer_list<const char16_t*> Platform = CWindowsDefines;
+  for (const TPlatformDefines& P : CPlatformDefines) {
+    if (IsDefined(P.Platform)) {
+      Platform = P.Defines;
+      break;
+    }
+  }
+  for (const char16_t* D : Platform)
+    if (!IsDefined(D))
+      AddDefine(D);
+  for (const char16_t* D : CCommonDefines)
     AddDefine(D);
 }
 

@@ -69,7 +69,8 @@ class Engine : public ::testing::Test {
     engine->SetPathList(FSources.Path() + "\n");
     return engine;
   }
-  std::string CacheFile(const std::string& AName, const std::string& APlatform = "MSWINDOWS") {
+  std::string CacheFile(const std::string& AName,
+                        const std::string& APlatform = TCodeCompleteInfo::DefaultPlatform()) {
     return TSerializerUtils::CacheFolder(FProduct.Path(), APlatform) + AName + ".JDO";
   }
   static void SetTime(const std::string& AFile, int ASecondsFromNow) {
@@ -173,7 +174,7 @@ TEST_F(Engine, IncludedDeclarationsReachTheModel) {
 TEST_F(Engine, CorruptCacheFileIsParsedAgainFromSource) {
   const std::string source = FSources.Write("UnitB.pas", KUnitB);
   SetTime(source, -100);
-  FProduct.Write("Cache/MSWINDOWS/UnitB.JDO", "{\"FName\":\"UnitB\",");
+  FProduct.Write("Cache/" + TCodeCompleteInfo::DefaultPlatform() + "/UnitB.JDO", "{\"FName\":\"UnitB\",");
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KUnitA));
   ASSERT_TRUE(WaitForLoader(*engine));
@@ -184,7 +185,7 @@ TEST_F(Engine, CorruptCacheFileIsParsedAgainFromSource) {
 }
 
 TEST_F(Engine, CorruptCacheWithoutSourceAndMissingUnitsFailOnce) {
-  FProduct.Write("Cache/MSWINDOWS/UnitB.JDO", "not json");
+  FProduct.Write("Cache/" + TCodeCompleteInfo::DefaultPlatform() + "/UnitB.JDO", "not json");
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, "unit UnitA; interface uses UnitB, Nowhere; implementation end."));
   ASSERT_TRUE(WaitForLoader(*engine));
@@ -253,7 +254,11 @@ TEST_F(Engine, UsedUnitSpelledInAnotherCaseReachesTheScope) {
                         "unit Main; interface uses sysutils, SYSUTILS; implementation uses Dialogs; end."));
   ASSERT_TRUE(WaitForLoader(*engine));
   // One load for both spellings.
-  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Acme.Dialogs", "SYSUTILS"}));
+  std::vector<std::string> loaded = engine->ThreadLoad().SuccessTasks();
+  ASSERT_EQ(loaded.size(), 2u);
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded[0], "Acme.Dialogs");
+  EXPECT_EQ(NameKey(loaded[1]), "SYSUTILS");
   // Routines and constants, not only types, of both used units.
   for (const char* name : {"IntToStr", "MaxLen", "ShowMessage"}) EXPECT_TRUE(InScope(*engine, name)) << name;
   std::vector<std::string> entries;
@@ -389,7 +394,7 @@ TEST_F(Engine, NoCurrentUnitGivesNoMethod) {
 TEST_F(Engine, PlatformSelectsTheCacheFolder) {
   auto engine = NewEngine();
   EXPECT_EQ(engine->GetCachePath(""), FProduct.Path() + "/");
-  EXPECT_EQ(engine->GetCachePath("Cache"), FProduct.Path() + "/Cache/MSWINDOWS/");
+  EXPECT_EQ(engine->GetCachePath("Cache"), FProduct.Path() + "/Cache/" + TCodeCompleteInfo::DefaultPlatform() + "/");
   ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
   EXPECT_TRUE(fs::exists(CacheFile("UnitB")));
   engine->SetCurrentPlatform("ANDROID");
@@ -427,7 +432,7 @@ TEST_F(Engine, LoadUnitsReadsTheWholeCacheFolder) {
     ASSERT_TRUE(engine->ParseFromFile(FSources.Write("UnitB.pas", KUnitB), false));
     ASSERT_TRUE(engine->ParseFromFile(FSources.Write("Methods.pas", KTwoMethods), false));
   }
-  FProduct.Write("Cache/MSWINDOWS/deeper/Broken.JDO", "[");
+  FProduct.Write("Cache/" + TCodeCompleteInfo::DefaultPlatform() + "/deeper/Broken.JDO", "[");
   auto engine = NewEngine();
   engine->LoadUnits(engine->GetCachePath("Cache"), "*.JDO", utPas);
   EXPECT_TRUE(engine->UnitList().empty());

@@ -58,3 +58,38 @@ TEST(InterfacePart, UsedUnitsAreReadUpToTheirImplementation) {
 }
 
 }  // namespace
+
+// The loader starts on these names while the text is still being parsed.
+namespace {
+
+TEST(UsesNames, NamesOfEveryUsesClauseByAScanOfTheText) {
+  using TNames = std::vector<std::string>;
+  const struct {
+    const char16_t* Text;
+    TNames Names;
+  } cases[] = {
+      {u"unit A; interface uses B, C.D ; implementation uses E; end.", {"B", "C.D", "E"}},
+      {u"program P; uses X in 'x.pas', Y in 'dir/y.pas' {comment}, Z; begin end.", {"X", "Y", "Z"}},
+      // Every conditional branch counts; comments and strings do not.
+      {u"unit A; interface uses {$IFDEF W}Windows,{$ELSE}BaseUnix,{$ENDIF} (* uses Q *) // uses R\n"
+       u" Classes; const S = 'uses T;'; implementation end.",
+       {"Windows", "BaseUnix", "Classes"}},
+      {u"unit A; interface uses Acme . Text,\r\n  &Begin; implementation end.", {"Acme.Text", "Begin"}},
+      {u"unit A; interface var Uses2: Integer; implementation end.", {}},
+      {u"unit A; interface uses B, C", {"B"}},  // cut off: the last name is not finished
+  };
+  for (const auto& c : cases) EXPECT_EQ(UsesNames(c.Text), c.Names) << iw::Utf16ToUtf8(c.Text);
+}
+
+// A text the parser rejects still has its used units loaded, ready for when it parses.
+TEST(UsesNames, UsedUnitsLoadWhileTheTextDoesNotParse) {
+  TTempFolder product, sources;
+  sources.Write("Utils.pas", "unit Utils; interface var Ready: Integer; implementation end.");
+  TCodeCompleteInfo engine(product.Path());
+  engine.SetPathList(sources.Path());
+  EXPECT_ANY_THROW(ParseText(engine, "unit Main; interface uses Utils; var X: ; implementation end."));
+  ASSERT_TRUE(WaitForLoader(engine));
+  EXPECT_EQ(engine.ThreadLoad().SuccessTasks(), std::vector<std::string>{"Utils"});
+}
+
+}  // namespace

@@ -21,6 +21,12 @@ std::string Find(const std::vector<std::string>& APaths, std::string_view AName,
   const bool ok = TSerializerUtils::FindFIle(APaths, AName, AMask, found, time);
   EXPECT_EQ(ok, !found.empty());
   EXPECT_EQ(ok, time != fs::file_time_type::min());
+  // The loader's index of listed folders answers the same, folder by folder.
+  TUnitFileIndex index;
+  std::string indexed;
+  for (const std::string& path : APaths)
+    if (index.Find(path, AName, AMask, indexed, time)) break;
+  EXPECT_EQ(indexed, found) << AName;
   return found;
 }
 

@@ -3,6 +3,7 @@
 // written costs nothing but speed, and the log keeps only its newest lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -38,7 +39,7 @@ class UnitCache : public ::testing::Test {
     return !AEngine.ScopeValues(AName).empty();
   }
   std::string CacheFile(const std::string& AName) const {
-    return TSerializerUtils::CacheFolder(FProduct.Path(), "MSWINDOWS") + AName + ".JDO";
+    return TSerializerUtils::CacheFolder(FProduct.Path(), TCodeCompleteInfo::DefaultPlatform()) + AName + ".JDO";
   }
 
   TTempFolder FProduct;
@@ -176,12 +177,14 @@ TEST_F(UnitCache, SourceChangedDuringTheRunIsNotHiddenByShutdown) {
 TEST_F(UnitCache, AnUnwritableCacheFolderKeepsCompletion) {
   FProjectA.Write("Utils.pas", UtilsUnit("Shared"));
   FProjectA.Write("Other.pas", "unit Other;\ninterface\nvar\n  OtherVar: Integer;\nimplementation\nend.\n");
-  FProduct.Write("Cache/MSWINDOWS", "a file where the folder belongs");
+  FProduct.Write("Cache/" + TCodeCompleteInfo::DefaultPlatform(), "a file where the folder belongs");
   auto engine = std::make_unique<TCodeCompleteInfo>(FProduct.Path());
   engine->SetPathList(FProjectA.Path() + "\n");
   ASSERT_TRUE(ParseText(*engine, "unit Main;\ninterface\nuses Utils, Other;\nimplementation\nend.\n"));
   ASSERT_TRUE(WaitForLoader(*engine));
-  EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), (std::vector<std::string>{"Other", "Utils"}));
+  std::vector<std::string> loaded = engine->ThreadLoad().SuccessTasks();
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Other", "Utils"}));
   EXPECT_TRUE(InScope(*engine, "Shared"));
   EXPECT_TRUE(InScope(*engine, "OtherVar"));
   const std::vector<std::string> log = engine->Log();

@@ -424,14 +424,18 @@ TEST(SyntaxTreeBuilder, ClassRegroupingKeepsOrderAcrossManyMembers) {
   }
 }
 
-TEST(SyntaxTreeBuilder, DefinesAlwaysIncludeMswindows) {
+// The platform define brings its platform's set: MSWINDOWS only for Windows.
+TEST(SyntaxTreeBuilder, DefinesFollowThePlatform) {
   const char16_t* Source =
       u"unit A; interface {$IFDEF MSWINDOWS} uses W; {$ENDIF} {$IFDEF IOS} uses I; {$ENDIF}"
       u" {$IFDEF ANDROID} var V: Integer; {$ENDIF} implementation end.";
   std::string Xml = Utf8(ParseTextToXml(Source, u"ANDROID"));
-  EXPECT_NE(Xml.find("name=\"W\""), std::string::npos);
+  EXPECT_EQ(Xml.find("name=\"W\""), std::string::npos);
   EXPECT_EQ(Xml.find("name=\"I\""), std::string::npos);
   EXPECT_NE(Xml.find("value=\"V\""), std::string::npos);
+  Xml = Utf8(ParseTextToXml(Source, u"MSWINDOWS"));
+  EXPECT_NE(Xml.find("name=\"W\""), std::string::npos);
+  EXPECT_EQ(Xml.find("value=\"V\""), std::string::npos);
 }
 
 TEST(SyntaxTreeBuilder, ErrorsCarryPositionAndPartialTree) {

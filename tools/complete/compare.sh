@@ -3,8 +3,10 @@
 # on one unit, alternating the two programs, cold and warm, and prints the best of ROUNDS:
 # the first list after opening the unit and the mean of the later lists (REPEAT passes).
 #   compare.sh ROUNDS REPEAT FILE LINE:COL [LINE:COL ...]
-# Our search path is FILE's folder; our cache lives in a temporary folder (removed for a
-# cold run); the peer's cold run forgets its scan of the runtime-library sources.
+# Our search path is FILE's folder, then OURS_PATH (";"-separated, as --path takes it; give
+# the peer the same folders through PEER_UNITPATH/PEER_INCPATH); our cache lives in a
+# temporary folder (removed for a cold run); the peer's cold run forgets its scan of the
+# runtime-library sources.
 # The peer's first list is its start-up ("init") plus its first answer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,7 +23,7 @@ peerQueries=(); for q in "$@"; do peerQueries+=("I:${q#*:}:${q%%:*}"); done
 cache=$(mktemp -d); trap 'rm -rf "$cache"' EXIT
 
 # "first later items" of one run of ours / of the peer.
-ours() { "$tool" --path "$(dirname "$file")" --cache "$cache" --repeat "$repeat" "$file" "$@" |
+ours() { "$tool" --path "$(dirname "$file")${OURS_PATH:+;$OURS_PATH}" --cache "$cache" --repeat "$repeat" "$file" "$@" |
   awk '{split($3,i,"=");split($4,t,"="); if(NR==1){f=t[2];n=i[2]} else {s+=t[2];c++}}
        END{printf "%.2f %.3f %d\n", f, (c?s/c:0), n}'; }
 theirs() { bash "$peer" $1 "$file" "$repeat" "${peerQueries[@]}" |

@@ -3,13 +3,15 @@
 // timing each answer. The first answer includes loading the used units.
 //
 //   complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]
-//            [--repeat N] FILE LINE:COL [LINE:COL ...]
+//            [--log] [--repeat N] FILE LINE:COL [LINE:COL ...]
 //
 // LINE and COL are 1-based; COL is the caret's column (just after a typed "."
 // or "(" or a partly typed name). Prints "query LINE:COL items=N ms=T" per
 // query and pass, with --list the entries after it ("name<TAB>detail<TAB>kind"),
 // the engine's part of the list: the editor's fixed Pascal words that the popup
-// adds after a bare name's names are not counted.
+// adds after a bare name's names are not counted. Used units that failed to
+// load are told on stderr, once each; --log adds the engine's log there (where
+// the time of the first answer went: parses, XML loads, cache reads).
 // Exit code 1 for a file that cannot be read or a position outside its text,
 // 2 for a usage error.
 #include <chrono>
@@ -42,11 +44,12 @@ struct TQuery {
 };
 
 struct TOptions {
-  QString FPath;  // folders, one per line; empty: as the main window sets them
+  QString FPath;  // folders as the runtime-library setting takes them (";"-separated)
   bool FHasPath = false;
   std::string FPlatform;
   QString FProductFolder;
   bool FList = false;
+  bool FLog = false;
   int FRepeat = 1;
   QString FFile;
   std::vector<TQuery> FQueries;
@@ -55,10 +58,12 @@ struct TOptions {
 int Usage(const std::string& AWhy) {
   std::cerr << "complete: " << AWhy << "\n"
             << "usage: complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]\n"
-               "                [--repeat N] FILE LINE:COL [LINE:COL ...]\n"
-               "  --path      folders searched for used units (default: the runtime-library\n"
-               "              folder of the settings and FILE's folder)\n"
-               "  --platform  platform define (default MSWINDOWS)\n"
+               "                [--log] [--repeat N] FILE LINE:COL [LINE:COL ...]\n"
+               "  --path      folders searched for used units, \";\"-separated, as the window's\n"
+               "              runtime-library setting takes them (default: the setting's\n"
+               "              folders and FILE's folder)\n"
+               "  --platform  platform define: MSWINDOWS, LINUX, ANDROID, MACOS or IOS\n"
+               "              (default: this system's)\n"
                "  --cache     keep the unit cache under DIR/Cache/PLATFORM/ (default: the\n"
                "              product folder's)\n";
   return 2;
@@ -85,9 +90,11 @@ std::string ParseArguments(int argc, char** argv, TOptions& AOptions) {
     std::string text;
     if (arg == "--list") {
       AOptions.FList = true;
+    } else if (arg == "--log") {
+      AOptions.FLog = true;
     } else if (arg == "--path") {
       if (!value(text)) return "--path needs folders";
-      AOptions.FPath = QString::fromStdString(text).split(u';', Qt::SkipEmptyParts).join(u'\n');
+      AOptions.FPath = QString::fromStdString(text);
       AOptions.FHasPath = true;
     } else if (arg == "--platform") {
       if (!value(AOptions.FPlatform) || AOptions.FPlatform.empty()) return "--platform needs a name";
@@ -119,18 +126,20 @@ std::string ParseArguments(int argc, char** argv, TOptions& AOptions) {
 }
 
 // The search path the main window gives the engine for a document: the
-// runtime-library folder of the settings, then the document's folder.
-QString DefaultSearchPath(const QString& AFile) {
+// runtime-library folders of the settings, then the document's folder.
+std::vector<std::string> DefaultSearchPath(const QString& AFile) {
   TSettingsFile file(TSettingsFile::DefaultFileName());
   TAppSettings settings;
   LoadAppSettings(file, settings);
-  const QString folder = QString::fromStdString(ExtractFileDir(AFile.toStdString()));
-  return settings.FRTLPath + QStringLiteral("\r\n") + (folder.isEmpty() ? QStringLiteral(".") : folder);
+  std::vector<std::string> folders = TCodeCompleteInfo::SplitSearchPath(settings.FRTLPath.toStdString());
+  const std::string folder = ExtractFileDir(AFile.toStdString());
+  folders.push_back(folder.empty() ? "." : folder);
+  return folders;
 }
 
 // Until the loader thread has no queued unit (a running one stays queued).
 void WaitForLoader(TCodeCompleteInfo& AEngine) {
-  while (!AEngine.ThreadLoad().Tasks().empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  while (!AEngine.ThreadLoad().Idle()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 // One answer as the popup would give it; the entries as the list shows them.
@@ -187,8 +196,8 @@ int Run(const TOptions& AOptions) {
   while (product.size() > 1 && product.endsWith(u'/')) product.chop(1);
   TCodeCompleteInfo engine(product.toStdString());
   if (!AOptions.FPlatform.empty()) engine.SetCurrentPlatform(AOptions.FPlatform);
-  const QString path = AOptions.FHasPath ? AOptions.FPath : DefaultSearchPath(AOptions.FFile);
-  engine.SetPathList(path.toStdString());
+  if (AOptions.FHasPath) engine.SetPathList(AOptions.FPath.toStdString());
+  else engine.SetPathList(DefaultSearchPath(AOptions.FFile));
   try {
     if (!engine.ParseFromText(ToU16(lines.Text()), true, {}, AOptions.FFile.toStdString())) {
       std::cerr << "complete: " << AOptions.FFile.toStdString() << " gives no unit model\n";
@@ -215,6 +224,9 @@ int Run(const TOptions& AOptions) {
   }
   std::fflush(stdout);
   engine.SaveUnits();
+  for (const std::string& failure : engine.TakeUnitFailures()) std::cerr << "complete: " << failure << "\n";
+  if (AOptions.FLog)
+    for (const std::string& line : engine.Log()) std::cerr << line << "\n";
   return 0;
 }
 

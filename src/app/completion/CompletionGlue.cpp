@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 namespace iw {
@@ -260,6 +262,7 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
   AndroidMI = addItem("AndroidMI", "ANDROID");
   MacosMI = addItem("MacosMI", "MACOS");
   IOSMI = addItem("IOSMI", "IOS");
+  LinuxMI = addItem("LinuxMI", "LINUX");
 
   const QString caption = QStringLiteral("Change Code Completion Platform");
   actChangeCCPlatform = new QAction(caption, AOwner);
@@ -301,6 +304,8 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
   }
   FSourcePath = AOwner->RTLPath();
   FCodeCompleteInfo->SetPathList(FSourcePath.toStdString());
+  // The platform whose defines the engine uses from the start.
+  AOwner->lblChangeCCPlatform->setText(QString::fromStdString(FCodeCompleteInfo->CurrentPlatform()));
   ParseTimer->start();
 }
 
@@ -359,10 +364,14 @@ void TCompletionGlue::WireMemo(TQorFMXMemo* AMemo) {
 }
 
 void TCompletionGlue::SetSourcePath(const QString& AFolder) {
-  const QString path = FOwner->RTLPath() + QStringLiteral("\r\n") + AFolder;
+  const QString path = FOwner->RTLPath() + QStringLiteral("\n") + AFolder;
   if (path == FSourcePath) return;
   FSourcePath = path;
-  Guarded("search path", [&] { FCodeCompleteInfo->SetPathList(path.toStdString()); });
+  // The setting's folders as «complete --path» reads them; the document's
+  // folder as it is, whatever characters its name holds.
+  std::vector<std::string> folders = completion::TCodeCompleteInfo::SplitSearchPath(FOwner->RTLPath().toStdString());
+  if (!AFolder.isEmpty()) folders.push_back(AFolder.toStdString());
+  Guarded("search path", [&] { FCodeCompleteInfo->SetPathList(std::move(folders)); });
 }
 
 bool TCompletionGlue::IsPascal() const { return FOwner->lbStyleSetting->text() == QStringLiteral("Pascal"); }
@@ -370,8 +379,10 @@ bool TCompletionGlue::IsPascal() const { return FOwner->lbStyleSetting->text() =
 // ---- parsing ---------------------------------------------------------------------------------
 
 void TCompletionGlue::ParseTimerTimer() {
+  ShowHeldStatus();
   TQorFMXMemo* memo = FOwner->FSelectedMemo;
   if (!memo) return;
+  if (!FHeldStatus.Memo && !memo->PopupOpen() && IsPascal()) ShowUnitFailures();
   // A text too large to be parsed is not even copied (the tick comes every
   // second): the status bar says why completion has nothing new.
   // The engine is given the lines joined by CR LF; the status names the
@@ -442,8 +453,41 @@ void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMe
   // A newer parse is on its way, or the result is of a text the focused editor
   // no longer shows.
   if (ASerial != FParseSerial || !AMemo || AMemo != FOwner->FSelectedMemo) return;
-  if (AMemo->PopupOpen() || !HasText(AMemo)) return;
-  FOwner->lblCompile->setText(AText);
+  // The list covers nothing of the status bar, but a status that changes under
+  // it distracts: the result waits until the list closes.
+  FHeldStatus = {ASerial, AMemo, AText};
+  ShowHeldStatus();
+}
+
+void TCompletionGlue::ShowHeldStatus() {
+  if (!FHeldStatus.Memo) return;
+  TQorFMXMemo* memo = FHeldStatus.Memo;
+  if (FHeldStatus.Serial != FParseSerial || memo != FOwner->FSelectedMemo) {
+    FHeldStatus = {};  // a newer parse, or another editor: this result is stale
+    return;
+  }
+  if (memo->PopupOpen()) return;
+  if (HasText(memo)) FOwner->lblCompile->setText(FHeldStatus.Text);
+  FHeldStatus = {};
+}
+
+void TCompletionGlue::ShowUnitFailures() {
+  if (!FCodeCompleteInfo) return;
+  const std::vector<std::string> failures = FCodeCompleteInfo->TakeUnitFailures();
+  if (failures.empty()) return;
+  // Each used unit that failed to load is told once, after the current status.
+  QString text = QString::fromStdString(failures.front());
+  if (failures.size() > 1) text += QStringLiteral(" (and %1 more in the log)").arg(failures.size() - 1);
+  const QString status = FOwner->lblCompile->text();
+  FOwner->lblCompile->setText(status.isEmpty() ? text : status + QStringLiteral(" | ") + text);
+}
+
+bool TCompletionGlue::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  // A completion list closed: a parse result held while it was open shows now
+  // (once the editor has seen the list go).
+  if (AEvent->type() == QEvent::Hide)
+    QTimer::singleShot(0, this, [this] { ShowHeldStatus(); });
+  return QObject::eventFilter(AWatched, AEvent);
 }
 
 // ---- caret and keys ------------------------------------------------------------------------
@@ -529,6 +573,8 @@ void TCompletionGlue::CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry
 
 void TCompletionGlue::CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboListBox* AList) {
   Q_UNUSED(Sender);
+  // The popup holding the list: its closing shows a held parse result.
+  if (AList && AList->parentWidget()) AList->parentWidget()->installEventFilter(this);
   if (!AList || !IsPascal()) return;
   AList->setProperty("DefaultItemStyle", QStringLiteral("menuAutoCompleteListStyle"));
   if (!dynamic_cast<TCompletionItemStyle*>(AList->itemDelegate())) AList->setItemDelegate(new TCompletionItemStyle(AList));
@@ -673,7 +719,8 @@ void TCompletionGlue::actChangeCCPlatformExecute() {
 
 void TCompletionGlue::ChangeCCPlatform(QObject* Sender) {
   auto* item = qobject_cast<QAction*>(Sender);
-  if (!item || (item != WindowsMI && item != AndroidMI && item != MacosMI && item != IOSMI)) return;
+  if (!item || (item != WindowsMI && item != AndroidMI && item != MacosMI && item != IOSMI && item != LinuxMI))
+    return;
   FOwner->lblChangeCCPlatform->setText(item->text());
   Guarded("platform", [&] { FCodeCompleteInfo->SetCurrentPlatform(item->text().toStdString()); });
   // The current text is read again under the new platform's defines.

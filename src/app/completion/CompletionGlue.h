@@ -81,7 +81,8 @@ class TCompletionGlue : public QObject {
   completion::TCodeCompleteInfo* CodeCompleteInfo() const { return FCodeCompleteInfo.get(); }
   // Gives a pane editor the completion handlers.
   void WireMemo(TQorFMXMemo* AMemo);
-  // The engine's search path: the runtime-library folder, a line break and AFolder.
+  // The engine's search path: the runtime-library folders of the setting
+  // (";"-separated, as «complete --path» takes them), then AFolder.
   void SetSourcePath(const QString& AFolder);
   // For tests and shutdown: waits until no parse runs or waits.
   void WaitForParses();
@@ -128,6 +129,7 @@ class TCompletionGlue : public QObject {
   QAction* AndroidMI;
   QAction* MacosMI;
   QAction* IOSMI;
+  QAction* LinuxMI;
   QAction* actChangeCCPlatform;
 
   // ---- fields -----------------------------------------------------------------------
@@ -141,12 +143,23 @@ class TCompletionGlue : public QObject {
  private:
   bool IsPascal() const;
   void ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText);
+  // The held parse result, once the list is closed (dropped when stale).
+  void ShowHeldStatus();
+  // Appends to the status line which used units failed to load since the last call.
+  void ShowUnitFailures();
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
   TfrmMain* FOwner;
   std::unique_ptr<completion::TCodeCompleteInfo> FCodeCompleteInfo;
   QThreadPool FParsePool;
   uint64_t FParseSerial = 0;  // the newest parse started
   QString FSourcePath;        // the search path last given to the engine
+  // The newest parse result, while a completion list is open.
+  struct THeldStatus {
+    uint64_t Serial = 0;
+    QPointer<TQorFMXMemo> Memo;
+    QString Text;
+  } FHeldStatus;
   QList<QPointer<TQorFMXMemo>> FWiredMemos;  // their handlers go with this object
 };
 

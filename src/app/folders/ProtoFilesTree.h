@@ -118,7 +118,9 @@ class TProtoFilesTree : public QObject {
   void SetFilesPattern(const QString& AText) { FFilesPatternList = SplitToList(AText); }
   void SetIncludeFolders(const QString& AText) { FIncludeDirList = SplitToList(AText); }
   void SetExcludeFolders(const QString& AText) { FExcludeDirlist = SplitToList(AText); }
-  void SetPathToRTL(const QString& AText) { FRtlDirList = AText.split(QLatin1Char(';')); }
+  // The runtime-library folders, split as code completion splits its search path.
+  void SetPathToRTL(const QString& AText);
+  const QStringList& PathToRTL() const { return FRtlDirList; }
   const QStringList& FilesPattern() const { return FFilesPatternList; }
   const QStringList& IncludeFolders() const { return FIncludeDirList; }
   const QStringList& ExcludeFolders() const { return FExcludeDirlist; }

@@ -14,6 +14,7 @@
 #include "app/window/Themes.h"
 #include "app/documents/WorkFiles.h"
 #include "app/common/UserDialogs.h"
+#include "completion/CodeCompleteInfo.h"
 #include "editor/LanguageStylers.h"
 #include "editor/QorFMXMemo.h"
 #include "editor/StylerTables.h"
@@ -202,7 +203,9 @@ void TfrmMain::BuildStatusBar() {
   // A click on btnCCPlatform changes the completion platform (wired by the completion glue).
   lbEncoding = StatusLabel(bar, QStringLiteral("lbEncoding"), QStringLiteral("default"));
   lbCRLF = StatusLabel(bar, QStringLiteral("lbCRLF"), {});
-  lblChangeCCPlatform = StatusLabel(bar, QStringLiteral("lblChangeCCPlatform"), QStringLiteral("none"));
+  // Names the platform whose defines completion uses (the glue keeps it so).
+  lblChangeCCPlatform = StatusLabel(bar, QStringLiteral("lblChangeCCPlatform"),
+                                    QString::fromStdString(completion::TCodeCompleteInfo::DefaultPlatform()));
   btnCCPlatform = LabelButton(bar, QStringLiteral("btnCCPlatform"), lblChangeCCPlatform);
   bar->addWidget(ProgressBar1);
   bar->addWidget(txtHexViewProgress);
@@ -316,7 +319,11 @@ QWidget* TfrmMain::BuildSearchTab() {
   options->addRow(QStringLiteral("Files to search in"), edFileNameMask);
   options->addRow(QStringLiteral("Folders to include"), edFoldersInclude);
   options->addRow(QStringLiteral("Folders to exclude"), edFoldersExclude);
-  options->addRow(QStringLiteral("Path to the RTL"), edPathToRtl);
+  options->addRow(QStringLiteral("Runtime-library folders"), edPathToRtl);
+  edPathToRtl->setPlaceholderText(QStringLiteral("folder;folder;..."));
+  edPathToRtl->setToolTip(QStringLiteral("Folders searched for the units a Pascal text uses, separated by \";\" "
+                                         "(sub-folders included), e.g. rtl/objpas;rtl/inc;rtl/unix;rtl/linux "
+                                         "of a Free Pascal source tree"));
   options->addRow(chkCaseSensitive);
   connect(edPathToRtl, &QLineEdit::textEdited, this, [this](const QString& AText) { FRTLPath = AText; });
 

@@ -195,10 +195,11 @@ class CompletionGlueTest : public ::testing::Test {
 TEST_F(CompletionGlueTest, StartUpState) {
   EXPECT_TRUE(Glue->ParseTimer->isActive());
   EXPECT_EQ(Glue->ParseTimer->interval(), 1000);
-  EXPECT_EQ(Window->lblChangeCCPlatform->text(), QStringLiteral("none"));
+  // The label names the platform whose defines are in use: this system's.
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), completion::TCodeCompleteInfo::DefaultPlatform());
+  EXPECT_EQ(Window->lblChangeCCPlatform->text().toStdString(), Glue->CodeCompleteInfo()->CurrentPlatform());
   EXPECT_EQ(Glue->FBktPos, QPoint(-1, -1));
   EXPECT_FALSE(Glue->FOpenParam);
-  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "MSWINDOWS");
   const TQorFMXMemoCustomStyler* pascal = Window->findChild<TQorFMXMemoCustomStyler*>("QorFMXMemoPascalStyler1");
   ASSERT_NE(pascal, nullptr);
   EXPECT_GE(pascal->AutoCompletion().size(), 118);
@@ -722,6 +723,52 @@ TEST_F(CompletionGlueTest, PlatformMenuOnlyForPascal) {
   EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "ANDROID");
   Glue->ChangeCCPlatform(Window->actSaveFile);  // not a platform item
   EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "ANDROID");
+  // This system's platform has its entry.
+  Glue->LinuxMI->trigger();
+  EXPECT_EQ(Window->lblChangeCCPlatform->text(), QStringLiteral("LINUX"));
+  EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentPlatform(), "LINUX");
+}
+
+// A parse that ends while the list is open is shown once the list closes: a
+// broken edit never leaves "Success" standing.
+TEST_F(CompletionGlueTest, ParseResultHeldWhileTheListIsOpenShowsWhenItCloses) {
+  OpenMainUnit();
+  Type(Memo(), QStringLiteral("GlueShape."));
+  ASSERT_TRUE(Memo()->PopupOpen());
+  ParseNow();  // «GlueShape.» before «end;» does not parse
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success"))) << Status().toStdString();
+  SendKey(Memo(), Qt::Key_Escape);
+  ASSERT_FALSE(Memo()->PopupOpen());
+  EXPECT_TRUE(WaitFor([&] { return Status().startsWith(QStringLiteral("[")); }, 5000)) << Status().toStdString();
+}
+
+// A used unit the parser rejects is named on the status line once, with where and why.
+TEST_F(CompletionGlueTest, AUsedUnitThatFailsIsToldOnceOnTheStatusLine) {
+  WriteFile(QStringLiteral("GlueBroken.pas"), "unit GlueBroken;\ninterface\nvar X: ;\nimplementation\nend.\n");
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"),
+                             "unit GlueMain;\ninterface\nuses GlueBroken;\nimplementation\nend.\n"));
+  ParseNow();
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->ThreadLoad().Tasks().empty(); }));
+  Glue->ParseTimerTimer();
+  const QString told = QStringLiteral(" | Used unit GlueBroken: GlueBroken.pas [3, ");
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(told)) << Status().toStdString();
+  Glue->ParseTimerTimer();
+  EXPECT_EQ(Status().count(told), 1) << Status().toStdString();
+}
+
+// The runtime-library setting holds folders as «complete --path» takes them.
+TEST_F(CompletionGlueTest, RuntimeLibrarySettingIsAListOfFolders) {
+  const QString a = FFolder.filePath(QStringLiteral("rtl/a")), b = FFolder.filePath(QStringLiteral("rtl/b"));
+  Window->SetRTLPath(a + QStringLiteral(" ; ") + b + QStringLiteral(";"));
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  ParseNow();
+  const std::vector<std::string> paths = Glue->CodeCompleteInfo()->PathList();
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0], a.toStdString());
+  EXPECT_EQ(paths[1], b.toStdString());
+  EXPECT_EQ(QDir(QString::fromStdString(paths[2])).canonicalPath(), QDir(FFolder.path()).canonicalPath());
 }
 
 TEST_F(CompletionGlueTest, ClosingWhileAParseRunsFreesNothingInUse) {
