@@ -79,7 +79,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
                                              const std::string& AFileName,
-                                             std::shared_ptr<pascal::TFileIncludeHandler> AIncludes) {
+                                             std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
+                                             std::u16string_view AMode) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
@@ -87,6 +88,7 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
       AIncludes ? std::move(AIncludes)
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   options.Formatted = false;  // read by the loader only
+  options.Mode = AMode;
   options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                          int AX, int AY) {
     if (ATyp != pascal::meWarning) return;
@@ -126,7 +128,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
 }
 
 bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurrent,
-                                    std::string_view APlatform, TLoadedUnit* AOut) {
+                                    std::string_view APlatform, TLoadedUnit* AOut, std::u16string_view AMode) {
   // The stamp is taken before the read: a file changed meanwhile has a newer
   // stamp by the next load, so this model's cache file is not used for it.
   TCacheEntry entry;
@@ -143,7 +145,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     const TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
-    xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes);
+    xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode);
   }
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
   const auto start = TClock::now();
@@ -206,6 +208,7 @@ bool TCodeCompleteInfo::Parse(std::u16string_view AXml, bool AIsCurrent) {
 
 bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry) {
   std::vector<std::string> queue;
+  bool system = false;
   {
     std::lock_guard lock(FLock);
     // Registered first, so that the scope rebuild finds the new model's
@@ -217,6 +220,15 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TC
     // The current text names units not looked for yet: they are looked for in
     // the folders as they are now (a unit file may have been made since).
     if (AIsCurrent && !queue.empty()) FFileIndex.reset();
+    system = AIsCurrent && !SameName(AUnit->Name(), SystemUnitName) && FindUnitLocked(SystemUnitName) < 0 &&
+             !FQueuedKeys.contains(NameKey(SystemUnitName));
+  }
+  // Every unit uses the System unit without naming it: one found on the path
+  // is loaded after the unit's own used units (the built-in TObject serves
+  // until then).
+  if (system && !SystemSource(PathList()).empty()) {
+    std::lock_guard lock(FLock);
+    for (std::string& name : NewNamesLocked({std::string(SystemUnitName)})) queue.push_back(std::move(name));
   }
   if (!queue.empty()) {
     FThread.AddTask(queue);
@@ -449,7 +461,7 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
   }
   std::string why;
   try {
-    return ParseFileTo(ASource, false, APlatform, &AOut);
+    return ParseFileTo(ASource, false, APlatform, &AOut, RuntimeLibraryMode(ASource, APaths));
   } catch (const EParserException& e) {
     why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
   } catch (const pascal::ESyntaxError& e) {
@@ -465,6 +477,37 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
   LogLocked(TimeOfDay() + "FName : " + ASource + " " + why);
   AddUnitFailureLocked("Used unit " + AName + ": " + message);
   return false;
+}
+
+std::u16string_view TCodeCompleteInfo::RuntimeLibraryMode(const std::string& ASource,
+                                                         const std::vector<std::string>& APaths) {
+  // The runtime library is compiled without a mode switch: its units that name
+  // no {$mode} are in the compiler's default mode (comments nest), whatever a
+  // project's own units are read with. Its tree is the one above the folder of
+  // the System unit found on the path (rtl/ of rtl/linux/system.pp).
+  const std::string system = SystemSource(APaths);
+  if (system.empty()) return {};
+  const fs::path root = fs::path(system).parent_path().parent_path();
+  if (root.empty() || root == root.root_path()) return {};
+  const fs::path source = fs::path(ASource).parent_path();
+  const auto [rootEnd, sourceAt] = std::mismatch(root.begin(), root.end(), source.begin(), source.end());
+  return rootEnd == root.end() ? std::u16string_view(u"fpc") : std::u16string_view();
+}
+
+std::string TCodeCompleteInfo::SystemSource(const std::vector<std::string>& APaths) {
+  std::shared_ptr<TUnitFileIndex> files;
+  {
+    std::lock_guard lock(FLock);
+    if (!FFileIndex) FFileIndex = std::make_shared<TUnitFileIndex>();
+    files = FFileIndex;
+  }
+  std::string system;
+  fs::file_time_type time;
+  for (const std::string& folder : APaths)
+    if (files->Find(folder, SystemUnitName, "*.pas", system, time) ||
+        files->Find(folder, SystemUnitName, "*.pp", system, time))
+      break;
+  return system;
 }
 
 void TCodeCompleteInfo::AddUnitFailureLocked(std::string ALine) {
@@ -600,7 +643,7 @@ void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
   FCurrentUses.clear();
   if (FCurrentUnit)
-    for (const std::string& name : FCurrentUnit->UsesList()) FCurrentUses.insert(NameKey(name));
+    for (const std::string& name : ScopeUsesLocked()) FCurrentUses.insert(NameKey(name));
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);
@@ -618,7 +661,16 @@ void TCodeCompleteInfo::RebuildScopeLocked() {
   FVariablesTrie.Clear();
   FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false);
   MethodScopeLocked(FCurrentChain, true);
-  if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, FCurrentUnit->UsesList());
+  if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, ScopeUsesLocked());
+}
+
+std::vector<std::string> TCodeCompleteInfo::ScopeUsesLocked() const {
+  // The System unit first: the units a uses clause names hide its names.
+  std::vector<std::string> uses;
+  if (!SameName(FCurrentUnit->Name(), SystemUnitName)) uses.emplace_back(SystemUnitName);
+  const std::vector<std::string>& named = FCurrentUnit->UsesList();
+  uses.insert(uses.end(), named.begin(), named.end());
+  return uses;
 }
 
 void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,

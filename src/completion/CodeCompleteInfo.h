@@ -297,8 +297,17 @@ class TCodeCompleteInfo {
   bool ReadCacheFile(const std::string& AFileName, std::string* AError, std::string_view AName,
                      TLoadedUnit& AOut);
   // ParseFromFile; with AOut the model goes there instead of being registered.
+  // AMode: the mode of a unit without {$mode} (empty: the parser's own).
   bool ParseFileTo(const std::string& AFileName, bool AIsCurrent, std::string_view APlatform,
-                   TLoadedUnit* AOut);
+                   TLoadedUnit* AOut, std::u16string_view AMode = {});
+  // "fpc" for a source in the runtime library's tree (the folder above the
+  // System unit's found on APaths), else empty.
+  std::u16string_view RuntimeLibraryMode(const std::string& ASource, const std::vector<std::string>& APaths);
+  // The System unit's source on APaths, or empty.
+  std::string SystemSource(const std::vector<std::string>& APaths);
+  // The units the current unit's code sees: the System unit, then its uses.
+  std::vector<std::string> ScopeUsesLocked() const;
+  static constexpr std::string_view SystemUnitName = "System";
   // Hands the names that name no registered unit to the readers.
   void PrefetchNames(const std::vector<std::string>& ANames);
 
@@ -310,7 +319,8 @@ class TCodeCompleteInfo {
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
   std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform,
                             const std::string& AFileName,
-                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr);
+                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
+                            std::u16string_view AMode = {});
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.

@@ -191,3 +191,50 @@ TEST(ImplicitTObject, ALaterRegisteredTObjectReplacesTheBuiltInOne) {
                     {"ClassNa", {}, {"ClassName"}},
                 });
 }
+
+// Every unit uses the System unit without naming it: once one is found on the
+// path it is loaded after the unit's own used units, and its TObject and
+// routines serve. Units of the runtime library (the tree above the System
+// unit's folder) have no {$mode} and are read as the compiler's default mode
+// reads them, with nested comments; other units keep the engine's own rule.
+TEST(ImplicitTObject, TheSystemUnitOnThePathIsUsedByEveryUnit) {
+  TTempFolder product;
+  TTempFolder tree;
+  tree.Write("rtl/linux/system.pp",
+             "unit System;\ninterface\n{ the runtime library { nests } its comments }\ntype\n"
+             "  TObject = class\n  public\n    procedure Free;\n    function FromSystem: Integer;\n  end;\n"
+             "procedure SysRoutine;\nimplementation\nend.\n");
+  tree.Write("rtl/unix/unixbits.pp", "unit UnixBits;\ninterface\n{ a { b } c }\nvar InUnix: Integer;\nimplementation\nend.\n");
+  tree.Write("project/user.pas", "unit User;\ninterface\n{ a { b }\nvar InUser: Integer;\nimplementation\nend.\n");
+  const char* const main =
+      "unit Main;\n"
+      "interface\n"
+      "uses UnixBits, User;\n"
+      "type\n"
+      "  TThing = class\n"
+      "    procedure Run;\n"
+      "  end;\n"
+      "var\n"
+      "  Thing: TThing;\n"
+      "implementation\n"
+      "procedure TThing.Run;\n"
+      "begin\n"
+      "  // in-run\n"
+      "end;\n"
+      "end.\n";
+  TCodeCompleteInfo engine(product.Path());
+  engine.SetPathList(tree.Path("rtl/linux") + ";" + tree.Path("rtl/unix") + ";" + tree.Path("project"));
+  ASSERT_TRUE(ParseText(engine, main));
+  ASSERT_TRUE(WaitForLoader(engine));
+  EXPECT_TRUE(engine.TakeUnitFailures().empty());
+  int index = -1;
+  EXPECT_TRUE(engine.FindUnit("System", index));
+  engine.FindMethod(CaretAt(main, "in-run"));
+  Check(engine, {
+                    {"Thing.", {"Run", "Free", "FromSystem"}, {"ClassName"}},
+                    {"Self.", {"Run", "FromSystem"}, {"ClassName"}},
+                    {"SysRou", {"SysRoutine"}, {}},
+                    {"InUni", {"InUnix"}, {}},
+                    {"InUse", {"InUser"}, {}},
+                });
+}
