@@ -377,12 +377,16 @@ std::vector<TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRe
 // --- Loader thread ---------------------------------------------------------
 
 bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
-  int index = -1;
   if (FStopping) return false;
-  if (FindUnit(AName, index)) return true;
+  if (RegisteredAndCurrent(AName)) return true;
   TLoadedUnit loaded = FPrefetch->Take(AName);
   if (!loaded.FModel || FStopping) return false;
-  if (FindUnit(AName, index)) return true;
+  if (RegisteredAndCurrent(AName)) return true;
+  {
+    // Read under the platform in use now (a change meanwhile queued it again).
+    std::lock_guard lock(FLock);
+    FStaleKeys.erase(NameKey(AName));
+  }
   return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
 }
 
@@ -1036,11 +1040,30 @@ std::string TCodeCompleteInfo::CurrentPlatform() const {
 }
 
 void TCodeCompleteInfo::SetCurrentPlatform(std::string AValue) {
+  std::vector<std::string> again;
   {
     std::lock_guard lock(FLock);
+    if (FPlatform == AValue) return;
     FPlatform = std::move(AValue);
+    // The used units the loader registered were read with the old platform's
+    // defines: each is read again (they serve until their new model comes).
+    for (const TUnitRef& model : FUnitList)
+      if (model != FCurrentUnit && FQueuedKeys.contains(NameKey(model->Name()))) {
+        FStaleKeys.insert(NameKey(model->Name()));
+        again.push_back(model->Name());
+      }
   }
   FPrefetch->Clear();  // read with the old platform's defines and cache folder
+  FThread.ExecuteFailedTask();
+  if (!again.empty()) {
+    FThread.RetryTasks(again);
+    FPrefetch->Add(again);
+  }
+}
+
+bool TCodeCompleteInfo::RegisteredAndCurrent(const std::string& AName) {
+  std::lock_guard lock(FLock);
+  return FindUnitLocked(AName) >= 0 && !FStaleKeys.contains(NameKey(AName));
 }
 
 std::string TCodeCompleteInfo::DefaultPlatform() {

@@ -303,6 +303,8 @@ class TCodeCompleteInfo {
   // "fpc" for a source in the runtime library's tree (the folder above the
   // System unit's found on APaths), else empty.
   std::u16string_view RuntimeLibraryMode(const std::string& ASource, const std::vector<std::string>& APaths);
+  // Whether unit AName is registered and was read under the platform in use.
+  bool RegisteredAndCurrent(const std::string& AName);
   // The System unit's source on APaths, or empty.
   std::string SystemSource(const std::vector<std::string>& APaths);
   // The units the current unit's code sees: the System unit, then its uses.
@@ -373,6 +375,8 @@ class TCodeCompleteInfo {
   // once; a new one for each parse of the current text and each new path.
   std::shared_ptr<TUnitFileIndex> FFileIndex;
   std::vector<std::string> FUnitFailures;  // not yet taken by TakeUnitFailures
+  // NameKey of the registered used units read under another platform.
+  std::unordered_set<std::string> FStaleKeys;
   // NameKey of every name handed to the loader thread.
   std::unordered_set<std::string> FQueuedKeys;
   std::deque<std::string> FLog;

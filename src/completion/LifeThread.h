@@ -82,6 +82,25 @@ class TLifeThread {
     AddTask(failed);
   }
 
+  // Queues the values again, done or not (a value still queued keeps its
+  // place); their earlier results are forgotten.
+  void RetryTasks(const std::vector<T>& ATasks) {
+    {
+      std::lock_guard lock(FLock);
+      if (FTerminated) return;
+      const std::unordered_set<T> again(ATasks.begin(), ATasks.end());
+      const auto forget = [&](std::vector<T>& AList) {
+        AList.erase(std::remove_if(AList.begin(), AList.end(), [&](const T& AValue) { return again.contains(AValue); }),
+                    AList.end());
+      };
+      forget(FSuccessTasks);
+      forget(FFailedTasks);
+      for (const T& value : ATasks)
+        if (std::find(FTasks.begin(), FTasks.end(), value) == FTasks.end()) FKnown.erase(value);
+    }
+    AddTask(ATasks);
+  }
+
   // Requests the end without waiting for it (safe from a task or an event).
   void Terminate() {
     {

@@ -249,4 +249,26 @@ TEST(Platform, DefinesFollowThePlatform) {
   EXPECT_EQ(TCodeCompleteInfo(TTempFolder().Path()).CurrentPlatform(), TCodeCompleteInfo::DefaultPlatform());
 }
 
+// Used units registered under one platform's defines are read again under the
+// new one's when the platform changes, and back again.
+TEST_F(LoaderCost, AnotherPlatformReadsTheUsedUnitsAgain) {
+  FProject.Write("Utils.pas",
+                 "unit Utils;\ninterface\nvar\n{$IFDEF MSWINDOWS} VWindows: Integer; {$ELSE} VOther: Integer; {$ENDIF}\n"
+                 "  VAll: Integer;\nimplementation\nend.\n");
+  auto engine = std::make_unique<TCodeCompleteInfo>(FProduct.Path());
+  engine->SetCurrentPlatform("LINUX");
+  engine->SetPathList(FProject.Path());
+  ASSERT_TRUE(ParseText(*engine, KMain));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  for (const char* platform : {"MSWINDOWS", "LINUX", "LINUX", "MSWINDOWS"}) {
+    engine->SetCurrentPlatform(platform);
+    ASSERT_TRUE(WaitForLoader(*engine));
+    const bool windows = std::string(platform) == "MSWINDOWS";
+    EXPECT_EQ(InScope(*engine, "VWindows"), windows) << platform;
+    EXPECT_EQ(InScope(*engine, "VOther"), !windows) << platform;
+    EXPECT_TRUE(InScope(*engine, "VAll")) << platform;
+    EXPECT_EQ(engine->UnitList().size(), 2u) << platform;
+  }
+}
+
 }  // namespace
