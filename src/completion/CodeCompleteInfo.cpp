@@ -45,6 +45,59 @@ std::string TimeOfDay() {
   return text;
 }
 
+// The include reader of a used unit's parse, which also keeps the includes it
+// could not read: the name as the directive writes it, and the including file.
+class TNotingIncludeHandler : public pascal::TFileIncludeHandler {
+ public:
+  using pascal::TFileIncludeHandler::TFileIncludeHandler;
+  pascal::TIncludeText ReadIncludeFile(const std::u16string& AFileName, const std::string& AIncludingPath) override {
+    try {
+      return pascal::TFileIncludeHandler::ReadIncludeFile(AFileName, AIncludingPath);
+    } catch (const pascal::EIncludeFileError&) {
+      std::pair<std::string, std::string> missed{Utf16ToUtf8(AFileName), AIncludingPath};
+      if (std::find(FMissed.begin(), FMissed.end(), missed) == FMissed.end()) FMissed.push_back(std::move(missed));
+      throw;
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>>& Missed() const { return FMissed; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> FMissed;
+};
+
+// A used unit's note of its missing includes (its parse gave a model): the
+// line that tells it, then a line per include, its name and the including
+// file separated by a tab.
+constexpr std::string_view KMissingInclude = " missing include: ";
+
+bool IsMissingIncludeNote(const TUnitFailure& AFailure) {
+  return AFailure.FMessage.starts_with(fs::path(AFailure.FSource.FFileName).filename().string() +
+                                       std::string(KMissingInclude));
+}
+
+std::string NoteText(const TUnitFailure& AFailure) {
+  return AFailure.FMessage.substr(0, AFailure.FMessage.find('\n'));
+}
+
+// Whether every include the note names is still missing where the parse
+// looked for it (beside the including file, then in the search path).
+bool NoteHolds(const TUnitFailure& AFailure, const std::string& ASource, const std::vector<std::string>& APaths) {
+  pascal::TFileIncludeHandler includes(ASource, APaths);
+  std::string_view rest(AFailure.FMessage);
+  for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    rest.remove_prefix(end + 1);
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    try {
+      includes.ReadIncludeFile(Utf8ToUtf16(std::string(line.substr(0, tab))), std::string(line.substr(tab + 1)));
+      return false;  // there now
+    } catch (const std::exception&) {
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
@@ -140,20 +193,22 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   const uintmax_t size = fs::file_size(AFileName, sizeError);
   if (!sizeError && size > MaxParseChars) throw ETextTooLarge(TooLargeMessage(size));
   std::u16string xml;
-  const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
+  const auto includes = std::make_shared<TNotingIncludeHandler>(AFileName, PathList());
   {
     const TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
     xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode);
   }
-  if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource);
+  // A used unit's model made with an include missing is cached all the same:
+  // its reader keeps a note of the missing include beside the entry.
+  if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource, AOut != nullptr);
   const auto start = TClock::now();
   bool result = false;
   if (TUnitRef model = LoadXml(std::move(xml))) {
     if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
-      *AOut = {std::move(model), std::move(entry), stamped};
+      *AOut = {std::move(model), std::move(entry), stamped, includes->Missed()};
       result = true;
     } else {
       result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
@@ -164,14 +219,15 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
 }
 
 bool TCodeCompleteInfo::StampIncludes(const pascal::TFileIncludeHandler& AIncludes,
-                                      fs::file_time_type AParseStart, TSourceStamp& ASource) {
+                                      fs::file_time_type AParseStart, TSourceStamp& ASource,
+                                      bool AMissedAllowed) {
   // A file that was missing may turn up later and change the text: such a
   // model is not cached. Included files are stamped after the parse read them:
   // one written since the parse began may have been read before the change,
   // and its new stamp would then vouch for the old text. The margin covers file
   // systems that keep write times in whole seconds (two on some); such a model
   // is not cached either.
-  if (AIncludes.MissedFiles()) return false;
+  if (AIncludes.MissedFiles() && !AMissedAllowed) return false;
   const auto since =
       std::chrono::duration_cast<std::chrono::nanoseconds>(
           (AParseStart - std::chrono::seconds(2)).time_since_epoch())
@@ -411,8 +467,20 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
       // older version of this one, is parsed again).
       TCacheEntry entry{{}, true};
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
-        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName))
-          loaded = {std::move(model), std::move(entry), true};
+        if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName)) {
+          // A model made with an include missing holds only while its note
+          // does (the same search path, the source and its includes as they were).
+          TUnitFailure note;
+          std::error_code error;
+          if (!fs::exists(TUnitFailure::FileName(cacheFolder, source), error)) {
+            loaded = {std::move(model), std::move(entry), true};
+          } else if (TUnitFailure::Load(cacheFolder, entry.FSource, SearchPathText(paths), note) &&
+                     IsMissingIncludeNote(note) && NoteHolds(note, source, paths)) {
+            loaded = {std::move(model), std::move(entry), true};
+            std::lock_guard lock(FLock);
+            AddUnitFailureLocked("Used unit " + AName + ": " + NoteText(note) + " (as before)");
+          }
+        }
       }
       if (!loaded.FModel) ReadUsedSource(AName, source, platform, cacheFolder, paths, loaded);
     } else if (!cache.empty()) {
@@ -451,21 +519,42 @@ void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vecto
 bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::string& ASource,
                                        const std::string& APlatform, const std::string& ACacheFolder,
                                        const std::vector<std::string>& APaths, TLoadedUnit& AOut) {
-  std::string searchPath;
-  for (const std::string& folder : APaths) searchPath += folder + "\n";
+  const std::string searchPath = SearchPathText(APaths);
   TUnitFailure failure;
   failure.FSearchPath = searchPath;
   const bool stamped = TSerializerUtils::SourceStamp(ASource, failure.FSource);
   // A unit the parser rejected is not parsed again until it, a file it
   // included or the search path changes.
-  if (stamped && TUnitFailure::Load(ACacheFolder, failure.FSource, searchPath, failure)) {
+  if (stamped && TUnitFailure::Load(ACacheFolder, failure.FSource, searchPath, failure) &&
+      !IsMissingIncludeNote(failure)) {
     std::lock_guard lock(FLock);
     AddUnitFailureLocked("Used unit " + AName + ": " + failure.FMessage + " (as before)");
     return false;
   }
   std::string why;
   try {
-    return ParseFileTo(ASource, false, APlatform, &AOut, RuntimeLibraryMode(ASource, APaths));
+    if (!ParseFileTo(ASource, false, APlatform, &AOut, RuntimeLibraryMode(ASource, APaths))) return false;
+    const std::string note = TUnitFailure::FileName(ACacheFolder, ASource);
+    if (AOut.FMissedIncludes.empty()) {
+      // Parsed whole and cached: an earlier note or failure record no longer
+      // applies. Not cached, the note keeps the cache file it was written
+      // with from serving (its include is there now).
+      std::error_code error;
+      if (AOut.FHasEntry && AOut.FEntry.FWritten) fs::remove(note, error);
+      return true;
+    }
+    std::string message = fs::path(ASource).filename().string() + std::string(KMissingInclude);
+    std::string where;
+    for (size_t i = 0; i < AOut.FMissedIncludes.size(); ++i) {
+      const auto& [name, including] = AOut.FMissedIncludes[i];
+      message += (i ? ", " : "") + name;
+      where += "\n" + name + "\t" + including;
+    }
+    if (AOut.FHasEntry && AOut.FEntry.FWritten)
+      TUnitFailure::Save(ACacheFolder, {AOut.FEntry.FSource, searchPath, message + where});
+    std::lock_guard lock(FLock);
+    AddUnitFailureLocked("Used unit " + AName + ": " + message);
+    return true;
   } catch (const EParserException& e) {
     why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
   } catch (const pascal::ESyntaxError& e) {
@@ -512,6 +601,12 @@ std::string TCodeCompleteInfo::SystemSource(const std::vector<std::string>& APat
         files->Find(folder, SystemUnitName, "*.pp", system, time))
       break;
   return system;
+}
+
+std::string TCodeCompleteInfo::SearchPathText(const std::vector<std::string>& APaths) {
+  std::string text;
+  for (const std::string& folder : APaths) text += folder + "\n";
+  return text;
 }
 
 void TCodeCompleteInfo::AddUnitFailureLocked(std::string ALine) {

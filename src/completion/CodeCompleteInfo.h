@@ -286,6 +286,9 @@ class TCodeCompleteInfo {
     TUnitRef FModel;  // null when it could not be read
     TCacheEntry FEntry;
     bool FHasEntry = false;
+    // The includes its parse could not read: the name as the directive
+    // writes it, and the including file.
+    std::vector<std::pair<std::string, std::string>> FMissedIncludes;
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.
@@ -326,8 +329,12 @@ class TCodeCompleteInfo {
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.
+  // AMissedAllowed: a missing include does not fail it (the caller notes it).
   static bool StampIncludes(const pascal::TFileIncludeHandler& AIncludes,
-                            std::filesystem::file_time_type AParseStart, TSourceStamp& ASource);
+                            std::filesystem::file_time_type AParseStart, TSourceStamp& ASource,
+                            bool AMissedAllowed = false);
+  // The search path as a failure record holds it: the folders, one per line.
+  static std::string SearchPathText(const std::vector<std::string>& APaths);
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
   // Writes the model with the source stamp; a failure is logged once per run.
   bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);

@@ -174,6 +174,50 @@ TEST_F(LoaderCost, AUsedUnitTheParserRejectsIsParsedOnceUntilItChanges) {
   }
 }
 
+// A used unit whose include is missing still gives its model; it is cached
+// and not parsed again until it, a file it included or the search path
+// changes, or the include is there; each run says which unit misses which
+// include.
+TEST_F(LoaderCost, AUsedUnitWithAMissingIncludeIsParsedOnceUntilItChanges) {
+  const std::string utils = FProject.Write(
+      "Utils.pas", "unit Utils;\ninterface\n{$I found.inc}\n{$I missing.inc}\nvar X: Integer;\nimplementation\nend.\n");
+  const std::string found = FProject.Write("found.inc", "var Y: Integer;\n");
+  const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(utils, past);
+  fs::last_write_time(found, past);
+  struct TStep {
+    const char* FWhat;
+    std::function<void()> FChange;
+    bool FParsed;   // Utils was parsed (not read from the cache)
+    bool FMissing;  // the run says the include is missing
+  };
+  const TStep steps[] = {
+      {"first run", [] {}, true, true},
+      {"unchanged", [] {}, false, true},
+      {"unchanged again", [] {}, false, true},
+      {"an included file touched", [&] { fs::last_write_time(found, past + std::chrono::seconds(5)); }, true, true},
+      {"unchanged after the touch", [] {}, false, true},
+      {"the include made", [&] { fs::last_write_time(FProject.Write("missing.inc", "var Z: Integer;\n"), past); },
+       true, false},
+      {"unchanged once whole", [] {}, false, false},
+  };
+  for (const TStep& step : steps) {
+    step.FChange();
+    auto engine = Open(FProject.Path(), KMain);
+    const std::vector<std::string> told = engine->TakeUnitFailures();
+    EXPECT_TRUE(engine->TakeUnitFailures().empty()) << step.FWhat;  // told once
+    EXPECT_EQ(Parses(*engine), step.FParsed ? 2 : 1) << step.FWhat;
+    EXPECT_TRUE(InScope(*engine, "X") && InScope(*engine, "Y")) << step.FWhat;
+    EXPECT_EQ(InScope(*engine, "Z"), !step.FMissing) << step.FWhat;
+    if (!step.FMissing) {
+      EXPECT_TRUE(told.empty()) << step.FWhat;
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u) << step.FWhat;
+    EXPECT_EQ(told[0].rfind("Used unit Utils: Utils.pas missing include: missing.inc", 0), 0u) << told[0];
+  }
+}
+
 TEST(SearchPath, OneSyntaxForTheSettingAndTheCompleteTool) {
   using TFolders = std::vector<std::string>;
   const struct {

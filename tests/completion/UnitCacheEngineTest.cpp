@@ -127,8 +127,9 @@ TEST_F(UnitCache, AnEntryServesOnlyWhileItsIncludedFilesAreUnchanged) {
        [&] { fs::last_write_time(decls("IncLonger"), past + std::chrono::seconds(5)); }, 2,
        "IncLonger"},
       {"deleted", [&] { fs::remove(inc); }, 2, nullptr},
-      // It may come back: not cached while it is missing.
-      {"still deleted", [] {}, 2, nullptr},
+      // Cached with a note of the missing include, which is looked for again
+      // where the parse looked for it: it may come back.
+      {"still deleted", [] {}, 1, nullptr},
       // Written just now: the parse may have read it before the write ended.
       {"written just now", [&] { decls("IncNew"); }, 2, "IncNew"},
       {"not cached while that fresh", [] {}, 2, "IncNew"},
