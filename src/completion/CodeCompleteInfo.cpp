@@ -854,7 +854,11 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
   for (int step = 0; AType && step < MaxModelNesting; ++step) {
     if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty()) break;
     TUnitRef target;
-    if (!FindTypeLocked(WithoutTypeParams(AType->TypeA()), target) || target == AType) break;
+    // «TKey = Store.TKey» names the used unit's type, which its own name would
+    // find again as the alias.
+    const std::string name = WithoutTypeParams(AType->TypeA());
+    if (!UnitQualifiedTypeLocked(name, target) && !FindTypeLocked(name, target)) break;
+    if (target == AType) break;
     AType = std::move(target);
   }
   return AType;
@@ -882,10 +886,36 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
     }
   }
   if (FindTypeLocked(AName, AModel)) return true;
-  // «Store.TStore», «Acme.Store.TStore.TEntry»: a type named with its unit.
-  for (size_t dot = AName.find('.'); dot != std::string_view::npos; dot = AName.find('.', dot + 1))
-    if (FindUnitLocked(AName.substr(0, dot)) >= 0 && FindTypeLocked(AName.substr(dot + 1), AModel))
+  return UnitQualifiedTypeLocked(AName, AModel);
+}
+
+bool TCodeCompleteInfo::UnitQualifiedTypeLocked(std::string_view AName, TUnitRef& AModel) const {
+  // «Store.TStore», «Acme.Store.TStore.TEntry»: a type named with its unit,
+  // the one that unit declares (another unit may declare the same name).
+  for (size_t dot = AName.find('.'); dot != std::string_view::npos; dot = AName.find('.', dot + 1)) {
+    const int index = FindUnitLocked(AName.substr(0, dot));
+    if (index < 0) continue;
+    const TUnit* unit = FUnitList[index].get();
+    const std::string_view key = AName.substr(dot + 1);
+    TUnitRef other;
+    for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie})
+      if (const std::vector<TUnitRef>* models = types->Values(key))
+        for (const TUnitRef& model : *models) {
+          const TUnit* root = model.get();
+          for (int depth = 0; root && root->ParentSection() && depth < MaxModelNesting; ++depth)
+            root = root->ParentSection()->Parent();
+          if (root == unit) {
+            AModel = model;
+            return true;
+          }
+          if (!other) other = model;
+        }
+    // A model whose unit is not told apart (a type of a routine's scope).
+    if (other) {
+      AModel = std::move(other);
       return true;
+    }
+  }
   return false;
 }
 

@@ -224,6 +224,9 @@ class TCodeCompleteInfo {
   // (and its ancestors), outermost last; then the name as a whole (a
   // routine's, the unit's, a used unit's). A null AContext: the name alone.
   bool ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext, TUnitRef& AModel) const;
+  // The type a unit-qualified name («Store.TStore») names: the one its unit
+  // declares; false when no prefix of AName is a registered unit's name.
+  bool UnitQualifiedTypeLocked(std::string_view AName, TUnitRef& AModel) const;
   // The model of the value ALevels indexes into a value of type AType give:
   // an «array of» or a named array per level, and a class's default
   // property (as many levels as it has indexes); false when the levels do

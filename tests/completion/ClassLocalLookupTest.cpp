@@ -62,6 +62,7 @@ const char* const KDirs =
     "interface\n"
     "uses Store;\n"
     "type\n"
+    "  TKey = Store.TKey;\n"
     "  TInfo = record\n"
     "    Outer: Integer;\n"
     "  end;\n"
@@ -116,6 +117,7 @@ const char* const KDirs =
     "  UnitQualified: Store.TStore;\n"
     "  UnitNested: Store.TStore.TEntry;\n"
     "  Lb: TLabel;\n"
+    "  Reexported: TKey;\n"
     "  G: TGrid;\n"
     "  M: TMat;\n"
     "implementation\n"
@@ -213,6 +215,7 @@ TEST_F(ClassLocalLookup, NestedAndQualifiedTypeNames) {
       {KOutside, "St.Last.", {"Key", "Size"}},
       {KOutside, "UnitQualified.Last.", {"Key", "Size"}},  // a type named with its unit
       {KOutside, "UnitNested.", {"Key", "Size"}},
+      {KOutside, "Reexported.", Rooted({"Code"})},  // an alias of a used unit's type of the same name
       {KOutside, "L.", {}},  // a routine's local, outside it
   };
   for (const TNamesCase& c : cases) {
