@@ -284,11 +284,14 @@ TVisibility TCodeCompleteInfo::MemberVisibilityLocked(const TUnit& AListed, cons
                                                       const TUnit* AOwner, bool AOnlyPublic) const {
   // A class's own code sees everything; all code of the unit that declares it
   // its private and protected members, through any expression; a
-  // descendant's code, through Self's type, its strict protected ones.
+  // descendant's code, through Self's type, its strict protected ones; all
+  // code of a unit that declares a descendant, through that descendant, the
+  // protected members it inherits.
   if (!AOnlyPublic || &AClass == AOwner) return TVisibility::All;
   const bool descendant = &AListed == AOwner && &AClass != &AListed;
   if (DeclaredHereLocked(AClass)) return descendant ? TVisibility::UnitInherited : TVisibility::Unit;
-  return descendant ? TVisibility::Inherited : TVisibility::Public;
+  if (descendant) return TVisibility::Inherited;
+  return &AClass != &AListed && DeclaredHereLocked(AListed) ? TVisibility::Protected : TVisibility::Public;
 }
 
 std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_view AName) const {

@@ -12,6 +12,7 @@ namespace iw::completion {
 
 enum class TVisibility {
   Public,         // public, published and the section without visibility
+  Protected,      // and protected: code of the unit that declares a descendant, through it
   Inherited,      // and protected, strict protected: a descendant's own code in another unit
   Unit,           // and private, protected: the declaring unit's code
   UnitInherited,  // and strict protected: a descendant's own code in the declaring unit

@@ -301,7 +301,8 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
 // Who sees which members: the unit that declares a class sees its private
 // and protected members everywhere, through any variable and in a descendant
 // of the same unit; another unit's class shows its public members, and its
-// protected ones only to a descendant's own code. Strict private members are
+// protected ones to a descendant's own code and, through a descendant declared
+// in the unit, to all of its code. Strict private members are
 // the class's own code's; strict protected ones also its descendants' code.
 const char* const KZoo =
     "unit Zoo;\n"
@@ -390,7 +391,11 @@ TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
       // Another unit's class: public only, also in a descendant's routine.
       {outside, "Beast.", false, WithRoot({"Tag^:  Integer^field"})},
       {inFeed, "Beast.", false, WithRoot({"Tag^:  Integer^field"})},
-      {outside, "Cage.", false, WithRoot({"Feed^();^procedure", "Tag^:  Integer^field"})},
+      // Through a class declared here, all of this unit's code sees the
+      // protected members it inherits from another unit's class.
+      {outside, "Cage.", false,
+       WithRoot({"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field"})},
+      {inOpen, "Cage.Ma", false, {"Mane^:  Integer^field"}},
       // A descendant's own code sees the protected members, never the private.
       {inFeed, "Self.", false,
        WithRoot({"Feed^();^procedure", "Mane^:  Integer^field", "Tag^:  Integer^field",
