@@ -439,9 +439,12 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   if (!loaded.FModel || FStopping) return false;
   if (RegisteredAndCurrent(AName)) return true;
   {
-    // Read under the platform in use now (a change meanwhile queued it again).
+    // Read under the platform and path in use now (a change meanwhile queued
+    // it again).
     std::lock_guard lock(FLock);
     FStaleKeys.erase(NameKey(AName));
+    if (loaded.FIncomplete || !loaded.FMissedIncludes.empty()) FIncompleteKeys.insert(NameKey(AName));
+    else FIncompleteKeys.erase(NameKey(AName));
   }
   return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
 }
@@ -477,6 +480,7 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
           } else if (TUnitFailure::Load(cacheFolder, entry.FSource, SearchPathText(paths), note) &&
                      IsMissingIncludeNote(note) && NoteHolds(note, source, paths)) {
             loaded = {std::move(model), std::move(entry), true};
+            loaded.FIncomplete = true;
             std::lock_guard lock(FLock);
             AddUnitFailureLocked("Used unit " + AName + ": " + NoteText(note) + " (as before)");
           }
@@ -1109,14 +1113,35 @@ void TCodeCompleteInfo::SetPathList(std::string_view AText) {
 }
 
 void TCodeCompleteInfo::SetPathList(std::vector<std::string> AFolders) {
+  std::vector<std::string> again;
   {
     std::lock_guard lock(FLock);
     if (FPathList == AFolders) return;
     FPathList = std::move(AFolders);
     FFileIndex.reset();
+    // A unit read with an include missing is read again: the new folders may
+    // hold the include.
+    again = StaleUnitsLocked([this](const std::string& AKey) { return FIncompleteKeys.contains(AKey); });
   }
   FPrefetch->Clear();  // read from the old folders
   FThread.ExecuteFailedTask();
+  if (!again.empty()) {
+    FThread.RetryTasks(again);
+    FPrefetch->Add(again);
+  }
+}
+
+std::vector<std::string> TCodeCompleteInfo::StaleUnitsLocked(const std::function<bool(const std::string&)>& AWhich) {
+  // Only used units the loader registered: the others have no file it reads.
+  std::vector<std::string> names;
+  for (const TUnitRef& model : FUnitList) {
+    const std::string key = NameKey(model->Name());
+    if (model != FCurrentUnit && FQueuedKeys.contains(key) && AWhich(key)) {
+      FStaleKeys.insert(key);
+      names.push_back(model->Name());
+    }
+  }
+  return names;
 }
 
 TSerializerType TCodeCompleteInfo::SerializerType() const {
@@ -1172,11 +1197,7 @@ void TCodeCompleteInfo::SetCurrentPlatform(std::string AValue) {
     FPlatform = std::move(AValue);
     // The used units the loader registered were read with the old platform's
     // defines: each is read again (they serve until their new model comes).
-    for (const TUnitRef& model : FUnitList)
-      if (model != FCurrentUnit && FQueuedKeys.contains(NameKey(model->Name()))) {
-        FStaleKeys.insert(NameKey(model->Name()));
-        again.push_back(model->Name());
-      }
+    again = StaleUnitsLocked([](const std::string&) { return true; });
   }
   FPrefetch->Clear();  // read with the old platform's defines and cache folder
   FThread.ExecuteFailedTask();

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -292,6 +293,8 @@ class TCodeCompleteInfo {
     // The includes its parse could not read: the name as the directive
     // writes it, and the including file.
     std::vector<std::pair<std::string, std::string>> FMissedIncludes;
+    // Read from the cache with a note of missing includes.
+    bool FIncomplete = false;
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.
@@ -309,6 +312,9 @@ class TCodeCompleteInfo {
   // "fpc" for a source in the runtime library's tree (the folder above the
   // System unit's found on APaths), else empty.
   std::u16string_view RuntimeLibraryMode(const std::string& ASource, const std::vector<std::string>& APaths);
+  // The used units the loader registered whose NameKey AWhich takes, marked
+  // stale: to be read again, the old model serving meanwhile.
+  std::vector<std::string> StaleUnitsLocked(const std::function<bool(const std::string&)>& AWhich);
   // Whether unit AName is registered and was read under the platform in use.
   bool RegisteredAndCurrent(const std::string& AName);
   // The System unit's source on APaths, or empty.
@@ -385,8 +391,10 @@ class TCodeCompleteInfo {
   // once; a new one for each parse of the current text and each new path.
   std::shared_ptr<TUnitFileIndex> FFileIndex;
   std::vector<std::string> FUnitFailures;  // not yet taken by TakeUnitFailures
-  // NameKey of the registered used units read under another platform.
+  // NameKey of the registered used units read under another platform or path.
   std::unordered_set<std::string> FStaleKeys;
+  // NameKey of the registered used units read with an include missing.
+  std::unordered_set<std::string> FIncompleteKeys;
   // NameKey of every name handed to the loader thread.
   std::unordered_set<std::string> FQueuedKeys;
   std::deque<std::string> FLog;

@@ -254,6 +254,21 @@ TEST_F(LoaderCost, ANewSearchPathRetriesEveryUnitThatFailed) {
   EXPECT_EQ(engine->Log().size(), lines);
 }
 
+// A used unit read with an include missing is read again under a new path,
+// where the include may be.
+TEST_F(LoaderCost, ANewSearchPathRereadsAUnitThatMissedAnInclude) {
+  FProject.Write("src/Utils.pas", "unit Utils;\ninterface\n{$I extra.inc}\nvar X: Integer;\nimplementation\nend.\n");
+  FProject.Write("inc/extra.inc", "var Z: Integer;\n");
+  auto engine = Open(FProject.Path("src"), KMain);
+  EXPECT_TRUE(InScope(*engine, "X"));
+  EXPECT_FALSE(InScope(*engine, "Z"));
+  engine->SetPathList(FProject.Path("src") + ";" + FProject.Path("inc"));
+  ASSERT_TRUE(WaitForLoader(*engine));
+  EXPECT_TRUE(InScope(*engine, "X"));
+  EXPECT_TRUE(InScope(*engine, "Z"));
+  EXPECT_EQ(engine->UnitList().size(), 2u);
+}
+
 TEST(Platform, DefinesFollowThePlatform) {
   const std::string text =
       "unit P;\ninterface\nvar\n"
