@@ -282,9 +282,13 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TC
   // Every unit uses the System unit without naming it: one found on the path
   // is loaded after the unit's own used units (the built-in TObject serves
   // until then).
-  if (system && !SystemSource(PathList()).empty()) {
+  if (system) {
+    const auto start = TClock::now();
+    const bool found = !SystemSource(PathList()).empty();
     std::lock_guard lock(FLock);
-    for (std::string& name : NewNamesLocked({std::string(SystemUnitName)})) queue.push_back(std::move(name));
+    LogLocked("System unit lookup Time(mc) : " + ElapsedMs(start));
+    if (found)
+      for (std::string& name : NewNamesLocked({std::string(SystemUnitName)})) queue.push_back(std::move(name));
   }
   if (!queue.empty()) {
     FThread.AddTask(queue);
