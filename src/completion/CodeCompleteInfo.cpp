@@ -440,6 +440,8 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   if (FStopping) return false;
   if (RegisteredAndCurrent(AName)) return true;
   TLoadedUnit loaded = FPrefetch->Take(AName);
+  // A read that began before the platform changed is done again.
+  if (loaded.FModel && loaded.FPlatform != CurrentPlatform() && !FStopping) loaded = ReadUsedUnit(AName);
   if (!loaded.FModel || FStopping) return false;
   if (RegisteredAndCurrent(AName)) return true;
   {
@@ -500,6 +502,7 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
     AddLog(TimeOfDay() + "FName : " + source + " " + e.what());
     loaded = {};
   }
+  loaded.FPlatform = platform;
   // The units it uses are read meanwhile, before the loader asks for them.
   if (loaded.FModel && !FStopping) PrefetchNames(loaded.FModel->UsesList());
   return loaded;

@@ -295,6 +295,7 @@ class TCodeCompleteInfo {
     std::vector<std::pair<std::string, std::string>> FMissedIncludes;
     // Read from the cache with a note of missing includes.
     bool FIncomplete = false;
+    std::string FPlatform;  // the platform it was read under
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.
