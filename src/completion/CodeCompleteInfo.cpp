@@ -50,12 +50,14 @@ std::string TimeOfDay() {
 class TNotingIncludeHandler : public pascal::TFileIncludeHandler {
  public:
   using pascal::TFileIncludeHandler::TFileIncludeHandler;
-  pascal::TIncludeText ReadIncludeFile(const std::u16string& AFileName, const std::string& AIncludingPath) override {
+  pascal::TIncludeText ReadIncludeFile(const std::u16string& AFileName,
+                                       const std::string& AIncludingPath) override {
     try {
       return pascal::TFileIncludeHandler::ReadIncludeFile(AFileName, AIncludingPath);
     } catch (const pascal::EIncludeFileError&) {
       std::pair<std::string, std::string> missed{Utf16ToUtf8(AFileName), AIncludingPath};
-      if (std::find(FMissed.begin(), FMissed.end(), missed) == FMissed.end()) FMissed.push_back(std::move(missed));
+      if (std::find(FMissed.begin(), FMissed.end(), missed) == FMissed.end())
+        FMissed.push_back(std::move(missed));
       throw;
     }
   }
@@ -81,7 +83,8 @@ std::string NoteText(const TUnitFailure& AFailure) {
 
 // Whether every include the note names is still missing where the parse
 // looked for it (beside the including file, then in the search path).
-bool NoteHolds(const TUnitFailure& AFailure, const std::string& ASource, const std::vector<std::string>& APaths) {
+bool NoteHolds(const TUnitFailure& AFailure, const std::string& ASource,
+               const std::vector<std::string>& APaths) {
   pascal::TFileIncludeHandler includes(ASource, APaths);
   std::string_view rest(AFailure.FMessage);
   for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
@@ -90,7 +93,8 @@ bool NoteHolds(const TUnitFailure& AFailure, const std::string& ASource, const s
     const size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     try {
-      includes.ReadIncludeFile(Utf8ToUtf16(std::string(line.substr(0, tab))), std::string(line.substr(tab + 1)));
+      includes.ReadIncludeFile(Utf8ToUtf16(std::string(line.substr(0, tab))),
+                               std::string(line.substr(tab + 1)));
       return false;  // there now
     } catch (const std::exception&) {
     }
@@ -180,8 +184,8 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurr
   return ParseFileTo(AFileName, AIsCurrent, APlatform, nullptr);
 }
 
-bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurrent,
-                                    std::string_view APlatform, TLoadedUnit* AOut, std::u16string_view AMode) {
+bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurrent, std::string_view APlatform,
+                                    TLoadedUnit* AOut, std::u16string_view AMode) {
   // The stamp is taken before the read: a file changed meanwhile has a newer
   // stamp by the next load, so this model's cache file is not used for it.
   TCacheEntry entry;
@@ -198,7 +202,8 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     const TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
-    xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode);
+    xml =
+        ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode);
   }
   // A used unit's model made with an include missing is cached all the same:
   // its reader keeps a note of the missing include beside the entry.
@@ -288,7 +293,8 @@ bool TCodeCompleteInfo::RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TC
     std::lock_guard lock(FLock);
     LogLocked("System unit lookup Time(mc) : " + ElapsedMs(start));
     if (found)
-      for (std::string& name : NewNamesLocked({std::string(SystemUnitName)})) queue.push_back(std::move(name));
+      for (std::string& name : NewNamesLocked({std::string(SystemUnitName)}))
+        queue.push_back(std::move(name));
   }
   if (!queue.empty()) {
     FThread.AddTask(queue);
@@ -449,8 +455,10 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
     // it again).
     std::lock_guard lock(FLock);
     FStaleKeys.erase(NameKey(AName));
-    if (loaded.FIncomplete || !loaded.FMissedIncludes.empty()) FIncompleteKeys.insert(NameKey(AName));
-    else FIncompleteKeys.erase(NameKey(AName));
+    if (loaded.FIncomplete || !loaded.FMissedIncludes.empty())
+      FIncompleteKeys.insert(NameKey(AName));
+    else
+      FIncompleteKeys.erase(NameKey(AName));
   }
   return RegisterParsed(std::move(loaded.FModel), false, loaded.FHasEntry ? &loaded.FEntry : nullptr);
 }
@@ -584,7 +592,7 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
 }
 
 std::u16string_view TCodeCompleteInfo::RuntimeLibraryMode(const std::string& ASource,
-                                                         const std::vector<std::string>& APaths) {
+                                                          const std::vector<std::string>& APaths) {
   // The runtime library is compiled without a mode switch: its units that name
   // no {$mode} are in the compiler's default mode (comments nest), whatever a
   // project's own units are read with. Its tree is the one above the folder of
@@ -1138,7 +1146,8 @@ void TCodeCompleteInfo::SetPathList(std::vector<std::string> AFolders) {
   }
 }
 
-std::vector<std::string> TCodeCompleteInfo::StaleUnitsLocked(const std::function<bool(const std::string&)>& AWhich) {
+std::vector<std::string> TCodeCompleteInfo::StaleUnitsLocked(
+    const std::function<bool(const std::string&)>& AWhich) {
   // Only used units the loader registered: the others have no file it reads.
   std::vector<std::string> names;
   for (const TUnitRef& model : FUnitList) {

@@ -90,7 +90,8 @@ class TLifeThread {
       if (FTerminated) return;
       const std::unordered_set<T> again(ATasks.begin(), ATasks.end());
       const auto forget = [&](std::vector<T>& AList) {
-        AList.erase(std::remove_if(AList.begin(), AList.end(), [&](const T& AValue) { return again.contains(AValue); }),
+        AList.erase(std::remove_if(AList.begin(), AList.end(),
+                                   [&](const T& AValue) { return again.contains(AValue); }),
                     AList.end());
       };
       forget(FSuccessTasks);

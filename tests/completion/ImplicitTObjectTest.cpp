@@ -204,8 +204,10 @@ TEST(ImplicitTObject, TheSystemUnitOnThePathIsUsedByEveryUnit) {
              "unit System;\ninterface\n{ the runtime library { nests } its comments }\ntype\n"
              "  TObject = class\n  public\n    procedure Free;\n    function FromSystem: Integer;\n  end;\n"
              "procedure SysRoutine;\nimplementation\nend.\n");
-  tree.Write("rtl/unix/unixbits.pp", "unit UnixBits;\ninterface\n{ a { b } c }\nvar InUnix: Integer;\nimplementation\nend.\n");
-  tree.Write("project/user.pas", "unit User;\ninterface\n{ a { b }\nvar InUser: Integer;\nimplementation\nend.\n");
+  tree.Write("rtl/unix/unixbits.pp",
+             "unit UnixBits;\ninterface\n{ a { b } c }\nvar InUnix: Integer;\nimplementation\nend.\n");
+  tree.Write("project/user.pas",
+             "unit User;\ninterface\n{ a { b }\nvar InUser: Integer;\nimplementation\nend.\n");
   const char* const main =
       "unit Main;\n"
       "interface\n"

@@ -180,7 +180,8 @@ TEST_F(LoaderCost, AUsedUnitTheParserRejectsIsParsedOnceUntilItChanges) {
 // include.
 TEST_F(LoaderCost, AUsedUnitWithAMissingIncludeIsParsedOnceUntilItChanges) {
   const std::string utils = FProject.Write(
-      "Utils.pas", "unit Utils;\ninterface\n{$I found.inc}\n{$I missing.inc}\nvar X: Integer;\nimplementation\nend.\n");
+      "Utils.pas",
+      "unit Utils;\ninterface\n{$I found.inc}\n{$I missing.inc}\nvar X: Integer;\nimplementation\nend.\n");
   const std::string found = FProject.Write("found.inc", "var Y: Integer;\n");
   const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::last_write_time(utils, past);
@@ -195,10 +196,11 @@ TEST_F(LoaderCost, AUsedUnitWithAMissingIncludeIsParsedOnceUntilItChanges) {
       {"first run", [] {}, true, true},
       {"unchanged", [] {}, false, true},
       {"unchanged again", [] {}, false, true},
-      {"an included file touched", [&] { fs::last_write_time(found, past + std::chrono::seconds(5)); }, true, true},
+      {"an included file touched", [&] { fs::last_write_time(found, past + std::chrono::seconds(5)); }, true,
+       true},
       {"unchanged after the touch", [] {}, false, true},
-      {"the include made", [&] { fs::last_write_time(FProject.Write("missing.inc", "var Z: Integer;\n"), past); },
-       true, false},
+      {"the include made",
+       [&] { fs::last_write_time(FProject.Write("missing.inc", "var Z: Integer;\n"), past); }, true, false},
       {"unchanged once whole", [] {}, false, false},
   };
   for (const TStep& step : steps) {
@@ -257,7 +259,8 @@ TEST_F(LoaderCost, ANewSearchPathRetriesEveryUnitThatFailed) {
 // A used unit read with an include missing is read again under a new path,
 // where the include may be.
 TEST_F(LoaderCost, ANewSearchPathRereadsAUnitThatMissedAnInclude) {
-  FProject.Write("src/Utils.pas", "unit Utils;\ninterface\n{$I extra.inc}\nvar X: Integer;\nimplementation\nend.\n");
+  FProject.Write("src/Utils.pas",
+                 "unit Utils;\ninterface\n{$I extra.inc}\nvar X: Integer;\nimplementation\nend.\n");
   FProject.Write("inc/extra.inc", "var Z: Integer;\n");
   auto engine = Open(FProject.Path("src"), KMain);
   EXPECT_TRUE(InScope(*engine, "X"));
@@ -312,7 +315,8 @@ TEST(Platform, DefinesFollowThePlatform) {
 // new one's when the platform changes, and back again.
 TEST_F(LoaderCost, AnotherPlatformReadsTheUsedUnitsAgain) {
   FProject.Write("Utils.pas",
-                 "unit Utils;\ninterface\nvar\n{$IFDEF MSWINDOWS} VWindows: Integer; {$ELSE} VOther: Integer; {$ENDIF}\n"
+                 "unit Utils;\ninterface\nvar\n"
+                 "{$IFDEF MSWINDOWS} VWindows: Integer; {$ELSE} VOther: Integer; {$ENDIF}\n"
                  "  VAll: Integer;\nimplementation\nend.\n");
   auto engine = std::make_unique<TCodeCompleteInfo>(FProduct.Path());
   engine->SetCurrentPlatform("LINUX");
