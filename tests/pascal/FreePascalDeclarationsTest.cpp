@@ -256,6 +256,8 @@ TEST(FreePascalDeclarations, StatementAndExpressionForms) {
        u"unit U;\ninterface\nuses A.B in 'x.pas', C;\nimplementation\nuses D in '../d.pas';\nend.",
        "<INTERFACE><USES><UNIT name=\"A.B\" path=\"x.pas\"/><UNIT name=\"C\"/></USES></INTERFACE>"
        "<IMPLEMENTATION><USES><UNIT name=\"D\" path=\"../d.pas\"/></USES>"},
+      {"NUL characters between tokens", InBody(std::u16string(u"  if A\n\0\0and B then;", 20)),
+       InBody(u"  if A\n  and B then;"), "<AND><IDENTIFIER name=\"A\"/><IDENTIFIER name=\"B\"/></AND>"},
       {"registers after an asm block", Unit(u"", u"procedure P; assembler;\nasm\n  mov eax, 1\nend ['rax', 'rbx'];"),
        Unit(u"", u"procedure P; assembler;\nasm\n  mov eax, 1\nend;"), "<STATEMENTS type=\"asm\"/>"},
   };
