@@ -95,10 +95,17 @@ const std::u16string& TSyntaxNode::GetAttribute(TAttributeName AName) const {
 void TSyntaxNode::SetAttribute(TAttributeName AName, std::u16string AValue) {
   auto at = std::find_if(FAttributes.begin(), FAttributes.end(),
                          [AName](const TSyntaxAttribute& a) { return a.Name >= AName; });
-  if (at != FAttributes.end() && at->Name == AName)
+  if (at != FAttributes.end() && at->Name == AName) {
     at->Value = std::move(AValue);
-  else
-    FAttributes.insert(at, TSyntaxAttribute{AName, std::move(AValue)});
+    return;
+  }
+  // Most nodes with attributes have one or two (a name and a kind, a value and a
+  // type): room for two at once saves the regrowth.
+  if (FAttributes.capacity() == 0) {
+    FAttributes.reserve(2);
+    at = FAttributes.begin();
+  }
+  FAttributes.insert(at, TSyntaxAttribute{AName, std::move(AValue)});
 }
 
 bool TSyntaxNode::HasAttribute(TAttributeName AName) const {
