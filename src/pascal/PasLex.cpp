@@ -707,12 +707,15 @@ void TpqBasePasLex::CaretProc() {
 
 int TpqBasePasLex::KeyHash() {
   // The sum stops growing at the bucket count: every longer sum means "no keyword".
+  // Every text ends in NUL padding, which ends a word as any other non-word character.
   int Sum = 0;
-  while (!AtEnd(FRun) && IsIdentChar(Ch(FRun))) {
+  const char16_t* P = FOrigin + FRun;
+  while (IsIdentChar(*P)) {
     if (Sum < CKeywordBuckets)
-      Sum += LetterValue(Ch(FRun));
-    ++FRun;
+      Sum += LetterValue(*P);
+    ++P;
   }
+  FRun = static_cast<int>(P - FOrigin);
   return Sum;
 }
 
