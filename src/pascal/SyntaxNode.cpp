@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 #include <utility>
 
 namespace iw {
@@ -10,7 +14,84 @@ namespace {
 
 const std::u16string kNoAttribute;
 
+// A parse makes and frees nodes by the hundred thousand, all small and of three
+// sizes, and the general allocator costs more per node than building it. Each
+// thread keeps the blocks of freed nodes on a list per size class and cuts new
+// blocks from large chunks. A block freed on another thread than made it serves
+// that thread next. Chunks are never given back: they stay listed here (so that they
+// remain reachable) for the life of the process, as nodes may be freed by any
+// thread at any time, static destructors and thread exits included; the memory
+// kept is the most the nodes of each thread ever took at once.
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kPooledClasses = 8;  // blocks of up to 128 bytes
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+struct TNodePool {
+  TFreeBlock* Free[kPooledClasses] = {};
+  char* Cur = nullptr;
+  char* End = nullptr;
+};
+
+thread_local TNodePool GNodePool;
+
+char* NewChunk() {
+  static std::mutex Lock;
+  static auto* Chunks = new std::vector<char*>();  // never freed, see above
+  char* Chunk = static_cast<char*>(::operator new(kChunkBytes));
+  std::lock_guard<std::mutex> Guard(Lock);
+  Chunks->push_back(Chunk);
+  return Chunk;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Free blocks are poisoned, so that a use after free is still reported.
+void Poison(void* APtr, std::size_t ASize) { ASAN_POISON_MEMORY_REGION(APtr, ASize); }
+void Unpoison(void* APtr, std::size_t ASize) { ASAN_UNPOISON_MEMORY_REGION(APtr, ASize); }
+#else
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
+
 }  // namespace
+
+void* TSyntaxNode::operator new(std::size_t ASize) {
+  const std::size_t Class = (ASize + kGranule - 1) / kGranule;
+  if (Class == 0 || Class > kPooledClasses) return ::operator new(ASize);
+  const std::size_t Bytes = Class * kGranule;
+  TNodePool& Pool = GNodePool;
+  if (TFreeBlock* Block = Pool.Free[Class - 1]) {
+    Unpoison(Block, Bytes);
+    Pool.Free[Class - 1] = Block->Next;
+    return Block;
+  }
+  if (static_cast<std::size_t>(Pool.End - Pool.Cur) < Bytes) {
+    Pool.Cur = NewChunk();
+    Pool.End = Pool.Cur + kChunkBytes;
+    Poison(Pool.Cur, kChunkBytes);
+  }
+  void* Block = Pool.Cur;
+  Pool.Cur += Bytes;
+  Unpoison(Block, Bytes);
+  return Block;
+}
+
+void TSyntaxNode::operator delete(void* APtr, std::size_t ASize) noexcept {
+  if (!APtr) return;
+  const std::size_t Class = (ASize + kGranule - 1) / kGranule;
+  if (Class == 0 || Class > kPooledClasses) {
+    ::operator delete(APtr);
+    return;
+  }
+  TNodePool& Pool = GNodePool;
+  auto* Block = static_cast<TFreeBlock*>(APtr);
+  Block->Next = Pool.Free[Class - 1];
+  Pool.Free[Class - 1] = Block;
+  Poison(Block, Class * kGranule);
+}
 
 // Frees the subtree without recursion and without a work list: walk down the
 // last children to a leaf, free it from its parent's list, and step back up.

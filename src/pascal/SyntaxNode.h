@@ -35,6 +35,10 @@ class TSyntaxNode {
   TSyntaxNode(const TSyntaxNode&) = delete;
   TSyntaxNode& operator=(const TSyntaxNode&) = delete;
 
+  // Nodes on the heap come from a per-thread pool of blocks (see SyntaxNode.cpp).
+  static void* operator new(std::size_t ASize);
+  static void operator delete(void* APtr, std::size_t ASize) noexcept;
+
   // A deep copy of the same class: type, position, attributes, value or end
   // position, and copies of the children in order. The copy has no parent.
   std::unique_ptr<TSyntaxNode> Clone() const;
