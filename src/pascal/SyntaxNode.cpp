@@ -4,7 +4,15 @@
 #include <algorithm>
 #include <cassert>
 #include <mutex>
+
 #if defined(__SANITIZE_ADDRESS__)
+#define IW_POISON_FREE_NODES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IW_POISON_FREE_NODES 1
+#endif
+#endif
+#if defined(IW_POISON_FREE_NODES)
 #include <sanitizer/asan_interface.h>
 #endif
 #include <utility>
@@ -47,7 +55,7 @@ char* NewChunk() {
   return Chunk;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(IW_POISON_FREE_NODES)
 // Free blocks are poisoned, so that a use after free is still reported.
 void Poison(void* APtr, std::size_t ASize) { ASAN_POISON_MEMORY_REGION(APtr, ASize); }
 void Unpoison(void* APtr, std::size_t ASize) { ASAN_UNPOISON_MEMORY_REGION(APtr, ASize); }
