@@ -22,10 +22,10 @@ namespace {
 
 const std::u16string kNoAttribute;
 
-// A parse makes and frees nodes by the hundred thousand, all small and of three
-// sizes, and the general allocator costs more per node than building it. Each
-// thread keeps the blocks of freed nodes on a list per size class and cuts new
-// blocks from large chunks. A block freed on another thread than made it serves
+// A parse makes and frees nodes and their child and attribute lists by the hundred
+// thousand, nearly all small and of a few sizes, and the general allocator costs
+// more per node than building it. Each thread keeps freed blocks on a list per size
+// class and cuts new blocks from large chunks. A block freed on another thread than made it serves
 // that thread next. Chunks are never given back: they stay listed here (so that they
 // remain reachable) for the life of the process, as nodes may be freed by any
 // thread at any time, static destructors and thread exits included; the memory
@@ -66,9 +66,9 @@ void Unpoison(void*, std::size_t) {}
 
 }  // namespace
 
-void* TSyntaxNode::operator new(std::size_t ASize) {
-  const std::size_t Class = (ASize + kGranule - 1) / kGranule;
-  if (Class == 0 || Class > kPooledClasses) return ::operator new(ASize);
+void* AllocateNodeBlock(std::size_t ABytes) {
+  const std::size_t Class = (ABytes + kGranule - 1) / kGranule;
+  if (Class == 0 || Class > kPooledClasses) return ::operator new(ABytes);
   const std::size_t Bytes = Class * kGranule;
   TNodePool& Pool = GNodePool;
   if (TFreeBlock* Block = Pool.Free[Class - 1]) {
@@ -87,9 +87,9 @@ void* TSyntaxNode::operator new(std::size_t ASize) {
   return Block;
 }
 
-void TSyntaxNode::operator delete(void* APtr, std::size_t ASize) noexcept {
+void FreeNodeBlock(void* APtr, std::size_t ABytes) noexcept {
   if (!APtr) return;
-  const std::size_t Class = (ASize + kGranule - 1) / kGranule;
+  const std::size_t Class = (ABytes + kGranule - 1) / kGranule;
   if (Class == 0 || Class > kPooledClasses) {
     ::operator delete(APtr);
     return;
@@ -100,6 +100,10 @@ void TSyntaxNode::operator delete(void* APtr, std::size_t ASize) noexcept {
   Pool.Free[Class - 1] = Block;
   Poison(Block, Class * kGranule);
 }
+
+void* TSyntaxNode::operator new(std::size_t ASize) { return AllocateNodeBlock(ASize); }
+
+void TSyntaxNode::operator delete(void* APtr, std::size_t ASize) noexcept { FreeNodeBlock(APtr, ASize); }
 
 // Frees the subtree without recursion and without a work list: walk down the
 // last children to a leaf, free it from its parent's list, and step back up.
