@@ -26,6 +26,8 @@ class TValuedSyntaxNode;
 // thread (see SyntaxNode.cpp); a block may be freed on any thread.
 void* AllocateNodeBlock(std::size_t ABytes);
 void FreeNodeBlock(void* APtr, std::size_t ABytes) noexcept;
+// How many chunks the pool has cut blocks from in all (memory it holds).
+std::size_t NodeBlockChunks();
 
 template <class T>
 struct TNodePoolAllocator {

@@ -177,6 +177,37 @@ TEST(SyntaxNode, TreesOutliveTheThreadThatMadeThem) {
   EXPECT_EQ(Again->ChildNodes()[0]->ChildNodes()[0]->AsValued()->Value(), std::u16string(40, u'7'));
 }
 
+// An editor parses its text again and again, each time on a thread of its own,
+// and may free the tree on yet another thread: the memory of the trees gone must
+// serve the next ones, or the program grows with every parse.
+TEST(SyntaxNode, RepeatedParsesOnShortLivedThreadsReuseTheirMemory) {
+  auto Build = [] {
+    auto Root = std::make_unique<TCompoundSyntaxNode>(ntUnit);
+    for (int I = 0; I < 3000; ++I) {
+      TSyntaxNode* Child = Root->AddChild(ntIdentifier);
+      Child->SetAttribute(anName, u"N");
+      Child->AddChild(std::make_unique<TValuedSyntaxNode>(ntLiteral));
+    }
+    return Root;
+  };
+  auto Round = [&Build](bool AFreeElsewhere) {
+    std::unique_ptr<TSyntaxNode> Tree;
+    std::thread([&] {
+      Tree = Build();
+      if (!AFreeElsewhere) Tree.reset();
+    }).join();
+    if (AFreeElsewhere) std::thread([&Tree] { Tree.reset(); }).join();
+  };
+  for (bool FreeElsewhere : {false, true}) {
+    SCOPED_TRACE(FreeElsewhere ? "freed on another thread" : "freed where built");
+    Round(FreeElsewhere);
+    const std::size_t After = NodeBlockChunks();
+    for (int I = 0; I < 40; ++I) Round(FreeElsewhere);
+    // A round takes a few chunks; forty rounds without reuse would take forty times that.
+    EXPECT_LE(NodeBlockChunks(), After + 8);
+  }
+}
+
 TEST(SyntaxTreeException, OwnsThePartialTreeAndStaysCopyable) {
   auto tree = std::make_unique<TSyntaxNode>(ntUnit);
   tree->AddChild(ntInterface);
