@@ -67,8 +67,11 @@ TSyntaxNodeList TExpressionTools::PrepareExpr(TSyntaxNodeList ANodes, const TSyn
 
 std::vector<std::size_t> TExpressionTools::ExprToReverseNotation(const TSyntaxNodeList& AExpr) {
   std::vector<std::size_t> output;
-  std::vector<std::size_t> stack;
   output.reserve(AExpr.size());
+  // Every expression of a parse runs through here: the operator stack keeps its room
+  // from one expression to the next.
+  thread_local std::vector<std::size_t> stack;
+  stack.clear();
   auto typeAt = [&](std::size_t AIndex) { return AExpr[AIndex]->Typ(); };
   auto topIsOperator = [&] { return !stack.empty() && TOperators::IsOpName(typeAt(stack.back())); };
 
@@ -104,8 +107,13 @@ std::vector<std::size_t> TExpressionTools::ExprToReverseNotation(const TSyntaxNo
 
 void TExpressionTools::NodeListToTree(TSyntaxNodeList& AExpr, const std::vector<std::size_t>& APostfix,
                                       TSyntaxNode& ARoot) {
-  std::vector<TTreeCell> cells;
-  std::vector<std::int32_t> stack;
+  // Scratch lists that keep their room from one expression to the next.
+  thread_local std::vector<TTreeCell> cells;
+  thread_local std::vector<std::int32_t> stack;
+  thread_local std::vector<std::pair<std::int32_t, TSyntaxNode*>> pending;
+  cells.clear();
+  stack.clear();
+  pending.clear();
   cells.reserve(APostfix.size());
   for (std::size_t nodeIndex : APostfix) {
     TTreeCell cell{nodeIndex};
@@ -125,7 +133,7 @@ void TExpressionTools::NodeListToTree(TSyntaxNodeList& AExpr, const std::vector<
 
   // Attach depth first with an explicit stack: an operator chain a-b-c-...
   // nests one level per operator, however flat the source.
-  std::vector<std::pair<std::int32_t, TSyntaxNode*>> pending{{top, &ARoot}};
+  pending.emplace_back(top, &ARoot);
   while (!pending.empty()) {
     auto [cellIndex, parent] = pending.back();
     pending.pop_back();

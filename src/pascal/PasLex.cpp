@@ -17,7 +17,9 @@ bool IsAsciiLetter(char16_t C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
 }
 bool IsAsciiDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-bool IsSpaceChar(char16_t C) { return C >= 1 && C <= 32 && C != 10 && C != 13; }
+// A NUL inside the text is a blank, as the compiler reads it; the end of the text is
+// FLength, never a NUL.
+bool IsSpaceChar(char16_t C) { return C <= 32 && C != 10 && C != 13; }
 
 std::atomic<std::int64_t> GLiveCodeUnits{0};
 
@@ -307,7 +309,7 @@ void TpqBasePasLex::NextNoSpace() {
 
 char16_t TpqBasePasLex::CharAhead() {
   int RunAhead = FRun;
-  while (!AtEnd(RunAhead) && Ch(RunAhead) >= 1 && Ch(RunAhead) <= 32)
+  while (!AtEnd(RunAhead) && Ch(RunAhead) <= 32)
     ++RunAhead;
   return AtEnd(RunAhead) ? u'\0' : Ch(RunAhead);
 }
@@ -407,7 +409,7 @@ void TpqBasePasLex::ReadAsciiToken(char16_t AChar, const TDirectiveEvent*& AEven
       NumberProc();
     else if (IsAsciiLetter(AChar) || AChar == u'_')
       IdentProc();
-    else if (AChar == 0 || AChar == u'|' || AChar == 127)
+    else if (AChar == u'|' || AChar == 127)
       UnknownProc();
     else
       SpaceProc();
@@ -705,12 +707,15 @@ void TpqBasePasLex::CaretProc() {
 
 int TpqBasePasLex::KeyHash() {
   // The sum stops growing at the bucket count: every longer sum means "no keyword".
+  // Every text ends in NUL padding, which ends a word as any other non-word character.
   int Sum = 0;
-  while (!AtEnd(FRun) && IsIdentChar(Ch(FRun))) {
+  const char16_t* P = FOrigin + FRun;
+  while (IsIdentChar(*P)) {
     if (Sum < CKeywordBuckets)
-      Sum += LetterValue(Ch(FRun));
-    ++FRun;
+      Sum += LetterValue(*P);
+    ++P;
   }
+  FRun = static_cast<int>(P - FOrigin);
   return Sum;
 }
 

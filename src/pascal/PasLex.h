@@ -5,7 +5,8 @@
 // - The text is one immutable UTF-16 buffer per parse, shared (never copied) by the
 //   main lexer, its look-ahead lexer and every trial lexer. It is padded with NULs so
 //   that handlers may read a few code units past the end; the end itself is
-//   FLength, so an embedded NUL is an ordinary (unknown) character.
+//   FLength, so an embedded NUL is a blank between tokens (as the compiler reads it)
+//   and an ordinary character in a string or comment.
 // - Define state is copied for each look-ahead and trial lexer; the define list is
 //   shared copy-on-write, the open conditional blocks are a short vector.
 // - Directive events fire inside Next. A handler that calls Next (or NextNoJunk)

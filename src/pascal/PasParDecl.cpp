@@ -204,11 +204,12 @@ void TpqSimplePasPar::UsesClause() {
   SemicolonSeparator();
 }
 
+// A unit's uses clause may name a unit's file as a program's does ("uses X in 'x.pas'").
 void TpqSimplePasPar::UsesItems() {
-  UnitReference();
+  UsedUnit();
   while (TokenID() == ptComma) {
     Consume();
-    UnitReference();
+    UsedUnit();
   }
 }
 

@@ -372,12 +372,21 @@ void TpqSimplePasPar::DesignatorSuffix() {
 
 void TpqSimplePasPar::IndexBrackets() {
   ExpectToken(ptSquareOpen);
-  Expression();
+  IndexElement();
   while (TokenID() == ptComma) {
+    Consume();
+    IndexElement();
+  }
+  ExpectToken(ptSquareClose);
+}
+
+// An index, or a range of indexes: "A[1..High(A)]" passes a slice of an array.
+void TpqSimplePasPar::IndexElement() {
+  Expression();
+  if (TokenID() == ptDotDot) {
     Consume();
     Expression();
   }
-  ExpectToken(ptSquareClose);
 }
 
 // --- attributes ---------------------------------------------------------------------

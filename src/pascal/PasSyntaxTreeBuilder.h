@@ -219,6 +219,7 @@ protected:
   void OpenRound() override;
   void CloseRound() override;
   void IndexBrackets() override;
+  void IndexElement() override;
   void ArgumentList() override;
   void FormatSpecifier() override;
   void SetConstructor() override;

@@ -69,6 +69,23 @@ void TPasSyntaxTreeBuilder::ExpressionToTree(TInherited&& AInherited) {
 void TPasSyntaxTreeBuilder::Expression() { ExpressionToTree([this] { TpqSimplePasPar::Expression(); }); }
 void TPasSyntaxTreeBuilder::ConstExpr() { ExpressionToTree([this] { TpqSimplePasPar::ConstExpr(); }); }
 
+// An index is its expression; a range of indexes (a slice) is an ELEMENT holding the
+// expressions of its bounds, as a range in a set constructor.
+void TPasSyntaxTreeBuilder::IndexElement() {
+  TNodePosition Start = CurrentNodePosition();
+  TSyntaxNode Raw(ntElement);
+  RunUnder(Raw, [this] { TpqSimplePasPar::IndexElement(); });
+  TSyntaxNodeList Parts = Raw.ExtractChildNodes();
+  if (Parts.size() == 1) {
+    FStack.AddChild(std::move(Parts.front()));
+    return;
+  }
+  TSyntaxNode* Element = FStack.AddChild(ntElement, false);
+  SetPosition(*Element, Start.Line, Start.Col);
+  for (std::unique_ptr<TSyntaxNode>& Part : Parts)
+    Element->AddChild(std::move(Part));
+}
+
 void TPasSyntaxTreeBuilder::AssignOrCallStmt() {
   TNodePosition Start = CurrentNodePosition();
   TSyntaxNode Raw(ntStatement);

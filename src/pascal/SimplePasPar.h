@@ -248,6 +248,7 @@ protected:
   virtual void DeclarationsFile();
   virtual void IndexSpecifier();
   virtual void IndexBrackets();
+  virtual void IndexElement();
   virtual void InheritedStmt();
   virtual void InheritedExpr();
   virtual void InitializationPart();

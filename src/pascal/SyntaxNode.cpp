@@ -3,6 +3,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IW_POISON_FREE_NODES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IW_POISON_FREE_NODES 1
+#endif
+#endif
+#if defined(IW_POISON_FREE_NODES)
+#include <sanitizer/asan_interface.h>
+#endif
 #include <utility>
 
 namespace iw {
@@ -10,7 +24,248 @@ namespace {
 
 const std::u16string kNoAttribute;
 
+// A parse makes and frees nodes and their child and attribute lists by the hundred
+// thousand, nearly all small and of a few sizes, and the general allocator costs
+// more per node than building it. Each thread keeps freed blocks on a list per size
+// class and cuts new blocks from large chunks. Blocks move between threads through
+// one shared depot, so that memory is reused whichever thread frees it:
+// - a thread that ends (a parse often runs on a thread of its own) hands its free
+//   blocks and the rest of its chunk to the depot;
+// - a thread whose list of a class grows long (it frees trees others built) hands
+//   a batch to the depot;
+// - a thread whose list is empty takes a batch from the depot before it cuts a
+//   new chunk.
+// The memory kept is therefore about the most that the live trees ever took at once,
+// however many threads came and went. Chunks are never given back: they stay listed
+// (reachable) for the life of the process, as nodes may be freed by any thread at
+// any time, static destructors and thread exits included.
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kPooledClasses = 8;  // blocks of up to 128 bytes
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kBatch = 512;          // blocks moved to or from the depot at once
+constexpr std::size_t kKeepMost = 4 * kBatch;  // a longer list hands a batch to the depot
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+#if defined(IW_POISON_FREE_NODES)
+// Free blocks are poisoned, so that a use after free is still reported.
+void Poison(void* APtr, std::size_t ASize) { ASAN_POISON_MEMORY_REGION(APtr, ASize); }
+void Unpoison(void* APtr, std::size_t ASize) { ASAN_UNPOISON_MEMORY_REGION(APtr, ASize); }
+#else
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
+
+// The link of a free (poisoned) block.
+TFreeBlock* NextOf(TFreeBlock* ABlock) {
+  Unpoison(ABlock, sizeof(TFreeBlock));
+  TFreeBlock* next = ABlock->Next;
+  Poison(ABlock, sizeof(TFreeBlock));
+  return next;
+}
+
+void SetNext(TFreeBlock* ABlock, TFreeBlock* ANext) {
+  Unpoison(ABlock, sizeof(TFreeBlock));
+  ABlock->Next = ANext;
+  Poison(ABlock, sizeof(TFreeBlock));
+}
+
+// A singly linked list of free blocks of one class, with its tail and length so
+// that whole lists join in one step.
+struct TFreeList {
+  TFreeBlock* Head = nullptr;
+  TFreeBlock* Tail = nullptr;
+  std::size_t Count = 0;
+
+  void Push(TFreeBlock* ABlock) {
+    SetNext(ABlock, Head);
+    if (!Head) Tail = ABlock;
+    Head = ABlock;
+    ++Count;
+  }
+  TFreeBlock* Pop() {
+    TFreeBlock* block = Head;
+    Head = NextOf(block);
+    if (!Head) Tail = nullptr;
+    --Count;
+    return block;
+  }
+  // Moves every block of AOther to the front of this list.
+  void Join(TFreeList& AOther) {
+    if (!AOther.Head) return;
+    SetNext(AOther.Tail, Head);
+    if (!Head) Tail = AOther.Tail;
+    Head = AOther.Head;
+    Count += AOther.Count;
+    AOther = {};
+  }
+  // Takes up to ACount blocks from the front as a list of their own.
+  TFreeList Split(std::size_t ACount) {
+    TFreeList part;
+    if (ACount >= Count) {
+      part = *this;
+      *this = {};
+      return part;
+    }
+    part.Head = Head;
+    TFreeBlock* last = Head;
+    for (std::size_t i = 1; i < ACount; ++i) last = NextOf(last);
+    Head = NextOf(last);
+    SetNext(last, nullptr);
+    part.Tail = last;
+    part.Count = ACount;
+    Count -= ACount;
+    return part;
+  }
+};
+
+// What every thread shares: free blocks handed over and the unused rest of the
+// chunks of threads that ended. Never destroyed (threads may end after static
+// destruction).
+struct TDepot {
+  std::mutex Lock;
+  TFreeList Free[kPooledClasses];
+  std::vector<std::pair<char*, char*>> Rests;
+  std::vector<char*> Chunks;
+};
+
+TDepot& Depot() {
+  static auto* depot = new TDepot();
+  return *depot;
+}
+
+// A thread's own lists and the chunk it cuts from. Trivially destructible, so it
+// stays usable after the thread's guard below has run (a node freed later by a
+// thread_local destructor of another unit): a retired pool sends every block
+// straight to the depot.
+struct TNodePool {
+  TFreeList Free[kPooledClasses];
+  char* Cur = nullptr;
+  char* End = nullptr;
+  bool Guarded = false;
+  bool Retired = false;
+};
+
+thread_local TNodePool GNodePool;
+
+// Hands the thread's pool to the depot when the thread ends.
+struct TPoolGuard {
+  ~TPoolGuard() {
+    TNodePool& pool = GNodePool;
+    TDepot& depot = Depot();
+    std::lock_guard<std::mutex> guard(depot.Lock);
+    for (std::size_t c = 0; c < kPooledClasses; ++c) depot.Free[c].Join(pool.Free[c]);
+    if (pool.Cur != pool.End) depot.Rests.emplace_back(pool.Cur, pool.End);
+    pool.Cur = pool.End = nullptr;
+    pool.Retired = true;
+  }
+};
+
+void Guard(TNodePool& APool) {
+  if (APool.Guarded) return;
+  APool.Guarded = true;
+  static thread_local TPoolGuard guard;
+  (void)guard;
+}
+
+// Refills the pool for a block of class AClass (0-based): a batch of free blocks
+// from the depot, else the rest of an ended thread's chunk, else a new chunk.
+void Refill(TNodePool& APool, std::size_t AClass) {
+  Guard(APool);
+  TDepot& depot = Depot();
+  std::lock_guard<std::mutex> guard(depot.Lock);
+  if (depot.Free[AClass].Head) {
+    TFreeList batch = depot.Free[AClass].Split(kBatch);
+    APool.Free[AClass].Join(batch);
+    return;
+  }
+  const std::size_t bytes = (AClass + 1) * kGranule;
+  if (static_cast<std::size_t>(APool.End - APool.Cur) >= bytes) return;
+  // The rest of the current chunk is too small for this class: the smallest class
+  // takes it in blocks, so nothing is lost.
+  while (static_cast<std::size_t>(APool.End - APool.Cur) >= kGranule) {
+    auto* block = reinterpret_cast<TFreeBlock*>(APool.Cur);
+    APool.Cur += kGranule;
+    APool.Free[0].Push(block);
+  }
+  if (!depot.Rests.empty()) {
+    std::tie(APool.Cur, APool.End) = depot.Rests.back();
+    depot.Rests.pop_back();
+    if (static_cast<std::size_t>(APool.End - APool.Cur) >= bytes) return;
+    while (static_cast<std::size_t>(APool.End - APool.Cur) >= kGranule) {
+      auto* block = reinterpret_cast<TFreeBlock*>(APool.Cur);
+      APool.Cur += kGranule;
+      APool.Free[0].Push(block);
+    }
+  }
+  char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+  depot.Chunks.push_back(chunk);
+  Poison(chunk, kChunkBytes);
+  APool.Cur = chunk;
+  APool.End = chunk + kChunkBytes;
+}
+
 }  // namespace
+
+void* AllocateNodeBlock(std::size_t ABytes) {
+  const std::size_t Class = (ABytes + kGranule - 1) / kGranule;
+  if (Class == 0 || Class > kPooledClasses) return ::operator new(ABytes);
+  const std::size_t Bytes = Class * kGranule;
+  TNodePool& Pool = GNodePool;
+  if (Pool.Retired) {
+    // The thread is ending: take one block from the depot's way, unpooled.
+    return ::operator new(Bytes);
+  }
+  if (!Pool.Free[Class - 1].Head && static_cast<std::size_t>(Pool.End - Pool.Cur) < Bytes) Refill(Pool, Class - 1);
+  if (Pool.Free[Class - 1].Head) {
+    TFreeBlock* Block = Pool.Free[Class - 1].Pop();
+    Unpoison(Block, Bytes);
+    return Block;
+  }
+  void* Block = Pool.Cur;
+  Pool.Cur += Bytes;
+  Unpoison(Block, Bytes);
+  return Block;
+}
+
+void FreeNodeBlock(void* APtr, std::size_t ABytes) noexcept {
+  if (!APtr) return;
+  const std::size_t Class = (ABytes + kGranule - 1) / kGranule;
+  if (Class == 0 || Class > kPooledClasses) {
+    ::operator delete(APtr);
+    return;
+  }
+  auto* Block = static_cast<TFreeBlock*>(APtr);
+  Poison(Block, Class * kGranule);
+  TNodePool& Pool = GNodePool;
+  if (Pool.Retired) {
+    TDepot& depot = Depot();
+    std::lock_guard<std::mutex> guard(depot.Lock);
+    depot.Free[Class - 1].Push(Block);
+    return;
+  }
+  Guard(Pool);
+  TFreeList& list = Pool.Free[Class - 1];
+  list.Push(Block);
+  if (list.Count > kKeepMost) {
+    TFreeList batch = list.Split(kBatch);
+    TDepot& depot = Depot();
+    std::lock_guard<std::mutex> guard(depot.Lock);
+    depot.Free[Class - 1].Join(batch);
+  }
+}
+
+std::size_t NodeBlockChunks() {
+  TDepot& depot = Depot();
+  std::lock_guard<std::mutex> guard(depot.Lock);
+  return depot.Chunks.size();
+}
+
+void* TSyntaxNode::operator new(std::size_t ASize) { return AllocateNodeBlock(ASize); }
+
+void TSyntaxNode::operator delete(void* APtr, std::size_t ASize) noexcept { FreeNodeBlock(APtr, ASize); }
 
 // Frees the subtree without recursion and without a work list: walk down the
 // last children to a leaf, free it from its parent's list, and step back up.
@@ -95,10 +350,17 @@ const std::u16string& TSyntaxNode::GetAttribute(TAttributeName AName) const {
 void TSyntaxNode::SetAttribute(TAttributeName AName, std::u16string AValue) {
   auto at = std::find_if(FAttributes.begin(), FAttributes.end(),
                          [AName](const TSyntaxAttribute& a) { return a.Name >= AName; });
-  if (at != FAttributes.end() && at->Name == AName)
+  if (at != FAttributes.end() && at->Name == AName) {
     at->Value = std::move(AValue);
-  else
-    FAttributes.insert(at, TSyntaxAttribute{AName, std::move(AValue)});
+    return;
+  }
+  // Most nodes with attributes have one or two (a name and a kind, a value and a
+  // type): room for two at once saves the regrowth.
+  if (FAttributes.capacity() == 0) {
+    FAttributes.reserve(2);
+    at = FAttributes.begin();
+  }
+  FAttributes.insert(at, TSyntaxAttribute{AName, std::move(AValue)});
 }
 
 bool TSyntaxNode::HasAttribute(TAttributeName AName) const {

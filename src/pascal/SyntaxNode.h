@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,36 @@ class TSyntaxNode;
 class TCompoundSyntaxNode;
 class TValuedSyntaxNode;
 
-using TSyntaxNodeList = std::vector<std::unique_ptr<TSyntaxNode>>;
+// Blocks for nodes and for their child and attribute lists, from a pool per
+// thread (see SyntaxNode.cpp); a block may be freed on any thread.
+void* AllocateNodeBlock(std::size_t ABytes);
+void FreeNodeBlock(void* APtr, std::size_t ABytes) noexcept;
+// How many chunks the pool has cut blocks from in all (memory it holds).
+std::size_t NodeBlockChunks();
+
+template <class T>
+struct TNodePoolAllocator {
+  using value_type = T;
+  TNodePoolAllocator() noexcept = default;
+  template <class U>
+  TNodePoolAllocator(const TNodePoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t ACount) {
+    if (ACount > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateNodeBlock(ACount * sizeof(T)));
+  }
+  void deallocate(T* APtr, std::size_t ACount) noexcept { FreeNodeBlock(APtr, ACount * sizeof(T)); }
+  template <class U>
+  bool operator==(const TNodePoolAllocator<U>&) const noexcept { return true; }
+};
+
+using TSyntaxNodeList =
+    std::vector<std::unique_ptr<TSyntaxNode>, TNodePoolAllocator<std::unique_ptr<TSyntaxNode>>>;
 
 struct TSyntaxAttribute {
   TAttributeName Name;
   std::u16string Value;
 };
+using TSyntaxAttributeList = std::vector<TSyntaxAttribute, TNodePoolAllocator<TSyntaxAttribute>>;
 
 class TSyntaxNode {
  public:
@@ -34,6 +59,10 @@ class TSyntaxNode {
   virtual ~TSyntaxNode();
   TSyntaxNode(const TSyntaxNode&) = delete;
   TSyntaxNode& operator=(const TSyntaxNode&) = delete;
+
+  // Nodes on the heap come from the pool of node blocks.
+  static void* operator new(std::size_t ASize);
+  static void operator delete(void* APtr, std::size_t ASize) noexcept;
 
   // A deep copy of the same class: type, position, attributes, value or end
   // position, and copies of the children in order. The copy has no parent.
@@ -55,7 +84,7 @@ class TSyntaxNode {
   const std::u16string& GetAttribute(TAttributeName AName) const;  // empty when absent
   void SetAttribute(TAttributeName AName, std::u16string AValue);
   bool HasAttribute(TAttributeName AName) const;
-  const std::vector<TSyntaxAttribute>& Attributes() const { return FAttributes; }
+  const TSyntaxAttributeList& Attributes() const { return FAttributes; }
   bool HasAttributes() const { return !FAttributes.empty(); }
 
   const TSyntaxNodeList& ChildNodes() const { return FChildNodes; }
@@ -85,7 +114,7 @@ class TSyntaxNode {
  private:
   std::int32_t FCol = 0;
   std::int32_t FLine = 0;
-  std::vector<TSyntaxAttribute> FAttributes;
+  TSyntaxAttributeList FAttributes;
   TSyntaxNodeList FChildNodes;
   TSyntaxNodeType FTyp;
   TNodeClass FClass;

@@ -148,29 +148,12 @@ std::u16string ParseErrorName(TpqParseError AError) {
   return Widen(CParseErrorNames[AError]);
 }
 
-int LetterValue(char16_t AChar) {
-  if (AChar >= 128)
-    return AChar;
-  if (AChar >= u'A' && AChar <= u'Z')
-    return AChar - u'A' + 1;
-  if (AChar >= u'a' && AChar <= u'z')
-    return AChar - u'a' + 1;
-  return AChar == u'_' ? 31 : 0;
-}
-
 bool IsUnicodeLetter(char16_t AChar) {
   return (CharClasses().Letter[AChar >> 6] >> (AChar & 63)) & 1;
 }
 
 bool IsUnicodeDigit(char16_t AChar) {
   return (CharClasses().Digit[AChar >> 6] >> (AChar & 63)) & 1;
-}
-
-bool IsIdentChar(char16_t AChar) {
-  if (AChar < 128)
-    return (AChar >= u'a' && AChar <= u'z') || (AChar >= u'A' && AChar <= u'Z') ||
-           (AChar >= u'0' && AChar <= u'9') || AChar == u'_';
-  return IsUnicodeLetter(AChar) || IsUnicodeDigit(AChar);
 }
 
 TptTokenKind KeywordKind(std::u16string_view AIdent, int AHash, TptTokenKind& AExID) {

@@ -1,6 +1,7 @@
 // Token kinds of the Pascal lexer, the grammar's error kinds and their display names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -122,13 +123,39 @@ inline constexpr TTokenSet CJunkKinds = {
     ptEndIfDirect, ptIfDirect,    ptIfEndDirect, ptElseIfDirect,  ptIfDefDirect,  ptIfNDefDirect,
     ptIfOptDirect, ptSlashesComment, ptSpace,    ptUndefDirect};
 
-// Letter value used by the identifier hash: A-Z/a-z 1..26, "_" 31, other ASCII 0,
-// code 128 and above its own code.
-int LetterValue(char16_t AChar);
-// A Unicode letter or decimal digit (per UTF-16 code unit; surrogates are neither), or "_".
-bool IsIdentChar(char16_t AChar);
 bool IsUnicodeLetter(char16_t AChar);
 bool IsUnicodeDigit(char16_t AChar);
+
+namespace detail {
+// Per ASCII code: its letter value (bits 0-4) and whether it continues an
+// identifier (bit 5). The lexer asks both for every character of every word.
+inline constexpr std::array<std::uint8_t, 128> CAsciiIdentTable = [] {
+  std::array<std::uint8_t, 128> T{};
+  for (int C = 0; C < 128; ++C) {
+    if (C >= 'A' && C <= 'Z')
+      T[C] = static_cast<std::uint8_t>(C - 'A' + 1) | 32;
+    else if (C >= 'a' && C <= 'z')
+      T[C] = static_cast<std::uint8_t>(C - 'a' + 1) | 32;
+    else if (C == '_')
+      T[C] = 31 | 32;
+    else if (C >= '0' && C <= '9')
+      T[C] = 32;
+  }
+  return T;
+}();
+} // namespace detail
+
+// Letter value used by the identifier hash: A-Z/a-z 1..26, "_" 31, other ASCII 0,
+// code 128 and above its own code.
+inline int LetterValue(char16_t AChar) {
+  return AChar >= 128 ? AChar : detail::CAsciiIdentTable[AChar] & 31;
+}
+// A Unicode letter or decimal digit (per UTF-16 code unit; surrogates are neither), or "_".
+inline bool IsIdentChar(char16_t AChar) {
+  if (AChar < 128)
+    return (detail::CAsciiIdentTable[AChar] & 32) != 0;
+  return IsUnicodeLetter(AChar) || IsUnicodeDigit(AChar);
+}
 
 // Hash buckets of the keyword table: sums of letter values 0..191.
 inline constexpr int CKeywordBuckets = 192;

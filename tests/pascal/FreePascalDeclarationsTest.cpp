@@ -245,6 +245,19 @@ TEST(FreePascalDeclarations, StatementAndExpressionForms) {
        "<METHOD class=\"true\" name=\"TList.TEntry.=\">"},
       {"the type file as an argument", InBody(u"  GetMem(F, SizeOf(file));"), InBody(u"  GetMem(F, SizeOf(file));"),
        "<IDENTIFIER name=\"file\"/>"},
+      {"open-array slice as an argument", InBody(u"  F(A[I..J]);"), InBody(u"  F(A[I..J]);"),
+       "<INDEXED><ELEMENT><EXPRESSION><IDENTIFIER name=\"I\"/></EXPRESSION><EXPRESSION><IDENTIFIER "
+       "name=\"J\"/></EXPRESSION></ELEMENT><IDENTIFIER name=\"A\"/></INDEXED>"},
+      {"slice up to a call", InBody(u"  S := Sum(AX[1..High(AX)]) + B[0];"),
+       InBody(u"  S := Sum(AX[1..High(AX)]) + B[0];"),
+       "</EXPRESSION></ELEMENT><IDENTIFIER name=\"AX\"/></INDEXED>"},
+      {"uses with a file name in a unit",
+       u"unit U;\ninterface\nuses A.B in 'x.pas', C;\nimplementation\nuses D in '../d.pas';\nend.",
+       u"unit U;\ninterface\nuses A.B in 'x.pas', C;\nimplementation\nuses D in '../d.pas';\nend.",
+       "<INTERFACE><USES><UNIT name=\"A.B\" path=\"x.pas\"/><UNIT name=\"C\"/></USES></INTERFACE>"
+       "<IMPLEMENTATION><USES><UNIT name=\"D\" path=\"../d.pas\"/></USES>"},
+      {"NUL characters between tokens", InBody(std::u16string(u"  if A\n\0\0and B then;", 20)),
+       InBody(u"  if A\n  and B then;"), "<AND><IDENTIFIER name=\"A\"/><IDENTIFIER name=\"B\"/></AND>"},
       {"registers after an asm block", Unit(u"", u"procedure P; assembler;\nasm\n  mov eax, 1\nend ['rax', 'rbx'];"),
        Unit(u"", u"procedure P; assembler;\nasm\n  mov eax, 1\nend;"), "<STATEMENTS type=\"asm\"/>"},
   };

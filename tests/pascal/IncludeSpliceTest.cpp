@@ -489,3 +489,27 @@ TEST(IncludeSplice, SourcesThatCannotFitAreRefusedUnread) {
   }
   EXPECT_TRUE(Handler.ReadFiles().empty());
 }
+
+// A source reads as any text file decodes: the same text and the same format
+// (encoding, mark, line breaks) whatever its encoding and whether it is plain ASCII.
+TEST(IncludeSplice, SourcesDecodeAsTextFilesDo) {
+  iw::test::TTempFolder Dir;
+  const std::string Cases[] = {
+      "unit U;\r\ninterface\r\nend.\r\n",
+      std::string("a\0b\nc", 5),
+      "{ Gr\xC3\xBC\xC3\x9F""e } x\n",
+      "\xEF\xBB\xBFunit \xC3\x84;",
+      "\xEF\xBB\xBFplain",
+      "caf\xE9 'x'",
+      std::string("\xFF\xFEu\0n\0", 6),
+      "",
+  };
+  int N = 0;
+  for (const std::string& Bytes : Cases) {
+    const std::string Path = Dir.Write("s" + std::to_string(N++) + ".pas", Bytes);
+    const iw::TDecodedText Expected = iw::DecodeText(Bytes);
+    const iw::TDecodedText Read = ReadSourceFile(Path);
+    EXPECT_EQ(Read.Text, Expected.Text) << Path;
+    EXPECT_TRUE(Read.Format == Expected.Format) << Path;
+  }
+}

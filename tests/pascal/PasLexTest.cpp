@@ -124,13 +124,19 @@ TEST(PasLex, MessagesAndStrayCharacters) {
       {u"(* x", "AnsiComment@1:1'(* x' Null@1:5", {"Unexpected file end@1:5"}},
       {u"a|b", "Identifier@1:1'a' Unknown@1:2'|' Identifier@1:3'b' Null@1:4",
        {"Unknown Character@1:2"}},
-      // No-break space, en dash, BOM, an embedded NUL and both halves of a surrogate
-      // pair are one unknown code unit each: the lexer never stalls on them.
-      {std::u16string(u"a\u00a0\u2013\ufeffb") + u'\0' + u"\U0001F600",
+      // No-break space, en dash, BOM and both halves of a surrogate pair are one
+      // unknown code unit each: the lexer never stalls on them.
+      {std::u16string(u"a\u00a0\u2013\ufeffb") + u"\U0001F600",
        "Identifier@1:1'a' Unknown@1:2'?' Unknown@1:3'?' Unknown@1:4'?' Identifier@1:5'b' "
-       "Unknown@1:6'\\0' Unknown@1:7'?' Unknown@1:8'?' Null@1:9",
+       "Unknown@1:6'?' Unknown@1:7'?' Null@1:8",
        {"Unknown Character@1:2", "Unknown Character@1:3", "Unknown Character@1:4",
-        "Unknown Character@1:6", "Unknown Character@1:7", "Unknown Character@1:8"}},
+        "Unknown Character@1:6", "Unknown Character@1:7"}},
+      // A NUL inside the text is a blank between tokens, as the compiler reads it, and
+      // an ordinary character in a string or a comment; only the end of the text ends it.
+      {std::u16string(u"a\0b\0\0'x\0y'{\0}", 13),
+       "Identifier@1:1'a' Space@1:2'\\0' Identifier@1:3'b' Space@1:4'\\0\\0' "
+       "StringConst@1:6''x\\0y'' BorComment@1:11'{\\0}' Null@1:14",
+       {}},
   };
   for (const TCase& C : Cases) {
     std::vector<std::string> Messages;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace iw;
 
@@ -134,6 +138,74 @@ TEST(SyntaxNode, VeryDeepTreesAreClonedWrittenAndFreedWithoutRecursion) {
   EXPECT_NE(xml.find(u"<LITERAL line=\"0\" col=\"0\" value=\"\"/></ADD></UNARYMINUS>"), std::u16string::npos);
   copy.reset();
   root.reset();
+}
+
+// Trees are built on worker threads and freed wherever their last owner lets go,
+// also after the thread that made them has ended; their memory serves new nodes.
+TEST(SyntaxNode, TreesOutliveTheThreadThatMadeThem) {
+  auto Build = [](int AIndex) {
+    auto Root = std::make_unique<TCompoundSyntaxNode>(ntUnit);
+    for (int I = 0; I < 2000; ++I) {
+      TSyntaxNode* Child = Root->AddChild(ntIdentifier);
+      Child->SetAttribute(anName, u"N" + std::u16string(1, char16_t(u'a' + I % 26)));
+      auto Value = std::make_unique<TValuedSyntaxNode>(ntLiteral);
+      Value->SetValue(std::u16string(40, char16_t(u'0' + AIndex)));
+      Child->AddChild(std::move(Value));
+    }
+    return Root;
+  };
+  std::vector<std::unique_ptr<TSyntaxNode>> Trees(4);
+  {
+    std::vector<std::thread> Workers;
+    for (int I = 0; I < 4; ++I)
+      Workers.emplace_back([&Trees, &Build, I] { Trees[I] = Build(I); });
+    for (std::thread& W : Workers)
+      W.join();
+  }
+  for (int I = 0; I < 4; ++I) {
+    ASSERT_EQ(Trees[I]->ChildNodes().size(), 2000u);
+    const auto* Value = Trees[I]->ChildNodes()[1999]->ChildNodes()[0]->AsValued();
+    ASSERT_NE(Value, nullptr);
+    EXPECT_EQ(Value->Value(), std::u16string(40, char16_t(u'0' + I)));
+  }
+  Trees[0].reset();
+  std::thread([&Trees] { Trees[1].reset(); }).join();
+  std::unique_ptr<TSyntaxNode> Again = Build(7);
+  std::unique_ptr<TSyntaxNode> Copy = Trees[2]->Clone();
+  Trees.clear();
+  EXPECT_EQ(Copy->ChildNodes()[5]->GetAttribute(anName), u"Nf");
+  EXPECT_EQ(Again->ChildNodes()[0]->ChildNodes()[0]->AsValued()->Value(), std::u16string(40, u'7'));
+}
+
+// An editor parses its text again and again, each time on a thread of its own,
+// and may free the tree on yet another thread: the memory of the trees gone must
+// serve the next ones, or the program grows with every parse.
+TEST(SyntaxNode, RepeatedParsesOnShortLivedThreadsReuseTheirMemory) {
+  auto Build = [] {
+    auto Root = std::make_unique<TCompoundSyntaxNode>(ntUnit);
+    for (int I = 0; I < 3000; ++I) {
+      TSyntaxNode* Child = Root->AddChild(ntIdentifier);
+      Child->SetAttribute(anName, u"N");
+      Child->AddChild(std::make_unique<TValuedSyntaxNode>(ntLiteral));
+    }
+    return Root;
+  };
+  auto Round = [&Build](bool AFreeElsewhere) {
+    std::unique_ptr<TSyntaxNode> Tree;
+    std::thread([&] {
+      Tree = Build();
+      if (!AFreeElsewhere) Tree.reset();
+    }).join();
+    if (AFreeElsewhere) std::thread([&Tree] { Tree.reset(); }).join();
+  };
+  for (bool FreeElsewhere : {false, true}) {
+    SCOPED_TRACE(FreeElsewhere ? "freed on another thread" : "freed where built");
+    Round(FreeElsewhere);
+    const std::size_t After = NodeBlockChunks();
+    for (int I = 0; I < 40; ++I) Round(FreeElsewhere);
+    // A round takes a few chunks; forty rounds without reuse would take forty times that.
+    EXPECT_LE(NodeBlockChunks(), After + 8);
+  }
 }
 
 TEST(SyntaxTreeException, OwnsThePartialTreeAndStaysCopyable) {

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${FUZZ_OUT:-/tmp/inkweaver-pascal-fuzz}
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$root/src" \
-  "$root/tools/pascal/fuzz_parser.cpp" "$root"/src/pascal/*.cpp "$root/src/platform/TextFile.cpp" "$root/src/platform/RegularFile.cpp" \
+  "$root/tools/pascal/fuzz_parser.cpp" "$root"/src/pascal/*.cpp "$root/src/platform/TextFile.cpp" "$root/src/platform/RegularFile.cpp" "$root/src/platform/FileReplace.cpp" \
   -o "$out/fuzz_parser" -lpthread
 seconds=${1:-60}
 shift || true
