@@ -100,7 +100,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 // --- Parsing ---------------------------------------------------------------
 
-std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
+std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
                                              const std::string& AFileName,
                                              std::shared_ptr<pascal::TFileIncludeHandler> AIncludes) {
   const std::u16string define =
@@ -117,8 +117,10 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
            std::to_string(AX) + ") " + Utf16ToUtf8(AMsg));
   };
   const auto start = TClock::now();
-  std::u16string xml;
-  pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define, options); });
+  // Written in UTF-8 for the loader: the UTF-16 text and its conversion took a
+  // tenth of reading a used unit (perf, tools/complete/lazarus_set.sh).
+  std::string xml;
+  pascal::RunWithParserStack([&] { xml = ParseTextToXmlUtf8(AText, define, options); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
   return xml;
 }
@@ -135,7 +137,7 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) QueueNames(UsesNames(AText), true);
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::u16string xml = ParseToXml(AText, APlatform, AFileName);
+  std::string xml = ParseToXml(AText, APlatform, AFileName);
   const auto start = TClock::now();
   TUnitRef model = LoadXml(std::move(xml));
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
@@ -160,7 +162,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   std::error_code sizeError;
   const uintmax_t size = fs::file_size(AFileName, sizeError);
   if (!sizeError && size > MaxParseChars) throw ETextTooLarge(TooLargeMessage(size));
-  std::u16string xml;
+  std::string xml;
   const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   {
     const TDecodedText text = ReadTextFile(AFileName);
@@ -212,11 +214,10 @@ TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
   return model;
 }
 
-TUnitRef TCodeCompleteInfo::LoadXml(std::u16string&& AXml) {
+TUnitRef TCodeCompleteInfo::LoadXml(std::string&& AXml) {
   const auto start = TClock::now();
-  std::string utf8 = Utf16ToUtf8(AXml);
-  std::u16string().swap(AXml);
-  TUnitRef model = TUnit::LoadFromASTXmlInPlace(utf8);
+  std::string xml = std::move(AXml);
+  TUnitRef model = TUnit::LoadFromASTXmlInPlace(xml);
   AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
   return model;
 }

@@ -303,12 +303,12 @@ class TCodeCompleteInfo {
   void PrefetchNames(const std::vector<std::string>& ANames);
 
   TUnitRef LoadXml(std::u16string_view AXml);
-  // The same for XML that is no longer needed: it is freed as soon as the
-  // loader's copy is made, before the document is built.
-  TUnitRef LoadXml(std::u16string&& AXml);
-  // The parser's XML of the text, unformatted; logs the parser's time.
+  // The same for UTF-8 XML that is no longer needed: the document is built in
+  // its buffer, without a copy.
+  TUnitRef LoadXml(std::string&& AXml);
+  // The parser's XML of the text in UTF-8, unformatted; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
-  std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform,
+  std::string ParseToXml(std::u16string_view AText, std::string_view APlatform,
                             const std::string& AFileName,
                             std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr);
   // Adds the stamps of the files AIncludes read to ASource; false when one was

@@ -39,6 +39,10 @@ struct TParseOptions {
 std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine,
                               const TParseOptions& AOptions = {});
 
+// As ParseTextToXml, the XML in UTF-8 (see SyntaxTreeToXmlUtf8).
+std::string ParseTextToXmlUtf8(std::u16string_view AText, std::u16string_view ADefine,
+                               const TParseOptions& AOptions = {});
+
 // As ParseTextToXml for the text of a file (decoded as the editor loads it), its
 // include files read beside it and in AOptions.IncludeFolders (unless AOptions
 // gives a handler); an empty string when the file cannot be read.
