@@ -78,6 +78,7 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
       std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
+  FThread.SetOnPause([this](TLifeThread<std::string>&) { WritePendingCacheFiles(false); });
 }
 
 TCodeCompleteInfo::~TCodeCompleteInfo() {
@@ -86,6 +87,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FStopping = true;
   FPrefetch->Stop();
   FThread.Stop();
+  // Nothing reads or registers any more: the cache files not written yet.
+  WritePendingCacheFiles(true);
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
   FSvStringTrie.Clear();
@@ -174,7 +177,8 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   const auto start = TClock::now();
   bool result = false;
   if (TUnitRef model = LoadXml(std::move(xml))) {
-    if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
+    // A used unit's file is written once the loader is idle (PendingCacheWrites).
+    if (stamped && !AOut) entry.FWritten = entry.FTried = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
       *AOut = {std::move(model), std::move(entry), stamped};
       result = true;
@@ -417,7 +421,8 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
       // The cache file stands in for the source only when it was made from this
       // very file as it is now (another project's unit of the same name, or an
       // older version of this one, is parsed again).
-      TCacheEntry entry{{}, true};
+      TCacheEntry entry;
+      entry.FWritten = true;  // read from its file
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
         if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName))
           loaded = {std::move(model), std::move(entry), true};
@@ -473,7 +478,9 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
   }
   std::string why;
   try {
-    return ParseFileTo(ASource, false, APlatform, &AOut);
+    const bool parsed = ParseFileTo(ASource, false, APlatform, &AOut);
+    AOut.FEntry.FCacheFolder = ACacheFolder;
+    return parsed;
   } catch (const EParserException& e) {
     why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
   } catch (const pascal::ESyntaxError& e) {
@@ -515,7 +522,8 @@ bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string*
     std::lock_guard lock(FLock);
     serializer = FSerializer;
   }
-  TCacheEntry entry{{}, true};
+  TCacheEntry entry;
+  entry.FWritten = true;  // read from its file
   TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError, &entry.FSource);
   if (!model) return false;
   if (!AName.empty() && !SameName(model->Name(), AName)) {
@@ -544,13 +552,14 @@ TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile, cons
   return sameSource && TSerializerUtils::IncludesUnchanged(stored) ? model : nullptr;
 }
 
-bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource) {
+bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource,
+                                       const std::string& ACacheFolder) {
   std::shared_ptr<const TSerializer> serializer;
-  std::string folder;
+  std::string folder = ACacheFolder;
   {
     std::lock_guard lock(FLock);
     serializer = FSerializer;
-    folder = CacheFolderLocked();
+    if (folder.empty()) folder = CacheFolderLocked();
   }
   try {
     serializer->MarshalToFile(AUnit, folder + AUnit.Name(), &ASource);
@@ -562,6 +571,37 @@ bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& A
     FCacheWriteLogged = true;
     return false;
   }
+}
+
+void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
+  std::vector<std::pair<TUnitRef, TCacheEntry>> pending;
+  {
+    std::lock_guard lock(FLock);
+    for (const TUnitRef& model : FUnitList) {
+      const auto entry = FCacheEntries.find(model.get());
+      if (entry != FCacheEntries.end() && !entry->second.FTried && !entry->second.FWritten)
+        pending.emplace_back(model, entry->second);
+    }
+  }
+  for (const auto& [model, pendingEntry] : pending) {
+    // A unit queued meanwhile goes first; an ending engine writes the rest itself.
+    if (!AAll && (FStopping || !FThread.Idle())) return;
+    const bool written = WriteCacheFile(*model, pendingEntry.FSource, pendingEntry.FCacheFolder);
+    std::lock_guard lock(FLock);
+    // The entry may have gone (the unit replaced): the file is still right
+    // for the source it was made from.
+    const auto entry = FCacheEntries.find(model.get());
+    if (entry == FCacheEntries.end()) continue;
+    entry->second.FTried = true;
+    entry->second.FWritten = written;
+  }
+}
+
+size_t TCodeCompleteInfo::PendingCacheWrites() const {
+  std::lock_guard lock(FLock);
+  return static_cast<size_t>(std::count_if(FCacheEntries.begin(), FCacheEntries.end(), [](const auto& AEntry) {
+    return !AEntry.second.FTried && !AEntry.second.FWritten;
+  }));
 }
 
 void TCodeCompleteInfo::LoadUnits() {
@@ -604,7 +644,8 @@ void TCodeCompleteInfo::SaveUnits() {
     const auto entry = FCacheEntries.find(model.get());
     if (entry == FCacheEntries.end() || entry->second.FWritten) continue;
     try {
-      FSerializer->MarshalToFile(*model, folder + model->Name(), &entry->second.FSource);
+      const std::string& modelFolder = entry->second.FCacheFolder.empty() ? folder : entry->second.FCacheFolder;
+      FSerializer->MarshalToFile(*model, modelFolder + model->Name(), &entry->second.FSource);
       entry->second.FWritten = true;
     } catch (const std::exception& e) {
       LogLocked(std::string("SaveUnits Error : ") + e.what());

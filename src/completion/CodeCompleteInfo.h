@@ -124,6 +124,13 @@ class TCodeCompleteInfo {
   // Writes the registered models parsed from a source whose cache file was not
   // written yet (the folder could not be written then); errors are logged.
   void SaveUnits();
+  // Used units parsed from their source are written to the cache after the
+  // loader has registered every unit queued, not by the readers: writing took
+  // a twentieth of a cold first answer's work. The loader thread writes them
+  // when its queue runs empty, one file at a time, and leaves the rest for its
+  // next pause as soon as a unit is queued; the destructor writes what is left.
+  // The count of such models whose write has not been tried yet.
+  size_t PendingCacheWrites() const;
 
   // The routine body of the current unit at the position (X column, Y line,
   // 1-based), made the current method; nullptr without a current unit.
@@ -280,7 +287,14 @@ class TCodeCompleteInfo {
   struct TCacheEntry {
     TSourceStamp FSource;
     bool FWritten = false;
+    bool FTried = false;  // written or failed to write since registered
+    // The cache folder of the platform it was parsed for, when it was read as
+    // a used unit (the platform may change before its file is written).
+    std::string FCacheFolder;
   };
+  // Writes the cache files of registered models not tried yet while the
+  // loader stays idle (see PendingCacheWrites); all of them with AAll.
+  void WritePendingCacheFiles(bool AAll);
   // A used unit read (from its cache file or its source) and not yet registered.
   struct TLoadedUnit {
     TUnitRef FModel;  // null when it could not be read
@@ -317,8 +331,9 @@ class TCodeCompleteInfo {
   static bool StampIncludes(const pascal::TFileIncludeHandler& AIncludes,
                             std::filesystem::file_time_type AParseStart, TSourceStamp& ASource);
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
-  // Writes the model with the source stamp; a failure is logged once per run.
-  bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);
+  // Writes the model with the source stamp into ACacheFolder (empty: the
+  // current platform's); a failure is logged once per run.
+  bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource, const std::string& ACacheFolder = {});
   // A cache file's model when it is unit AName made from the source with AStamp.
   TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
                             std::string_view AName);
