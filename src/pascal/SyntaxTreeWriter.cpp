@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -55,19 +56,12 @@ class TXmlCursor {
     std::fill_n(FOut.begin() + static_cast<std::ptrdiff_t>(FPos), ACount, TChar(' '));
     FPos += ACount;
   }
-  void PutNumber(std::int32_t AValue) {
-    char16_t digits[kMaxNumberLength];
-    std::size_t count = 0;
-    std::int64_t value = AValue;
-    if (value < 0) {
-      Put(u'-');
-      value = -value;
-    }
-    do {
-      digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) Put(digits[--count]);
+  // Room for ALength units, written by the caller through the pointer.
+  TChar* Claim(std::size_t ALength) {
+    Reserve(ALength);
+    TChar* at = FOut.data() + FPos;
+    FPos += ALength;
+    return at;
   }
   void PutEscaped(std::u16string_view AText) {
     for (std::size_t i = 0; i < AText.size(); ++i) {
@@ -227,13 +221,23 @@ void WalkElements(const TSyntaxNode& ANode, std::size_t ADepth, TStart AStart, T
   }
 }
 
+// Most of an element's text is its positions: each attribute is formatted by
+// to_chars and written in one step (a checked write per character was a
+// twentieth of reading the used units at a cold first completion answer,
+// callgrind).
 template <class TString>
 void PutNumberAttribute(TXmlCursor<TString>& AOut, std::u16string_view AName, std::int32_t AValue) {
-  AOut.Put(u' ');
-  AOut.Put(AName);
-  AOut.Put(u"=\"");
-  AOut.PutNumber(AValue);
-  AOut.Put(u'"');
+  char digits[kMaxNumberLength];
+  const char* end = std::to_chars(digits, digits + kMaxNumberLength, AValue).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  using TChar = typename TString::value_type;
+  TChar* to = AOut.Claim(AName.size() + 4 + count);  // NumberAttributeLength
+  *to++ = ' ';
+  to = std::transform(AName.begin(), AName.end(), to, [](char16_t AChar) { return static_cast<TChar>(AChar); });
+  *to++ = '=';
+  *to++ = '"';
+  to = std::copy(static_cast<const char*>(digits), end, to);
+  *to = '"';
 }
 
 template <class TString>
