@@ -20,6 +20,7 @@
 #include "pascal/ParserException.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
+#include "pascal/SyntaxTreeWriter.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -104,8 +105,9 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 // --- Parsing ---------------------------------------------------------------
 
 std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                                             const std::string& AFileName,
-                                             std::shared_ptr<pascal::TFileIncludeHandler> AIncludes) {
+                                          const std::string& AFileName,
+                                          std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
+                                          std::unique_ptr<TSyntaxNode>* ATree) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
@@ -123,7 +125,11 @@ std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string
   // Written in UTF-8 for the loader: the UTF-16 text and its conversion took a
   // tenth of reading a used unit (perf, tools/complete/lazarus_set.sh).
   std::string xml;
-  pascal::RunWithParserStack([&] { xml = ParseTextToXmlUtf8(AText, define, options); });
+  pascal::RunWithParserStack([&] {
+    std::unique_ptr<TSyntaxNode> tree = ParseTextToTree(AText, define, options);
+    xml = SyntaxTreeToXmlUtf8(*tree, options.Formatted);
+    if (ATree) *ATree = std::move(tree);
+  });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
   return xml;
 }
@@ -140,8 +146,18 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) QueueNames(UsesNames(AText), true);
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::string xml = ParseToXml(AText, APlatform, AFileName);
+  std::unique_ptr<TSyntaxNode> tree;
+  std::string xml = ParseToXml(AText, APlatform, AFileName, nullptr, &tree);
   const auto start = TClock::now();
+  // Freeing a large text's syntax tree takes a fifth of its parse (callgrind,
+  // fpreport.pp: 49 of 220 million instructions): it is freed while its XML
+  // is loaded, not before.
+  std::jthread freeing;
+  try {
+    freeing = std::jthread([dead = std::move(tree)]() mutable { dead.reset(); });
+  } catch (const std::system_error&) {
+    // no thread to spare: the tree went with the callable that was not started
+  }
   TUnitRef model = LoadXml(std::move(xml));
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));

@@ -41,6 +41,10 @@
 #include "completion/UnitNames.h"
 #include "completion/UnitPrefetch.h"
 
+namespace iw {
+class TSyntaxNode;
+}  // namespace iw
+
 namespace iw::pascal {
 class TFileIncludeHandler;
 }  // namespace iw::pascal
@@ -322,9 +326,11 @@ class TCodeCompleteInfo {
   TUnitRef LoadXml(std::string&& AXml);
   // The parser's XML of the text in UTF-8, unformatted; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
+  // ATree, when given, gets the syntax tree to free (else it is freed here).
   std::string ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                            const std::string& AFileName,
-                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr);
+                         const std::string& AFileName,
+                         std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
+                         std::unique_ptr<TSyntaxNode>* ATree = nullptr);
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.

@@ -8,8 +8,6 @@
 
 namespace iw {
 
-namespace {
-
 std::unique_ptr<TSyntaxNode> ParseTextToTree(std::u16string_view AText, std::u16string_view ADefine,
                                              const TParseOptions& AOptions) {
   pascal::TPasSyntaxTreeBuilder Builder;
@@ -25,8 +23,6 @@ std::unique_ptr<TSyntaxNode> ParseTextToTree(std::u16string_view AText, std::u16
     Builder.Lexer().SetMode(AOptions.Mode);
   return Builder.RunTree(AText);
 }
-
-} // namespace
 
 std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine,
                               const TParseOptions& AOptions) {
