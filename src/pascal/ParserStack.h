@@ -5,8 +5,10 @@
 // TParserStackThread once: RunWithParserStack then runs the parse in place.
 // A new thread per parse maps and unmaps its gigabyte of stack each time, and
 // unmapping the touched pages stops every other thread of the process for the
-// page tables: with six readers that was about a tenth of a cold first
-// completion answer's samples (tools/complete on lazarus_set.sh's folders).
+// page tables: at a cold first completion answer in propedits.pp (about 150
+// units read by six readers, tools/complete on lazarus_set.sh's folders) the
+// process unmapped memory 190 times and spent a twentieth of its samples in
+// the page-table flushes; with these threads, 27 times.
 #pragma once
 
 #include <cstddef>
