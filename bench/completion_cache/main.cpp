@@ -203,11 +203,12 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
       const auto t0 = TClock::now();
       const iw::TDecodedText text = iw::ReadTextFile(fileName);
       const auto t1 = TClock::now();
-      std::u16string xml;
-      // The engine parses on a thread with the parser's full stack, so do the same.
-      iw::pascal::RunWithParserStack([&] { xml = iw::ParseTextToXml(text.Text, u"MSWINDOWS"); });
+      std::string xml;
+      // The engine parses on a thread with the parser's full stack, so do the
+      // same, and takes the XML in UTF-8 into the loader without a copy.
+      iw::pascal::RunWithParserStack([&] { xml = iw::ParseTextToXmlUtf8(text.Text, u"MSWINDOWS"); });
       const auto t2 = TClock::now();
-      const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(std::u16string_view(xml));
+      const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXmlInPlace(xml);
       const auto t3 = TClock::now();
       if (!unit) {
         ++failed;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -19,8 +20,13 @@
 #include "pascal/ParserException.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
+#include "pascal/SyntaxTreeWriter.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace iw::completion {
 
@@ -33,6 +39,23 @@ std::string ElapsedMs(TClock::time_point AStart) {
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - AStart).count();
   return std::to_string(ms);
+}
+
+// The reading workers build and free syntax trees, XML texts and models in
+// their own allocator arenas. By default each arena's heap is made writable a
+// few pages at a time and handed back when its top frees, and every such call
+// takes the process's address-space lock, which the other workers wait for:
+// at a cold first answer in propedits.pp (about 150 used units) mprotect
+// was called 4,856 times and took with munmap an eighth of the samples;
+// padding each heap by 64 MB left 236 calls and brought the answer from about
+// 190 to 125 ms (median of six, tools/complete on lazarus_set.sh's folders)
+// for 12 MB more peak memory. The pad is address space; only pages once used
+// stay with the process.
+void PadAllocatorHeaps() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TOP_PAD, 64 * 1024 * 1024); });
+#endif
 }
 
 // The time of day as "hh:mm:ss".
@@ -106,12 +129,14 @@ bool NoteHolds(const TUnitFailure& AFailure, const std::string& ASource,
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
     : FProductFolder(std::move(AProductFolder)), FSerializer(std::make_shared<TSerializerJDO>()) {
+  PadAllocatorHeaps();
   // Reading units is I/O and parsing without a lock: up to six workers,
   // leaving a core for the editor and the parse of the current text.
   const size_t cores = std::max(2u, std::thread::hardware_concurrency());
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
       std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
+  FThread.SetOnPause([this](TLifeThread<std::string>&) { WritePendingCacheFiles(false); });
 }
 
 TCodeCompleteInfo::~TCodeCompleteInfo() {
@@ -120,6 +145,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FStopping = true;
   FPrefetch->Stop();
   FThread.Stop();
+  // Nothing reads or registers any more: the cache files not written yet.
+  WritePendingCacheFiles(true);
   std::lock_guard lock(FLock);
   FVariablesTrie.Clear();
   FSvStringTrie.Clear();
@@ -134,10 +161,10 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 // --- Parsing ---------------------------------------------------------------
 
-std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                                             const std::string& AFileName,
-                                             std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
-                                             std::u16string_view AMode) {
+std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
+                                          const std::string& AFileName,
+                                          std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
+                                          std::u16string_view AMode, std::unique_ptr<TSyntaxNode>* ATree) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
@@ -153,8 +180,14 @@ std::u16string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::str
            std::to_string(AX) + ") " + Utf16ToUtf8(AMsg));
   };
   const auto start = TClock::now();
-  std::u16string xml;
-  pascal::RunWithParserStack([&] { xml = ParseTextToXml(AText, define, options); });
+  // Written in UTF-8 for the loader: the UTF-16 text and its conversion took a
+  // tenth of reading a used unit (perf, tools/complete/lazarus_set.sh).
+  std::string xml;
+  pascal::RunWithParserStack([&] {
+    std::unique_ptr<TSyntaxNode> tree = ParseTextToTree(AText, define, options);
+    xml = SyntaxTreeToXmlUtf8(*tree, options.Formatted);
+    if (ATree) *ATree = std::move(tree);
+  });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
   return xml;
 }
@@ -171,8 +204,18 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) QueueNames(UsesNames(AText), true);
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::u16string xml = ParseToXml(AText, APlatform, AFileName);
+  std::unique_ptr<TSyntaxNode> tree;
+  std::string xml = ParseToXml(AText, APlatform, AFileName, nullptr, {}, &tree);
   const auto start = TClock::now();
+  // Freeing a large text's syntax tree takes a fifth of its parse (callgrind,
+  // fpreport.pp: 49 of 220 million instructions): it is freed while its XML
+  // is loaded, not before.
+  std::jthread freeing;
+  try {
+    freeing = std::jthread([dead = std::move(tree)]() mutable { dead.reset(); });
+  } catch (const std::system_error&) {
+    // no thread to spare: the tree went with the callable that was not started
+  }
   TUnitRef model = LoadXml(std::move(xml));
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
@@ -196,7 +239,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   std::error_code sizeError;
   const uintmax_t size = fs::file_size(AFileName, sizeError);
   if (!sizeError && size > MaxParseChars) throw ETextTooLarge(TooLargeMessage(size));
-  std::u16string xml;
+  std::string xml;
   const auto includes = std::make_shared<TNotingIncludeHandler>(AFileName, PathList());
   {
     const TDecodedText text = ReadTextFile(AFileName);
@@ -211,7 +254,8 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   const auto start = TClock::now();
   bool result = false;
   if (TUnitRef model = LoadXml(std::move(xml))) {
-    if (stamped) entry.FWritten = WriteCacheFile(*model, entry.FSource);
+    // A used unit's file is written once the loader is idle (PendingCacheWrites).
+    if (stamped && !AOut) entry.FWritten = entry.FTried = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
       *AOut = {std::move(model), std::move(entry), stamped, includes->Missed()};
       result = true;
@@ -252,11 +296,10 @@ TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
   return model;
 }
 
-TUnitRef TCodeCompleteInfo::LoadXml(std::u16string&& AXml) {
+TUnitRef TCodeCompleteInfo::LoadXml(std::string&& AXml) {
   const auto start = TClock::now();
-  std::string utf8 = Utf16ToUtf8(AXml);
-  std::u16string().swap(AXml);
-  TUnitRef model = TUnit::LoadFromASTXmlInPlace(utf8);
+  std::string xml = std::move(AXml);
+  TUnitRef model = TUnit::LoadFromASTXmlInPlace(xml);
   AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
   return model;
 }
@@ -482,7 +525,8 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
       // The cache file stands in for the source only when it was made from this
       // very file as it is now (another project's unit of the same name, or an
       // older version of this one, is parsed again).
-      TCacheEntry entry{{}, true};
+      TCacheEntry entry;
+      entry.FWritten = true;  // read from its file
       if (!cache.empty() && TSerializerUtils::SourceStamp(source, entry.FSource)) {
         if (TUnitRef model = ReadCacheFileFor(cache, entry.FSource, AName)) {
           // A model made with an include missing holds only while its note
@@ -553,13 +597,13 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
   std::string why;
   try {
     if (!ParseFileTo(ASource, false, APlatform, &AOut, RuntimeLibraryMode(ASource, APaths))) return false;
+    AOut.FEntry.FCacheFolder = ACacheFolder;
     const std::string note = TUnitFailure::FileName(ACacheFolder, ASource);
     if (AOut.FMissedIncludes.empty()) {
-      // Parsed whole and cached: an earlier note or failure record no longer
-      // applies. Not cached, the note keeps the cache file it was written
-      // with from serving (its include is there now).
+      // Parsed whole (its cache file is written once the loader is idle): an
+      // earlier note or failure record no longer applies.
       std::error_code error;
-      if (AOut.FHasEntry && AOut.FEntry.FWritten) fs::remove(note, error);
+      if (AOut.FHasEntry) fs::remove(note, error);
       return true;
     }
     std::string message = fs::path(ASource).filename().string() + std::string(KMissingInclude);
@@ -569,8 +613,8 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
       message += (i ? ", " : "") + name;
       where += "\n" + name + "\t" + including;
     }
-    if (AOut.FHasEntry && AOut.FEntry.FWritten)
-      TUnitFailure::Save(ACacheFolder, {AOut.FEntry.FSource, searchPath, message + where});
+    // The note goes before the cache file it holds for, which is written later.
+    if (AOut.FHasEntry) TUnitFailure::Save(ACacheFolder, {AOut.FEntry.FSource, searchPath, message + where});
     std::lock_guard lock(FLock);
     AddUnitFailureLocked("Used unit " + AName + ": " + message);
     return true;
@@ -652,7 +696,8 @@ bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string*
     std::lock_guard lock(FLock);
     serializer = FSerializer;
   }
-  TCacheEntry entry{{}, true};
+  TCacheEntry entry;
+  entry.FWritten = true;  // read from its file
   TUnitRef model = serializer->UnMarshalFromFile(AFileName, AError, &entry.FSource);
   if (!model) return false;
   if (!AName.empty() && !SameName(model->Name(), AName)) {
@@ -681,13 +726,14 @@ TUnitRef TCodeCompleteInfo::ReadCacheFileFor(const std::string& ACacheFile, cons
   return sameSource && TSerializerUtils::IncludesUnchanged(stored) ? model : nullptr;
 }
 
-bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource) {
+bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource,
+                                       const std::string& ACacheFolder) {
   std::shared_ptr<const TSerializer> serializer;
-  std::string folder;
+  std::string folder = ACacheFolder;
   {
     std::lock_guard lock(FLock);
     serializer = FSerializer;
-    folder = CacheFolderLocked();
+    if (folder.empty()) folder = CacheFolderLocked();
   }
   try {
     serializer->MarshalToFile(AUnit, folder + AUnit.Name(), &ASource);
@@ -699,6 +745,37 @@ bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& A
     FCacheWriteLogged = true;
     return false;
   }
+}
+
+void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
+  std::vector<std::pair<TUnitRef, TCacheEntry>> pending;
+  {
+    std::lock_guard lock(FLock);
+    for (const TUnitRef& model : FUnitList) {
+      const auto entry = FCacheEntries.find(model.get());
+      if (entry != FCacheEntries.end() && !entry->second.FTried && !entry->second.FWritten)
+        pending.emplace_back(model, entry->second);
+    }
+  }
+  for (const auto& [model, pendingEntry] : pending) {
+    // A unit queued meanwhile goes first; an ending engine writes the rest itself.
+    if (!AAll && (FStopping || !FThread.Idle())) return;
+    const bool written = WriteCacheFile(*model, pendingEntry.FSource, pendingEntry.FCacheFolder);
+    std::lock_guard lock(FLock);
+    // The entry may have gone (the unit replaced): the file is still right
+    // for the source it was made from.
+    const auto entry = FCacheEntries.find(model.get());
+    if (entry == FCacheEntries.end()) continue;
+    entry->second.FTried = true;
+    entry->second.FWritten = written;
+  }
+}
+
+size_t TCodeCompleteInfo::PendingCacheWrites() const {
+  std::lock_guard lock(FLock);
+  return static_cast<size_t>(std::count_if(FCacheEntries.begin(), FCacheEntries.end(), [](const auto& AEntry) {
+    return !AEntry.second.FTried && !AEntry.second.FWritten;
+  }));
 }
 
 void TCodeCompleteInfo::LoadUnits() {
@@ -741,7 +818,8 @@ void TCodeCompleteInfo::SaveUnits() {
     const auto entry = FCacheEntries.find(model.get());
     if (entry == FCacheEntries.end() || entry->second.FWritten) continue;
     try {
-      FSerializer->MarshalToFile(*model, folder + model->Name(), &entry->second.FSource);
+      const std::string& modelFolder = entry->second.FCacheFolder.empty() ? folder : entry->second.FCacheFolder;
+      FSerializer->MarshalToFile(*model, modelFolder + model->Name(), &entry->second.FSource);
       entry->second.FWritten = true;
     } catch (const std::exception& e) {
       LogLocked(std::string("SaveUnits Error : ") + e.what());

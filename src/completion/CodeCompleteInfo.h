@@ -42,6 +42,10 @@
 #include "completion/UnitNames.h"
 #include "completion/UnitPrefetch.h"
 
+namespace iw {
+class TSyntaxNode;
+}  // namespace iw
+
 namespace iw::pascal {
 class TFileIncludeHandler;
 }  // namespace iw::pascal
@@ -125,6 +129,13 @@ class TCodeCompleteInfo {
   // Writes the registered models parsed from a source whose cache file was not
   // written yet (the folder could not be written then); errors are logged.
   void SaveUnits();
+  // Used units parsed from their source are written to the cache after the
+  // loader has registered every unit queued, not by the readers: writing took
+  // a twentieth of a cold first answer's work. The loader thread writes them
+  // when its queue runs empty, one file at a time, and leaves the rest for its
+  // next pause as soon as a unit is queued; the destructor writes what is left.
+  // The count of such models whose write has not been tried yet.
+  size_t PendingCacheWrites() const;
 
   // The routine body of the current unit at the position (X column, Y line,
   // 1-based), made the current method; nullptr without a current unit.
@@ -284,7 +295,14 @@ class TCodeCompleteInfo {
   struct TCacheEntry {
     TSourceStamp FSource;
     bool FWritten = false;
+    bool FTried = false;  // written or failed to write since registered
+    // The cache folder of the platform it was parsed for, when it was read as
+    // a used unit (the platform may change before its file is written).
+    std::string FCacheFolder;
   };
+  // Writes the cache files of registered models not tried yet while the
+  // loader stays idle (see PendingCacheWrites); all of them with AAll.
+  void WritePendingCacheFiles(bool AAll);
   // A used unit read (from its cache file or its source) and not yet registered.
   struct TLoadedUnit {
     TUnitRef FModel;  // null when it could not be read
@@ -327,15 +345,16 @@ class TCodeCompleteInfo {
   void PrefetchNames(const std::vector<std::string>& ANames);
 
   TUnitRef LoadXml(std::u16string_view AXml);
-  // The same for XML that is no longer needed: it is freed as soon as the
-  // loader's copy is made, before the document is built.
-  TUnitRef LoadXml(std::u16string&& AXml);
-  // The parser's XML of the text, unformatted; logs the parser's time.
+  // The same for UTF-8 XML that is no longer needed: the document is built in
+  // its buffer, without a copy.
+  TUnitRef LoadXml(std::string&& AXml);
+  // The parser's XML of the text in UTF-8, unformatted; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
-  std::u16string ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                            const std::string& AFileName,
-                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
-                            std::u16string_view AMode = {});
+  // ATree, when given, gets the syntax tree to free (else it is freed here).
+  std::string ParseToXml(std::u16string_view AText, std::string_view APlatform,
+                         const std::string& AFileName,
+                         std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
+                         std::u16string_view AMode = {}, std::unique_ptr<TSyntaxNode>* ATree = nullptr);
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.
@@ -346,8 +365,9 @@ class TCodeCompleteInfo {
   // The search path as a failure record holds it: the folders, one per line.
   static std::string SearchPathText(const std::vector<std::string>& APaths);
   bool RegisterParsed(TUnitRef AUnit, bool AIsCurrent, const TCacheEntry* AEntry = nullptr);
-  // Writes the model with the source stamp; a failure is logged once per run.
-  bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource);
+  // Writes the model with the source stamp into ACacheFolder (empty: the
+  // current platform's); a failure is logged once per run.
+  bool WriteCacheFile(const TUnit& AUnit, const TSourceStamp& ASource, const std::string& ACacheFolder = {});
   // A cache file's model when it is unit AName made from the source with AStamp.
   TUnitRef ReadCacheFileFor(const std::string& ACacheFile, const TSourceStamp& AStamp,
                             std::string_view AName);

@@ -144,9 +144,13 @@ void SourceToJson(TWriter& W, const TSourceStamp& ASource) {
   W.EndObject();
 }
 
-// ASource only for the top-level unit object.
-void UnitToJson(TWriter& W, const TUnit& AUnit, const TSourceStamp* ASource) {
+// AVersion and ASource only for the top-level unit object of a file.
+void UnitToJson(TWriter& W, const TUnit& AUnit, const TSourceStamp* ASource, bool AVersion) {
   W.StartObject();
+  if (AVersion) {
+    Key(W, "FVersion");
+    W.Int(TSerializerJDO::FORMAT_VERSION);
+  }
   Key(W, "FName");
   Str(W, AUnit.Name());
   Key(W, "FType");
@@ -169,7 +173,7 @@ void UnitToJson(TWriter& W, const TUnit& AUnit, const TSourceStamp* ASource) {
 }
 
 void UnitToJson(TWriter& W, const TUnit& AUnit) {
-  UnitToJson(W, AUnit, nullptr);
+  UnitToJson(W, AUnit, nullptr, false);
 }
 
 // --- reading ---------------------------------------------------------------
@@ -377,13 +381,24 @@ std::unique_ptr<TUnit> TJsonUnitReader::UnitFromJson(const TJson& AObject) {
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
 
+// A file's text must carry this build's format version before anything else is read.
+void RequireFormatVersion(const rapidjson::Document& ADocument) {
+  const auto version = ADocument.FindMember("FVersion");
+  if (version == ADocument.MemberEnd())
+    throw EUnitCacheError("Unit cache: no format version (written by an older build)");
+  if (!version->value.IsInt() || version->value.GetInt() != TSerializerJDO::FORMAT_VERSION)
+    throw EUnitCacheError("Unit cache: not format version " +
+                          std::to_string(TSerializerJDO::FORMAT_VERSION) + " (written by another build)");
+}
+
 std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument,
-                                        TSourceStamp* ASource = nullptr) {
+                                        TSourceStamp* ASource = nullptr, bool AVersioned = false) {
   if (ADocument.HasParseError())
     throw EUnitCacheError(std::string("Unit cache: ") +
                           rapidjson::GetParseError_En(ADocument.GetParseError()) + " at offset " +
                           std::to_string(ADocument.GetErrorOffset()));
   if (!ADocument.IsObject()) throw EUnitCacheError("Unit cache: the text is not a JSON object");
+  if (AVersioned) RequireFormatVersion(ADocument);
   TJsonUnitReader reader;
   std::unique_ptr<TUnit> unit = reader.UnitFromJson(ADocument);
   // Names of the unit and of the units it uses become cache file names.
@@ -396,24 +411,24 @@ std::unique_ptr<TUnit> UnitFromDocument(const rapidjson::Document& ADocument,
   return unit;
 }
 
-std::string MarshalWith(const TUnit& AValue, const TSourceStamp* ASource) {
+std::string MarshalWith(const TUnit& AValue, const TSourceStamp* ASource, bool AVersion) {
   rapidjson::StringBuffer buffer;
   TWriter writer(buffer);
-  UnitToJson(writer, AValue, ASource);
+  UnitToJson(writer, AValue, ASource, AVersion);
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 }  // namespace
 
 std::string TSerializerJDO::Marshal(const TUnit& AValue) const {
-  return MarshalWith(AValue, nullptr);
+  return MarshalWith(AValue, nullptr, false);
 }
 
 std::string TSerializerJDO::MarshalToFile(const TUnit& AValue, const std::string& AFileName,
                                           const TSourceStamp* ASource) const {
   if (!TSerializerUtils::IsSafeUnitName(AValue.Name()))
     throw EUnitCacheError("Unit cache: \"" + AValue.Name() + "\" cannot name a cache file");
-  std::string text = MarshalWith(AValue, ASource);
+  std::string text = MarshalWith(AValue, ASource, true);
   const std::string fileName = AFileName + "." + std::string(EXTENSION);
   if (!TSerializerUtils::SaveString(text, fileName))
     throw EFileError("Cannot create the folder of \"" + fileName + "\"");
@@ -446,7 +461,7 @@ std::unique_ptr<TUnit> TSerializerJDO::UnMarshalFromFile(const std::string& AFil
     // Parsing in place spares a copy of every string (bench/completion_cache).
     rapidjson::Document document;
     document.ParseInsitu<kParseFlags>(text.data());
-    return UnitFromDocument(document, ASource);
+    return UnitFromDocument(document, ASource, true);
   } catch (const EUnitCacheError& error) {
     if (AError) *AError = std::string(error.what()) + " in \"" + AFileName + "\"";
     return nullptr;

@@ -6,6 +6,11 @@
 // unit name that is not safe as a file name, or nesting deeper than
 // MaxModelNesting make the whole file unreadable, never a partial model.
 //
+// A cache file starts with "FVersion", the format it was written in: a file
+// without it or with another version (written by another build, whose loader
+// may have left out declarations this one keeps) is unreadable, so its unit is
+// parsed again and the file rewritten. Marshal's text carries no version.
+//
 // A file written from a parsed source ends with "FSource", the stamp of that
 // source (file name, size, last-write time, and "FIncludes" with those of the
 // files it included, when there are any); the loader uses the file only while
@@ -54,6 +59,10 @@ class TSerializer {
 class TSerializerJDO final : public TSerializer {
  public:
   static constexpr std::string_view EXTENSION = "JDO";
+  // Raise it whenever the model or the loader changes what a file would hold.
+  // 1 (files without "FVersion"): before class constants, class variables,
+  // nested types and the index and class marks of properties were kept.
+  static constexpr int FORMAT_VERSION = 2;
 
   std::string Marshal(const TUnit& AValue) const override;
   std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName,

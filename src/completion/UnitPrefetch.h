@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "completion/UnitNames.h"
+#include "pascal/ParserStack.h"
 
 namespace iw::completion {
 
@@ -45,7 +46,7 @@ class TUnitPrefetch {
       FStopped = true;
     }
     FChanged.notify_all();
-    for (std::thread& thread : FThreads)
+    for (pascal::TParserStackThread& thread : FThreads)
       if (thread.joinable()) thread.join();
   }
 
@@ -134,7 +135,9 @@ class TUnitPrefetch {
   std::unordered_map<std::string, TResult> FDone;
   unsigned FGeneration = 0;
   bool FStopped = false;
-  std::vector<std::thread> FThreads;
+  // Each worker parses unit after unit on its own parser stack, not on a new
+  // thread per parse (pascal/ParserStack.h).
+  std::vector<pascal::TParserStackThread> FThreads;
 };
 
 }  // namespace iw::completion

@@ -8,8 +8,8 @@
 
 namespace iw {
 
-std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine,
-                              const TParseOptions& AOptions) {
+std::unique_ptr<TSyntaxNode> ParseTextToTree(std::u16string_view AText, std::u16string_view ADefine,
+                                             const TParseOptions& AOptions) {
   pascal::TPasSyntaxTreeBuilder Builder;
   Builder.AddDefine(ADefine);
   Builder.InitDefinesDefinedByCompiler();
@@ -21,8 +21,17 @@ std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADe
   Builder.OnMessage = AOptions.OnMessage;
   if (!AOptions.Mode.empty())
     Builder.Lexer().SetMode(AOptions.Mode);
-  std::unique_ptr<TSyntaxNode> Root = Builder.RunTree(AText);
-  return SyntaxTreeToXml(*Root, AOptions.Formatted);
+  return Builder.RunTree(AText);
+}
+
+std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine,
+                              const TParseOptions& AOptions) {
+  return SyntaxTreeToXml(*ParseTextToTree(AText, ADefine, AOptions), AOptions.Formatted);
+}
+
+std::string ParseTextToXmlUtf8(std::u16string_view AText, std::u16string_view ADefine,
+                               const TParseOptions& AOptions) {
+  return SyntaxTreeToXmlUtf8(*ParseTextToTree(AText, ADefine, AOptions), AOptions.Formatted);
 }
 
 std::u16string ParseFileToXml(const std::string& AFileName, std::u16string_view ADefine,

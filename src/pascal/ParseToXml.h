@@ -4,6 +4,7 @@
 
 #include "pascal/IncludeHandler.h"
 #include "pascal/PasLex.h"
+#include "pascal/SyntaxNode.h"
 
 #include <memory>
 #include <string>
@@ -38,6 +39,14 @@ struct TParseOptions {
 // pascal::EIncludeError. No XML is returned then.
 std::u16string ParseTextToXml(std::u16string_view AText, std::u16string_view ADefine,
                               const TParseOptions& AOptions = {});
+
+// The syntax tree that ParseTextToXml writes as XML; errors as there.
+std::unique_ptr<TSyntaxNode> ParseTextToTree(std::u16string_view AText, std::u16string_view ADefine,
+                                             const TParseOptions& AOptions = {});
+
+// As ParseTextToXml, the XML in UTF-8 (see SyntaxTreeToXmlUtf8).
+std::string ParseTextToXmlUtf8(std::u16string_view AText, std::u16string_view ADefine,
+                               const TParseOptions& AOptions = {});
 
 // As ParseTextToXml for the text of a file (decoded as the editor loads it), its
 // include files read beside it and in AOptions.IncludeFolders (unless AOptions

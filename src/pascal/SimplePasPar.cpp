@@ -2,6 +2,7 @@
 #include "SimplePasPar.h"
 
 #include "AsciiCase.h"
+#include "ParserStack.h"
 #include "platform/TextFile.h"
 
 #include <pthread.h>
@@ -40,9 +41,11 @@ ESyntaxError::ESyntaxError(const std::u16string& AMsg, TTokenPoint APosXY)
     : std::runtime_error(iw::Utf16ToUtf8(AMsg)), PosXY(APosXY), FMessage(AMsg) {}
 
 void RunWithParserStack(const std::function<void()>& AWork) {
-  // 1 GB of address space: the nesting limit times the deepest frame chain per level
-  // (sanitizer builds included) with room to spare. Only touched pages are committed.
-  constexpr std::size_t CStackSize = std::size_t{1} << 30;
+  if (OnParserStack()) {
+    AWork();  // this thread's stack is big enough already
+    return;
+  }
+  constexpr std::size_t CStackSize = CParserStackSize;
   struct TJob {
     const std::function<void()>* Work;
     std::exception_ptr Error;

@@ -45,7 +45,7 @@ private:
 };
 
 // Runs AWork on a thread whose stack holds the parser's whole nesting depth and
-// rethrows whatever AWork throws.
+// rethrows whatever AWork throws; on a TParserStackThread (ParserStack.h) in place.
 void RunWithParserStack(const std::function<void()>& AWork);
 
 class TpqSimplePasPar {

@@ -22,6 +22,10 @@ namespace iw {
 // The XML text of the tree. Unformatted, the indentation and the line breaks
 // after the elements are left out (the header keeps its line break).
 std::u16string SyntaxTreeToXml(const TSyntaxNode& ARoot, bool AFormatted = true);
+// The same text in UTF-8, as Utf16ToUtf8 would make it of SyntaxTreeToXml's
+// (a lone surrogate becomes U+FFFD), written directly: half the bytes, and no
+// second copy for a reader that takes UTF-8.
+std::string SyntaxTreeToXmlUtf8(const TSyntaxNode& ARoot, bool AFormatted = true);
 
 // Appends the element of ANode, and those of its descendants, as if ANode
 // stood ADepth levels below the root. Walks the tree with an explicit stack.

@@ -197,26 +197,36 @@ bool IsValidUtf8(std::string_view ABytes) {
   return true;
 }
 
+// Written through a pointer into a string sized for the most units there can
+// be (one per byte: no sequence gives more units than it has bytes) and cut
+// to what was written: appending unit by unit took two thirds of decoding the
+// used units' sources at a cold first completion answer (callgrind).
 std::u16string Utf8ToUtf16(std::string_view AUtf8) {
-  std::u16string out;
-  out.reserve(AUtf8.size());
+  std::u16string out(AUtf8.size(), u'\0');
+  char16_t* to = out.data();
   char32_t code;
   for (size_t i = 0; i < AUtf8.size();) {
     const unsigned char b = static_cast<unsigned char>(AUtf8[i]);
     if (b < 0x80) {
-      out.push_back(b);
+      *to++ = b;
       ++i;
       continue;
     }
     const size_t len = Utf8SequenceLength(AUtf8, i, code);
     if (len == 0) {
-      out.push_back(u'\uFFFD');
+      *to++ = u'\uFFFD';
       ++i;
+    } else if (code < 0x10000) {
+      *to++ = static_cast<char16_t>(code);
+      i += len;
     } else {
-      AppendCodePoint(out, code);
+      code -= 0x10000;
+      *to++ = static_cast<char16_t>(0xD800 + (code >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
       i += len;
     }
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

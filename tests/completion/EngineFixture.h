@@ -20,9 +20,10 @@ using iw::test::TTempFolder;
 
 // Waits until the loader thread has no queued value (a running value stays
 // queued until its result is recorded).
+// Until the loader has registered every queued unit and written their cache files.
 inline bool WaitForLoader(TCodeCompleteInfo& AEngine) {
   for (int i = 0; i < 4000; ++i) {
-    if (AEngine.ThreadLoad().Tasks().empty()) return true;
+    if (AEngine.ThreadLoad().Tasks().empty() && AEngine.PendingCacheWrites() == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "EngineFixture.h"
 #include "completion/SerializerUtils.h"
@@ -146,6 +147,39 @@ TEST_F(UnitCache, AnEntryServesOnlyWhileItsIncludedFilesAreUnchanged) {
   }
 }
 
+// A file written by a build with another cache format may lack what this
+// loader keeps (class constants, nested types, ...): whatever its stamp says,
+// it is stale, and the source is parsed and the file rewritten.
+TEST_F(UnitCache, AFileOfAnotherFormatVersionIsStale) {
+  const std::string utils = FProjectA.Write("Utils.pas", UtilsUnit("FromSource"));
+  fs::last_write_time(utils, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  OpenMain(FProjectA.Path());
+  const std::string written = iw::ReadFileBytes(CacheFile("Utils"));
+  // As the file would be, model and stamp alike, but for its version (and a
+  // name that tells when it was used).
+  const std::regex version(R"("FVersion":[^,]*,)");
+  const auto rewrite = [&](const std::string& AVersion) {
+    std::string text = std::regex_replace(written, version, AVersion);
+    const size_t at = text.find("FromSource");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "FromOldCache");
+    iw::WriteFileBytes(CacheFile("Utils"), text);
+  };
+  for (const char* old : {"", R"("FVersion":1,)", R"("FVersion":"2",)", R"("FVersion":99999999999999999999,)",
+                          R"("FVersion":-2,)", R"("FVersion":null,)"}) {
+    rewrite(old);
+    {
+      auto engine = OpenMain(FProjectA.Path());
+      EXPECT_EQ(Parses(*engine), 2) << old;
+      EXPECT_TRUE(InScope(*engine, "FromSource")) << old;
+      EXPECT_FALSE(InScope(*engine, "FromOldCache")) << old;
+    }
+    auto engine = OpenMain(FProjectA.Path());  // from the rewritten file
+    EXPECT_EQ(Parses(*engine), 1) << old;
+    EXPECT_TRUE(InScope(*engine, "FromSource")) << old;
+  }
+}
+
 TEST_F(UnitCache, AnEditorsTextStaysInMemory) {
   FProjectA.Write("Utils.pas", UtilsUnit("Saved"));
   {
@@ -210,10 +244,12 @@ TEST_F(UnitCache, SourceStampSurvivesTheCacheFileAndABadOneIsRefused) {
   ASSERT_TRUE(TSerializerJDO().UnMarshalFromFile(base + ".JDO", nullptr, &back));
   EXPECT_EQ(back, TSourceStamp{});
   for (const char* source : {"[]", "{\"FSize\":-1,\"FWriteTime\":0}", "{\"FSize\":1}",
+                             "{\"FSize\":1e30,\"FWriteTime\":0}", "{\"FSize\":1,\"FWriteTime\":9223372036854775808}",
                              "{\"FFileName\":1,\"FSize\":1,\"FWriteTime\":0}",
                              "{\"FSize\":1,\"FWriteTime\":0,\"FIncludes\":{}}",
                              "{\"FSize\":1,\"FWriteTime\":0,\"FIncludes\":[{\"FSize\":1}]}"}) {
-    const std::string text = std::string("{\"FName\":\"Utils\",\"FSource\":") + source + "}";
+    const std::string text = "{\"FVersion\":" + std::to_string(TSerializerJDO::FORMAT_VERSION) +
+                             ",\"FName\":\"Utils\",\"FSource\":" + source + "}";
     FProduct.Write("Bad.JDO", text);
     std::string error;
     EXPECT_FALSE(TSerializerJDO().UnMarshalFromFile(FProduct.Path("Bad.JDO"), &error, &back)) << text;

@@ -188,3 +188,29 @@ TEST(SyntaxTreeWriter, DeepTreesGiveTextLinearInTheirNodes) {
   EXPECT_NE(formatted.find(u"\r\n" + std::u16string(20, u' ') + u"<ADD "), std::u16string::npos);
   EXPECT_EQ(formatted.find(u"\r\n" + std::u16string(66, u' ') + u"<"), std::u16string::npos);
 }
+
+// The UTF-8 writer gives byte for byte what converting the UTF-16 text gives:
+// escapes, NUL, characters of two, three and four bytes, and lone surrogates
+// (U+FFFD), formatted or not, in a shallow and a deep tree.
+TEST(SyntaxTreeWriter, Utf8TextIsTheUtf16TextConverted) {
+  const std::u16string values[] = {
+      u"It's <a> & \"b\"",
+      std::u16string(u"nul\0here", 8),
+      u"\u00e9\u20ac\U0001F600",           // two, three and four bytes
+      u"lone\xD800",                       // a high surrogate at the end
+      u"\xDC00lone",                       // a low surrogate first
+      u"\xD83D<\xDE00",                    // a pair broken by an escape
+      u"\xD800\xD800\xDC00",               // a lone high surrogate before a pair
+  };
+  for (const std::u16string& value : values) {
+    std::unique_ptr<TSyntaxNode> root = SampleTree();
+    auto* literal = static_cast<TValuedSyntaxNode*>(root->AddChild(std::make_unique<TValuedSyntaxNode>(ntLiteral)));
+    literal->SetValue(value);
+    literal->SetAttribute(anName, value);
+    for (bool formatted : {true, false})
+      EXPECT_EQ(SyntaxTreeToXmlUtf8(*root, formatted), Utf16ToUtf8(SyntaxTreeToXml(*root, formatted)))
+          << Utf16ToUtf8(value) << (formatted ? " formatted" : " unformatted");
+  }
+  std::unique_ptr<TSyntaxNode> deep = Chain(200);
+  EXPECT_EQ(SyntaxTreeToXmlUtf8(*deep), Utf16ToUtf8(SyntaxTreeToXml(*deep)));
+}

@@ -142,6 +142,27 @@ TEST(TextFile, Utf8EncodingOfLoneSurrogate) {
   EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
 }
 
+// Every kind of sequence, and bad bytes anywhere (one U+FFFD each), give the
+// right units however many the text ends up with.
+TEST(TextFile, Utf8DecodingTable) {
+  const struct {
+    std::string Utf8;
+    std::u16string Utf16;
+  } rows[] = {
+      {"", u""},
+      {"plain ASCII", u"plain ASCII"},
+      {"\xC3\xA9t\xC3\xA9", u"\u00e9t\u00e9"},
+      {"\xE2\x82\xAC", u"\u20ac"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},                 // four bytes, two units
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", u"\U0001F600\U0001F600"},
+      {"\xFF", u"\uFFFD"},
+      {"ab\xE2\x82", u"ab\uFFFD\uFFFD"},                    // cut short at the end
+      {"\x80\x80x", u"\uFFFD\uFFFDx"},
+      {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Utf8ToUtf16(row.Utf8), row.Utf16) << row.Utf8;
+}
+
 TEST(TextFile, SplitLines) {
   using V = std::vector<std::u16string>;
   EXPECT_EQ(SplitLines(u""), V{});
