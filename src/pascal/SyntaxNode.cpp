@@ -28,22 +28,23 @@ const std::u16string kNoAttribute;
 // thousand, nearly all small and of a few sizes, and the general allocator costs
 // more per node than building it. Each thread keeps freed blocks on a list per size
 // class and cuts new blocks from large chunks. Blocks move between threads through
-// one shared depot, so that memory is reused whichever thread frees it:
+// one shared depot, in batches, so that memory is reused whichever thread frees it:
 // - a thread that ends (a parse often runs on a thread of its own) hands its free
 //   blocks and the rest of its chunk to the depot;
-// - a thread whose list of a class grows long (it frees trees others built) hands
-//   a batch to the depot;
-// - a thread whose list is empty takes a batch from the depot before it cuts a
+// - a thread that frees more than it keeps (trees others built) hands each further
+//   batch to the depot;
+// - a thread whose lists are empty takes a batch from the depot before it cuts a
 //   new chunk.
-// The memory kept is therefore about the most that the live trees ever took at once,
-// however many threads came and went. Chunks are never given back: they stay listed
-// (reachable) for the life of the process, as nodes may be freed by any thread at
-// any time, static destructors and thread exits included.
+// Every step is constant time: batches move whole, never walked. The memory kept is
+// therefore about the most that the live trees ever took at once, however many
+// threads came and went. Chunks are never given back: they stay listed (reachable)
+// for the life of the process, as nodes may be freed by any thread at any time,
+// static destructors and thread exits included.
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kPooledClasses = 8;  // blocks of up to 128 bytes
 constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr std::size_t kBatch = 512;          // blocks moved to or from the depot at once
-constexpr std::size_t kKeepMost = 4 * kBatch;  // a longer list hands a batch to the depot
+constexpr std::size_t kBatch = 1024;           // blocks handed to the depot at once
+constexpr std::size_t kKeepMost = 8 * kBatch;  // free blocks a thread keeps for itself
 
 struct TFreeBlock {
   TFreeBlock* Next;
@@ -72,61 +73,31 @@ void SetNext(TFreeBlock* ABlock, TFreeBlock* ANext) {
   Poison(ABlock, sizeof(TFreeBlock));
 }
 
-// A singly linked list of free blocks of one class, with its tail and length so
-// that whole lists join in one step.
+// A singly linked list of free blocks of one class, with its length.
 struct TFreeList {
   TFreeBlock* Head = nullptr;
-  TFreeBlock* Tail = nullptr;
   std::size_t Count = 0;
 
   void Push(TFreeBlock* ABlock) {
     SetNext(ABlock, Head);
-    if (!Head) Tail = ABlock;
     Head = ABlock;
     ++Count;
   }
   TFreeBlock* Pop() {
     TFreeBlock* block = Head;
     Head = NextOf(block);
-    if (!Head) Tail = nullptr;
     --Count;
     return block;
   }
-  // Moves every block of AOther to the front of this list.
-  void Join(TFreeList& AOther) {
-    if (!AOther.Head) return;
-    SetNext(AOther.Tail, Head);
-    if (!Head) Tail = AOther.Tail;
-    Head = AOther.Head;
-    Count += AOther.Count;
-    AOther = {};
-  }
-  // Takes up to ACount blocks from the front as a list of their own.
-  TFreeList Split(std::size_t ACount) {
-    TFreeList part;
-    if (ACount >= Count) {
-      part = *this;
-      *this = {};
-      return part;
-    }
-    part.Head = Head;
-    TFreeBlock* last = Head;
-    for (std::size_t i = 1; i < ACount; ++i) last = NextOf(last);
-    Head = NextOf(last);
-    SetNext(last, nullptr);
-    part.Tail = last;
-    part.Count = ACount;
-    Count -= ACount;
-    return part;
-  }
 };
 
-// What every thread shares: free blocks handed over and the unused rest of the
-// chunks of threads that ended. Never destroyed (threads may end after static
-// destruction).
+// What every thread shares: batches of free blocks handed over, blocks freed by
+// ending threads, and the unused rest of the chunks of threads that ended. Never
+// destroyed (threads may end after static destruction).
 struct TDepot {
   std::mutex Lock;
-  TFreeList Free[kPooledClasses];
+  std::vector<TFreeList> Batches[kPooledClasses];
+  TFreeList Loose[kPooledClasses];
   std::vector<std::pair<char*, char*>> Rests;
   std::vector<char*> Chunks;
 };
@@ -141,7 +112,8 @@ TDepot& Depot() {
 // thread_local destructor of another unit): a retired pool sends every block
 // straight to the depot.
 struct TNodePool {
-  TFreeList Free[kPooledClasses];
+  TFreeList Free[kPooledClasses];   // kept for this thread, at most kKeepMost
+  TFreeList Spill[kPooledClasses];  // the batch being gathered for the depot
   char* Cur = nullptr;
   char* End = nullptr;
   bool Guarded = false;
@@ -150,13 +122,21 @@ struct TNodePool {
 
 thread_local TNodePool GNodePool;
 
+void HandOver(TDepot& ADepot, std::size_t AClass, TFreeList& AList) {
+  if (AList.Head) ADepot.Batches[AClass].push_back(AList);
+  AList = {};
+}
+
 // Hands the thread's pool to the depot when the thread ends.
 struct TPoolGuard {
   ~TPoolGuard() {
     TNodePool& pool = GNodePool;
     TDepot& depot = Depot();
     std::lock_guard<std::mutex> guard(depot.Lock);
-    for (std::size_t c = 0; c < kPooledClasses; ++c) depot.Free[c].Join(pool.Free[c]);
+    for (std::size_t c = 0; c < kPooledClasses; ++c) {
+      HandOver(depot, c, pool.Free[c]);
+      HandOver(depot, c, pool.Spill[c]);
+    }
     if (pool.Cur != pool.End) depot.Rests.emplace_back(pool.Cur, pool.End);
     pool.Cur = pool.End = nullptr;
     pool.Retired = true;
@@ -170,35 +150,38 @@ void Guard(TNodePool& APool) {
   (void)guard;
 }
 
+// Cuts what is left of the pool's chunk into blocks of the smallest class, so that
+// nothing of it is lost when a larger block does not fit.
+void KeepRest(TNodePool& APool) {
+  while (static_cast<std::size_t>(APool.End - APool.Cur) >= kGranule) {
+    APool.Free[0].Push(reinterpret_cast<TFreeBlock*>(APool.Cur));
+    APool.Cur += kGranule;
+  }
+}
+
 // Refills the pool for a block of class AClass (0-based): a batch of free blocks
 // from the depot, else the rest of an ended thread's chunk, else a new chunk.
 void Refill(TNodePool& APool, std::size_t AClass) {
   Guard(APool);
   TDepot& depot = Depot();
   std::lock_guard<std::mutex> guard(depot.Lock);
-  if (depot.Free[AClass].Head) {
-    TFreeList batch = depot.Free[AClass].Split(kBatch);
-    APool.Free[AClass].Join(batch);
+  if (!depot.Batches[AClass].empty()) {
+    APool.Free[AClass] = depot.Batches[AClass].back();
+    depot.Batches[AClass].pop_back();
+    return;
+  }
+  if (depot.Loose[AClass].Head) {
+    APool.Free[AClass] = depot.Loose[AClass];
+    depot.Loose[AClass] = {};
     return;
   }
   const std::size_t bytes = (AClass + 1) * kGranule;
-  if (static_cast<std::size_t>(APool.End - APool.Cur) >= bytes) return;
-  // The rest of the current chunk is too small for this class: the smallest class
-  // takes it in blocks, so nothing is lost.
-  while (static_cast<std::size_t>(APool.End - APool.Cur) >= kGranule) {
-    auto* block = reinterpret_cast<TFreeBlock*>(APool.Cur);
-    APool.Cur += kGranule;
-    APool.Free[0].Push(block);
-  }
-  if (!depot.Rests.empty()) {
+  KeepRest(APool);
+  while (!depot.Rests.empty()) {
     std::tie(APool.Cur, APool.End) = depot.Rests.back();
     depot.Rests.pop_back();
     if (static_cast<std::size_t>(APool.End - APool.Cur) >= bytes) return;
-    while (static_cast<std::size_t>(APool.End - APool.Cur) >= kGranule) {
-      auto* block = reinterpret_cast<TFreeBlock*>(APool.Cur);
-      APool.Cur += kGranule;
-      APool.Free[0].Push(block);
-    }
+    KeepRest(APool);
   }
   char* chunk = static_cast<char*>(::operator new(kChunkBytes));
   depot.Chunks.push_back(chunk);
@@ -214,13 +197,15 @@ void* AllocateNodeBlock(std::size_t ABytes) {
   if (Class == 0 || Class > kPooledClasses) return ::operator new(ABytes);
   const std::size_t Bytes = Class * kGranule;
   TNodePool& Pool = GNodePool;
-  if (Pool.Retired) {
-    // The thread is ending: take one block from the depot's way, unpooled.
-    return ::operator new(Bytes);
+  if (Pool.Retired) return ::operator new(Bytes);  // the thread is ending: one block, unpooled
+  TFreeList* List = &Pool.Free[Class - 1];
+  if (!List->Head && Pool.Spill[Class - 1].Head) List = &Pool.Spill[Class - 1];
+  if (!List->Head && static_cast<std::size_t>(Pool.End - Pool.Cur) < Bytes) {
+    Refill(Pool, Class - 1);
+    List = &Pool.Free[Class - 1];
   }
-  if (!Pool.Free[Class - 1].Head && static_cast<std::size_t>(Pool.End - Pool.Cur) < Bytes) Refill(Pool, Class - 1);
-  if (Pool.Free[Class - 1].Head) {
-    TFreeBlock* Block = Pool.Free[Class - 1].Pop();
+  if (List->Head) {
+    TFreeBlock* Block = List->Pop();
     Unpoison(Block, Bytes);
     return Block;
   }
@@ -243,17 +228,21 @@ void FreeNodeBlock(void* APtr, std::size_t ABytes) noexcept {
   if (Pool.Retired) {
     TDepot& depot = Depot();
     std::lock_guard<std::mutex> guard(depot.Lock);
-    depot.Free[Class - 1].Push(Block);
+    depot.Loose[Class - 1].Push(Block);
     return;
   }
-  Guard(Pool);
-  TFreeList& list = Pool.Free[Class - 1];
-  list.Push(Block);
-  if (list.Count > kKeepMost) {
-    TFreeList batch = list.Split(kBatch);
+  TFreeList& Own = Pool.Free[Class - 1];
+  if (Own.Count < kKeepMost) {
+    Own.Push(Block);
+    Guard(Pool);
+    return;
+  }
+  TFreeList& Spill = Pool.Spill[Class - 1];
+  Spill.Push(Block);
+  if (Spill.Count >= kBatch) {
     TDepot& depot = Depot();
     std::lock_guard<std::mutex> guard(depot.Lock);
-    depot.Free[Class - 1].Join(batch);
+    HandOver(depot, Class - 1, Spill);
   }
 }
 
