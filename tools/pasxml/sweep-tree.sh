@@ -9,7 +9,8 @@
 # Environment: PASXML (default build/tools/pasxml/pasxml, a Release build), JOBS (default 4),
 #   NOPATH=1 to leave --path and --mode off (for a pasxml without them), KEEP=DIR to keep the
 #   lists and each unit's first error there, MODE to give the mode of units without {$mode}
-#   (the runtime library's default: fpc, its compiler's own; otherwise delphi's).
+#   (the runtime library's default: fpc, its compiler's own; otherwise delphi's), DEFINE the
+#   platform define (default LINUX: the lists are this system's units).
 #
 # The Lazarus list leaves out examples, tests and the folders of other platforms and widget
 # sets (a path element such as win32, cocoa, qt5, gtk3, customdrawn, android, bsd); its path
@@ -52,14 +53,14 @@ case ${1:-} in
 esac
 
 [ -x "$PASXML" ] || { echo "no pasxml at $PASXML (build Release into build/)" >&2; exit 2; }
-export PASXML OUT="$work/out" INCS="$incs" NOPATH=${NOPATH:-} MODE=${MODE:-}
+export PASXML OUT="$work/out" INCS="$incs" NOPATH=${NOPATH:-} MODE=${MODE:-} DEFINE=${DEFINE-LINUX}
 mkdir -p "$OUT"
 one() {
   f=$1; id=$(printf '%s' "$f" | md5sum | cut -c1-16)
   opts=()
   [ -z "$NOPATH" ] && [ -n "$INCS" ] && opts+=(--path "$INCS")
   [ -z "$NOPATH" ] && [ -n "$MODE" ] && opts+=(--mode "$MODE")
-  timeout 120 "$PASXML" "${opts[@]}" "$f" > /dev/null 2> "$OUT/$id.err"; rc=$?
+  timeout 120 "$PASXML" "${opts[@]}" "$f" ${DEFINE:+"$DEFINE"} > /dev/null 2> "$OUT/$id.err"; rc=$?
   if [ $rc -eq 0 ]; then echo "ok	$f"; rm -f "$OUT/$id.err"; return; fi
   # The first line that is not a warning; without the file name and place in front.
   msg=$(grep -v '): warning: ' "$OUT/$id.err" | head -1)
@@ -74,7 +75,7 @@ total=$(wc -l < "$work/results.tsv")
 fails=$(grep -c '^fail' "$work/results.tsv")
 awk -v t="$total" -v f="$fails" 'BEGIN {
   printf "units %d  accepted %d  rejected %d  (%.2f %% accepted)\n", t, t - f, f, t ? 100 * (t - f) / t : 0 }'
-[ -n "$incs" ] && [ -z "$NOPATH" ] && echo "path: $(echo "$incs" | tr ';' '\n' | wc -l) folders${MODE:+, mode $MODE}"
+[ -n "$incs" ] && [ -z "$NOPATH" ] && echo "path: $(echo "$incs" | tr ';' '\n' | wc -l) folders${MODE:+, mode $MODE}${DEFINE:+, define $DEFINE}"
 [ "$fails" -eq 0 ] && exit 0
 echo "rejected, by cause:"
 # Cause: the message after "FILE(LINE,COL): ", with the place inside an included file
