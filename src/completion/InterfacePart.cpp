@@ -30,33 +30,46 @@ int DepthChange(std::u16string_view ADirective) {
   return 0;
 }
 
+// Where the comment or string starting at AAt ends (past its close; the line's
+// end for a "//" comment), or AAt itself when none starts there. A comment
+// whose text begins with "$" is a directive: ADirective, when given, receives
+// its text after the "$".
+size_t SkipCommentOrString(std::u16string_view AText, size_t AAt, std::u16string_view* ADirective = nullptr) {
+  const size_t n = AText.size();
+  const char16_t c = AText[AAt];
+  if (c == u'{' || (c == u'(' && AAt + 1 < n && AText[AAt + 1] == u'*')) {
+    const bool brace = c == u'{';
+    const size_t body = AAt + (brace ? 1 : 2);
+    const std::u16string_view closing = brace ? u"}" : u"*)";
+    const size_t close = AText.find(closing, body);
+    const size_t next = close == std::u16string_view::npos ? n : close + closing.size();
+    if (ADirective && body < n && AText[body] == u'$') *ADirective = AText.substr(body + 1, next - body - 1);
+    return next;
+  }
+  if (c == u'/' && AAt + 1 < n && AText[AAt + 1] == u'/') {
+    const size_t end = AText.find_first_of(u"\r\n", AAt);
+    return end == std::u16string_view::npos ? n : end;
+  }
+  if (c == u'\'') {
+    const size_t end = AText.find_first_of(u"'\r\n", AAt + 1);
+    return end == std::u16string_view::npos ? n : end + 1;
+  }
+  return AAt;
+}
+
 }  // namespace
 
 std::u16string InterfacePart(std::u16string_view AText) {
   int depth = 0;
   size_t i = 0;
   const size_t n = AText.size();
-  const auto closeComment = [&](std::u16string_view AClose, size_t AFrom) {
-    const size_t close = AText.find(AClose, AFrom);
-    return close == std::u16string_view::npos ? n : close + AClose.size();
-  };
   while (i < n) {
     const char16_t c = AText[i];
-    if (c == u'{' || (c == u'(' && i + 1 < n && AText[i + 1] == u'*')) {
-      const bool brace = c == u'{';
-      const size_t body = i + (brace ? 1 : 2);
-      const size_t next = closeComment(brace ? u"}" : u"*)", body);
-      if (body < n && AText[body] == u'$') {
-        depth += DepthChange(AText.substr(body + 1, next - body - 1));
-        if (depth < 0) depth = 0;
-      }
+    std::u16string_view directive;
+    if (const size_t next = SkipCommentOrString(AText, i, &directive); next != i) {
+      depth += DepthChange(directive);  // none: no change
+      if (depth < 0) depth = 0;
       i = next;
-    } else if (c == u'/' && i + 1 < n && AText[i + 1] == u'/') {
-      const size_t end = AText.find_first_of(u"\r\n", i);
-      i = end == std::u16string_view::npos ? n : end;
-    } else if (c == u'\'') {
-      const size_t end = AText.find_first_of(u"'\r\n", i + 1);
-      i = end == std::u16string_view::npos ? n : end + 1;
     } else if (IsLetter(c)) {
       size_t end = i;
       while (end < n && IsWordChar(AText[end])) ++end;
@@ -86,16 +99,8 @@ std::vector<std::string> UsesNames(std::u16string_view AText) {
   size_t i = 0;
   while (i < n) {
     const char16_t c = AText[i];
-    if (c == u'{' || (c == u'(' && i + 1 < n && AText[i + 1] == u'*')) {
-      const bool brace = c == u'{';
-      const size_t close = AText.find(brace ? u"}" : u"*)", i + (brace ? 1 : 2));
-      i = close == std::u16string_view::npos ? n : close + (brace ? 1 : 2);
-    } else if (c == u'/' && i + 1 < n && AText[i + 1] == u'/') {
-      const size_t end = AText.find_first_of(u"\r\n", i);
-      i = end == std::u16string_view::npos ? n : end;
-    } else if (c == u'\'') {
-      const size_t end = AText.find_first_of(u"'\r\n", i + 1);
-      i = end == std::u16string_view::npos ? n : end + 1;
+    if (const size_t next = SkipCommentOrString(AText, i); next != i) {
+      i = next;
     } else if (IsLetter(c) || (c == u'&' && i + 1 < n && IsLetter(AText[i + 1]))) {
       const size_t start = c == u'&' ? i + 1 : i;
       size_t end = start;

@@ -5,8 +5,15 @@
 
 #include "app/window/MainWindow.h"
 #include "app/documents/Monitoring.h"
+#include "app/settings/SettingsFile.h"
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <deque>
@@ -31,5 +38,29 @@ std::unique_ptr<TfrmMain> StartWindowWith(std::unique_ptr<TDialogs> ADialogs, TD
 inline std::unique_ptr<TfrmMain> StartWindow(TScriptedDialogs*& ADialogs, std::deque<TDialogAnswer> AAnswers = {}) {
   return StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), ADialogs);
 }
+
+// Tests of the main window over files in a temporary folder, with no settings
+// file left by an earlier test; Start shows a window whose questions AAnswers
+// answers (Dialogs records them), its file watch on a short tick.
+class TWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
+
+  std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
+    return StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
+  }
+
+  // Written in place, as another program would.
+  QString File(const QString& AName, const QByteArray& ABytes) {
+    const QString name = Dir.filePath(AName);
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ABytes);
+    return name;
+  }
+
+  QTemporaryDir Dir;
+  TScriptedDialogs* Dialogs = nullptr;
+};
 
 }  // namespace iw::test

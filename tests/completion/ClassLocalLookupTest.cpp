@@ -142,12 +142,6 @@ const char* const KDirs =
     "end;\n"
     "end.\n";
 
-TPoint CaretAt(const char* AText, const char* AMarker) {
-  const std::string text = AText;
-  const size_t at = text.find(AMarker);
-  return {3, static_cast<int32_t>(std::count(text.begin(), text.begin() + at, '\n') + 1)};
-}
-
 class ClassLocalLookup : public ::testing::Test {
  protected:
   void SetUp() override {

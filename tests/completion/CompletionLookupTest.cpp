@@ -237,12 +237,6 @@ const char* const KAnimals =
     "end;\n"
     "end.\n";
 
-TPoint CaretAt(const char* AText, const char* AMarker) {
-  const std::string text = AText;
-  const size_t at = text.find(AMarker);
-  return {3, static_cast<int32_t>(std::count(text.begin(), text.begin() + at, '\n') + 1)};
-}
-
 TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());

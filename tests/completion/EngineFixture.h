@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,6 +35,13 @@ inline int CountLines(const std::vector<std::string>& ALog, const std::string& A
   for (const std::string& line : ALog)
     if (line.rfind(APrefix, 0) == 0) ++count;
   return count;
+}
+
+// The caret in the line of AText that holds AMarker (a comment such as
+// "// in-run"), at column 3.
+inline TPoint CaretAt(std::string_view AText, std::string_view AMarker) {
+  const size_t at = AText.find(AMarker);
+  return {3, static_cast<int32_t>(std::count(AText.begin(), AText.begin() + at, '\n') + 1)};
 }
 
 inline bool ParseText(TCodeCompleteInfo& AEngine, const std::string& AText, bool AIsCurrent = true) {

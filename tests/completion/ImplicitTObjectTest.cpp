@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "EngineFixture.h"
 #include "completion/MemberLists.h"
@@ -103,10 +104,23 @@ void Check(TCodeCompleteInfo& AEngine, const std::vector<TRootCase>& ACases) {
   }
 }
 
-TPoint CaretAt(const char* AText, const char* AMarker) {
-  const std::string text = AText;
-  const size_t at = text.find(AMarker);
-  return {3, static_cast<int32_t>(std::count(text.begin(), text.begin() + at, '\n') + 1)};
+// A unit using AUses whose class TThing has a method with the marker "in-run".
+std::string ThingUnit(const std::string& AUses) {
+  return "unit Main;\n"
+         "interface\n"
+         "uses " + AUses + ";\n"
+         "type\n"
+         "  TThing = class\n"
+         "    procedure Run;\n"
+         "  end;\n"
+         "var\n"
+         "  Thing: TThing;\n"
+         "implementation\n"
+         "procedure TThing.Run;\n"
+         "begin\n"
+         "  // in-run\n"
+         "end;\n"
+         "end.\n";
 }
 
 }  // namespace
@@ -161,22 +175,7 @@ TEST(ImplicitTObject, ADeclaredTObjectWins) {
 TEST(ImplicitTObject, ALaterRegisteredTObjectReplacesTheBuiltInOne) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
-  const char* const main =
-      "unit Main;\n"
-      "interface\n"
-      "uses Rtl;\n"
-      "type\n"
-      "  TThing = class\n"
-      "    procedure Run;\n"
-      "  end;\n"
-      "var\n"
-      "  Thing: TThing;\n"
-      "implementation\n"
-      "procedure TThing.Run;\n"
-      "begin\n"
-      "  // in-run\n"
-      "end;\n"
-      "end.\n";
+  const std::string main = ThingUnit("Rtl");
   ASSERT_TRUE(ParseText(engine, main));
   engine.FindMethod(CaretAt(main, "in-run"));
   Check(engine, {{"Thing.", {"Run", "Free", "ClassName"}, {"Own"}}, {"ClassNa", {"ClassName"}, {}}});
@@ -208,22 +207,7 @@ TEST(ImplicitTObject, TheSystemUnitOnThePathIsUsedByEveryUnit) {
              "unit UnixBits;\ninterface\n{ a { b } c }\nvar InUnix: Integer;\nimplementation\nend.\n");
   tree.Write("project/user.pas",
              "unit User;\ninterface\n{ a { b }\nvar InUser: Integer;\nimplementation\nend.\n");
-  const char* const main =
-      "unit Main;\n"
-      "interface\n"
-      "uses UnixBits, User;\n"
-      "type\n"
-      "  TThing = class\n"
-      "    procedure Run;\n"
-      "  end;\n"
-      "var\n"
-      "  Thing: TThing;\n"
-      "implementation\n"
-      "procedure TThing.Run;\n"
-      "begin\n"
-      "  // in-run\n"
-      "end;\n"
-      "end.\n";
+  const std::string main = ThingUnit("UnixBits, User");
   TCodeCompleteInfo engine(product.Path());
   engine.SetPathList(tree.Path("rtl/linux") + ";" + tree.Path("rtl/unix") + ";" + tree.Path("project"));
   ASSERT_TRUE(ParseText(engine, main));

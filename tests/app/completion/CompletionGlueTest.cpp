@@ -187,6 +187,15 @@ class CompletionGlueTest : public ::testing::Test {
     Memo()->SetCursor(2, 6);
   }
 
+  // Closes the list if one is open, empties line 6 to its indent and types
+  // ATyped there.
+  void RetypeLine(const QString& ATyped) {
+    SendKey(Memo(), Qt::Key_Escape);
+    Memo()->Lines().Put(6, QStringLiteral("  "));
+    Memo()->SetCursor(2, 6);
+    Type(Memo(), ATyped);
+  }
+
   QTemporaryDir FFolder;
   std::unique_ptr<TfrmMain> Window;
   TCompletionGlue* Glue = nullptr;
@@ -486,20 +495,14 @@ TEST_F(CompletionGlueTest, MembersInsideBrackets) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Typed);
-    SendKey(Memo(), Qt::Key_Escape);
-    Memo()->Lines().Put(6, QStringLiteral("  "));
-    Memo()->SetCursor(2, 6);
-    Type(Memo(), QString::fromUtf8(c.Typed));
+    RetypeLine(QString::fromUtf8(c.Typed));
     SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
     ASSERT_TRUE(Memo()->PopupOpen());
     EXPECT_EQ(ItemTexts(Memo()), c.Items);
     EXPECT_EQ(Glue->FParamList, c.Params);
   }
   // Ctrl+Space on a partly typed name inside brackets: the names in scope.
-  SendKey(Memo(), Qt::Key_Escape);
-  Memo()->Lines().Put(6, QStringLiteral("  "));
-  Memo()->SetCursor(2, 6);
-  Type(Memo(), QStringLiteral("Report(GlueSh"));
+  RetypeLine(QStringLiteral("Report(GlueSh"));
   SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
   ASSERT_TRUE(Memo()->PopupOpen());
   EXPECT_EQ(ItemTexts(Memo()).value(0), QStringLiteral("GlueShape"));
@@ -592,10 +595,7 @@ TEST_F(CompletionGlueTest, NameAfterAnOperatorCompletes) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Typed);
-    SendKey(Memo(), Qt::Key_Escape);
-    Memo()->Lines().Put(6, QStringLiteral("  "));
-    Memo()->SetCursor(2, 6);
-    Type(Memo(), QString::fromUtf8(c.Typed));
+    RetypeLine(QString::fromUtf8(c.Typed));
     SendKey(Memo(), Qt::Key_Escape);
     SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
     ASSERT_TRUE(Memo()->PopupOpen());

@@ -27,25 +27,7 @@ using test::KeyType;
 using test::Text;
 using test::WaitFor;
 
-class ReloadWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
-
-  std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers) {
-    return test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
-  }
-
-  QString File(const QString& AName, const QByteArray& ABytes) {
-    const QString name = Dir.filePath(AName);
-    QFile file(name);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(ABytes);
-    return name;
-  }
-
-  QTemporaryDir Dir;
-  TScriptedDialogs* Dialogs = nullptr;
-};
+class ReloadWindowTest : public test::TWindowTest {};
 
 QString Deleted(const QString& AName) {
   return QStringLiteral("Module \"%1\" was deleted. Keep its text?").arg(AName);

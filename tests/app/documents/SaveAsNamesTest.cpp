@@ -25,20 +25,7 @@ using test::Bytes;
 using test::KeyType;
 using test::WaitFor;
 
-class SaveAsNamesTest : public ::testing::Test {
- protected:
-  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
-
-  QString File(const QString& AName, const QByteArray& ABytes) {
-    const QString name = Dir.filePath(AName);
-    QFile file(name);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(ABytes);
-    return name;
-  }
-
-  QTemporaryDir Dir;
-};
+class SaveAsNamesTest : public test::TWindowTest {};
 
 // notes.txt preselects "Any file"; a new buffer the Pascal unit filter.
 TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {

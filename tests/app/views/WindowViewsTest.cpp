@@ -42,23 +42,8 @@ using test::Bytes;
 using test::Text;
 using test::WaitFor;
 
-class WindowViewsTest : public ::testing::Test {
+class WindowViewsTest : public test::TWindowTest {
  protected:
-  void SetUp() override { QFile::remove(TSettingsFile::DefaultFileName()); }
-
-  std::unique_ptr<TfrmMain> Start(std::deque<TDialogAnswer> AAnswers = {}) {
-    return test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::move(AAnswers)), Dialogs, 20);
-  }
-
-  // Written in place, as another program would.
-  QString File(const QString& AName, const QByteArray& ABytes) {
-    const QString name = Dir.filePath(AName);
-    QFile file(name);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(ABytes);
-    return name;
-  }
-
   QString Zip(const QString& AName, const std::vector<std::pair<QByteArray, QByteArray>>& AEntries) {
     const QString name = Dir.filePath(AName);
     int error = 0;
@@ -78,9 +63,6 @@ class WindowViewsTest : public ::testing::Test {
     Dialogs->OpenNames.push_back(AName);
     AWindow.actOpenFileExecute();
   }
-
-  QTemporaryDir Dir;
-  TScriptedDialogs* Dialogs = nullptr;
 };
 
 TEST_F(WindowViewsTest, ArchiveOpensAsATreeAndItsEntriesOpenBeside) {
