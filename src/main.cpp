@@ -1,18 +1,16 @@
 // Program entry: starts the application and its main window.
 #include "app/common/Application.h"
+#include "app/common/ProcessSignals.h"
 #include "app/views/ZipArchive.h"
 #include "app/window/MainWindow.h"
 
 #include <QMessageBox>
 #include <QStyleFactory>
 
-#include <csignal>
 #include <exception>
 
 int main(int argc, char** argv) {
-  // A write past the file-size limit (ulimit -f) then fails with EFBIG, which the
-  // save reports, instead of the signal ending the program with every unsaved text.
-  std::signal(SIGXFSZ, SIG_IGN);
+  iw::SetUpProcessSignals();
   iw::TApplication app(argc, argv);
   iw::TApplication::setApplicationName(QStringLiteral("Inkweaver"));
   iw::TApplication::setApplicationVersion(QStringLiteral(INKWEAVER_VERSION));

@@ -1,14 +1,17 @@
 // The editor's text written out with its syntax colours: an HTML page or RTF.
 #include "editor/MemoExport.h"
 
+#include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <string_view>
 
 #include "editor/MemoCore.h"
 #include "editor/MemoUtils.h"
 #include "editor/RtfWriter.h"
+#include "platform/FileReplace.h"
 
 // The control's lines as the highlighter reads them; no cached states, so an
 // export neither reads nor changes the screen's.
@@ -273,9 +276,14 @@ void TMemoExport::RtfRun(QStringView AText, const TStyle& AState) {
 // ---- writing ------------------------------------------------------------------
 
 bool WriteExportFile(const QString& AFileName, const QByteArray& AData, QString* AError) {
-  QSaveFile File(AFileName);
-  if (File.open(QIODevice::WriteOnly) && File.write(AData) == AData.size() && File.commit()) return true;
-  if (AError) *AError = QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, File.errorString());
+  // Written like a saved document: an existing page keeps its owner, mode and links.
+  try {
+    iw::ReplaceFileBytes(QFile::encodeName(AFileName).toStdString(),
+                     std::string_view(AData.constData(), static_cast<size_t>(AData.size())));
+    return true;
+  } catch (const std::exception& E) {
+    if (AError) *AError = QString::fromLocal8Bit(E.what());
+  }
   return false;
 }
 

@@ -109,8 +109,9 @@ class TMemoExport {
   void RtfRun(QStringView AText, const TStyle& AState);
 };
 
-// Writes AData to a file through QSaveFile; false, with the reason in AError
-// when given, when it cannot be written whole.
+// Writes AData as the whole file through ReplaceFileBytes (an existing file keeps
+// its owner, mode and links); false, with the reason in AError when given, when
+// it cannot be written whole, and the old file is then left as it was.
 bool WriteExportFile(const QString& AFileName, const QByteArray& AData, QString* AError);
 // Writes AData into an open stream at its position; false, with the reason, when it fails.
 bool WriteExportStream(QIODevice& AStream, const QByteArray& AData, QString* AError);

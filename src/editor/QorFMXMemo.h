@@ -101,7 +101,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
 
   // ---- export (QorFMXMemoExport.cpp) ------------------------------------------------
   // The text in its syntax colours as an HTML page (UTF-8) or as RTF, written
-  // to a file through QSaveFile or into an open stream (HTML at its position,
+  // to a file as a save writes it (ReplaceFileBytes) or into an open stream (HTML at its position,
   // RTF from the start). False, with the reason in AError when given, when
   // the text could not be written; never throws.
   bool SaveToHTML(const QString& AFileName, bool AFixedfonts, QString* AError = nullptr);

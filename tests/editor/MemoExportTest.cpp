@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "editor/LanguageStylers.h"
 #include "editor/MemoExport.h"
 #include "editor/QorFMXMemo.h"
@@ -248,6 +251,46 @@ TEST_F(ControlExportTest, WritingFailuresAnswerFalse) {
   if (!Written) {  // (root may write anyway)
     ASSERT_TRUE(Keep.open(QIODevice::ReadOnly));
     EXPECT_EQ(Keep.readAll(), "old");
+  }
+}
+
+// An export over an existing file writes that file: a second hard link sees the
+// new page and the mode stays (a file made anew beside it would cut the link).
+TEST_F(ControlExportTest, ExportOverAFileKeepsItsLinksAndMode) {
+  struct TCase {
+    const char* Name;
+    bool (TQorFMXMemo::*Save)(const QString&, bool, QString*);
+    const char* Start;
+  };
+  const TCase Cases[] = {{"page.html", &TQorFMXMemo::SaveToHTML, "\xEF\xBB\xBF<HTML>"},
+                         {"doc.rtf", &TQorFMXMemo::SaveToRTF, "{\\rtf1"}};
+  QTemporaryDir Dir;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QByteArray Name = QFile::encodeName(Dir.filePath(QString::fromLatin1(C.Name)));
+    const QByteArray Link = Name + ".link";
+    QFile Old(QString::fromLocal8Bit(Name));
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("old");
+    Old.close();
+    ASSERT_EQ(::chmod(Name.constData(), 0664), 0);
+    ASSERT_EQ(::link(Name.constData(), Link.constData()), 0);
+    struct stat Before{};
+    ASSERT_EQ(::stat(Name.constData(), &Before), 0);
+
+    QString Error;
+    ASSERT_TRUE((Memo.*C.Save)(QString::fromLocal8Bit(Name), true, &Error)) << Error.toStdString();
+
+    struct stat After{}, LinkAfter{};
+    ASSERT_EQ(::stat(Name.constData(), &After), 0);
+    ASSERT_EQ(::stat(Link.constData(), &LinkAfter), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino);
+    EXPECT_EQ(LinkAfter.st_ino, After.st_ino);
+    EXPECT_EQ(After.st_nlink, 2u);
+    EXPECT_EQ(After.st_mode & 07777, 0664u);
+    QFile Other(QString::fromLocal8Bit(Link));
+    ASSERT_TRUE(Other.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Other.readAll().startsWith(C.Start));
   }
 }
 

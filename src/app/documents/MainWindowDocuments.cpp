@@ -24,6 +24,7 @@
 #include "app/common/UserDialogs.h"
 #include "app/documents/WorkFiles.h"
 #include "app/views/ZipView.h"
+#include "app/views/ZipArchive.h"
 #include "editor/CustomStyler.h"
 #include "editor/FMXMemoStrings.h"
 #include "editor/QorFMXMemo.h"
@@ -42,6 +43,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace iw {
@@ -557,7 +559,8 @@ QString TfrmMain::SaveAsProposal(const QString& AFileName) const {
 }
 
 // Asks for the name a document is to be written under. False when cancelled, or
-// when the name is in the program's private folder of archive entries.
+// when the name is in the program's private folder of archive entries (at any
+// depth: an entry from a sub-folder of its archive lies deeper than the folder).
 bool TfrmMain::AskSaveAsName(const QString& AFileName, QString& AChosen) {
   AChosen = SaveAsProposal(AFileName);
   const int preselected = SaveFilterIndexFor(AChosen, FSaveFilterIndex);
@@ -568,14 +571,16 @@ bool TfrmMain::AskSaveAsName(const QString& AFileName, QString& AChosen) {
   if (index != preselected) FSaveFilterIndex = index;
   AChosen = WithSaveAsExtension(AChosen, index);
   const QString folder = QFileInfo(AChosen).absolutePath();
-  for (const QString& entry : FReadOnlyDocuments) {
-    if (SameFileName(QFileInfo(entry).absolutePath(), folder)) {
-      FDialogs->ShowMessage(
-          QStringLiteral("Error: Save file: \"%1\" is in the program's private folder, removed at exit; "
-                         "choose another folder")
-              .arg(AChosen));
-      return false;
-    }
+  const bool privateFolder =
+      IsInExtractFolders(folder) || std::any_of(FReadOnlyDocuments.cbegin(), FReadOnlyDocuments.cend(),
+                                                [&](const QString& entry) {
+                                                  return SameFileName(QFileInfo(entry).absolutePath(), folder);
+                                                });
+  if (privateFolder) {
+    FDialogs->ShowMessage(QStringLiteral("Error: Save file: \"%1\" is in the program's private folder, removed at "
+                                         "exit; choose another folder")
+                              .arg(AChosen));
+    return false;
   }
   return true;
 }

@@ -25,7 +25,8 @@ class TSettingsFile {
   // be taken in FileName() + ".bak", and refuses to write over a file that could not
   // be read at all.
   QString Load();
-  // Writes Ini() whole through QSaveFile; throws EFileError.
+  // Writes Ini() whole as a save writes a file (the file keeps its owner, mode and
+  // links; a failed write leaves the old text); throws EFileError.
   void Save();
 
   TIniFile& Ini() { return FIni; }

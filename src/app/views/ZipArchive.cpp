@@ -270,6 +270,12 @@ class TExtractFolders {
     return it->second;
   }
 
+  // The program's private folder; empty until the first entry was extracted.
+  QString Root() {
+    const std::lock_guard lock(FLock);
+    return FRoot ? FRoot->path() : QString();
+  }
+
  private:
   std::mutex FLock;
   std::unique_ptr<QTemporaryDir> FRoot;
@@ -336,6 +342,34 @@ int RemoveStaleExtractFolders(const QString& ABase) {
 
 QString ZipExtractFolder(const QString& AArchiveName) {
   return ExtractFolders().FolderFor(AArchiveName);
+}
+
+namespace {
+
+// APath with its links and "." and ".." resolved as far as it exists; the part
+// that does not exist yet is appended to its nearest existing folder.
+QString ResolvedPath(const QString& APath) {
+  QString existing = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+  QString rest;
+  while (!QFileInfo::exists(existing)) {
+    const QFileInfo info(existing);
+    if (info.path() == existing) break;  // the root
+    rest = rest.isEmpty() ? info.fileName() : info.fileName() + QLatin1Char('/') + rest;
+    existing = info.path();
+  }
+  const QString canonical = QFileInfo(existing).canonicalFilePath();
+  const QString base = canonical.isEmpty() ? existing : canonical;
+  return rest.isEmpty() ? base : QDir(base).filePath(rest);
+}
+
+}  // namespace
+
+bool IsInExtractFolders(const QString& APath) {
+  const QString root = ExtractFolders().Root();
+  if (root.isEmpty() || APath.isEmpty()) return false;
+  const QString resolvedRoot = ResolvedPath(root);
+  const QString path = ResolvedPath(APath);
+  return path == resolvedRoot || path.startsWith(resolvedRoot + QLatin1Char('/'));
 }
 
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,

@@ -106,6 +106,10 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
 // program's run, made on first use, under ExtractFoldersBase); empty when it
 // cannot be made.
 QString ZipExtractFolder(const QString& AArchiveName);
+// Whether APath is the program's private folder of extracted entries or anything
+// below it (links and ".." resolved, missing folders allowed); false before the
+// first entry was extracted.
+bool IsInExtractFolders(const QString& APath);
 // Where the private folders go: the system's temporary folder (TMPDIR), or /tmp
 // when that names no folder.
 QString ExtractFoldersBase();

@@ -1,6 +1,7 @@
 // Save As in the main window, offscreen: the name written is the one typed (with
 // the filter's extension only where the filter gives one), and nothing a hex view
-// leaves behind after a reload keeps a save from writing or from saying why not.
+// leaves behind after a reload keeps a save from writing or from saying why not;
+// the program's private folder of archive entries takes no save at any depth.
 #include "app/EventLoopSupport.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
@@ -8,6 +9,7 @@
 #include "app/documents/DocumentFilters.h"
 #include "app/panes/MemoFrame.h"
 #include "app/settings/SettingsFile.h"
+#include "app/views/ZipArchive.h"
 #include "app/window/MainWindow.h"
 #include "editor/QorFMXMemo.h"
 
@@ -16,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <zip.h>
 
 using namespace iw;
 
@@ -103,6 +107,61 @@ TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {
   w->actSaveFileExecute();
   EXPECT_EQ(Bytes(text), QByteArray("yt\n"));
   EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// An archive entry in a sub-folder is extracted below the archive's private folder,
+// which is itself in the program's; Save As refuses every folder in there, not only
+// the entry's own, and writes anywhere else.
+TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
+  const QString archive = Dir.filePath(QStringLiteral("units.zip"));
+  int error = 0;
+  zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  static const char kText[] = "unit a;\n";
+  zip_source_t* source = zip_source_buffer(zip, kText, sizeof kText - 1, 0);
+  ASSERT_GE(zip_file_add(zip, "src/deep/a.pas", source, ZIP_FL_ENC_UTF_8), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  QString copy;
+  ASSERT_TRUE(ExtractZipEntryToTemp(archive, 0, copy));
+  const QString folder = ZipExtractFolder(archive);  // <private>/<n>
+  ASSERT_TRUE(copy.startsWith(folder + QLatin1Char('/'))) << copy.toStdString();
+
+  TScriptedDialogs* dialogs = nullptr;
+  auto w = test::StartWindow(dialogs);
+  TMemoFrame* pane = w->MemoFrame2;
+  w->LoadFrameFromFile(copy, pane, 0, true);
+  ASSERT_EQ(pane->FPredFileName, copy);
+
+  struct TCase {
+    QString Name;
+    bool Refused;
+  };
+  const TCase cases[] = {
+      {folder + QStringLiteral("/src/deep/b.pas"), true},    // the entry's own folder
+      {folder + QStringLiteral("/src/b.pas"), true},         // above it, in the archive's folder
+      {folder + QStringLiteral("/b.pas"), true},             // the archive's folder
+      {folder + QStringLiteral("/../b.pas"), true},          // the program's private folder
+      {folder + QStringLiteral("/src/deep/new/b.pas"), true},  // a folder not made yet
+      {Dir.filePath(QStringLiteral("b.pas")), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    dialogs->Messages.clear();
+    dialogs->SaveNames.push_back(c.Name);
+    dialogs->SaveFilterIndex = AnyFileSaveFilter();
+    w->actSaveAsExecute();
+    if (c.Refused) {
+      ASSERT_EQ(dialogs->Messages.size(), 1);
+      EXPECT_TRUE(dialogs->Messages[0].contains(QStringLiteral("is in the program's private folder")))
+          << dialogs->Messages[0].toStdString();
+      EXPECT_FALSE(QFile::exists(c.Name));
+      EXPECT_EQ(pane->FPredFileName, copy);
+    } else {
+      EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(Bytes(c.Name), QByteArray(kText));
+      EXPECT_EQ(pane->FPredFileName, c.Name);
+    }
+  }
 }
 
 }  // namespace

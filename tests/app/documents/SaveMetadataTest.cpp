@@ -9,6 +9,7 @@
 #include "app/EventLoopSupport.h"
 #include "app/WindowFixture.h"
 
+#include "app/common/ProcessSignals.h"
 #include "app/documents/Monitoring.h"
 #include "app/panes/MemoFrame.h"
 #include "app/window/MainWindow.h"
@@ -226,7 +227,7 @@ QStringList SaveOnce(const QString& ADir, const char* ALimit) {
   ::getrlimit(RLIMIT_FSIZE, &old);
   if (*ALimit) {
     // As the program's start does: the write fails with EFBIG instead of a signal.
-    std::signal(SIGXFSZ, SIG_IGN);
+    SetUpProcessSignals();
     struct rlimit limit = old;
     limit.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &limit);
