@@ -25,7 +25,8 @@ struct TParseOptions {
   // include file that cannot be read, meNotSupported for directives passed over.
   pascal::TMessageEvent OnMessage;
   // The mode of a unit until its {$mode} directive, as the compiler's command line
-  // gives it ("fpc", "objfpc", "delphi", "tp", "macpas", "iso"); empty for delphi's.
+  // gives it (a {$mode} name: "fpc", "objfpc", "tp", "macpas", ...); empty for the other
+  // dialect's mode, where comments do not nest.
   // It decides whether comments nest and whether macros are on.
   std::u16string Mode;
   // Indented, one element a line, for people to read; unformatted for programs.

@@ -30,7 +30,8 @@
 //   on. Macros used in macros expand CMaxMacroDepth deep.
 // - Comments nest in the fpc and objfpc modes (or with the nestedcomments mode
 //   switch): "{" in a { } comment and "(*" in a (* *) comment open one more level.
-//   The mode is read from {$mode} and {$modeswitch}; before any, it is delphi's.
+//   The mode is read from {$mode} and {$modeswitch}; before any, it is the other dialect's
+//   mode, where comments do not nest.
 #pragma once
 
 #include "IncludeHandler.h"

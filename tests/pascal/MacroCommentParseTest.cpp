@@ -44,8 +44,9 @@ TEST(MacroCommentParse, CommentsNestOnlyInModesThatNestThem) {
   EXPECT_EQ(XmlOf(u"unit U;\n{$mode objfpc}" + Rest).rfind("error", 0), std::string::npos);
 }
 
-// A unit without {$mode} is read in the mode the entry options give (delphi's
-// when they give none), as the compiler reads it in the mode of its command line.
+// A unit without {$mode} is read in the mode the entry options give (the other
+// dialect's when they give none), as the compiler reads it in the mode of its
+// command line.
 TEST(MacroCommentParse, EntryOptionsGiveTheModeOfUnitsWithoutOne) {
   const std::u16string Text =
       u"unit U;\ninterface\n{ F; {$ifdef VER2_0}inline;{$endif} }\nimplementation\nend.\n";

@@ -172,8 +172,8 @@ TEST(PasLexDirectives, LongRunsOfDirectivesUseNoStack) {
 }
 
 // Comments nest in the fpc and objfpc modes (and with the nestedcomments mode
-// switch): each kind counts its own openers only. The default mode, delphi, tp
-// and macpas do not nest.
+// switch): each kind counts its own openers only. The default mode (the other
+// dialect's), tp and macpas do not nest.
 TEST(PasLexDirectives, NestedCommentsByMode) {
   struct TCase {
     std::u16string Text;

@@ -2,7 +2,8 @@
 //   XML of FILE (UTF-8), or the parse error with its line and column (exit code 1).
 //   Include files are looked for beside the file that includes them, then in each
 //   folder of the path; one that cannot be read is reported on stderr. --mode gives
-//   the mode until the file's {$mode} (fpc, objfpc, delphi, ...; default delphi).
+//   the mode until the file's {$mode} (a {$mode} name: fpc, objfpc, ...; default:
+//   the other dialect's mode, where comments do not nest).
 // pasxml --bench [--xml] [--includes] LISTFILE OUT.tsv: parses every file named in
 //   LISTFILE once, single-threaded, and writes "path<TAB>ok|fail<TAB>microseconds"
 //   per file. The time covers reading, lexing, parsing, building and freeing the

@@ -9,7 +9,7 @@
 # Environment: PASXML (default build/tools/pasxml/pasxml, a Release build), JOBS (default 4),
 #   NOPATH=1 to leave --path and --mode off (for a pasxml without them), KEEP=DIR to keep the
 #   lists and each unit's first error there, MODE to give the mode of units without {$mode}
-#   (the runtime library's default: fpc, its compiler's own; otherwise delphi's), DEFINE the
+#   (the runtime library's default: fpc, its compiler's own; otherwise the other dialect's), DEFINE the
 #   platform define (default LINUX: the lists are this system's units).
 #
 # The Lazarus list leaves out examples, tests and the folders of other platforms and widget
