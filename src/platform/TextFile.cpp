@@ -121,8 +121,11 @@ std::u16string DecodeUtf32(std::string_view ABytes, bool ABigEndian, std::string
 // first 256 characters (Latin letters, digits, blanks, line breaks). Over a
 // leading block of up to 1 KiB (two characters at least), zero bytes stand at
 // one of the two positions of a character only, and in a quarter of the
-// characters at least; text in any other encoding holds no zero byte. Returns
-// whether the bytes are such UTF-16 text, and which byte order.
+// characters at least; text in any other encoding holds no zero byte. A block
+// of fewer than 16 characters tells too little: there half of the characters
+// must show a zero byte, and not the last one alone ("hello" and a NUL is a
+// UTF-8 text). Returns whether the bytes are such UTF-16 text, and which byte
+// order.
 bool Utf16WithoutMark(std::string_view ABytes, bool& ABigEndian) {
   const size_t block = std::min<size_t>(ABytes.size(), 1024) & ~size_t{1};
   if (block < 4) return false;
@@ -132,8 +135,14 @@ bool Utf16WithoutMark(std::string_view ABytes, bool& ABigEndian) {
     secondZero += ABytes[i + 1] == 0;
   }
   const size_t units = block / 2;
+  const size_t zeros = firstZero + secondZero;
   ABigEndian = firstZero > 0;
-  return (firstZero == 0) != (secondZero == 0) && 4 * (firstZero + secondZero) >= units;
+  if ((firstZero == 0) == (secondZero == 0)) return false;
+  if (units < 16) {
+    const bool lastOnly = zeros == 1 && (ABytes[block - 2] == 0 || ABytes[block - 1] == 0);
+    return 2 * zeros >= units && !lastOnly;
+  }
+  return 4 * zeros >= units;
 }
 
 std::u16string DecodeCp1252(std::string_view ABytes) {

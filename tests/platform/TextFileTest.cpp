@@ -89,11 +89,21 @@ const DecodeCase kDecodeCases[] = {
     // Without a mark, UTF-16 shows in its zero bytes.
     {"Utf16LEWithoutMark", std::string("a\0\xE9\0\r\0\n\0", 8), u"a\u00E9\r\n", TTextEncoding::Utf16LE, false,
      TLineBreak::CRLF},
-    {"Utf16LEWithoutMarkCyrillic", std::string("\x1F\x04\x40\x04 \0\x3E\x04\n\0", 10), u"\u041F\u0440 \u043E\n",
-     TTextEncoding::Utf16LE, false, TLineBreak::LF},
+    {"Utf16LEWithoutMarkCyrillic",
+     std::string("\x1F\x04\x40\x04 \0\x3E\x04\n\0" "\x1F\x04\x40\x04 \0\x3E\x04\n\0"
+                 "\x1F\x04\x40\x04 \0\x3E\x04\n\0" "\x1F\x04\x40\x04 \0\x3E\x04\n\0", 40),
+     u"\u041F\u0440 \u043E\n\u041F\u0440 \u043E\n\u041F\u0440 \u043E\n\u041F\u0440 \u043E\n", TTextEncoding::Utf16LE,
+     false, TLineBreak::LF},
     {"Utf16BEWithoutMark", std::string("\0a\0b\0\n", 6), u"ab\n", TTextEncoding::Utf16BE, false, TLineBreak::LF},
     {"ZeroBytesThatAreNoUtf16", std::string("ab\0\0", 4), std::u16string(u"ab\0\0", 4), TTextEncoding::Utf8, false,
      TLineBreak::LF},
+    // A short text with a NUL or two is no UTF-16: too few characters to tell.
+    {"ShortTextWithANulIsUtf8", std::string("hello\0", 6), std::u16string(u"hello\0", 6), TTextEncoding::Utf8,
+     false, TLineBreak::LF},
+    {"NulAfterThreeLettersIsUtf8", std::string("abc\0", 4), std::u16string(u"abc\0", 4), TTextEncoding::Utf8, false,
+     TLineBreak::LF},
+    {"ShortCp1252WithANul", std::string("caf\xE9\0x", 6), std::u16string(u"caf\u00E9\0x", 6),
+     TTextEncoding::Windows1252, false, TLineBreak::LF},
     // Too short for UTF-16 without a mark: its bytes are UTF-8 or Windows-1252.
     {"OddUtf16WithoutMarkIsUtf8", std::string("a\0b", 3), std::u16string(u"a\0b", 3), TTextEncoding::Utf8,
      false, TLineBreak::LF},
