@@ -184,7 +184,13 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
   }
   const int error = Overwrite(fd.Get(), old, ABytes, ASync);
   if (error == 0) {
-    if (const int closed = fd.Close()) Fail(AShown, closed);
+    if (const int closed = fd.Close()) {
+      // A late write error: whether the new text reached the disk is not known,
+      // so the backup stays, and the message names it.
+      std::string message = Describe(AShown, closed);
+      if (!backup.empty()) message += "; the old text is kept in \"" + backup + "\"";
+      throw EFileError(message);
+    }
     if (!backup.empty()) ::unlink(backup.c_str());
     return true;
   }
