@@ -475,10 +475,11 @@ void TCompletionGlue::ShowUnitFailures() {
   if (!FCodeCompleteInfo) return;
   const std::vector<std::string> failures = FCodeCompleteInfo->TakeUnitFailures();
   if (failures.empty()) return;
-  // Each used unit that failed to load is told once, after the current status.
+  // Each used unit that failed to load is told once, after the parse result;
+  // a later batch takes the place of an earlier one, so the line never grows.
   QString text = QString::fromStdString(failures.front());
-  if (failures.size() > 1) text += QStringLiteral(" (and %1 more in the log)").arg(failures.size() - 1);
-  const QString status = FOwner->lblCompile->text();
+  if (failures.size() > 1) text += QStringLiteral(" (and %1 more)").arg(failures.size() - 1);
+  const QString status = FOwner->lblCompile->text().section(QStringLiteral(" | "), 0, 0);
   FOwner->lblCompile->setText(status.isEmpty() ? text : status + QStringLiteral(" | ") + text);
 }
 

@@ -758,6 +758,23 @@ TEST_F(CompletionGlueTest, AUsedUnitThatFailsIsToldOnceOnTheStatusLine) {
   EXPECT_EQ(Status().count(told), 1) << Status().toStdString();
 }
 
+// Failures told on later ticks replace the earlier ones after the parse result:
+// the status line does not grow with every batch.
+TEST_F(CompletionGlueTest, UsedUnitFailuresDoNotPileUpOnTheStatusLine) {
+  WriteFile(QStringLiteral("GlueBroken.pas"), "unit GlueBroken;\ninterface\nvar X: ;\nimplementation\nend.\n");
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"),
+                             "unit GlueMain;\ninterface\nuses GlueBroken;\nimplementation\nend.\n"));
+  ParseNow();
+  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->ThreadLoad().Tasks().empty(); }));
+  // As an earlier tick would have left it.
+  Window->lblCompile->setText(Status() + QStringLiteral(" | Used unit GlueOld: GlueOld.pas [1, 1] gone"));
+  Glue->ParseTimerTimer();
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(QStringLiteral(" | Used unit GlueBroken: "))) << Status().toStdString();
+  EXPECT_FALSE(Status().contains(QStringLiteral("GlueOld"))) << Status().toStdString();
+  EXPECT_EQ(Status().count(QStringLiteral(" | ")), 1) << Status().toStdString();
+}
+
 // The runtime-library setting holds folders as «complete --path» takes them.
 TEST_F(CompletionGlueTest, RuntimeLibrarySettingIsAListOfFolders) {
   const QString a = FFolder.filePath(QStringLiteral("rtl/a")), b = FFolder.filePath(QStringLiteral("rtl/b"));
