@@ -245,8 +245,18 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     const TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
-    xml =
-        ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode);
+    try {
+      xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes,
+                       AMode);
+    } catch (...) {
+      // A used unit's rejection is remembered with the stamps of the files it
+      // included too, as the error may be in one of them.
+      if (AOut) {
+        AOut->FFailureStamped = stamped && StampIncludes(*includes, parseStart, entry.FSource, true);
+        AOut->FFailureSource = std::move(entry.FSource);
+      }
+      throw;
+    }
   }
   // A used unit's model made with an include missing is cached all the same:
   // its reader keeps a note of the missing include beside the entry.
@@ -624,11 +634,10 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
     why = "[" + std::to_string(e.PosXY.Y) + ", " + std::to_string(e.PosXY.X) + "] " + Utf16ToUtf8(e.Message());
   }
   const std::string message = fs::path(ASource).filename().string() + " " + why;
-  if (stamped) {
-    // The included files of the failed parse are not known here: the record
-    // holds for the file itself and the search path.
-    TUnitFailure::Save(ACacheFolder, {failure.FSource, searchPath, message});
-  }
+  // The record holds for the file, the files its parse included and the
+  // search path; without a sure stamp of each (one written during the parse)
+  // none is kept, and the unit is parsed again next time.
+  if (AOut.FFailureStamped) TUnitFailure::Save(ACacheFolder, {AOut.FFailureSource, searchPath, message});
   std::lock_guard lock(FLock);
   LogLocked(TimeOfDay() + "FName : " + ASource + " " + why);
   AddUnitFailureLocked("Used unit " + AName + ": " + message);

@@ -314,6 +314,10 @@ class TCodeCompleteInfo {
     // Read from the cache with a note of missing includes.
     bool FIncomplete = false;
     std::string FPlatform;  // the platform it was read under
+    // A source the parser rejected: its stamp and its includes' stamps, when
+    // all of them could be taken (the failure record holds for these).
+    TSourceStamp FFailureSource;
+    bool FFailureStamped = false;
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.
