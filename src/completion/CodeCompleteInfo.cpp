@@ -554,7 +554,7 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
           }
         }
       }
-      if (!loaded.FModel) ReadUsedSource(AName, source, platform, cacheFolder, paths, loaded);
+      if (!loaded.FModel) ReadUsedSource(AName, source, cache, platform, cacheFolder, paths, loaded);
     } else if (!cache.empty()) {
       std::string error;
       if (!ReadCacheFile(cache, &error, AName, loaded))
@@ -590,7 +590,7 @@ void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vecto
 }
 
 bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::string& ASource,
-                                       const std::string& APlatform, const std::string& ACacheFolder,
+                                       const std::string& ACache, const std::string& APlatform, const std::string& ACacheFolder,
                                        const std::vector<std::string>& APaths, TLoadedUnit& AOut) {
   const std::string searchPath = SearchPathText(APaths);
   TUnitFailure failure;
@@ -611,9 +611,13 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
     const std::string note = TUnitFailure::FileName(ACacheFolder, ASource);
     if (AOut.FMissedIncludes.empty()) {
       // Parsed whole (its cache file is written once the loader is idle): an
-      // earlier note or failure record no longer applies.
+      // earlier note or failure record no longer applies. A note's cache file
+      // goes first: its stamps still match, and without the note a run ending
+      // before the new file is written would take it for a whole model.
       std::error_code error;
-      if (AOut.FHasEntry) fs::remove(note, error);
+      if (AOut.FHasEntry && fs::exists(note, error) &&
+          (ACache.empty() || fs::remove(ACache, error) || !fs::exists(ACache, error)))
+        fs::remove(note, error);
       return true;
     }
     std::string message = fs::path(ASource).filename().string() + std::string(KMissingInclude);

@@ -323,7 +323,8 @@ class TCodeCompleteInfo {
   // run on any thread. What goes wrong is logged, a rejected source remembered.
   TLoadedUnit ReadUsedUnit(const std::string& AName);
   // Parses a used unit's source; a rejected source is remembered (TUnitFailure).
-  bool ReadUsedSource(const std::string& AName, const std::string& ASource,
+  // ACache: the unit's cache file found beside it (may be empty).
+  bool ReadUsedSource(const std::string& AName, const std::string& ASource, const std::string& ACache,
                       const std::string& APlatform, const std::string& ACacheFolder,
                       const std::vector<std::string>& APaths, TLoadedUnit& AOut);
   bool ReadCacheFile(const std::string& AFileName, std::string* AError, std::string_view AName,
