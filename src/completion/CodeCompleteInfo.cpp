@@ -136,7 +136,9 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
       std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
-  FThread.SetOnPause([this](TLifeThread<std::string>&) { WritePendingCacheFiles(false); });
+  FThread.SetOnPause([this](TLifeThread<std::string>&) {
+    if (WritePendingCacheFiles(false)) ReturnFreedMemory();
+  });
 }
 
 TCodeCompleteInfo::~TCodeCompleteInfo() {
@@ -760,7 +762,7 @@ bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& A
   }
 }
 
-void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
+bool TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
   std::vector<std::pair<TUnitRef, TCacheEntry>> pending;
   {
     std::lock_guard lock(FLock);
@@ -772,7 +774,7 @@ void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
   }
   for (const auto& [model, pendingEntry] : pending) {
     // A unit queued meanwhile goes first; an ending engine writes the rest itself.
-    if (!AAll && (FStopping || !FThread.Idle())) return;
+    if (!AAll && (FStopping || !FThread.Idle())) return false;
     const bool written = WriteCacheFile(*model, pendingEntry.FSource, pendingEntry.FCacheFolder);
     std::lock_guard lock(FLock);
     // The entry may have gone (the unit replaced): the file is still right
@@ -782,6 +784,20 @@ void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
     entry->second.FTried = true;
     entry->second.FWritten = written;
   }
+  return true;
+}
+
+void TCodeCompleteInfo::ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  // The heap pad (PadAllocatorHeaps) lets each allocator arena keep up to
+  // 64 MB of freed memory at its top, and free() never hands back the free
+  // pages below an arena's top: the readers', the loader's and the parse
+  // threads' arenas would hold the memory of a cold load's trees and texts
+  // for the rest of the session. Once the loader is idle and its files are
+  // written, that memory goes back to the system (the pad setting stays, so
+  // the next burst of reading grows its heaps in large steps again).
+  malloc_trim(0);
+#endif
 }
 
 size_t TCodeCompleteInfo::PendingCacheWrites() const {

@@ -302,7 +302,10 @@ class TCodeCompleteInfo {
   };
   // Writes the cache files of registered models not tried yet while the
   // loader stays idle (see PendingCacheWrites); all of them with AAll.
-  void WritePendingCacheFiles(bool AAll);
+  // False when it stopped early (the loader got work or the engine ends).
+  bool WritePendingCacheFiles(bool AAll);
+  // Hands the memory freed by a burst of reading back to the system.
+  static void ReturnFreedMemory();
   // A used unit read (from its cache file or its source) and not yet registered.
   struct TLoadedUnit {
     TUnitRef FModel;  // null when it could not be read
