@@ -136,7 +136,9 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
       std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
-  FThread.SetOnPause([this](TLifeThread<std::string>&) { WritePendingCacheFiles(false); });
+  FThread.SetOnPause([this](TLifeThread<std::string>&) {
+    if (WritePendingCacheFiles(false)) ReturnFreedMemory();
+  });
 }
 
 TCodeCompleteInfo::~TCodeCompleteInfo() {
@@ -245,8 +247,18 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     const TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
-    xml =
-        ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode);
+    try {
+      xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes,
+                       AMode);
+    } catch (...) {
+      // A used unit's rejection is remembered with the stamps of the files it
+      // included too, as the error may be in one of them.
+      if (AOut) {
+        AOut->FFailureStamped = stamped && StampIncludes(*includes, parseStart, entry.FSource, true);
+        AOut->FFailureSource = std::move(entry.FSource);
+      }
+      throw;
+    }
   }
   // A used unit's model made with an include missing is cached all the same:
   // its reader keeps a note of the missing include beside the entry.
@@ -544,7 +556,7 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
           }
         }
       }
-      if (!loaded.FModel) ReadUsedSource(AName, source, platform, cacheFolder, paths, loaded);
+      if (!loaded.FModel) ReadUsedSource(AName, source, cache, platform, cacheFolder, paths, loaded);
     } else if (!cache.empty()) {
       std::string error;
       if (!ReadCacheFile(cache, &error, AName, loaded))
@@ -580,7 +592,7 @@ void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vecto
 }
 
 bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::string& ASource,
-                                       const std::string& APlatform, const std::string& ACacheFolder,
+                                       const std::string& ACache, const std::string& APlatform, const std::string& ACacheFolder,
                                        const std::vector<std::string>& APaths, TLoadedUnit& AOut) {
   const std::string searchPath = SearchPathText(APaths);
   TUnitFailure failure;
@@ -601,9 +613,13 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
     const std::string note = TUnitFailure::FileName(ACacheFolder, ASource);
     if (AOut.FMissedIncludes.empty()) {
       // Parsed whole (its cache file is written once the loader is idle): an
-      // earlier note or failure record no longer applies.
+      // earlier note or failure record no longer applies. A note's cache file
+      // goes first: its stamps still match, and without the note a run ending
+      // before the new file is written would take it for a whole model.
       std::error_code error;
-      if (AOut.FHasEntry) fs::remove(note, error);
+      if (AOut.FHasEntry && fs::exists(note, error) &&
+          (ACache.empty() || fs::remove(ACache, error) || !fs::exists(ACache, error)))
+        fs::remove(note, error);
       return true;
     }
     std::string message = fs::path(ASource).filename().string() + std::string(KMissingInclude);
@@ -624,11 +640,10 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
     why = "[" + std::to_string(e.PosXY.Y) + ", " + std::to_string(e.PosXY.X) + "] " + Utf16ToUtf8(e.Message());
   }
   const std::string message = fs::path(ASource).filename().string() + " " + why;
-  if (stamped) {
-    // The included files of the failed parse are not known here: the record
-    // holds for the file itself and the search path.
-    TUnitFailure::Save(ACacheFolder, {failure.FSource, searchPath, message});
-  }
+  // The record holds for the file, the files its parse included and the
+  // search path; without a sure stamp of each (one written during the parse)
+  // none is kept, and the unit is parsed again next time.
+  if (AOut.FFailureStamped) TUnitFailure::Save(ACacheFolder, {AOut.FFailureSource, searchPath, message});
   std::lock_guard lock(FLock);
   LogLocked(TimeOfDay() + "FName : " + ASource + " " + why);
   AddUnitFailureLocked("Used unit " + AName + ": " + message);
@@ -747,7 +762,7 @@ bool TCodeCompleteInfo::WriteCacheFile(const TUnit& AUnit, const TSourceStamp& A
   }
 }
 
-void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
+bool TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
   std::vector<std::pair<TUnitRef, TCacheEntry>> pending;
   {
     std::lock_guard lock(FLock);
@@ -759,7 +774,7 @@ void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
   }
   for (const auto& [model, pendingEntry] : pending) {
     // A unit queued meanwhile goes first; an ending engine writes the rest itself.
-    if (!AAll && (FStopping || !FThread.Idle())) return;
+    if (!AAll && (FStopping || !FThread.Idle())) return false;
     const bool written = WriteCacheFile(*model, pendingEntry.FSource, pendingEntry.FCacheFolder);
     std::lock_guard lock(FLock);
     // The entry may have gone (the unit replaced): the file is still right
@@ -769,6 +784,20 @@ void TCodeCompleteInfo::WritePendingCacheFiles(bool AAll) {
     entry->second.FTried = true;
     entry->second.FWritten = written;
   }
+  return true;
+}
+
+void TCodeCompleteInfo::ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  // The heap pad (PadAllocatorHeaps) lets each allocator arena keep up to
+  // 64 MB of freed memory at its top, and free() never hands back the free
+  // pages below an arena's top: the readers', the loader's and the parse
+  // threads' arenas would hold the memory of a cold load's trees and texts
+  // for the rest of the session. Once the loader is idle and its files are
+  // written, that memory goes back to the system (the pad setting stays, so
+  // the next burst of reading grows its heaps in large steps again).
+  malloc_trim(0);
+#endif
 }
 
 size_t TCodeCompleteInfo::PendingCacheWrites() const {

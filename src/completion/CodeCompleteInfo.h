@@ -302,7 +302,10 @@ class TCodeCompleteInfo {
   };
   // Writes the cache files of registered models not tried yet while the
   // loader stays idle (see PendingCacheWrites); all of them with AAll.
-  void WritePendingCacheFiles(bool AAll);
+  // False when it stopped early (the loader got work or the engine ends).
+  bool WritePendingCacheFiles(bool AAll);
+  // Hands the memory freed by a burst of reading back to the system.
+  static void ReturnFreedMemory();
   // A used unit read (from its cache file or its source) and not yet registered.
   struct TLoadedUnit {
     TUnitRef FModel;  // null when it could not be read
@@ -314,12 +317,17 @@ class TCodeCompleteInfo {
     // Read from the cache with a note of missing includes.
     bool FIncomplete = false;
     std::string FPlatform;  // the platform it was read under
+    // A source the parser rejected: its stamp and its includes' stamps, when
+    // all of them could be taken (the failure record holds for these).
+    TSourceStamp FFailureSource;
+    bool FFailureStamped = false;
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.
   TLoadedUnit ReadUsedUnit(const std::string& AName);
   // Parses a used unit's source; a rejected source is remembered (TUnitFailure).
-  bool ReadUsedSource(const std::string& AName, const std::string& ASource,
+  // ACache: the unit's cache file found beside it (may be empty).
+  bool ReadUsedSource(const std::string& AName, const std::string& ASource, const std::string& ACache,
                       const std::string& APlatform, const std::string& ACacheFolder,
                       const std::vector<std::string>& APaths, TLoadedUnit& AOut);
   bool ReadCacheFile(const std::string& AFileName, std::string* AError, std::string_view AName,

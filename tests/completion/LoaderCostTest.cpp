@@ -174,6 +174,43 @@ TEST_F(LoaderCost, AUsedUnitTheParserRejectsIsParsedOnceUntilItChanges) {
   }
 }
 
+// A rejected parse whose error is in an included file is remembered with
+// that file's stamp: mending the include makes the unit load (also after a
+// restart), with no change to the unit's own file.
+TEST_F(LoaderCost, AUsedUnitRejectedForItsIncludeIsParsedAgainWhenTheIncludeIsMended) {
+  const std::string utils =
+      FProject.Write("Utils.pas", "unit Utils;\ninterface\n{$I bad.inc}\nimplementation\nend.\n");
+  const std::string bad = FProject.Write("bad.inc", "var X: ;\n");
+  const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(utils, past);
+  fs::last_write_time(bad, past);
+  const auto parsedHere = [](const TCodeCompleteInfo& AEngine) {
+    int lines = 0;
+    for (const std::string& line : AEngine.Log())
+      if (line.find("FName : ") != std::string::npos && line.find("Utils.pas") != std::string::npos) ++lines;
+    return lines;
+  };
+  struct TStep {
+    const char* FWhat;
+    std::function<void()> FChange;
+    bool FParsed;
+    bool FLoaded;
+  };
+  const TStep steps[] = {
+      {"first run", [] {}, true, false},
+      {"unchanged", [] {}, false, false},
+      {"include mended", [&] { FProject.Write("bad.inc", "var X: Integer;\n"); }, false, true},
+  };
+  for (const TStep& step : steps) {
+    step.FChange();
+    auto engine = Open(FProject.Path(), KMain);
+    const std::vector<std::string> told = engine->TakeUnitFailures();
+    EXPECT_EQ(parsedHere(*engine) > 0, step.FParsed) << step.FWhat;
+    EXPECT_EQ(InScope(*engine, "X"), step.FLoaded) << step.FWhat;
+    EXPECT_EQ(told.size(), step.FLoaded ? 0u : 1u) << step.FWhat;
+  }
+}
+
 // A used unit whose include is missing still gives its model; it is cached
 // and not parsed again until it, a file it included or the search path
 // changes, or the include is there; each run says which unit misses which
