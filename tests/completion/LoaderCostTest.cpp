@@ -34,6 +34,14 @@ class LoaderCost : public ::testing::Test {
   static int Parses(const TCodeCompleteInfo& AEngine) {
     return CountLines(AEngine.Log(), "TSyntaxNode.Parse Time(mc) : ");
   }
+  // Parses of a used unit the parser rejected: each leaves one log line naming
+  // the file (and, in APlace, where it failed).
+  static int RejectedParses(const TCodeCompleteInfo& AEngine, const std::string& APlace) {
+    int lines = 0;
+    for (const std::string& line : AEngine.Log())
+      if (line.find("FName : ") != std::string::npos && line.find(APlace) != std::string::npos) ++lines;
+    return lines;
+  }
   std::string CacheFile(const std::string& AName) const {
     return TSerializerUtils::CacheFolder(FProduct.Path(), TCodeCompleteInfo::DefaultPlatform()) + AName +
            ".JDO";
@@ -133,13 +141,6 @@ TEST_F(LoaderCost, AUsedUnitTheParserRejectsIsParsedOnceUntilItChanges) {
     EXPECT_TRUE(AEngine.TakeUnitFailures().empty());  // told once
     return lines;
   };
-  // A rejected parse leaves one line naming the file and where it failed.
-  const auto parsedHere = [](const TCodeCompleteInfo& AEngine) {
-    int lines = 0;
-    for (const std::string& line : AEngine.Log())
-      if (line.find("FName : ") != std::string::npos && line.find("Utils.pas [3, ") != std::string::npos) ++lines;
-    return lines;
-  };
   struct TStep {
     const char* FWhat;
     std::function<void()> FChange;
@@ -162,7 +163,7 @@ TEST_F(LoaderCost, AUsedUnitTheParserRejectsIsParsedOnceUntilItChanges) {
     step.FChange();
     auto engine = Open(FProject.Path(), KMain);
     const std::vector<std::string> told = failures(*engine);
-    EXPECT_EQ(parsedHere(*engine) > 0, step.FParsed) << step.FWhat;
+    EXPECT_EQ(RejectedParses(*engine, "Utils.pas [3, ") > 0, step.FParsed) << step.FWhat;
     EXPECT_EQ(InScope(*engine, "X"), step.FLoaded) << step.FWhat;
     if (step.FLoaded) {
       EXPECT_TRUE(told.empty()) << step.FWhat;
@@ -184,12 +185,6 @@ TEST_F(LoaderCost, AUsedUnitRejectedForItsIncludeIsParsedAgainWhenTheIncludeIsMe
   const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::last_write_time(utils, past);
   fs::last_write_time(bad, past);
-  const auto parsedHere = [](const TCodeCompleteInfo& AEngine) {
-    int lines = 0;
-    for (const std::string& line : AEngine.Log())
-      if (line.find("FName : ") != std::string::npos && line.find("Utils.pas") != std::string::npos) ++lines;
-    return lines;
-  };
   struct TStep {
     const char* FWhat;
     std::function<void()> FChange;
@@ -205,7 +200,7 @@ TEST_F(LoaderCost, AUsedUnitRejectedForItsIncludeIsParsedAgainWhenTheIncludeIsMe
     step.FChange();
     auto engine = Open(FProject.Path(), KMain);
     const std::vector<std::string> told = engine->TakeUnitFailures();
-    EXPECT_EQ(parsedHere(*engine) > 0, step.FParsed) << step.FWhat;
+    EXPECT_EQ(RejectedParses(*engine, "Utils.pas") > 0, step.FParsed) << step.FWhat;
     EXPECT_EQ(InScope(*engine, "X"), step.FLoaded) << step.FWhat;
     EXPECT_EQ(told.size(), step.FLoaded ? 0u : 1u) << step.FWhat;
   }

@@ -163,6 +163,15 @@ class CompletionGlueTest : public ::testing::Test {
 
   TQorFMXMemo* Memo() const { return Window->FSelectedMemo; }
   QString Status() const { return Window->lblCompile->text(); }
+  // Opens GlueMain, which uses GlueBroken, a unit the parser rejects at [3, …];
+  // true once the loader has tried it.
+  bool OpenAUnitUsingABrokenOne() {
+    WriteFile(QStringLiteral("GlueBroken.pas"), "unit GlueBroken;\ninterface\nvar X: ;\nimplementation\nend.\n");
+    Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"),
+                               "unit GlueMain;\ninterface\nuses GlueBroken;\nimplementation\nend.\n"));
+    ParseNow();
+    return WaitFor([&] { return Glue->CodeCompleteInfo()->ThreadLoad().Tasks().empty(); });
+  }
 
   // Parses the focused text now instead of on the next tick and shows the result.
   void ParseNow() {
@@ -745,11 +754,7 @@ TEST_F(CompletionGlueTest, ParseResultHeldWhileTheListIsOpenShowsWhenItCloses) {
 
 // A used unit the parser rejects is named on the status line once, with where and why.
 TEST_F(CompletionGlueTest, AUsedUnitThatFailsIsToldOnceOnTheStatusLine) {
-  WriteFile(QStringLiteral("GlueBroken.pas"), "unit GlueBroken;\ninterface\nvar X: ;\nimplementation\nend.\n");
-  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"),
-                             "unit GlueMain;\ninterface\nuses GlueBroken;\nimplementation\nend.\n"));
-  ParseNow();
-  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->ThreadLoad().Tasks().empty(); }));
+  ASSERT_TRUE(OpenAUnitUsingABrokenOne());
   Glue->ParseTimerTimer();
   const QString told = QStringLiteral(" | Used unit GlueBroken: GlueBroken.pas [3, ");
   EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
@@ -761,11 +766,7 @@ TEST_F(CompletionGlueTest, AUsedUnitThatFailsIsToldOnceOnTheStatusLine) {
 // Failures told on later ticks replace the earlier ones after the parse result:
 // the status line does not grow with every batch.
 TEST_F(CompletionGlueTest, UsedUnitFailuresDoNotPileUpOnTheStatusLine) {
-  WriteFile(QStringLiteral("GlueBroken.pas"), "unit GlueBroken;\ninterface\nvar X: ;\nimplementation\nend.\n");
-  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"),
-                             "unit GlueMain;\ninterface\nuses GlueBroken;\nimplementation\nend.\n"));
-  ParseNow();
-  ASSERT_TRUE(WaitFor([&] { return Glue->CodeCompleteInfo()->ThreadLoad().Tasks().empty(); }));
+  ASSERT_TRUE(OpenAUnitUsingABrokenOne());
   // As an earlier tick would have left it.
   Window->lblCompile->setText(Status() + QStringLiteral(" | Used unit GlueOld: GlueOld.pas [1, 1] gone"));
   Glue->ParseTimerTimer();
