@@ -3,9 +3,7 @@
 
 #include "pascal/PasLex.h"
 
-#include <cstddef>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 namespace iw::pascal {
@@ -19,41 +17,12 @@ bool IsFile(const fs::path& APath) {
   return fs::is_regular_file(APath, Error);
 }
 
-bool IsAscii(std::string_view ABytes) {
-  unsigned char Any = 0;
-  for (char C : ABytes)
-    Any |= static_cast<unsigned char>(C);
-  return Any < 0x80;
-}
-
-// DecodeText, with the common case of a source in plain ASCII widened in one
-// pass: the general UTF-8 decoder costs several times that per character.
-TDecodedText DecodeSource(std::string_view ABytes) {
-  std::size_t Start = 0;
-  TTextFormat Format = DetectEncoding(ABytes, Start);
-  const std::string_view Body = ABytes.substr(Start);
-  if (Format.Encoding != TTextEncoding::Utf8)
-    return DecodeText(ABytes);
-  TDecodedText Result;
-  if (IsAscii(Body)) {
-    Result.Text.resize(Body.size());
-    for (std::size_t I = 0; I < Body.size(); ++I)
-      Result.Text[I] = static_cast<unsigned char>(Body[I]);
-  } else {
-    Result.Text = Utf8ToUtf16(Body);
-  }
-  Result.Format = Format;
-  Result.Format.LineBreak = DetectLineBreak(Result.Text);
-  Result.Format.FinalLineBreak = EndsWithLineBreak(Result.Text);
-  return Result;
-}
-
 } // namespace
 
 TDecodedText ReadSourceFile(const std::string& AFileName, std::uintmax_t AMaxBytes) {
   // The file is opened without waiting and checked on its descriptor, and its size
   // before a byte is read.
-  return DecodeSource(ReadFileBytes(AFileName, AMaxBytes));
+  return DecodeText(ReadFileBytes(AFileName, AMaxBytes));
 }
 
 TFileIncludeHandler::TFileIncludeHandler(std::string AMainFile, std::vector<std::string> ASearchPath)

@@ -206,12 +206,35 @@ bool IsValidUtf8(std::string_view ABytes) {
   return true;
 }
 
+namespace {
+
+// Whether every byte is below 0x80, looked at a block at a time (a loop the
+// compiler vectorises) so that a text with a letter beyond ASCII early on
+// stops early.
+bool IsAscii(std::string_view ABytes) {
+  constexpr size_t kBlock = 256;
+  for (size_t at = 0; at < ABytes.size(); at += kBlock) {
+    unsigned char any = 0;
+    for (const char c : ABytes.substr(at, kBlock)) any |= static_cast<unsigned char>(c);
+    if (any >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Written through a pointer into a string sized for the most units there can
 // be (one per byte: no sequence gives more units than it has bytes) and cut
 // to what was written: appending unit by unit took two thirds of decoding the
-// used units' sources at a cold first completion answer (callgrind).
+// used units' sources at a cold first completion answer (callgrind). Most
+// sources are plain ASCII: those are widened in one pass, several times
+// cheaper per character than the general loop.
 std::u16string Utf8ToUtf16(std::string_view AUtf8) {
   std::u16string out(AUtf8.size(), u'\0');
+  if (IsAscii(AUtf8)) {
+    for (size_t i = 0; i < AUtf8.size(); ++i) out[i] = static_cast<unsigned char>(AUtf8[i]);
+    return out;
+  }
   char16_t* to = out.data();
   char32_t code;
   for (size_t i = 0; i < AUtf8.size();) {
