@@ -456,13 +456,16 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
   }
   iw::TDecodedText Decoded = iw::DecodeText(All);
   AFormat = Decoded.Format;
-  // This copy of the file's bytes is not needed once decoded: freed before the
-  // lines are made (the caller may still hold the bytes for an unedited save).
-  ABytes = QByteArray();
   const std::u16string& Text = Decoded.Text;
   AExact = true;
   CutLines(Text.data(), Text.size(), [&](size_t AStart, size_t AEnd) {
     AExact = AExact && LineComesBack(Text.data(), Text.size(), AStart, AEnd, AFormat.LineBreak, Memo != nullptr);
+  });
+  // The file's bytes serve again only for an unedited save of a text whose
+  // lines would not give them back: else they are freed before the lines are
+  // made, so that the load's peak holds no copy of them.
+  if (AExact) ABytes = QByteArray();
+  CutLines(Text.data(), Text.size(), [&](size_t AStart, size_t AEnd) {
     TLineRec Rec;
     Rec.Text = TCompactLine(Prepare(iw::FromU16(std::u16string_view(Text).substr(AStart, AEnd - AStart))));
     Recs.push_back(std::move(Rec));
@@ -503,24 +506,21 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   else Changed();
 }
 
-void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
-  // A pipe or device under the name is refused, not waited on.
-  QByteArray Bytes = iw::ReadRegularFile(AFileName);
-  const QByteArray Loaded = Bytes;  // shared, no copy
+void TFMXMemoStrings::LoadBytes(QByteArray&& ABytes, bool AFromFile) {
   iw::TTextFormat Format;
   bool Exact = false;
-  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format, Exact);
-  TakeLoadedLines(std::move(Recs), Format, true, std::move(Bytes), Exact ? nullptr : &Loaded);
+  std::vector<TLineRec> Recs = ReadLines(std::move(ABytes), Format, Exact);
+  // The bytes as read, for an unedited save (shared with the block, no copy).
+  const QByteArray Loaded = Exact ? QByteArray() : ABytes;
+  TakeLoadedLines(std::move(Recs), Format, AFromFile, std::move(ABytes), Exact ? nullptr : &Loaded);
 }
 
-void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) {
-  QByteArray Bytes = AStream.readAll();
-  const QByteArray Loaded = Bytes;
-  iw::TTextFormat Format;
-  bool Exact = false;
-  std::vector<TLineRec> Recs = ReadLines(std::move(Bytes), Format, Exact);
-  TakeLoadedLines(std::move(Recs), Format, false, std::move(Bytes), Exact ? nullptr : &Loaded);
+void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
+  // A pipe or device under the name is refused, not waited on.
+  LoadBytes(iw::ReadRegularFile(AFileName), true);
 }
+
+void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) { LoadBytes(AStream.readAll(), false); }
 
 void TFMXMemoStrings::SetEncoding(const iw::TTextFormat& AFormat) {
   if (AFormat == FEncoding) return;

@@ -215,9 +215,13 @@ class TFMXMemoStrings {
   void PlainClear();
   void PlainInsert(int AIndex, QStringList ALines);
   // Frees ABytes once decoded, before the lines are cut, unless lines borrow
-  // from them (then the caller hands ABytes on to TakeLoadedLines).
-  // AExact: the lines, written again, give back the bytes (see LoadedBytes).
+  // from them or an unedited save needs them (then the caller hands ABytes on
+  // to TakeLoadedLines). AExact: the lines, written again, give back the bytes
+  // (see LoadedBytes).
   std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat, bool& AExact) const;
+  // Reads the lines of ABytes and takes them, with the bytes for an unedited
+  // save where the lines would not give them back.
+  void LoadBytes(QByteArray&& ABytes, bool AFromFile);
   // ALoaded: the bytes to keep for an unedited save, or null.
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile,
                        QByteArray&& ABlock, const QByteArray* ALoaded);
