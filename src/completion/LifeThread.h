@@ -96,8 +96,11 @@ class TLifeThread {
       };
       forget(FSuccessTasks);
       forget(FFailedTasks);
+      // One pass over the queue, not one per value: a platform change retries
+      // every registered unit while a long uses clause may still be queued.
+      const std::unordered_set<T> queued(FTasks.begin(), FTasks.end());
       for (const T& value : ATasks)
-        if (std::find(FTasks.begin(), FTasks.end(), value) == FTasks.end()) FKnown.erase(value);
+        if (!queued.contains(value)) FKnown.erase(value);
     }
     AddTask(ATasks);
   }
