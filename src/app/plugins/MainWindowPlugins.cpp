@@ -180,6 +180,9 @@ void TfrmMain::RefreshPluginLists() {
 }
 
 // Filling sends no selection changes: the selection is the list's current plugin.
+// Each item is built whole before it joins the list: a change to an item already in
+// a list looks the item up there, which would make filling cost the list's length
+// squared.
 void TfrmMain::FillPluginList(QListWidget* AList) {
   if (!AList || !FPlugins) return;
   const QSignalBlocker blocker(AList);
@@ -187,12 +190,13 @@ void TfrmMain::FillPluginList(QListWidget* AList) {
   AList->clear();
   for (int i = 0; i < FPlugins->Count(); ++i) {
     const TPlugin* plugin = FPlugins->Items(i);
-    auto* item = new QListWidgetItem(plugin->FName, AList);
+    auto* item = new QListWidgetItem(plugin->FName);
     if (!plugin->FIcon.isNull()) {
       item->setIcon(QIcon(QPixmap::fromImage(plugin->FIcon.scaled(PluginImageSize, PluginImageSize,
                                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
     }
     item->setSizeHint(QSize(PluginImageSize, PluginItemHeight));
+    AList->addItem(item);
   }
   AList->setCurrentRow(FPlugins->ItemIndex());
   AList->setUpdatesEnabled(true);

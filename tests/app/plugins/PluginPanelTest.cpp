@@ -305,12 +305,20 @@ TEST_F(PluginPanelTest, HostilePluginsFiles) {
   WriteBytes(longOther, json.toBase64() + "\r\n");
   int resets = 0;
   QObject::connect(w->lvPlugins->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  // An item changed once it is in a list is looked up there, item by item: each is
+  // built whole before it joins, so filling is linear in the length of the list.
+  int changedInList = 0;
+  for (QListWidget* list : {w->lvPlugins, w->FrameOptions->lvPlugins}) {
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, [&] { ++changedInList; });
+  }
   Dialogs->OpenNames = {longOther};
   w->actLoadPlugin->trigger();
   EXPECT_EQ(w->lvPlugins->count(), 3000);
+  EXPECT_EQ(w->FrameOptions->lvPlugins->count(), 3000);
   EXPECT_EQ(w->lvPlugins->currentRow(), 2999);
   EXPECT_EQ(w->Plugins()->ItemIndex(), 2999);
   EXPECT_LE(resets, 2);
+  EXPECT_EQ(changedInList, 0);
   EXPECT_EQ(Dialogs->Messages.size(), 2);
 }
 
