@@ -72,8 +72,8 @@ void TfrmMain::AddPluginListView(QListWidget* AList) {
 }
 
 // Start-up: the list on the product folder's plugins file. A file that cannot be
-// read is told once the window shows; the list starts empty and the file is kept
-// as .bak before it is written again.
+// read is told once the window shows; the list starts empty and the file is never
+// written over. Entries that cannot be taken whole are told the same way.
 void TfrmMain::StartPlugins() {
   FPlugins = std::make_unique<TPlugins>(GetProductFolder() + QStringLiteral("filePlugins.plugins"));
   FPlugins->OnNotify = [this](TPlugin*, TPluginNotification) { PluginsNotify(); };
@@ -95,12 +95,16 @@ void TfrmMain::StartPlugins() {
   if (!FPlugins->LoadError().isEmpty()) {
     const QString text = QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError();
     QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
+  } else if (!FPlugins->LoadNote().isEmpty()) {
+    const QString text = FPlugins->LoadNote();
+    QTimer::singleShot(0, this, [this, text] { FDialogs->ShowMessage(text); });
   }
 }
 
-// Shutdown: the file is written; the window is going, so a failure can only be logged.
-// A file that could not be read is never written over: plugins added meanwhile go to
-// a file beside it.
+// Shutdown: the file is written when the list changed (merged with changes another
+// instance made to it meanwhile); the window is going, so a failure or a merge can
+// only be logged. A file that could not be read is never written over: plugins added
+// meanwhile go to a file beside it.
 void TfrmMain::FinishPlugins() {
   if (!FPlugins) return;
   FPlugins->OnNotify = nullptr;
@@ -111,7 +115,15 @@ void TfrmMain::FinishPlugins() {
   }
   try {
     if (!FPlugins->LoadFailed()) {
-      FPlugins->SaveToFile();
+      if (FPlugins->Modified()) {
+        try {
+          FPlugins->SaveToFile();
+        } catch (const std::exception& e) {
+          qWarning("Save plugins: %s", e.what());
+          qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
+        }
+        if (!FPlugins->SaveNote().isEmpty()) qWarning("Save plugins: %s", qPrintable(FPlugins->SaveNote()));
+      }
     } else if (!FPlugins->IsEmpty()) {
       qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
     }
@@ -147,8 +159,10 @@ void TfrmMain::ChoosePluginsFile() {
   if (!FDialogs->AskOpenFileName(fileName, {QStringLiteral("Plugins (*.plugins)"), QStringLiteral("All files (*)")}))
     return;
   if (fileName == FPlugins->FileName()) return;
-  // A file that could not be read is never written over; it stays as it is.
-  if (!FPlugins->FileName().isEmpty() && !FPlugins->LoadFailed() && !SavePlugins()) return;
+  // A file that could not be read is never written over; it stays as it is. A list
+  // nobody changed is not written.
+  if (!FPlugins->FileName().isEmpty() && !FPlugins->LoadFailed() && FPlugins->Modified() && !SavePlugins())
+    return;
   // The lists are filled once for the whole file, not once per plugin read (a long
   // file would cost its length squared).
   auto onNotify = std::exchange(FPlugins->OnNotify, nullptr);
@@ -157,18 +171,29 @@ void TfrmMain::ChoosePluginsFile() {
   FPlugins->OnNotify = std::move(onNotify);
   FPlugins->OnChangeCurrent = std::move(onChangeCurrent);
   RefreshPluginLists();
-  if (!FPlugins->LoadError().isEmpty()) FDialogs->ShowMessage(QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError());
+  if (!FPlugins->LoadError().isEmpty()) {
+    FDialogs->ShowMessage(QStringLiteral("Error: Load plugins: ") + FPlugins->LoadError());
+  } else if (!FPlugins->LoadNote().isEmpty()) {
+    FDialogs->ShowMessage(FPlugins->LoadNote());
+  }
 }
 
 void TfrmMain::RemovePlugin() { FPlugins->RemoveCurrent(); }
 
+// A file changed elsewhere meanwhile is merged with the list: the lists show the
+// result and the message says what came in.
 bool TfrmMain::SavePlugins() {
   try {
-    return FPlugins->SaveToFile();
+    if (!FPlugins->SaveToFile()) return false;
   } catch (const std::exception&) {
     FDialogs->ShowMessage(CurrentErrorText("Error: Save plugins: "));
     return false;
   }
+  if (!FPlugins->SaveNote().isEmpty()) {
+    RefreshPluginLists();
+    FDialogs->ShowMessage(FPlugins->SaveNote());
+  }
+  return true;
 }
 
 void TfrmMain::PluginsNotify() { RefreshPluginLists(); }

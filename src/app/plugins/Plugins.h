@@ -11,6 +11,15 @@
 // deeper than 64 levels, larger than 64 MiB) leaves the list as it was and is
 // reported through LoadError(); it is never written over (SaveToFile refuses), so
 // nothing the user had is lost.
+//
+// Each plugin keeps the entry it was read from. Entries the program cannot take
+// whole (not an object, values of another kind, a script or icon that does not
+// decode) are told through LoadNote() and written back as they were; an edited
+// plugin keeps the keys this program does not know and the values it did not take
+// and the user did not change. Modified() says whether the list differs from the
+// file. A save first reads the file again: when it changed since this list read or
+// wrote it (another instance of the program, say), both sides' changes are merged
+// entry by entry and SaveNote() says so.
 #pragma once
 
 #include <QImage>
@@ -19,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace iw {
@@ -58,10 +68,33 @@ class TPlugin {
   void SetScript(const QString& AValue);
 
   // False when the value is not a JSON object; the fields read are those present.
-  // AJson is a rapidjson::Value (kept out of this header).
-  bool LoadFromJson(const void* AJson);
-  // The compact JSON object text of this plugin.
+  // AJson is a rapidjson::Value (kept out of this header). AProblem, when given,
+  // receives what could not be taken (empty when everything was).
+  bool LoadFromJson(const void* AJson, QString* AProblem = nullptr);
+  // The compact JSON object text of this plugin: the entry it was read from while
+  // no field changed; else the five pairs, a value this program could not take and
+  // the user did not change as it was read, then the keys it does not know.
   QString SaveToJson() const;
+
+  // The fields differ from the entry the plugin was read from (or there is none).
+  bool Edited() const;
+
+ private:
+  friend class TPlugins;
+  // The entry read or last written for this plugin, and the fields as they were then.
+  struct TSource {
+    QByteArray Json;     // compact JSON text
+    int BaseIndex = -1;  // its place in the file as the list last read or wrote it
+    QString Name;
+    QString Path;
+    QString ScriptText;
+    int32_t Type = 0;
+    QImage Icon;
+  };
+  void Remember(const QByteArray& AJson, int ABaseIndex);
+  QByteArray EntryJson() const;
+
+  std::optional<TSource> FSource;
 };
 
 enum class TPluginNotification { Added, Removed };
@@ -102,9 +135,11 @@ class TPlugins {
   // The whole file text: Base64 of the JSON array, 76-character lines.
   QString SaveToJson() const;
   // False without a file name. Creates the folder, then writes the lines (CR LF)
-  // atomically. Throws EFileError when the folder or the file cannot be written,
-  // and when FileName() is a file that failed to load (LoadFailed), which is left as
-  // it is.
+  // atomically; a file changed since the list read or wrote it is merged first (the
+  // list then holds the result, SaveNote says so). Throws EFileError when the folder
+  // or the file cannot be written, when the changed file cannot be read now, and
+  // when FileName() is a file that failed to load (LoadFailed); such files are left
+  // as they are.
   bool SaveToFile();
   // FileName() exists and could not be read by the last load.
   bool LoadFailed() const;
@@ -113,22 +148,45 @@ class TPlugins {
   QString SaveBeside() const;
   // Why the last load failed; empty after a good load.
   const QString& LoadError() const { return FLoadError; }
+  // After a good load: the entries that could not be taken whole (the first few,
+  // with their numbers), which are kept as they are; empty when there are none.
+  const QString& LoadNote() const { return FLoadNote; }
+  // The list differs from its file: a plugin was added, removed or edited since the
+  // file was read or written (or the file is missing and the list is not empty).
+  bool Modified() const;
+  // After a save that merged changes made to the file elsewhere: what was taken in;
+  // the list then holds the merged plugins. Empty otherwise.
+  const QString& SaveNote() const { return FSaveNote; }
 
   // Every add and remove.
   std::function<void(TPlugin* APlugin, TPluginNotification AAction)> OnNotify;
   std::function<void(int AIndex)> OnChangeCurrent;
 
  private:
-  bool LoadFromJsonText(const QByteArray& AJson);
-  void WriteFile(const QString& AFileName) const;
+  // Fills the list from a parsed JSON array (a rapidjson::Document), each plugin
+  // remembering its entry; what cannot be taken goes to LoadNote().
+  void TakeEntries(const void* ADocument);
+  std::vector<QByteArray> OwnEntries() const;
+  // The list no longer stands for a file's contents: every plugin counts as added.
+  void ForgetBase();
+  // The entries to write: this list's, merged with the file's AFileBytes when the
+  // file changed since it was read or written; may replace the list's plugins.
+  std::vector<QByteArray> MergeWith(const QByteArray& AFileBytes);
+  void WriteFile(const QString& AFileName, const QByteArray& ABytes) const;
   void Notify(TPlugin* APlugin, TPluginNotification AAction);
 
   std::vector<std::unique_ptr<TPlugin>> FItems;
   int32_t FItemIndex = -1;
   QString FFileName;
   QString FLoadError;
+  QString FLoadNote;
+  QString FSaveNote;
   QString FBadFile;  // a file that failed to load: never written over
   QString FBadFileError;
+  // The file as the list last read or wrote it: its entries and a digest of its bytes.
+  std::vector<QByteArray> FBaseEntries;
+  QByteArray FBaseDigest;     // empty: no file stood behind the list
+  bool FListChanged = false;  // a plugin added or removed since
 };
 
 // "url", "plugin": the names of the plugin types, in type order.

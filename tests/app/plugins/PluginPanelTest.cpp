@@ -20,7 +20,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -276,6 +278,74 @@ TEST_F(PluginPanelTest, BadPluginsFileIsNeverOverwritten) {
   ASSERT_EQ(back.Count(), 1);
   EXPECT_EQ(back.Items(0)->FName, QStringLiteral("new"));
   QFile::remove(PluginsFile() + QStringLiteral(".unsaved"));
+}
+
+// A plugins file with entries the program cannot take and keys it does not know:
+// told once at start-up; a run without edits leaves the file untouched, and a run
+// with an edit keeps those entries and keys as they were.
+TEST_F(PluginPanelTest, OddEntriesAreToldOnceAndKept) {
+  const QByteArray json =
+      R"([1,null,{"name":5,"path":["a"]},{"name":"s","script":"%%%","icon":"not Base64!"},)"
+      R"({"name":"k","type":"0","path":"p","script":"","icon":"","extra":"keepme"}])";
+  const QByteArray bytes = json.toBase64() + "\r\n";  // one long line: another layout than ours
+  QDir().mkpath(GetProductFolder());
+  WriteBytes(PluginsFile(), bytes);
+  const QDateTime stamp = QDateTime::currentDateTime().addDays(-3);
+  {
+    QFile file(PluginsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+  }
+  {
+    auto w = Start();
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("4 entries could not be read whole")), -1)
+        << Dialogs->Messages[0].toStdString();
+    EXPECT_EQ(w->lvPlugins->count(), 5);
+  }
+  EXPECT_EQ(FileBytes(PluginsFile()), bytes);
+  EXPECT_EQ(QFileInfo(PluginsFile()).lastModified().toSecsSinceEpoch(), stamp.toSecsSinceEpoch())
+      << "not written";
+  {
+    auto w = Start();
+    AddNamed(*w, QStringLiteral("new"));
+  }
+  QByteArray written;
+  ASSERT_TRUE(DecodeBase64Text(QString::fromLatin1(FileBytes(PluginsFile())), written));
+  EXPECT_EQ(written, json.chopped(1) + R"(,{"name":"new","type":"0","path":"","script":"","icon":""}])");
+}
+
+// Two windows on one home folder: what each adds survives the other's close, and
+// a window that changed nothing writes nothing.
+TEST_F(PluginPanelTest, TwoWindowsKeepEachOthersPlugins) {
+  auto first = Start();
+  AddNamed(*first, QStringLiteral("first"));
+  TScriptedDialogs* idleDialogs = nullptr;
+  auto idle = test::StartWindow(idleDialogs);
+  {
+    TScriptedDialogs* secondDialogs = nullptr;
+    auto second = test::StartWindow(secondDialogs);
+    AddNamed(*second, QStringLiteral("second"));
+  }
+  idle.reset();
+  first.reset();
+  TPlugins back(PluginsFile());
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(back.Items(0)->FName, QStringLiteral("first"));
+  EXPECT_EQ(back.Items(1)->FName, QStringLiteral("second"));
+  // Save Plugin in a window takes in what another one wrote, and shows it.
+  auto w = Start();
+  {
+    TScriptedDialogs* otherDialogs = nullptr;
+    auto other = test::StartWindow(otherDialogs);
+    AddNamed(*other, QStringLiteral("third"));
+  }
+  AddNamed(*w, QStringLiteral("fourth"));
+  w->actSavePlugin->trigger();
+  EXPECT_EQ(ItemTexts(w->lvPlugins), (QStringList{"first", "second", "fourth", "third"}));
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_NE(Dialogs->Messages[0].indexOf(QStringLiteral("changed elsewhere")), -1)
+      << Dialogs->Messages[0].toStdString();
 }
 
 // Hostile plugins files in the window: one nested a million levels deep is told at

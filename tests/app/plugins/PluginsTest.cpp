@@ -1,12 +1,14 @@
 // The plugin list and its file: the exact file layout (Base64 lines, the compact
-// JSON inside, Base64 scripts and icons), round trips, the current plugin, and
-// files that cannot be read (list kept, error told, file kept as .bak).
+// JSON inside, Base64 scripts and icons), round trips, the current plugin, files
+// that cannot be read (list kept, error told, file never written over), entries
+// that cannot be taken kept as they are, and two lists merging on one file.
 #include "app/plugins/Plugins.h"
 
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,6 +327,149 @@ TEST_F(PluginsTest, FilesWithRawBackslashesAreRead) {
   ASSERT_EQ(back.Count(), 1);
   EXPECT_EQ(back.Items(0)->FName, plugins.Items(0)->FName);
   EXPECT_EQ(back.Items(0)->FScript, plugins.Items(0)->FScript);
+}
+
+QStringList Names(const TPlugins& APlugins) {
+  QStringList names;
+  for (int i = 0; i < APlugins.Count(); ++i) names << APlugins.Items(i)->FName;
+  return names;
+}
+
+// Entries the program cannot take whole (values of the wrong kind, scripts and
+// icons that do not decode, pictures over the image size limit, non-objects, deep
+// nesting) and keys it does not know: told once when the file is read, and kept as
+// they were when the list is written after an edit; a list nobody changed needs no
+// writing. The last entry is renamed and a plugin is added before the write.
+TEST_F(PluginsTest, EntriesNotTakenAndUnknownKeysAreKept) {
+  const QByteArray hugePicture = QByteArray("P6\n40000 40000\n255\n").append(12, '\0').toBase64();
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Icon().save(&buffer, "PNG"));
+  }
+  const QByteArray pngOneLine = png.toBase64();  // no line breaks: another layout than ours
+  const QByteArray deep = QByteArray(60, '[') + QByteArray(60, ']');
+  const QByteArray script = QByteArray(100, 's').toBase64();
+  const QByteArray rawScript = EncodeBase64Lines(QByteArray(100, 's')).toLatin1();
+  const struct {
+    const char* Case;
+    QByteArray Json;
+    const char* Note;    // a part of what is told; "" for nothing
+    QByteArray Renamed;  // the array written once the last entry is renamed
+  } rows[] = {
+      {"values of the wrong kind", R"([{"name":5,"path":["a"]},{"name":"b","type":"x"}])",
+       "2 entries could not be read whole",
+       R"([{"name":5,"path":["a"]},{"name":"renamed","type":"x","path":"","script":"","icon":""}])"},
+      {"not objects", R"([1,null,)" + deep + R"(,"text",{"name":"ok","type":"1"}])", "entry 3: not an object",
+       R"([1,null,)" + deep + R"(,"text",{"name":"renamed","type":"1","path":"","script":"","icon":""}])"},
+      {"a script that is not Base64", R"([{"name":"s","type":"1","path":"","script":"%%% no","icon":""}])",
+       "entry 1: \"script\"", R"([{"name":"renamed","type":"1","path":"","script":"%%% no","icon":""}])"},
+      {"icons that are no pictures",
+       R"([{"name":"i","icon":"not Base64!"},{"name":"j","icon":"bm90IGEgcGljdHVyZQ=="}])",
+       "entry 2: \"icon\"",
+       R"([{"name":"i","icon":"not Base64!"},{"name":"renamed","type":"0","path":"","script":"","icon":"bm90IGEgcGljdHVyZQ=="}])"},
+      {"a picture over the image size limit", R"([{"name":"big","icon":")" + hugePicture + R"("}])",
+       "entry 1: \"icon\"",
+       R"([{"name":"renamed","type":"0","path":"","script":"","icon":")" + hugePicture + R"("}])"},
+      {"unknown keys",
+       R"([{"name":"k","type":"0","path":"p","script":"","icon":"","extra":"keepme","more":{"a":[1,2.5]}}])",
+       "",
+       R"([{"name":"renamed","type":"0","path":"p","script":"","icon":"","extra":"keepme","more":{"a":[1,2.5]}}])"},
+      {"a picture and a script in another layout",
+       R"([{"name":"g","type":1,"script":")" + script + R"(","icon":")" + pngOneLine +
+           R"("},{"name":"last"}])",
+       "",
+       R"([{"name":"g","type":1,"script":")" + script + R"(","icon":")" + pngOneLine +
+           R"("},{"name":"renamed","type":"0","path":"","script":"","icon":""}])"},
+      {"an earlier version's file", "[{\"name\":\"C:\\x\",\"script\":\"" + rawScript + "\"}]", "",
+       R"([{"name":"renamed","type":"0","path":"","script":")" +
+           QByteArray(rawScript).replace("\r\n", "\\r\\n") + R"(","icon":""}])"},
+  };
+  const QByteArray added = R"({"name":"new","type":"0","path":"","script":"","icon":""})";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    WriteBytes(Name(), FileFor(row.Json));
+    TPlugins plugins(Name());
+    EXPECT_TRUE(plugins.LoadError().isEmpty()) << plugins.LoadError().toStdString();
+    if (*row.Note) {
+      EXPECT_NE(plugins.LoadNote().indexOf(QString::fromUtf8(row.Note)), -1)
+          << plugins.LoadNote().toStdString();
+      EXPECT_NE(plugins.LoadNote().indexOf(Name()), -1);
+    } else {
+      EXPECT_TRUE(plugins.LoadNote().isEmpty()) << plugins.LoadNote().toStdString();
+    }
+    EXPECT_FALSE(plugins.Modified());
+    ASSERT_GT(plugins.Count(), 0);
+    plugins.Items(plugins.Count() - 1)->FName = QStringLiteral("renamed");
+    EXPECT_TRUE(plugins.Modified());
+    plugins.Add(MakePlugin(QStringLiteral("new"), 0, {}, {}));
+    ASSERT_TRUE(plugins.SaveToFile());
+    EXPECT_FALSE(plugins.Modified());
+    QByteArray json;
+    ASSERT_TRUE(DecodeBase64Text(QString::fromLatin1(FileBytes(Name())), json));
+    EXPECT_EQ(json, row.Renamed.chopped(1) + "," + added + "]");
+    TPlugins back(Name());
+    EXPECT_EQ(back.Count(), plugins.Count());
+    EXPECT_EQ(back.LoadNote().isEmpty(), !*row.Note);
+  }
+  // Adding or removing marks a list changed until it is written.
+  WriteBytes(Name(), FileFor("[{},{}]"));
+  TPlugins plugins(Name());
+  EXPECT_FALSE(plugins.Modified());
+  plugins.RemoveCurrent();
+  EXPECT_TRUE(plugins.Modified());
+  ASSERT_TRUE(plugins.SaveToFile());
+  EXPECT_FALSE(plugins.Modified());
+  EXPECT_EQ(TPlugins(Name()).Count(), 1);
+}
+
+// Two lists read from one file and written in turn: the second write takes in
+// what the first added, removed and changed, keeps its own changes, and says so.
+// A plugin changed on both sides is kept in both versions; a file that cannot be
+// read any more is not written over.
+TEST_F(PluginsTest, TwoListsOnOneFileKeepEachOthersChanges) {
+  {
+    TPlugins base;
+    for (const char* name : {"p1", "p2", "p3"}) base.Add(MakePlugin(QString::fromLatin1(name), 0, {}, {}));
+    base.SetFileName(Name());
+    ASSERT_TRUE(base.SaveToFile());
+  }
+  TPlugins a(Name());
+  TPlugins b(Name());
+  b.SetItemIndex(2);
+  b.RemoveCurrent();
+  b.Add(MakePlugin(QStringLiteral("p4"), 0, {}, {}));
+  ASSERT_TRUE(b.SaveToFile());
+  EXPECT_TRUE(b.SaveNote().isEmpty()) << "the file was as b read it";
+  a.SetItemIndex(0);
+  a.RemoveCurrent();
+  a.Items(0)->FName = QStringLiteral("p2 here");
+  a.Add(MakePlugin(QStringLiteral("p5"), 0, {}, {}));
+  ASSERT_TRUE(a.SaveToFile());
+  const QStringList merged = {"p2 here", "p5", "p4"};
+  EXPECT_EQ(Names(TPlugins(Name())), merged);
+  EXPECT_EQ(Names(a), merged);
+  EXPECT_EQ(a.Current()->FName, QStringLiteral("p5"));
+  EXPECT_NE(a.SaveNote().indexOf(QStringLiteral("changed elsewhere")), -1) << a.SaveNote().toStdString();
+  EXPECT_FALSE(a.Modified());
+
+  TPlugins c(Name());
+  TPlugins d(Name());
+  c.Items(0)->FName = QStringLiteral("from c");
+  d.Items(0)->FName = QStringLiteral("from d");
+  ASSERT_TRUE(c.SaveToFile());
+  ASSERT_TRUE(d.SaveToFile());
+  EXPECT_EQ(Names(TPlugins(Name())), (QStringList{"from d", "from c", "p5", "p4"}));
+
+  TPlugins e(Name());
+  e.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
+  WriteBytes(Name(), "not Base64 any more!\r\n");
+  EXPECT_THROW(e.SaveToFile(), EFileError);
+  EXPECT_EQ(FileBytes(Name()), QByteArray("not Base64 any more!\r\n"));
+  ASSERT_TRUE(QFile::remove(Name()));
+  ASSERT_TRUE(e.SaveToFile());  // removed meanwhile: written anew
+  EXPECT_EQ(TPlugins(Name()).Count(), 5);
 }
 
 TEST_F(PluginsTest, AnUnwritableFileIsAnError) {
