@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window with a long plugins file: the time to
-// read the list, to show the window with both plugin lists filled, and to close it.
+// read the list, to show the window with both plugin lists filled, and to close it;
+// then a save, and a save that merges what another list wrote meanwhile.
 // Runs offscreen in a home folder of its own.
 //
 // Usage: plugins_start_bench [entries]   (default 200000)
@@ -58,7 +59,21 @@ int main(int argc, char** argv) {
               window->lvPlugins->count());
   timer.restart();
   window.reset();
-  std::printf("window closed: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+  std::printf("window closed, nothing changed: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+
+  // Two lists on the file: one adds a plugin and saves, the other renames one and
+  // saves, which merges the first one's addition.
+  iw::TPlugins first(fileName);
+  iw::TPlugins second(fileName);
+  first.Add(std::make_unique<iw::TPlugin>());
+  timer.restart();
+  first.SaveToFile();
+  std::printf("save after an add: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+  second.Items(0)->FName = QStringLiteral("renamed");
+  timer.restart();
+  second.SaveToFile();
+  std::printf("save merging the other list's add: %.0f ms (%d plugins)\n", timer.nsecsElapsed() / 1e6,
+              second.Count());
 
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
