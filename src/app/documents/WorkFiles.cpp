@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace iw {
 namespace {
 
@@ -160,21 +162,24 @@ void TWorkFilesTree::AddToWorkList(const QString& AFileName, TFileType AFileType
   if (FilenameExists(AFileName, APane)) return;
   auto item = std::make_unique<TWorkItem>(AFileName, AFileType, APane);
   AddTreeItem(*item);
+  FByName.insert(FileNameKey(AFileName), item.get());
   FWorkList.push_back(std::move(item));
 }
 
-bool TWorkFilesTree::FilenameExists(const QString& AFileName, int) const { return IndexOfByFileName(AFileName) >= 0; }
+bool TWorkFilesTree::FilenameExists(const QString& AFileName, int) const {
+  return WorkItemByFileName(AFileName);
+}
 
 int TWorkFilesTree::IndexOfByFileName(const QString& AFileName) const {
-  for (size_t i = 0; i < FWorkList.size(); ++i) {
-    if (SameFileName(FWorkList[i]->FileName(), AFileName)) return static_cast<int>(i);
-  }
-  return -1;
+  const TWorkItem* item = WorkItemByFileName(AFileName);
+  if (!item) return -1;
+  const auto it = std::find_if(FWorkList.begin(), FWorkList.end(),
+                               [&](const auto& AEntry) { return AEntry.get() == item; });
+  return static_cast<int>(it - FWorkList.begin());
 }
 
 TWorkItem* TWorkFilesTree::WorkItemByFileName(const QString& AFileName) const {
-  const int index = IndexOfByFileName(AFileName);
-  return index < 0 ? nullptr : Items(index);
+  return FByName.value(FileNameKey(AFileName), nullptr);
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame* AFrame) {
@@ -189,21 +194,18 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame* AFrame) {
 }
 
 void TWorkFilesTree::DeleteFromWorkList(const QString& AFileName, int APane) {
-  for (auto it = FWorkList.begin(); it != FWorkList.end(); ++it) {
-    if (SameFileName((*it)->FileName(), AFileName) && (*it)->Tag() == APane) {
-      FWorkList.erase(it);
-      return;
-    }
-  }
+  TWorkItem* item = WorkItemByFileName(AFileName);
+  if (!item || item->Tag() != APane) return;
+  FByName.remove(FileNameKey(AFileName));
+  std::erase_if(FWorkList, [&](const auto& AEntry) { return AEntry.get() == item; });
 }
 
 void TWorkFilesTree::RenameWorkItem(const QString& AOldName, const QString& ANewName, int APane) {
-  for (const auto& item : FWorkList) {
-    if (SameFileName(item->FileName(), AOldName) && item->Tag() == APane) {
-      item->SetFileName(ANewName);
-      return;
-    }
-  }
+  TWorkItem* item = WorkItemByFileName(AOldName);
+  if (!item || item->Tag() != APane) return;
+  FByName.remove(FileNameKey(AOldName));
+  item->SetFileName(ANewName);
+  FByName.insert(FileNameKey(ANewName), item);
 }
 
 void TWorkFilesTree::SetFileChanges(const QString& AFileName, bool AValue) {
@@ -251,11 +253,15 @@ void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
   root->setExpanded(true);
 }
 
+// Called on every move of the pointer over the list: only the image shown and the
+// one to show are touched.
 void TWorkFilesTree::ShowCloseImage(QTreeWidgetItem* AItem) {
-  for (const auto& item : FWorkList) {
-    if (!item->FCloseImage) continue;
-    item->FCloseImage->setVisible(item->FTreeViewItem == AItem && AItem);
-  }
+  const TWorkItem* item = AItem ? WorkItemByFileName(AItem->data(0, FileNameRole).toString()) : nullptr;
+  QWidget* image = item && item->FTreeViewItem == AItem ? item->FCloseImage : nullptr;
+  if (FShownCloseImage == image) return;
+  if (FShownCloseImage) FShownCloseImage->hide();
+  FShownCloseImage = image;
+  if (image) image->show();
 }
 
 bool TWorkFilesTree::eventFilter(QObject* AWatched, QEvent* AEvent) {

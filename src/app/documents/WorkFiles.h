@@ -2,7 +2,8 @@
 // the document's text while its pane shows another one, with its modified and
 // changed-on-disk flags and its styler. The list lives for the run only.
 //
-// TWorkFilesTree is the list; given a tree view it also keeps one item per entry
+// TWorkFilesTree is the list, kept by name as well as in order (a lookup costs
+// the same however many documents are open); given a tree view it also keeps one item per entry
 // under the view's first top-level item ("WORKING FILES"), each with a close
 // image that shows while the pointer is over the item. Without a tree view the
 // list runs headless.
@@ -20,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,7 +49,6 @@ class TWorkItem {
   TWorkItem& operator=(const TWorkItem&) = delete;
 
   const QString& FileName() const { return FFileName; }
-  void SetFileName(const QString& AValue);
   // The pane the name was first opened in (1 to 3).
   int Tag() const { return FTag; }
   TFileType FileType() const { return FFileType; }
@@ -83,6 +84,8 @@ class TWorkItem {
 
  private:
   friend class TWorkFilesTree;
+  // Only the list renames an entry: it keeps the entries by name.
+  void SetFileName(const QString& AValue);
   QTreeWidgetItem* FTreeViewItem = nullptr;  // owned through the tree view
   QWidget* FCloseImage = nullptr;             // owned by the tree view (in its button)
   QByteArray FStream;
@@ -137,7 +140,9 @@ class TWorkFilesTree : public QObject {
   void ShowCloseImage(QTreeWidgetItem* AItem);
 
   QTreeWidget* FTreeView;
-  std::vector<std::unique_ptr<TWorkItem>> FWorkList;
+  std::vector<std::unique_ptr<TWorkItem>> FWorkList;  // in the order of addition
+  QHash<QString, TWorkItem*> FByName;                 // the same entries by FileNameKey
+  QPointer<QWidget> FShownCloseImage;                 // the one close image showing
 };
 
 }  // namespace iw
