@@ -43,7 +43,6 @@ void TWorkItem::SetFileName(const QString& AValue) {
   FTreeViewItem->setText(0, QFileInfo(AValue).fileName());
   FTreeViewItem->setData(0, FileNameRole, AValue);
   FTreeViewItem->setToolTip(0, AValue);
-  if (FCloseImage) FCloseImage->parent()->setProperty("FileName", AValue);
 }
 
 void TWorkItem::SetModified(bool AValue) {
@@ -149,6 +148,7 @@ TWorkFilesTree::TWorkFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObje
 
 TWorkFilesTree::~TWorkFilesTree() {
   if (FTreeView) FTreeView->viewport()->removeEventFilter(this);
+  FCloseImageItem = nullptr;
   FWorkList.clear();
 }
 
@@ -196,6 +196,7 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame* AFrame) {
 void TWorkFilesTree::DeleteFromWorkList(const QString& AFileName, int APane) {
   TWorkItem* item = WorkItemByFileName(AFileName);
   if (!item || item->Tag() != APane) return;
+  if (item->FTreeViewItem && item->FTreeViewItem == FCloseImageItem) FCloseImageItem = nullptr;  // goes with it
   FByName.remove(FileNameKey(AFileName));
   std::erase_if(FWorkList, [&](const auto& AEntry) { return AEntry.get() == item; });
 }
@@ -203,6 +204,7 @@ void TWorkFilesTree::DeleteFromWorkList(const QString& AFileName, int APane) {
 void TWorkFilesTree::RenameWorkItem(const QString& AOldName, const QString& ANewName, int APane) {
   TWorkItem* item = WorkItemByFileName(AOldName);
   if (!item || item->Tag() != APane) return;
+  if (item->FTreeViewItem && item->FTreeViewItem == FCloseImageItem) HideCloseImage();  // it closes the old name
   FByName.remove(FileNameKey(AOldName));
   item->SetFileName(ANewName);
   FByName.insert(FileNameKey(ANewName), item);
@@ -225,7 +227,24 @@ void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
   AItem.FTreeViewItem = new QTreeWidgetItem(root);
   AItem.FTreeViewItem->setData(0, PaneRole, AItem.Tag());
   AItem.SetFileName(AItem.FileName());
+  root->setExpanded(true);
+}
 
+void TWorkFilesTree::HideCloseImage() {
+  // The view frees the button with its item.
+  if (FCloseImageItem) FTreeView->removeItemWidget(FCloseImageItem, 1);
+  FCloseImageItem = nullptr;
+}
+
+// Called on every move of the pointer over the list: the close image moves only
+// when the pointer reaches another entry.
+void TWorkFilesTree::ShowCloseImage(QTreeWidgetItem* AItem) {
+  if (!FTreeView) return;
+  const TWorkItem* item = AItem ? WorkItemByFileName(AItem->data(0, FileNameRole).toString()) : nullptr;
+  if (!item || item->FTreeViewItem != AItem) AItem = nullptr;
+  if (AItem == FCloseImageItem) return;
+  HideCloseImage();
+  if (!AItem) return;
   // The close image has a narrow column of its own at the right, so the name
   // stays readable and the pointer over the name reaches the tree.
   auto* button = new QToolButton;
@@ -237,31 +256,16 @@ void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
   auto* buttonLayout = new QHBoxLayout(button);
   buttonLayout->setContentsMargins(2, 0, 2, 0);
   buttonLayout->addWidget(image);
-  // The view keeps its item widgets shown: the image inside shows and hides.
-  image->hide();
   if (OnNewCloseImage) OnNewCloseImage(image);
-  AItem.FCloseImage = image;
-  FTreeView->setItemWidget(AItem.FTreeViewItem, 1, button);
   // Queued: the entry (and this button) may be freed by the handler.
-  connect(button, &QToolButton::clicked, this, [this, button] {
-    const QString fileName = button->property("FileName").toString();
+  const QString fileName = item->FileName();
+  connect(button, &QToolButton::clicked, this, [this, fileName] {
     QTimer::singleShot(0, this, [this, fileName] {
       if (OnCloseItemClick) OnCloseItemClick(fileName);
     });
   });
-  button->setProperty("FileName", AItem.FileName());
-  root->setExpanded(true);
-}
-
-// Called on every move of the pointer over the list: only the image shown and the
-// one to show are touched.
-void TWorkFilesTree::ShowCloseImage(QTreeWidgetItem* AItem) {
-  const TWorkItem* item = AItem ? WorkItemByFileName(AItem->data(0, FileNameRole).toString()) : nullptr;
-  QWidget* image = item && item->FTreeViewItem == AItem ? item->FCloseImage : nullptr;
-  if (FShownCloseImage == image) return;
-  if (FShownCloseImage) FShownCloseImage->hide();
-  FShownCloseImage = image;
-  if (image) image->show();
+  FTreeView->setItemWidget(AItem, 1, button);
+  FCloseImageItem = AItem;
 }
 
 bool TWorkFilesTree::eventFilter(QObject* AWatched, QEvent* AEvent) {

@@ -3,10 +3,11 @@
 // changed-on-disk flags and its styler. The list lives for the run only.
 //
 // TWorkFilesTree is the list, kept by name as well as in order (a lookup costs
-// the same however many documents are open); given a tree view it also keeps one item per entry
-// under the view's first top-level item ("WORKING FILES"), each with a close
-// image that shows while the pointer is over the item. Without a tree view the
-// list runs headless.
+// the same however many documents are open); given a tree view it also keeps one
+// item per entry under the view's first top-level item ("WORKING FILES"). The
+// entry under the pointer shows a close image: one widget, made for that entry
+// (a widget per entry would make every new entry lay out all of them again).
+// Without a tree view the list runs headless.
 //
 // Parked text is kept as UTF-8 with a byte-order mark (UTF-16 with one when a
 // line holds a lone surrogate half, which UTF-8 cannot carry) and the document's
@@ -87,7 +88,6 @@ class TWorkItem {
   // Only the list renames an entry: it keeps the entries by name.
   void SetFileName(const QString& AValue);
   QTreeWidgetItem* FTreeViewItem = nullptr;  // owned through the tree view
-  QWidget* FCloseImage = nullptr;             // owned by the tree view (in its button)
   QByteArray FStream;
   bool FModified = false;
   bool FFileChanged = false;
@@ -131,18 +131,21 @@ class TWorkFilesTree : public QObject {
   std::function<void(const QString& AFileName)> OnCloseItemClick;
   // A new close image, for its icon of the current theme.
   std::function<void(QLabel* AImage)> OnNewCloseImage;
+  // Shows the close image on the entry of AItem (none, or not an entry: on none),
+  // as the pointer moving over it does.
+  void ShowCloseImage(QTreeWidgetItem* AItem);
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
   void AddTreeItem(TWorkItem& AItem);
-  void ShowCloseImage(QTreeWidgetItem* AItem);
+  void HideCloseImage();
 
   QTreeWidget* FTreeView;
   std::vector<std::unique_ptr<TWorkItem>> FWorkList;  // in the order of addition
   QHash<QString, TWorkItem*> FByName;                 // the same entries by FileNameKey
-  QPointer<QWidget> FShownCloseImage;                 // the one close image showing
+  QTreeWidgetItem* FCloseImageItem = nullptr;         // the entry showing the close image
 };
 
 }  // namespace iw

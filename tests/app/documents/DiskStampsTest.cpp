@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMouseEvent>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace iw;
 
@@ -68,6 +70,26 @@ TEST(WorkFiles, FoundByNameWithoutWalkingTheList) {
   }
   EXPECT_LE(FileNameComparisons() - before, 100u * 10u);
   EXPECT_EQ(list.Count(), Files);
+}
+
+// However many working files there are, the tree holds one close image at most,
+// on the entry under the pointer: a widget per entry makes each new entry lay out
+// every one of them again.
+TEST(WorkFiles, OneCloseImageHoweverManyEntries) {
+  QTreeWidget tree;
+  new QTreeWidgetItem(&tree, QStringList{QStringLiteral("WORKING FILES")});
+  tree.resize(300, 400);
+  tree.show();
+  TWorkFilesTree list(&tree);
+  for (int i = 0; i < 300; ++i) list.AddToWorkList(NameOf(i), ftScript, 1);
+  QCoreApplication::processEvents();
+  EXPECT_LE(tree.viewport()->findChildren<QToolButton*>().size(), 1);
+  const QPoint over = tree.visualItemRect(tree.topLevelItem(0)->child(2)).center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(over), tree.viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree.viewport(), &move);
+  EXPECT_EQ(tree.viewport()->findChildren<QToolButton*>().size(), 1);
+  EXPECT_NE(tree.itemWidget(tree.topLevelItem(0)->child(2), 1), nullptr);
 }
 
 class DocumentStampsTest : public test::TWindowTest {
