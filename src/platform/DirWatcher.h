@@ -1,26 +1,33 @@
-// A folder watch on inotify: one folder (optionally with its sub-folders), a worker
-// thread that blocks on the inotify descriptor and an eventfd, and change records
-// handed to a callback in batches.
+// A folder watch on inotify: one folder (optionally with its sub-folders), and change
+// records handed to a callback in batches.
+//
+// Every watch of the process shares one inotify instance and one worker thread that
+// blocks on it: the system grants each user few instances (128 by default, shared by
+// every program he runs), and a thread per folder would cost more than its records.
 //
 // Arming happens in the constructor, on the caller's thread: a change made after the
 // constructor has returned is always reported, and a folder that cannot be watched
 // is known at once (WFSError). The callback runs on the worker thread, one call per
-// read of the inotify queue; it must not block for long and must not destroy the
-// watch. Stop (and the destructor) wakes the worker and joins it: once it returns,
-// the callback is never called again, so the callback may capture objects that live
-// exactly as long as the watch.
+// read of the inotify queue that holds records of its folder; it must not block for
+// long and must not stop or destroy any watch. Stop (and the destructor) waits for a
+// call under way to end: once it returns, the callback is never called again, so the
+// callback may capture objects that live exactly as long as the watch.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+struct inotify_event;
+
 namespace iw {
+
+class TInotifyHub;
 
 // Notify filter bits (the kinds of change a watch reports).
 enum : uint32_t {
@@ -67,13 +74,13 @@ class WFSError : public std::runtime_error {
 // temporary file, then rename it over the document).
 class TWFS {
  public:
-  // Arms the watch on AFolder and starts the worker. Throws WFSError.
+  // Arms the watch on AFolder (the shared worker starts with the first watch). Throws WFSError.
   TWFS(const std::string& AFolder, uint32_t AFilter, bool ASubTree, TInfoBatchCallback AInfoCallback);
   ~TWFS();
   TWFS(const TWFS&) = delete;
   TWFS& operator=(const TWFS&) = delete;
 
-  // Wakes the worker and joins it; no callback runs after this returns. Idempotent.
+  // Ends the watch; no callback runs after this returns. Idempotent.
   void Stop();
   // False once stopped, or when the watched folder itself was removed, renamed or
   // unmounted (its names no longer mean what they did), or reading failed.
@@ -82,28 +89,29 @@ class TWFS {
   const std::string& Name() const { return FName; }
 
  private:
-  void Execute();
+  friend class TInotifyHub;
   // Adds a watch on the folder ARelative (relative to FName; "" for the folder
   // itself), and on its sub-folders when FSubTree. False when it cannot be added.
+  // These and HandleEvent run with the hub's lock held.
   bool AddWatch(const std::string& ARelative);
   void ForgetWatchesUnder(const std::string& ARelative);
-  // Turns one read of the queue into records; false when the watch has ended.
-  bool HandleChanges(const char* ABuffer, size_t ALength, TInfoBatch& ABatch);
-  void Emit(TInfoBatch& ABatch, int32_t AAction, const std::string& AName, const std::string& AOld = {});
+  // Turns one record of the queue into records of FPending; false when the watch has ended.
+  bool HandleEvent(const inotify_event& AEvent, const char* AName);
+  void Emit(int32_t AAction, const std::string& AName, const std::string& AOld = {});
 
   std::string FName;
   uint32_t FFilter;
   bool FSubTree;
   TInfoBatchCallback FInfoCallback;
-  int FNotify = -1;  // the inotify descriptor
-  int FWake = -1;    // the eventfd that tells the worker to stop
+  std::shared_ptr<TInotifyHub> FHub;
   int FRootWatch = -1;
   std::map<int, std::string> FWatches;  // watch descriptor → folder relative to FName ("" or "sub/")
   uint32_t FOldCookie = 0;              // the last renamed-from record, for the renamed-to one
   std::string FOldFileName;
+  TInfoBatch FPending;  // records of the read being handled
+  bool FEnded = false;  // the folder went: the hub drops the watch after handing FPending over
   std::atomic<bool> FRunning{false};
   std::atomic<bool> FStopping{false};
-  std::thread FThread;
 };
 
 }  // namespace iw

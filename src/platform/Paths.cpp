@@ -56,6 +56,7 @@ std::basic_string<Ch> TrailingDelim(std::basic_string_view<Ch> APath) {
 
 }  // namespace
 
+// Names that compare equal here share one FileNameKey (QtPaths.h): change both together.
 bool SameFileName(std::string_view A, std::string_view B) { return A == B; }
 bool SameFileName(std::u16string_view A, std::u16string_view B) { return A == B; }
 

@@ -5,6 +5,8 @@
 
 #include "platform/Paths.h"
 
+#include <atomic>
+
 namespace iw {
 
 QString ProductFolder() {
@@ -13,7 +15,20 @@ QString ProductFolder() {
   return documents + QStringLiteral("/Inkweaver/");
 }
 
-bool SameFileName(const QString& A, const QString& B) { return SameFileName(ToU16(A), ToU16(B)); }
+namespace {
+std::atomic<uint64_t> GFileNameComparisons{0};
+}  // namespace
+
+bool SameFileName(const QString& A, const QString& B) {
+  GFileNameComparisons.fetch_add(1, std::memory_order_relaxed);
+  const auto view = [](const QString& AName) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(AName.utf16()),
+                               static_cast<size_t>(AName.size()));
+  };
+  return SameFileName(view(A), view(B));
+}
+
+uint64_t FileNameComparisons() { return GFileNameComparisons.load(std::memory_order_relaxed); }
 
 bool ContainsFileName(const QStringList& ANames, const QString& AFileName) {
   for (const QString& name : ANames) {

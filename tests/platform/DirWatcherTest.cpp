@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -247,4 +248,52 @@ TEST(DirWatcher, OverflowGivesOneLostRecord) {
   ::close(b);
   hold.unlock();
   EXPECT_TRUE(got.WaitFor("0 "));
+}
+
+namespace {
+
+int ThreadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+}  // namespace
+
+// The system grants each user few inotify instances (128 by default, shared by
+// every program): watches of many folders, and two watches of one folder with
+// different filters, share one instance and one worker, and each still hears of
+// its own folder only, as its filter says.
+TEST(DirWatcher, ManyFoldersShareOneInstanceAndOneWorker) {
+  constexpr int Folders = 300;
+  TTempFolder dir;
+  const int threadsBefore = ThreadCount();
+  std::vector<std::unique_ptr<TCollector>> got;
+  std::vector<std::unique_ptr<TWFS>> watches;
+  for (int i = 0; i < Folders; ++i) {
+    const std::string folder = dir.Path("f" + std::to_string(i));
+    fs::create_directory(folder);
+    got.push_back(std::make_unique<TCollector>());
+    ASSERT_NO_THROW(watches.push_back(std::make_unique<TWFS>(folder, wfLastWrite, false, got.back()->Callback())))
+        << "folder " << i;
+  }
+  EXPECT_LE(ThreadCount() - threadsBefore, 1);
+  TCollector names;
+  TWFS sameFolder(dir.Path("f0"), wfFileName, false, names.Callback());
+
+  WriteFile(dir.Path("f0/a.txt"), "x");
+  WriteFile(dir.Path("f" + std::to_string(Folders - 1) + "/z.txt"), "x");
+  ASSERT_TRUE(got[0]->WaitFor("3 a.txt"));
+  ASSERT_TRUE(got[Folders - 1]->WaitFor("3 z.txt"));
+  ASSERT_TRUE(names.WaitFor("1 a.txt"));
+  EXPECT_EQ(got[0]->Lines(), std::vector<std::string>{"3 a.txt"});
+  EXPECT_EQ(names.Lines(), std::vector<std::string>{"1 a.txt"});
+  EXPECT_EQ(got[1]->Batches(), 0);
+
+  // Ending one watch of a folder leaves the other one watching it.
+  watches[0].reset();
+  fs::remove(dir.Path("f0/a.txt"));
+  ASSERT_TRUE(names.WaitFor("2 a.txt"));
+  watches.clear();
+  EXPECT_TRUE(sameFolder.Running());
 }

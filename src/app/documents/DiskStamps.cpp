@@ -6,8 +6,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace iw {
 
 TDiskStamp TDiskStamp::Of(const QString& AFileName) {
@@ -19,10 +17,9 @@ TDiskStamp TDiskStamp::Of(const QString& AFileName) {
 void TDiskStamps::Remember(const QString& AFileName) { Set(AFileName, TDiskStamp::Of(AFileName)); }
 
 std::optional<TDiskStamp> TDiskStamps::Known(const QString& AFileName) const {
-  for (const TEntry& entry : FEntries) {
-    if (SameFileName(entry.FileName, AFileName)) return entry.Stamp;
-  }
-  return std::nullopt;
+  const auto stamp = FStamps.constFind(FileNameKey(AFileName));
+  if (stamp == FStamps.cend()) return std::nullopt;
+  return *stamp;
 }
 
 void TDiskStamps::Set(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) {
@@ -30,28 +27,18 @@ void TDiskStamps::Set(const QString& AFileName, const std::optional<TDiskStamp>&
     Forget(AFileName);
     return;
   }
-  for (TEntry& entry : FEntries) {
-    if (SameFileName(entry.FileName, AFileName)) {
-      entry.Stamp = *AStamp;
-      return;
-    }
-  }
-  FEntries.push_back({AFileName, *AStamp});
+  FStamps.insert(FileNameKey(AFileName), *AStamp);
 }
 
-void TDiskStamps::Forget(const QString& AFileName) {
-  std::erase_if(FEntries, [&](const TEntry& AEntry) { return SameFileName(AEntry.FileName, AFileName); });
-}
+void TDiskStamps::Forget(const QString& AFileName) { FStamps.remove(FileNameKey(AFileName)); }
 
 TDiskState TDiskStamps::State(const QString& AFileName) const {
-  for (const TEntry& entry : FEntries) {
-    if (!SameFileName(entry.FileName, AFileName)) continue;
-    const TDiskStamp now = TDiskStamp::Of(AFileName);
-    if (!entry.Stamp.Exists) return now.Exists ? TDiskState::Changed : TDiskState::Same;
-    if (!now.Exists) return TDiskState::Gone;
-    return now == entry.Stamp ? TDiskState::Same : TDiskState::Changed;
-  }
-  return TDiskState::Unknown;
+  const std::optional<TDiskStamp> known = Known(AFileName);
+  if (!known) return TDiskState::Unknown;
+  const TDiskStamp now = TDiskStamp::Of(AFileName);
+  if (!known->Exists) return now.Exists ? TDiskState::Changed : TDiskState::Same;
+  if (!now.Exists) return TDiskState::Gone;
+  return now == *known ? TDiskState::Same : TDiskState::Changed;
 }
 
 }  // namespace iw

@@ -2,12 +2,16 @@
 // modification time when the text was read from it or written to it. A save
 // compares the file with it first, so that a file changed or removed outside is
 // never written over without asking.
+//
+// A stamp is held while its document is open: the window forgets it when the
+// document closes. The stamps are kept by name (FileNameKey), so a lookup costs
+// the same however many documents are open.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace iw {
 
@@ -38,13 +42,11 @@ class TDiskStamps {
   std::optional<TDiskStamp> Known(const QString& AFileName) const;
   void Set(const QString& AFileName, const std::optional<TDiskStamp>& AStamp);
   TDiskState State(const QString& AFileName) const;
+  // How many files stamps are held for.
+  int Count() const { return static_cast<int>(FStamps.size()); }
 
  private:
-  struct TEntry {
-    QString FileName;
-    TDiskStamp Stamp;
-  };
-  std::vector<TEntry> FEntries;
+  QHash<QString, TDiskStamp> FStamps;  // by FileNameKey
 };
 
 }  // namespace iw

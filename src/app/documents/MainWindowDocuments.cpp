@@ -50,8 +50,8 @@ namespace iw {
 
 namespace {
 
-// An image file larger than this is not read (its pixels would pass Qt's own limit anyway).
-constexpr qint64 MaxImageFileBytes = qint64{256} << 20;
+// The largest image file read (its pixels would pass Qt's own limit anyway).
+constexpr qint64 kMaxImageFileBytes = 256 * 1024 * 1024;
 
 bool IsBlank(TQorFMXMemo* AMemo) {
   const TFMXMemoStrings& lines = AMemo->Lines();
@@ -198,18 +198,20 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
 // The watch follows the pane from the document it left to the one it shows. The
 // name left stays watched while a working file or another pane still holds it.
 void TfrmMain::MoveWatch(TMemoFrame* AFrame, const QString& AOldName) {
-  if (!FMonitoring) return;
   const QString& name = AFrame->FPredFileName;
-  if (!SameFileName(name, AOldName)) ForgetWatchUnlessOpen(AOldName);
-  if (!name.isEmpty() && !IsUntitledName(name)) FMonitoring->StartWatch(name);
+  if (!SameFileName(name, AOldName)) ForgetUnlessOpen(AOldName);
+  if (FMonitoring && !name.isEmpty() && !IsUntitledName(name)) FMonitoring->StartWatch(name);
 }
 
-void TfrmMain::ForgetWatchUnlessOpen(const QString& AFileName) {
-  if (!FMonitoring || AFileName.isEmpty() || FWorkFiles->WorkItemByFileName(AFileName)) return;
+// A document is open while a visible pane shows it or a working file holds it;
+// what the window keeps per document goes with it.
+void TfrmMain::ForgetUnlessOpen(const QString& AFileName) {
+  if (AFileName.isEmpty() || FWorkFiles->WorkItemByFileName(AFileName)) return;
   for (TMemoFrame* frame : Frames()) {
     if (FPaneLayout.PaneVisible(frame->Tag()) && SameFileName(frame->FPredFileName, AFileName)) return;
   }
-  FMonitoring->StopWatch(AFileName);
+  FDiskStamps.Forget(AFileName);
+  if (FMonitoring) FMonitoring->StopWatch(AFileName);
 }
 
 // Asks before the pane's changed text, which no working file would keep, is
@@ -384,7 +386,7 @@ void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
   const bool dropOld = IsDroppableBuffer(AFrame);
   try {
     // Read as bytes first: a pipe or device under the name is refused, not waited on.
-    const QByteArray bytes = ReadRegularFile(AFileName, MaxImageFileBytes);
+    const QByteArray bytes = ReadRegularFile(AFileName, kMaxImageFileBytes);
     QPixmap pixmap;
     if (!pixmap.loadFromData(bytes)) pixmap.loadFromData(bytes, QFileInfo(AFileName).suffix().toLatin1().constData());
     if (pixmap.isNull()) throw EFileError("Cannot read the image \"" + AFileName.toStdString() + "\"");
@@ -450,9 +452,11 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
   if (frame == FSelectedFrame) lbEncoding->setText(frame->FEncoding);
   const QString name = NextUntitledName(FActiveProjectDir, FNewFileCount);
   AddToHistoryList(name);
+  const QString oldName = frame->FPredFileName;
   frame->FPredFileName = name;
   frame->lbFileName->setText(QFileInfo(name).fileName());
   FWorkFiles->AddToWorkList(name, ftUnknown, frame->Tag());
+  MoveWatch(frame, oldName);
   ShowPaneStatus(frame);
 }
 
@@ -771,7 +775,7 @@ bool TfrmMain::SaveWorkFile(const QString& AFileName) {
       }
       FWorkFiles->RenameWorkItem(AFileName, name, item->Tag());
       item->SetModified(false);
-      ForgetWatchUnlessOpen(AFileName);
+      ForgetUnlessOpen(AFileName);
       if (FMonitoring) FMonitoring->StartWatch(name);
     } else {
       if (!MayOverwrite(AFileName, true)) return false;
@@ -827,7 +831,7 @@ void TfrmMain::CloseItemClick(const QString& AFileName) {
   }
   for (const QString& name : names) {
     if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(name)) FWorkFiles->DeleteFromWorkList(name, item->Tag());
-    ForgetWatchUnlessOpen(name);
+    ForgetUnlessOpen(name);
   }
 }
 

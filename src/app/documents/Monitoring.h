@@ -4,9 +4,10 @@
 // coalesces them with a 500 ms timer, drops the reports of the program's own saves and
 // fires OnFileChanges once per changed name.
 //
-// Everything here runs on the UI thread. A watch's worker hands each batch of records
-// over with a queued call; a batch of a watch that has been stopped since is dropped,
-// and stopping joins the worker, so nothing runs after the monitor is gone.
+// Everything here runs on the UI thread. The folder watches' one worker (TWFS) hands
+// each batch of records over with a queued call; a batch of a watch that has been
+// stopped since is dropped, and stopping a watch waits for a hand-over under way, so
+// nothing runs after the monitor is gone.
 #pragma once
 
 #include "platform/DirWatcher.h"

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace iw {
 namespace {
 
@@ -41,7 +43,6 @@ void TWorkItem::SetFileName(const QString& AValue) {
   FTreeViewItem->setText(0, QFileInfo(AValue).fileName());
   FTreeViewItem->setData(0, FileNameRole, AValue);
   FTreeViewItem->setToolTip(0, AValue);
-  if (FCloseImage) FCloseImage->parent()->setProperty("FileName", AValue);
 }
 
 void TWorkItem::SetModified(bool AValue) {
@@ -147,6 +148,7 @@ TWorkFilesTree::TWorkFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObje
 
 TWorkFilesTree::~TWorkFilesTree() {
   if (FTreeView) FTreeView->viewport()->removeEventFilter(this);
+  FCloseImageItem = nullptr;
   FWorkList.clear();
 }
 
@@ -160,21 +162,24 @@ void TWorkFilesTree::AddToWorkList(const QString& AFileName, TFileType AFileType
   if (FilenameExists(AFileName, APane)) return;
   auto item = std::make_unique<TWorkItem>(AFileName, AFileType, APane);
   AddTreeItem(*item);
+  FByName.insert(FileNameKey(AFileName), item.get());
   FWorkList.push_back(std::move(item));
 }
 
-bool TWorkFilesTree::FilenameExists(const QString& AFileName, int) const { return IndexOfByFileName(AFileName) >= 0; }
+bool TWorkFilesTree::FilenameExists(const QString& AFileName, int) const {
+  return WorkItemByFileName(AFileName);
+}
 
 int TWorkFilesTree::IndexOfByFileName(const QString& AFileName) const {
-  for (size_t i = 0; i < FWorkList.size(); ++i) {
-    if (SameFileName(FWorkList[i]->FileName(), AFileName)) return static_cast<int>(i);
-  }
-  return -1;
+  const TWorkItem* item = WorkItemByFileName(AFileName);
+  if (!item) return -1;
+  const auto it = std::find_if(FWorkList.begin(), FWorkList.end(),
+                               [&](const auto& AEntry) { return AEntry.get() == item; });
+  return static_cast<int>(it - FWorkList.begin());
 }
 
 TWorkItem* TWorkFilesTree::WorkItemByFileName(const QString& AFileName) const {
-  const int index = IndexOfByFileName(AFileName);
-  return index < 0 ? nullptr : Items(index);
+  return FByName.value(FileNameKey(AFileName), nullptr);
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame* AFrame) {
@@ -189,21 +194,20 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame* AFrame) {
 }
 
 void TWorkFilesTree::DeleteFromWorkList(const QString& AFileName, int APane) {
-  for (auto it = FWorkList.begin(); it != FWorkList.end(); ++it) {
-    if (SameFileName((*it)->FileName(), AFileName) && (*it)->Tag() == APane) {
-      FWorkList.erase(it);
-      return;
-    }
-  }
+  TWorkItem* item = WorkItemByFileName(AFileName);
+  if (!item || item->Tag() != APane) return;
+  if (item->FTreeViewItem && item->FTreeViewItem == FCloseImageItem) FCloseImageItem = nullptr;  // goes with it
+  FByName.remove(FileNameKey(AFileName));
+  std::erase_if(FWorkList, [&](const auto& AEntry) { return AEntry.get() == item; });
 }
 
 void TWorkFilesTree::RenameWorkItem(const QString& AOldName, const QString& ANewName, int APane) {
-  for (const auto& item : FWorkList) {
-    if (SameFileName(item->FileName(), AOldName) && item->Tag() == APane) {
-      item->SetFileName(ANewName);
-      return;
-    }
-  }
+  TWorkItem* item = WorkItemByFileName(AOldName);
+  if (!item || item->Tag() != APane) return;
+  if (item->FTreeViewItem && item->FTreeViewItem == FCloseImageItem) HideCloseImage();  // it closes the old name
+  FByName.remove(FileNameKey(AOldName));
+  item->SetFileName(ANewName);
+  FByName.insert(FileNameKey(ANewName), item);
 }
 
 void TWorkFilesTree::SetFileChanges(const QString& AFileName, bool AValue) {
@@ -223,7 +227,24 @@ void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
   AItem.FTreeViewItem = new QTreeWidgetItem(root);
   AItem.FTreeViewItem->setData(0, PaneRole, AItem.Tag());
   AItem.SetFileName(AItem.FileName());
+  root->setExpanded(true);
+}
 
+void TWorkFilesTree::HideCloseImage() {
+  // The view frees the button with its item.
+  if (FCloseImageItem) FTreeView->removeItemWidget(FCloseImageItem, 1);
+  FCloseImageItem = nullptr;
+}
+
+// Called on every move of the pointer over the list: the close image moves only
+// when the pointer reaches another entry.
+void TWorkFilesTree::ShowCloseImage(QTreeWidgetItem* AItem) {
+  if (!FTreeView) return;
+  const TWorkItem* item = AItem ? WorkItemByFileName(AItem->data(0, FileNameRole).toString()) : nullptr;
+  if (!item || item->FTreeViewItem != AItem) AItem = nullptr;
+  if (AItem == FCloseImageItem) return;
+  HideCloseImage();
+  if (!AItem) return;
   // The close image has a narrow column of its own at the right, so the name
   // stays readable and the pointer over the name reaches the tree.
   auto* button = new QToolButton;
@@ -235,27 +256,16 @@ void TWorkFilesTree::AddTreeItem(TWorkItem& AItem) {
   auto* buttonLayout = new QHBoxLayout(button);
   buttonLayout->setContentsMargins(2, 0, 2, 0);
   buttonLayout->addWidget(image);
-  // The view keeps its item widgets shown: the image inside shows and hides.
-  image->hide();
   if (OnNewCloseImage) OnNewCloseImage(image);
-  AItem.FCloseImage = image;
-  FTreeView->setItemWidget(AItem.FTreeViewItem, 1, button);
   // Queued: the entry (and this button) may be freed by the handler.
-  connect(button, &QToolButton::clicked, this, [this, button] {
-    const QString fileName = button->property("FileName").toString();
+  const QString fileName = item->FileName();
+  connect(button, &QToolButton::clicked, this, [this, fileName] {
     QTimer::singleShot(0, this, [this, fileName] {
       if (OnCloseItemClick) OnCloseItemClick(fileName);
     });
   });
-  button->setProperty("FileName", AItem.FileName());
-  root->setExpanded(true);
-}
-
-void TWorkFilesTree::ShowCloseImage(QTreeWidgetItem* AItem) {
-  for (const auto& item : FWorkList) {
-    if (!item->FCloseImage) continue;
-    item->FCloseImage->setVisible(item->FTreeViewItem == AItem && AItem);
-  }
+  FTreeView->setItemWidget(AItem, 1, button);
+  FCloseImageItem = AItem;
 }
 
 bool TWorkFilesTree::eventFilter(QObject* AWatched, QEvent* AEvent) {

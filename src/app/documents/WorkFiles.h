@@ -2,10 +2,12 @@
 // the document's text while its pane shows another one, with its modified and
 // changed-on-disk flags and its styler. The list lives for the run only.
 //
-// TWorkFilesTree is the list; given a tree view it also keeps one item per entry
-// under the view's first top-level item ("WORKING FILES"), each with a close
-// image that shows while the pointer is over the item. Without a tree view the
-// list runs headless.
+// TWorkFilesTree is the list, kept by name as well as in order (a lookup costs
+// the same however many documents are open); given a tree view it also keeps one
+// item per entry under the view's first top-level item ("WORKING FILES"). The
+// entry under the pointer shows a close image: one widget, made for that entry
+// (a widget per entry would make every new entry lay out all of them again).
+// Without a tree view the list runs headless.
 //
 // Parked text is kept as UTF-8 with a byte-order mark (UTF-16 with one when a
 // line holds a lone surrogate half, which UTF-8 cannot carry) and the document's
@@ -20,6 +22,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,7 +50,6 @@ class TWorkItem {
   TWorkItem& operator=(const TWorkItem&) = delete;
 
   const QString& FileName() const { return FFileName; }
-  void SetFileName(const QString& AValue);
   // The pane the name was first opened in (1 to 3).
   int Tag() const { return FTag; }
   TFileType FileType() const { return FFileType; }
@@ -83,8 +85,9 @@ class TWorkItem {
 
  private:
   friend class TWorkFilesTree;
+  // Only the list renames an entry: it keeps the entries by name.
+  void SetFileName(const QString& AValue);
   QTreeWidgetItem* FTreeViewItem = nullptr;  // owned through the tree view
-  QWidget* FCloseImage = nullptr;             // owned by the tree view (in its button)
   QByteArray FStream;
   bool FModified = false;
   bool FFileChanged = false;
@@ -128,16 +131,21 @@ class TWorkFilesTree : public QObject {
   std::function<void(const QString& AFileName)> OnCloseItemClick;
   // A new close image, for its icon of the current theme.
   std::function<void(QLabel* AImage)> OnNewCloseImage;
+  // Shows the close image on the entry of AItem (none, or not an entry: on none),
+  // as the pointer moving over it does.
+  void ShowCloseImage(QTreeWidgetItem* AItem);
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
   void AddTreeItem(TWorkItem& AItem);
-  void ShowCloseImage(QTreeWidgetItem* AItem);
+  void HideCloseImage();
 
   QTreeWidget* FTreeView;
-  std::vector<std::unique_ptr<TWorkItem>> FWorkList;
+  std::vector<std::unique_ptr<TWorkItem>> FWorkList;  // in the order of addition
+  QHash<QString, TWorkItem*> FByName;                 // the same entries by FileNameKey
+  QTreeWidgetItem* FCloseImageItem = nullptr;         // the entry showing the close image
 };
 
 }  // namespace iw

@@ -14,9 +14,9 @@
 namespace iw {
 namespace {
 
-// Reading takes a few times the file's size in memory; settings written by this
-// program take some kilobytes.
-constexpr qint64 MaxSettingsFileSize = qint64{64} << 20;
+// The largest settings file read. Reading takes a few times the file's size in
+// memory; settings written by this program take some kilobytes.
+constexpr qint64 kMaxSettingsFileBytes = 64 * 1024 * 1024;
 
 // As every save: the file keeps its owner, mode and links (WriteFileBytes).
 void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
@@ -46,10 +46,10 @@ QString TSettingsFile::Load() {
     FUnreadableError = QStringLiteral("Cannot read file \"%1\": %2").arg(FFileName, reason);
     return FUnreadableError;
   }
-  if (file.size() > MaxSettingsFileSize) {
-    FUnreadableError = QStringLiteral("Cannot read file \"%1\": it is larger than %2 MiB")
-                           .arg(FFileName)
-                           .arg(MaxSettingsFileSize >> 20);
+  if (file.size() > kMaxSettingsFileBytes) {
+    FUnreadableError =
+        QStringLiteral("Cannot read file \"%1\": it is larger than %2")
+            .arg(FFileName, QString::fromStdString(SizeText(static_cast<uint64_t>(kMaxSettingsFileBytes))));
     return FUnreadableError;
   }
   const QByteArray bytes = file.readAll();

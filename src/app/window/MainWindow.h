@@ -209,6 +209,7 @@ class TfrmMain : public QMainWindow,
   // Reloads the pane (ASender) from its file; the reload question's Yes runs it.
   void actReloadFrameExecute(QObject* ASender);
   TMonitoring* Monitoring() const { return FMonitoring.get(); }
+  const TDiskStamps& DiskStamps() const { return FDiskStamps; }
   // Code completion (CompletionGlue.h): parse timer, engine and editor handlers.
   TCompletionGlue* Completion() const { return FCompletion.get(); }
 
@@ -492,8 +493,9 @@ class TfrmMain : public QMainWindow,
   bool ParkOrDropShown(TMemoFrame* AFrame);
   void ShowTextView(TMemoFrame* AFrame);
   void MoveWatch(TMemoFrame* AFrame, const QString& AOldName);
-  // Ends the watch of a name no pane shows and no working file holds.
-  void ForgetWatchUnlessOpen(const QString& AFileName);
+  // Ends the watch and drops the disk stamp of a name no pane shows and no working
+  // file holds.
+  void ForgetUnlessOpen(const QString& AFileName);
   void ShowDocumentFormat(TMemoFrame* AFrame);
   void ApplyZoom();
   bool EditCommand(const char* APrefix, const std::function<void(TQorFMXMemo*)>& ACommand);

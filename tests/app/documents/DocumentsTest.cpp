@@ -413,6 +413,7 @@ TEST_F(DocumentsTest, CloseImageClosesThePaneShowingTheFile) {
   QTreeWidgetItem* root = w->TreeView1->topLevelItem(0);
   for (int i = 0; i < root->childCount(); ++i) {
     if (root->child(i)->text(0) == QStringLiteral("a.pas")) {
+      w->WorkFiles()->ShowCloseImage(root->child(i));  // the pointer over the entry
       close = qobject_cast<QToolButton*>(w->TreeView1->itemWidget(root->child(i), 1));
     }
   }
@@ -430,6 +431,7 @@ TEST_F(DocumentsTest, CloseImageClosesThePaneShowingTheFile) {
   const QString untitled = w->MemoFrame2->FPredFileName;
   for (int i = 0; i < root->childCount(); ++i) {
     if (root->child(i)->text(0) == QFileInfo(untitled).fileName()) {
+      w->WorkFiles()->ShowCloseImage(root->child(i));
       qobject_cast<QToolButton*>(w->TreeView1->itemWidget(root->child(i), 1))->click();
     }
   }

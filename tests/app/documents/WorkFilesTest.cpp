@@ -173,20 +173,29 @@ TEST(WorkFiles, TreeItemsAndCloseImage) {
   EXPECT_TRUE(root->isExpanded());
   list->RenameWorkItem(QStringLiteral("/a/one.pas"), QStringLiteral("/b/three.pas"), 1);
   EXPECT_EQ(root->child(0)->text(0), QStringLiteral("three.pas"));
-  auto* button = qobject_cast<QToolButton*>(tree.itemWidget(root->child(0), 1));
-  ASSERT_NE(button, nullptr);
-  auto image = [&](int AIndex) { return tree.itemWidget(root->child(AIndex), 1)->findChild<TTagImage*>(); };
-  EXPECT_TRUE(image(0)->isHidden());
+  auto image = [&](int AIndex) -> TTagImage* {
+    QWidget* button = tree.itemWidget(root->child(AIndex), 1);
+    return button ? button->findChild<TTagImage*>() : nullptr;
+  };
+  EXPECT_EQ(image(0), nullptr);
   // The pointer over an entry shows its close image only.
   tree.resize(300, 200);
   tree.show();
   QCoreApplication::processEvents();
-  const QPoint over = tree.visualItemRect(root->child(1)).center();
-  QMouseEvent move(QEvent::MouseMove, QPointF(over), tree.viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(tree.viewport(), &move);
-  EXPECT_TRUE(image(0)->isHidden());
+  const auto moveOver = [&](int AIndex) {
+    const QPoint over = tree.visualItemRect(root->child(AIndex)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(over), tree.viewport()->mapToGlobal(QPointF(over)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &move);
+  };
+  moveOver(1);
+  EXPECT_EQ(image(0), nullptr);
+  ASSERT_NE(image(1), nullptr);
   EXPECT_FALSE(image(1)->isHidden());
+  moveOver(0);
+  EXPECT_EQ(image(1), nullptr);
+  auto* button = qobject_cast<QToolButton*>(tree.itemWidget(root->child(0), 1));
+  ASSERT_NE(button, nullptr);
   button->click();
   EXPECT_TRUE(closed.isEmpty()) << "deferred";
   QCoreApplication::processEvents();
