@@ -113,10 +113,17 @@ bool IsInExtractFolders(const QString& APath);
 // Where the private folders go: the system's temporary folder (TMPDIR), or /tmp
 // when that names no folder.
 QString ExtractFoldersBase();
+// The lock file in each private folder. The program holds an advisory lock
+// (flock) on it from the moment the folder is made until the program ends, so a
+// folder whose lock can be taken belongs to no running program, whatever process
+// id its name holds (ids mean nothing across PID namespaces and are reused).
+inline constexpr char ExtractFolderLockName[] = ".lock";
 // Removes the private folders that earlier runs left in ABase (a run ended by a
 // signal leaves its folder): only folders of ours (the name "inkweaver-PID-XXXXXX",
-// a real folder, not a link, owned by this user) whose process is gone. Links
-// inside are removed, never followed. Returns how many were removed.
+// a real folder, not a link, owned by this user) that hold a lock file whose lock
+// can be taken; the lock is held while the folder is removed. A folder without a
+// lock file is left alone. Links inside are removed, never followed. Returns how
+// many were removed.
 int RemoveStaleExtractFolders(const QString& ABase = ExtractFoldersBase());
 // ExtractZipEntry into ZipExtractFolder of the archive.
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,

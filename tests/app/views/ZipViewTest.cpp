@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -26,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -449,56 +449,100 @@ TEST(ZipArchive, PrivateFoldersBaseFallsBackToTmp) {
   EXPECT_EQ(ExtractFoldersBase(), QFileInfo(QDir::tempPath()).absoluteFilePath());
 }
 
-// Folders earlier runs left (ended by a signal): only our own whose process is
-// gone are removed, and links in them are removed, never followed.
-TEST(ZipArchive, RemovesFoldersOfRunsThatAreGone) {
+// Folders earlier runs left (ended by a signal): a folder of ours is stale exactly
+// when the lock file in it can be taken, whatever process id its name holds (a
+// live instance in another PID namespace, a reused id). Links in a stale folder
+// are removed, never followed.
+TEST(ZipArchive, RemovesFoldersWhoseLockIsFree) {
   QTemporaryDir dir;
   const QString base = dir.path();
-  QProcess gone;
-  gone.start(QStringLiteral("true"));
-  ASSERT_TRUE(gone.waitForStarted());
-  const qint64 deadPid = gone.processId();
-  ASSERT_TRUE(gone.waitForFinished());
   const QString victim = WriteFile(dir, QStringLiteral("victim.txt"), "keep me");
   QDir(base).mkdir(QStringLiteral("victim-folder"));
   const QString victimFolder = dir.filePath(QStringLiteral("victim-folder"));
   WriteFile(dir, QStringLiteral("victim-folder/inside.txt"), "keep me too");
-
-  // A process that ended but whose parent has not reaped it yet is gone too.
-  const pid_t zombie = fork();
-  if (zombie == 0) _exit(0);
-  ASSERT_GT(zombie, 0);
-  const auto isZombie = [&] {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(zombie));
-    return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z");
+  const auto makeFolder = [&](const QString& AName) {
+    QDir(base).mkpath(AName + "/1");
+    WriteFile(dir, AName + "/" + ExtractFolderLockName, {});
+    return QFile::encodeName(dir.filePath(AName + "/" + ExtractFolderLockName));
   };
-  for (int i = 0; i < 10000 && !isZombie(); ++i) QThread::msleep(1);
-  ASSERT_TRUE(isZombie());
-  const QString ofZombie = QStringLiteral("inkweaver-%1-zzzZZZ").arg(zombie);
-  QDir(base).mkpath(ofZombie + "/1");
 
-  const QString dead = QStringLiteral("inkweaver-%1-").arg(deadPid);
-  const QString alive = QStringLiteral("inkweaver-%1-abcDEF").arg(QCoreApplication::applicationPid());
-  QDir(base).mkpath(dead + "abcDEF/1/sub");
-  WriteFile(dir, dead + "abcDEF/1/sub/copy.txt", "old copy");
-  ASSERT_TRUE(QFile::link(victim, dir.filePath(dead + "abcDEF/1/link.txt")));
-  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "abcDEF/1/linked-folder")));
-  QDir(base).mkpath(alive);
-  QDir(base).mkpath(QStringLiteral("inkweaver-1-abcDEF"));       // pid 1 runs
-  QDir(base).mkpath(QStringLiteral("other-%1-abcDEF").arg(deadPid));  // not our name
-  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "linkdd")));  // a link, not a folder
-  WriteFile(dir, dead + "fileff", "a file");
+  // Ended runs: the lock file is there and nobody holds it; the ids in the names
+  // are a running process (this one) and one that never ran.
+  const QString ended = QStringLiteral("inkweaver-%1-abcDEF").arg(QCoreApplication::applicationPid());
+  makeFolder(ended);
+  WriteFile(dir, ended + "/1/copy.txt", "old copy");
+  ASSERT_TRUE(QFile::link(victim, dir.filePath(ended + "/1/link.txt")));
+  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(ended + "/1/linked-folder")));
+  makeFolder(QStringLiteral("inkweaver-999999999-endEND"));
+  // Live runs whose ids mean nothing here: one holds its lock through another open
+  // file description of this process, one is a child process.
+  const QByteArray heldLock = makeFolder(QStringLiteral("inkweaver-999999998-heldAA"));
+  const int held = ::open(heldLock.constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const QByteArray childLock = makeFolder(QStringLiteral("inkweaver-1-childA"));
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = ::open(childLock.constData(), O_RDWR);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char wait = 0;
+    (void)!::read(release[0], &wait, 1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  // Nothing tells whether a folder without a lock file is in use: it stays.
+  QDir(base).mkpath(QStringLiteral("inkweaver-2-nolock/1"));
+  QDir(base).mkpath(QStringLiteral("other-1-abcDEF"));  // not our name
+  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(QStringLiteral("inkweaver-3-linkdd"))));  // a link
+  WriteFile(dir, QStringLiteral("inkweaver-4-fileff"), "a file");
+  const QStringList kept = {QStringLiteral("inkweaver-1-childA"), QStringLiteral("inkweaver-2-nolock"),
+                            QStringLiteral("inkweaver-3-linkdd"), QStringLiteral("inkweaver-4-fileff"),
+                            QStringLiteral("inkweaver-999999998-heldAA"), QStringLiteral("other-1-abcDEF"),
+                            QStringLiteral("victim-folder"), QStringLiteral("victim.txt")};
+  const auto left = [&] {
+    QStringList names = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    names.sort();
+    return names;
+  };
 
   EXPECT_EQ(RemoveStaleExtractFolders(base), 2);
-  waitpid(zombie, nullptr, 0);
-  QStringList left = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-  left.sort();
-  QStringList expected = {alive, dead + "fileff", dead + "linkdd", "inkweaver-1-abcDEF",
-                          QStringLiteral("other-%1-abcDEF").arg(deadPid), "victim-folder", "victim.txt"};
-  expected.sort();
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(left(), kept);
   EXPECT_EQ(ReadFile(victim), "keep me");
   EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("victim-folder/inside.txt"))), "keep me too");
+
+  // The holders end: their folders are stale now.
+  ::close(held);
+  const char go = 'x';
+  ASSERT_EQ(::write(release[1], &go, 1), 1);
+  waitpid(child, nullptr, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  EXPECT_EQ(RemoveStaleExtractFolders(base), 2);
+  EXPECT_FALSE(left().contains(QStringLiteral("inkweaver-1-childA")));
+  EXPECT_FALSE(left().contains(QStringLiteral("inkweaver-999999998-heldAA")));
+}
+
+// The running program's own folder holds its lock for as long as it runs: no
+// other instance takes it for stale.
+TEST(ZipArchive, OwnFolderHoldsItsLock) {
+  QTemporaryDir dir;
+  const QString folder = ZipExtractFolder(dir.filePath(QStringLiteral("a.zip")));
+  ASSERT_FALSE(folder.isEmpty());
+  const QString root = QFileInfo(folder).path();
+  EXPECT_TRUE(QFileInfo(root).fileName().startsWith(QStringLiteral("inkweaver-")));
+  const int fd = ::open(QFile::encodeName(root + "/" + ExtractFolderLockName).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+  RemoveStaleExtractFolders(QFileInfo(root).path());
+  EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
