@@ -12,7 +12,7 @@ class TMemoFrame;
 class TPaneViewHost;
 
 // Files above this size are dumped only after the user agreed.
-inline constexpr int64_t HexViewAskSize = 20971520;
+inline constexpr int64_t HexViewAskSize = 20 * 1024 * 1024;
 
 // The question asked before dumping a file of ASize bytes (above HexViewAskSize).
 QString HexViewSizeQuestion(int64_t ASize);

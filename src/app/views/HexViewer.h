@@ -41,12 +41,12 @@ class THexViewer {
   using TOnComposing = std::function<void(THexViewer* Sender, int64_t BytesCount, int Percent)>;
   using TOnComposeEnd = std::function<void(THexViewer* Sender)>;
 
-  static constexpr int64_t BlockSize = 1 << 20;
+  static constexpr int64_t BlockSize = 1024 * 1024;
   // Memory one dump line takes, text and list entries of the builder and the
   // editor together (bench hex_dump measured 248 bytes a line).
   static constexpr int64_t BytesPerDumpLine = 256;
   // The last line's offset must fit the dump's 8 hexadecimal digits.
-  static constexpr int64_t MaxDumpFileSize = 0xFFFFFFFF;
+  static constexpr int64_t MaxDumpFileSize = int64_t{4} * 1024 * 1024 * 1024 - 1;
 
   THexViewer();
   explicit THexViewer(const QString& AFileName);

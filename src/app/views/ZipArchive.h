@@ -48,7 +48,7 @@ struct TZipEntryHeader {
 
 // The most one extraction writes: 1 GiB (the copy is opened in the editor or the
 // hex view, which do not take much more).
-inline constexpr int64_t MaxExtractSize = int64_t(1) << 30;
+inline constexpr int64_t MaxExtractSize = int64_t{1024} * 1024 * 1024;
 // Folders an entry name may go down.
 inline constexpr int MaxEntryDepth = 256;
 // Bytes (UTF-8) an entry name may have: the system's path limit less its NUL.

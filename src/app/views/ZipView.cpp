@@ -137,10 +137,6 @@ QStringList ZipEntryDetails(const TZipEntryHeader& AHeader) {
               QStringLiteral("%1").arg(AHeader.Crc32, 8, 16, QLatin1Char('0')).toUpper())};
 }
 
-void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive) {
-  if (ATree) InstallItems(ATree, BuildZipItems(AArchive));
-}
-
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
   const TAddToWorkFilesReset resetFlag(AHost);  // an archive always goes into the working files
   if (!QFileInfo(AFileName).isFile())

@@ -15,7 +15,6 @@ namespace iw {
 
 class TMemoFrame;
 class TPaneViewHost;
-class TZipArchive;
 struct TZipEntryHeader;
 
 // Data roles of an entry node: its index in the archive (the tag) and its full
@@ -34,9 +33,6 @@ QStringList ZipEntryDetails(const TZipEntryHeader& AHeader);
 // here), the tree replaces the editor, and the name goes into the headers, the
 // history and the working files (ftArchive).
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
-
-// Empties ATree and fills it with the archive's entries.
-void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive);
 
 // The tree's "TagString" property := the archive's name (trimmed); a double
 // click runs actOpenZipFileExecute. Nothing for no tree.
