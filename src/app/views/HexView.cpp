@@ -91,7 +91,6 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
   }
 
   const int64_t size = THexViewer::GetMapFileSize(AFileName);
-  if (size == 0) return;
   if (const QString tooLarge = builder.DumpSizeError(size); !tooLarge.isEmpty()) {
     AHost.Dialogs().ShowMessage(tooLarge + "\r\n" + AFileName);
     return;

@@ -22,8 +22,8 @@ QString HexViewSizeQuestion(int64_t ASize);
 // window asked for that. A parked dump comes back from the file's working-file
 // entry without a new dump. Otherwise the dump is built first (files above 20 MB
 // only after a Yes) and the pane's document is replaced only once it is there,
-// so an empty file, a refusal, a failure or a cancelled park leave the pane as it
-// was. Read errors are shown; an error taking the file's size (EFileError)
+// so a refusal, a failure or a cancelled park leave the pane as it was. An empty
+// file shows its dump of one line, the offset 0, like any other. Read errors are shown; an error taking the file's size (EFileError)
 // reaches the caller.
 void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
 

@@ -139,7 +139,6 @@ bool THexViewer::OpenMapping() {
     auto file = std::make_unique<QFile>();
     OpenForDump(FFileName, *file);
     const int64_t size = file->size();
-    if (size == 0) return false;
     const QString tooLarge = DumpSizeError(size);
     if (!tooLarge.isEmpty()) throw EFileError((tooLarge + "\r\n" + FFileName).toStdString());
     FFileHandle = std::move(file);

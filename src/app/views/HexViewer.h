@@ -60,12 +60,11 @@ class THexViewer {
   QStringList& LinesList() { return FLinesList; }
   bool IsBusy() const { return FBusy; }
 
-  // Builds the dump of FileName into LinesList. False (LinesList empty) for an
-  // empty file, silently, and for a file that cannot be opened or read, or whose
-  // dump would not fit the memory, after showing why.
+  // Builds the dump of FileName into LinesList (an empty file gives its last line
+  // alone). False (LinesList empty) for a file that cannot be opened or read, or
+  // whose dump would not fit the memory, after showing why.
   bool ComposeHexData();
-  // Opens the file for reading and takes its size; False for an empty file
-  // (silently) and on failure (shown).
+  // Opens the file for reading and takes its size; False on failure (shown).
   bool OpenMapping();
   // Closes the file; the size goes back to 0.
   void CloseMapping();

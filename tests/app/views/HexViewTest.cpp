@@ -93,7 +93,7 @@ TEST(HexView, ParkedDumpComesBackReadOnlyWithoutANewDump) {
   EXPECT_EQ(host.Language, QStringLiteral("Plain Text"));
 }
 
-// An empty file, a refused park, a declined question, a dump too large: the pane
+// A refused park, a declined question, a dump too large: the pane
 // keeps its document and its name everywhere.
 TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
   QTemporaryDir dir;
@@ -108,10 +108,6 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
     EXPECT_TRUE(host.Shown.isEmpty());
     EXPECT_TRUE(host.Bar.isHidden());
   };
-
-  OpenBinaryFile(WriteFile(dir, QStringLiteral("empty.bin"), {}), &pane, host);
-  unchanged();
-  EXPECT_TRUE(host.Scripted.Messages.isEmpty());
 
   host.AllowPark = false;
   OpenBinaryFile(WriteFile(dir, QStringLiteral("x.bin"), "xyz"), &pane, host);

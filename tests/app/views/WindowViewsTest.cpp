@@ -278,6 +278,45 @@ TEST_F(WindowViewsTest, ChangedBinaryReloadsAsADump) {
   EXPECT_EQ(Bytes(bin), QByteArray("CD"));
 }
 
+// A dump whose file is emptied outside, or an empty file that grows: the reload
+// shows the new dump (an empty file dumps as its one offset line), takes the
+// file's stamp and asks no more.
+TEST_F(WindowViewsTest, DumpReloadsWhenTheFileIsEmptiedOrGrowsFromEmpty) {
+  struct TRow {
+    QByteArray Before;
+    QByteArray After;
+    QStringList Dump;  // the starts of the new dump's lines
+  };
+  const std::vector<TRow> rows = {
+      {QByteArray(500, 'x'), {}, {QStringLiteral("00000000: ")}},
+      {{}, "0123456789ABCDEFG", {QStringLiteral("00000000: 30 31 "), QStringLiteral("00000010: 47 ")}},
+  };
+  for (const TRow& row : rows) {
+    auto w = Start({TDialogAnswer::Yes, TDialogAnswer::Yes});
+    const QString bin = File(QStringLiteral("data.bin"), row.Before);
+    w->LoadFrameFromFile(bin, w->MemoFrame2);
+    TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+    ASSERT_EQ(w->MemoFrame2->FPredFileName, bin);  // an empty file opens too
+    EXPECT_EQ(memo->Lines().Count(), (row.Before.size() + 16) / 16);
+    EXPECT_TRUE(Dialogs->Messages.isEmpty());
+    File(QStringLiteral("data.bin"), row.After);
+    ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
+    w->SetMemoFocus(w->MemoFrame2);
+    EXPECT_EQ(Dialogs->Questions.size(), 1);
+    EXPECT_FALSE(w->MemoFrame2->FFileChanged);
+    EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
+    ASSERT_EQ(memo->Lines().Count(), row.Dump.size());
+    for (int i = 0; i < row.Dump.size(); ++i) EXPECT_TRUE(memo->Lines()[i].startsWith(row.Dump[i])) << i;
+    EXPECT_EQ(w->KnownDiskStamp(bin), TDiskStamp::Of(bin));
+    w->SetMemoFocus(w->MemoFrame1);
+    w->SetMemoFocus(w->MemoFrame2);
+    EXPECT_EQ(Dialogs->Questions.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    w.reset();
+    QFile::remove(bin);
+  }
+}
+
 // The watch follows the pane; an own save, from the pane or from a parked working
 // file, raises no question.
 TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
