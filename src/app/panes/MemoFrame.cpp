@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace iw {
@@ -116,9 +116,10 @@ void TMemoFrame::BuildViews() {
   QorFMXMemo1 = new TQorFMXMemo(this);
   QorFMXMemo1->setObjectName(QStringLiteral("QorFMXMemo1"));
   SetTag(QorFMXMemo1, FTag);
-  treeZipView = new QTreeWidget(this);
+  treeZipView = new QTreeView(this);
   treeZipView->setObjectName(QStringLiteral("treeZipView"));
   treeZipView->setHeaderHidden(true);
+  treeZipView->setUniformRowHeights(true);
   SetTag(treeZipView, FTag);
   treeZipView->hide();
 }

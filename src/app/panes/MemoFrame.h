@@ -19,7 +19,7 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 class TQorFMXMemo;
 
 namespace iw {
@@ -82,7 +82,7 @@ class TMemoFrame : public QWidget {
   QLabel* lbGoToHint;
   QLineEdit* edGoToFilter;
   QListWidget* ListView1;
-  QTreeWidget* treeZipView;
+  QTreeView* treeZipView;
 
   // Per-document state, read and written by the main window and the working files.
   bool FMemoChanged = false;  // changed since loaded or saved

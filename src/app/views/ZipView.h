@@ -1,6 +1,6 @@
 // The archive view of a pane: the entries of a zip archive as a tree in the
-// pane's treeZipView, one node per folder and one per entry with four detail
-// lines; a double click on an entry opens a copy of it, read-only, in the pane
+// pane's treeZipView (a TZipTreeModel), one node per folder and one per entry
+// with four detail lines; a double click on an entry opens a copy of it, read-only, in the pane
 // beside.
 #pragma once
 
@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace iw {
 
@@ -36,12 +35,12 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
 
 // The tree's "TagString" property := the archive's name (trimmed); a double
 // click runs actOpenZipFileExecute. Nothing for no tree.
-void SetZipTreeHandlers(QTreeWidget* ATree, const QString& AArchiveName, TPaneViewHost& AHost);
+void SetZipTreeHandlers(QTreeView* ATree, const QString& AArchiveName, TPaneViewHost& AHost);
 
 // The double click: the selected entry node is extracted to the temporary folder
 // and opened read-only in the pane beside the tree's pane. Folder nodes and
 // detail lines open nothing; an entry that cannot be extracted says why.
-void actOpenZipFileExecute(QTreeWidget* ASender, TPaneViewHost& AHost);
+void actOpenZipFileExecute(QTreeView* ASender, TPaneViewHost& AHost);
 
 // A mouse-up on the pane's image viewer or archive tree makes the pane the
 // focused one, shows its document's name and the caret position. Installs the

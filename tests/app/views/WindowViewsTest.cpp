@@ -28,7 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <zip.h>
 
@@ -75,13 +75,14 @@ TEST_F(WindowViewsTest, ArchiveOpensAsATreeAndItsEntriesOpenBeside) {
   EXPECT_FALSE(pane->treeZipView->isHidden());
   EXPECT_TRUE(pane->QorFMXMemo1->isHidden());
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("ZIP"));
-  ASSERT_EQ(pane->treeZipView->topLevelItemCount(), 2);
-  QTreeWidgetItem* src = pane->treeZipView->topLevelItem(0);
-  EXPECT_EQ(src->text(0), QStringLiteral("src"));
-  ASSERT_EQ(src->childCount(), 1);
+  const QAbstractItemModel* model = pane->treeZipView->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  const QModelIndex src = model->index(0, 0);
+  EXPECT_EQ(src.data().toString(), QStringLiteral("src"));
+  ASSERT_EQ(model->rowCount(src), 1);
 
   // A double click on the entry opens a read-only copy in the pane beside.
-  pane->treeZipView->setCurrentItem(src->child(0));
+  pane->treeZipView->setCurrentIndex(model->index(0, 0, src));
   actOpenZipFileExecute(pane->treeZipView, *w);
   TMemoFrame* beside = nullptr;
   for (int tag : {1, 3}) {
@@ -109,10 +110,9 @@ TEST_F(WindowViewsTest, DoubleClickOpensTheEntryWhenEveryPaneShows) {
   ASSERT_EQ(w->MemoFrameVisibleCount(), 3);
   w->LoadFrameFromFile(other, w->MemoFrame1);
   w->LoadFrameFromFile(zip, w->MemoFrame2);
-  QTreeWidget* tree = w->MemoFrame2->treeZipView;
-  ASSERT_EQ(tree->topLevelItemCount(), 1);
-  QTreeWidgetItem* entry = tree->topLevelItem(0);
-  const QPoint at = tree->visualItemRect(entry).center();
+  QTreeView* tree = w->MemoFrame2->treeZipView;
+  ASSERT_EQ(tree->model()->rowCount(), 1);
+  const QPoint at = tree->visualRect(tree->model()->index(0, 0)).center();
   QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QCoreApplication::sendEvent(tree->viewport(), &press);

@@ -4,6 +4,7 @@
 #include "app/PaneViewFakeHost.h"
 #include "app/common/TagImage.h"
 #include "app/views/ZipArchive.h"
+#include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 #include "platform/TextFile.h"
 
@@ -17,7 +18,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <zip.h>
 
@@ -69,25 +70,31 @@ QByteArray ReadFile(const QString& AName) {
 }
 
 // One line per node, indented by depth; entry nodes show their tags.
-void Dump(const QTreeWidgetItem* AItem, int ADepth, QStringList& AOut) {
-  QString line = QString(ADepth * 2, u' ') + AItem->text(0);
-  const QString full = AItem->data(0, ZipEntryNameRole).toString();
+void Dump(const QModelIndex& AItem, int ADepth, QStringList& AOut) {
+  QString line = QString(ADepth * 2, u' ') + AItem.data().toString();
+  const QString full = AItem.data(ZipEntryNameRole).toString();
   if (!full.isEmpty())
-    line += QStringLiteral(" [%1 %2]").arg(AItem->data(0, ZipEntryIndexRole).toLongLong()).arg(full);
+    line += QStringLiteral(" [%1 %2]").arg(AItem.data(ZipEntryIndexRole).toLongLong()).arg(full);
   AOut << line;
   if (!full.isEmpty()) return;  // details checked apart
-  for (int i = 0; i < AItem->childCount(); ++i) Dump(AItem->child(i), ADepth + 1, AOut);
+  for (int i = 0; i < AItem.model()->rowCount(AItem); ++i) Dump(AItem.model()->index(i, 0, AItem), ADepth + 1, AOut);
 }
 
-QStringList Dump(const QTreeWidget* ATree) {
+QStringList Dump(const QTreeView* ATree) {
   QStringList out;
-  for (int i = 0; i < ATree->topLevelItemCount(); ++i) Dump(ATree->topLevelItem(i), 0, out);
+  const QAbstractItemModel* model = ATree->model();
+  for (int i = 0; model && i < model->rowCount(); ++i) Dump(model->index(i, 0), 0, out);
   return out;
 }
 
-QTreeWidgetItem* FindNode(QTreeWidget* ATree, const QString& AText) {
-  const auto found = ATree->findItems(AText, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.value(0);
+QModelIndex FindNode(const QTreeView* ATree, const QString& AText) {
+  const QAbstractItemModel* model = ATree->model();
+  return model->match(model->index(0, 0), Qt::DisplayRole, AText, 1, Qt::MatchExactly | Qt::MatchRecursive)
+      .value(0);
+}
+
+QString Child(const QModelIndex& AItem, int ARow) {
+  return AItem.model()->index(ARow, 0, AItem).data().toString();
 }
 
 const TEntries Sample = {
@@ -129,16 +136,45 @@ TEST(ZipView, ShowsTheArchiveAsAPathTree) {
   EXPECT_EQ(host.WorkList.WorkItemByFileName(name)->FileType(), ftArchive);
   EXPECT_EQ(host.Parks, 1);
 
-  const QTreeWidgetItem* readme = FindNode(pane.treeZipView, QStringLiteral("readme.txt"));
-  ASSERT_EQ(readme->childCount(), 4);
-  EXPECT_TRUE(readme->child(0)->text(0).startsWith(QStringLiteral("Modified: ")));
-  EXPECT_EQ(readme->child(2)->text(0), QStringLiteral("Uncompressed size: 5"));
-  EXPECT_TRUE(readme->child(1)->text(0).startsWith(QStringLiteral("Compressed size: ")));
-  EXPECT_EQ(readme->child(3)->text(0), QStringLiteral("CRC32: 3610A686"));  // crc32("hello")
+  const QModelIndex readme = FindNode(pane.treeZipView, QStringLiteral("readme.txt"));
+  ASSERT_EQ(readme.model()->rowCount(readme), 4);
+  EXPECT_TRUE(Child(readme, 0).startsWith(QStringLiteral("Modified: ")));
+  EXPECT_EQ(Child(readme, 2), QStringLiteral("Uncompressed size: 5"));
+  EXPECT_TRUE(Child(readme, 1).startsWith(QStringLiteral("Compressed size: ")));
+  EXPECT_EQ(Child(readme, 3), QStringLiteral("CRC32: 3610A686"));  // crc32("hello")
+  EXPECT_EQ(readme.model()->rowCount(readme.model()->index(0, 0, readme)), 0);
 
   // Opening it again rebuilds the tree, not adds to it.
   ShowZipFile(name, &pane, host);
   EXPECT_EQ(Dump(pane.treeZipView).size(), 12);
+}
+
+// A large archive is held as compact records, not an object per node: the bytes
+// held grow with the entries' names, and detail lines are made only for the
+// entries a view shows open.
+TEST(ZipView, LargeListingHoldsRecordsAndMakesDetailsWhenShown) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+  TEntries entries;
+  int64_t nameBytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    entries.emplace_back(QStringLiteral("src/m%1/unit%2.pas").arg(i / 100).arg(i).toUtf8(), "x");
+    nameBytes += entries.back().first.size();
+  }
+  ShowZipFile(MakeZip(dir, QStringLiteral("big.zip"), entries), &pane, host);
+  QTreeView* tree = pane.treeZipView;
+  const auto* model = qobject_cast<const TZipTreeModel*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->EntryCount(), 3000);
+  // Per entry: its records (about 90 bytes) and its name twice, stored and shown.
+  EXPECT_LE(model->BytesHeld(), 3000 * 100 + 3 * nameBytes);
+  tree->resize(400, 300);
+  tree->expandAll();  // every folder and entry open: only the rows on screen are asked for
+  tree->grab();
+  EXPECT_GT(model->DetailLinesMade(), 0);
+  EXPECT_LE(model->DetailLinesMade(), 200);
+  tree->collapseAll();
 }
 
 TEST(ZipView, DetailLinesFormat) {
@@ -166,9 +202,9 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   // Only the end record: an archive without entries.
   const QString empty =
       WriteFile(dir, QStringLiteral("empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
-  pane.treeZipView->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
+  ShowZipFile(MakeZip(dir, QStringLiteral("old.zip"), {{"old.txt", "old"}}), &pane, host);
   ShowZipFile(empty, &pane, host);
-  EXPECT_EQ(pane.treeZipView->topLevelItemCount(), 0);
+  EXPECT_EQ(pane.treeZipView->model()->rowCount(), 0);
   EXPECT_EQ(pane.FPredFileName, empty);
 
   // Not an archive, or cut short: a clear error, and the pane keeps what it shows.
@@ -198,7 +234,7 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   } catch (const EFileError& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), "File does not exists: \r\n" + gone);
   }
-  EXPECT_EQ(host.Parks, 1);
+  EXPECT_EQ(host.Parks, 2);  // the two archives shown
 }
 
 // An archive name that is a FIFO or a device, or a link to one: refused with the
@@ -405,25 +441,28 @@ TEST(ZipView, DeepAndLongNamesAreListedAsDamaged) {
       dir, QStringLiteral("deep.zip"),
       {{deep, "1"}, {"ok/b.txt", "2"}, {lessDeep, "3"}, {tooLong, "4"}, {deepEnough, "5"}});
   ShowZipFile(name, &pane, host);
-  QTreeWidget* tree = pane.treeZipView;
+  QTreeView* tree = pane.treeZipView;
+  const QAbstractItemModel* model = tree->model();
   QStringList top;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) top << tree->topLevelItem(i)->text(0).left(12);
+  for (int i = 0; i < model->rowCount(); ++i) top << model->index(i, 0).data().toString().left(12);
   EXPECT_EQ(top, (QStringList{"ok", "e", "a/a/a/a/a/a/", "d/d/d/d/d/d/", "nnnnnnnnnnnn"}));
   const QStringList reasons = {"Damaged: the name goes 32000 folders deep (at most 256)",
                                "Damaged: the name goes 257 folders deep (at most 256)",
                                "Damaged: the name is 4096 bytes long (at most 4095)"};
   for (int i = 0; i < 3; ++i) {
-    QTreeWidgetItem* item = tree->topLevelItem(2 + i);
-    EXPECT_LE(item->text(0).size(), 81);
-    ASSERT_EQ(item->childCount(), 1);
-    EXPECT_EQ(item->child(0)->text(0), reasons[i]);
-    EXPECT_TRUE(item->data(0, ZipEntryNameRole).toString().isEmpty()) << "a double click opens nothing";
+    const QModelIndex item = model->index(2 + i, 0);
+    EXPECT_LE(item.data().toString().size(), 81);
+    ASSERT_EQ(model->rowCount(item), 1);
+    EXPECT_EQ(Child(item, 0), reasons[i]);
+    EXPECT_TRUE(item.data(ZipEntryNameRole).toString().isEmpty()) << "a double click opens nothing";
   }
   // "*" on the deepest branch expands it all.
-  tree->setCurrentItem(tree->topLevelItem(1));
+  tree->setCurrentIndex(model->index(1, 0));
   QKeyEvent asterisk(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
   QCoreApplication::sendEvent(tree, &asterisk);
-  EXPECT_TRUE(FindNode(tree, QStringLiteral("y.txt")) != nullptr);
+  const QModelIndex deepest = FindNode(tree, QStringLiteral("y.txt"));
+  ASSERT_TRUE(deepest.isValid());
+  EXPECT_TRUE(tree->isExpanded(deepest.parent()));
 
   QDir(dir.path()).mkdir(QStringLiteral("out"));
   for (int index : {0, 2, 3}) {
@@ -553,20 +592,21 @@ TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
   const QString name =
       MakeZip(dir, QStringLiteral("s.zip"), {{"src/b/c.pas", "unit c;"}, {"docs/" + unique.toUtf8(), "doc"}});
   ShowZipFile(name, &pane, host);
-  QTreeWidget* tree = pane.treeZipView;
+  QTreeView* tree = pane.treeZipView;
   EXPECT_EQ(TagOf(tree), 2);
 
   for (const QString& text : {QStringLiteral("src"), QStringLiteral("b")}) {
-    tree->setCurrentItem(FindNode(tree, text));
+    tree->setCurrentIndex(FindNode(tree, text));
     actOpenZipFileExecute(tree, host);
   }
-  tree->setCurrentItem(FindNode(tree, QStringLiteral("c.pas"))->child(3));  // a detail line
+  const QModelIndex entryOfC = FindNode(tree, QStringLiteral("c.pas"));
+  tree->setCurrentIndex(tree->model()->index(3, 0, entryOfC));  // a detail line
   actOpenZipFileExecute(tree, host);
   EXPECT_TRUE(host.Loads.isEmpty());
 
-  QTreeWidgetItem* entry = FindNode(tree, unique);
-  tree->setCurrentItem(entry);
-  emit tree->itemDoubleClicked(entry, 0);
+  const QModelIndex entry = FindNode(tree, unique);
+  tree->setCurrentIndex(entry);
+  emit tree->doubleClicked(entry);
   const QString copy = QDir(ZipExtractFolder(name)).filePath(QStringLiteral("docs/") + unique);
   EXPECT_EQ(host.Loads, QStringList{copy + " pane 3 line 0 read-only"});
   EXPECT_EQ(host.Rearranged, 1);
