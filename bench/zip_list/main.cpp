@@ -125,5 +125,9 @@ int main(int argc, char** argv) {
   std::printf("list %10.1f ms, first paint after %8.1f ms\n", listMs, paintMs);
   std::printf("resident %8.1f MB more (%.0f bytes an entry), peak of the process %8.1f MB\n", listed - before,
               (listed - before) * 1e6 / entries, PeakMb());
+  malloc_trim(0);
+  const double trimmed = ResidentMb();
+  std::printf("after returning freed heap to the system: %8.1f MB more (%.0f bytes an entry)\n", trimmed - before,
+              (trimmed - before) * 1e6 / entries);
   return 0;
 }

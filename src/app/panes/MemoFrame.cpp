@@ -2,6 +2,7 @@
 #include "app/panes/MemoFrame.h"
 
 #include "app/common/TagImage.h"
+#include "app/views/HexPane.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QDragEnterEvent>
@@ -122,6 +123,11 @@ void TMemoFrame::BuildViews() {
   treeZipView->setUniformRowHeights(true);
   SetTag(treeZipView, FTag);
   treeZipView->hide();
+  HexView1 = new THexPane(this);
+  HexView1->setObjectName(QStringLiteral("HexView1"));
+  SetTag(HexView1, FTag);
+  HexView1->hide();
+  HexView1->GiveWayTo({QorFMXMemo1, ImageScrollBox, treeZipView});
 }
 
 void TMemoFrame::BuildFindBar() {
@@ -153,6 +159,7 @@ void TMemoFrame::BuildFindBar() {
   views->addWidget(ImageScrollBox, 0, 0);
   views->addWidget(QorFMXMemo1, 0, 0);
   views->addWidget(treeZipView, 0, 0);
+  views->addWidget(HexView1, 0, 0);
   auto* layoutAll = new QVBoxLayout(this);
   layoutAll->setContentsMargins(0, 0, 0, 0);
   layoutAll->setSpacing(0);

@@ -24,6 +24,7 @@ class TQorFMXMemo;
 
 namespace iw {
 
+class THexPane;
 class TTagImage;
 
 // True when an item of the go-to list passes the filter typed in the edit: the
@@ -83,6 +84,7 @@ class TMemoFrame : public QWidget {
   QLineEdit* edGoToFilter;
   QListWidget* ListView1;
   QTreeView* treeZipView;
+  THexPane* HexView1;  // the hex view
 
   // Per-document state, read and written by the main window and the working files.
   bool FMemoChanged = false;  // changed since loaded or saved

@@ -131,15 +131,27 @@ TZipEntryHeader TZipArchive::Header(int64_t AIndex) const {
   TZipEntryHeader header;
   header.Index = AIndex;
   header.Name = Name(AIndex);
+  const TZipEntryStat stat = Stat(AIndex);
+  if (stat.HasModified) header.Modified = QDateTime::fromSecsSinceEpoch(stat.Modified);
+  header.CompressedSize = stat.CompressedSize;
+  header.UncompressedSize = stat.UncompressedSize;
+  header.Crc32 = stat.Crc32;
+  return header;
+}
+
+TZipEntryStat TZipArchive::Stat(int64_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EZipError("Entry index out of range: " + std::to_string(AIndex));
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &stat) != 0)
     Fail(QStringLiteral("Cannot read entry %1").arg(AIndex));
-  if (stat.valid & ZIP_STAT_MTIME) header.Modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
-  if (stat.valid & ZIP_STAT_COMP_SIZE) header.CompressedSize = static_cast<int64_t>(stat.comp_size);
-  if (stat.valid & ZIP_STAT_SIZE) header.UncompressedSize = static_cast<int64_t>(stat.size);
-  if (stat.valid & ZIP_STAT_CRC) header.Crc32 = stat.crc;
-  return header;
+  TZipEntryStat result;
+  result.HasModified = (stat.valid & ZIP_STAT_MTIME) != 0;
+  if (result.HasModified) result.Modified = static_cast<int64_t>(stat.mtime);
+  if (stat.valid & ZIP_STAT_COMP_SIZE) result.CompressedSize = static_cast<int64_t>(stat.comp_size);
+  if (stat.valid & ZIP_STAT_SIZE) result.UncompressedSize = static_cast<int64_t>(stat.size);
+  if (stat.valid & ZIP_STAT_CRC) result.Crc32 = stat.crc;
+  return result;
 }
 
 QStringList TZipArchive::FileNames() const {

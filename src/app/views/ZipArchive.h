@@ -37,6 +37,15 @@ class EZipError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An entry's header as the reader gives it, without its name.
+struct TZipEntryStat {
+  bool HasModified = false;
+  int64_t Modified = 0;  // seconds since the epoch
+  int64_t CompressedSize = 0;
+  int64_t UncompressedSize = 0;
+  uint32_t Crc32 = 0;
+};
+
 struct TZipEntryHeader {
   int64_t Index = 0;
   QString Name;  // as stored, "/"-separated
@@ -79,6 +88,7 @@ class TZipArchive {
   // Throw EZipError for an index out of range or an unreadable entry.
   QString Name(int64_t AIndex) const;
   TZipEntryHeader Header(int64_t AIndex) const;
+  TZipEntryStat Stat(int64_t AIndex) const;
   // Every entry's name, in index order.
   QStringList FileNames() const;
 

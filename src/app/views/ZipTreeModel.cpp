@@ -77,15 +77,16 @@ void TZipTreeModel::Load(const TZipArchive& AArchive) {
   TTree tree;
   const int64_t count = AArchive.Count();
   tree.Entries.reserve(static_cast<size_t>(count));
-  const auto addEntry = [&](const TZipEntryHeader& AHeader, bool ADamaged) {
+  const auto addEntry = [&](int64_t AIndex, const QString& AName, bool ADamaged) {
+    const TZipEntryStat stat = AArchive.Stat(AIndex);
     TEntry entry;
-    entry.Index = AHeader.Index;
-    entry.Modified = AHeader.Modified.isValid() ? AHeader.Modified.toSecsSinceEpoch() : INT64_MIN;
-    entry.CompressedSize = AHeader.CompressedSize;
-    entry.UncompressedSize = AHeader.UncompressedSize;
-    entry.Crc32 = AHeader.Crc32;
+    entry.Index = AIndex;
+    entry.Modified = stat.HasModified ? stat.Modified : INT64_MIN;
+    entry.CompressedSize = stat.CompressedSize;
+    entry.UncompressedSize = stat.UncompressedSize;
+    entry.Crc32 = stat.Crc32;
     entry.Damaged = ADamaged;
-    const QByteArray name = AHeader.Name.toUtf8();
+    const QByteArray name = AName.toUtf8();
     entry.NameAt = static_cast<uint32_t>(tree.Names.size());
     entry.NameLength = static_cast<uint32_t>(name.size());
     tree.Names += name;
@@ -103,18 +104,16 @@ void TZipTreeModel::Load(const TZipArchive& AArchive) {
   auto builder = TTreeUtils<int32_t>::GetTreeUtils(
       names,
       [&tree](const QString& APart, const QString&, int32_t AParent) { return AddNode(tree, AParent, APart, -1); },
-      [&](const QString& AName, const QString&, int AIndex, int32_t AParent) {
-        AddNode(tree, AParent, AName, addEntry(AArchive.Header(AIndex), false));
+      [&](const QString& AName, const QString& AFullName, int AIndex, int32_t AParent) {
+        AddNode(tree, AParent, AName, addEntry(AIndex, AFullName, false));
       });
   builder->BuildTreeFromFiles(-1);
   builder.reset();
   names = QStringList();
   for (const int64_t index : damaged) {
-    const TZipEntryHeader header = AArchive.Header(index);
-    const QString shown = header.Name.size() > DamagedNameChars
-                              ? header.Name.left(DamagedNameChars) + QChar(0x2026)
-                              : header.Name;
-    AddNode(tree, -1, shown, addEntry(header, true));
+    const QString name = AArchive.Name(index);
+    const QString shown = name.size() > DamagedNameChars ? name.left(DamagedNameChars) + QChar(0x2026) : name;
+    AddNode(tree, -1, shown, addEntry(index, name, true));
   }
   LinkChildren(tree);
   tree.Nodes.shrink_to_fit();

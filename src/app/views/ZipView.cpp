@@ -7,6 +7,7 @@
 #include "app/common/TagImage.h"
 #include "app/common/UserDialogs.h"
 #include "app/documents/WorkFiles.h"
+#include "app/views/HexPane.h"
 #include "app/views/ZipArchive.h"
 #include "app/views/ZipTreeModel.h"
 #include "editor/QorFMXMemo.h"
@@ -21,6 +22,9 @@
 #include <QTreeView>
 
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace iw {
@@ -105,6 +109,11 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
     const TZipArchive archive(AFileName);
     model->Load(archive);
   }
+#ifdef __GLIBC__
+  // The reader's copy of the archive's directory and the listing's scratch are
+  // gone; their pages go back to the system rather than stay with the heap.
+  malloc_trim(0);
+#endif
   if (!AHost.ParkPaneDocument(AFrame)) return;
   ShowTreeView(AFrame);
   AHost.ShowFileName(AFileName);
@@ -158,6 +167,7 @@ void WatchPaneViewMouseUp(TMemoFrame* AFrame, TPaneViewHost& AHost) {
   AFrame->ImageViewer1->installEventFilter(watch);
   AFrame->ImageScrollBox->viewport()->installEventFilter(watch);
   AFrame->treeZipView->viewport()->installEventFilter(watch);
+  AFrame->HexView1->viewport()->installEventFilter(watch);
 }
 
 }  // namespace iw

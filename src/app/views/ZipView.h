@@ -42,9 +42,9 @@ void SetZipTreeHandlers(QTreeView* ATree, const QString& AArchiveName, TPaneView
 // detail lines open nothing; an entry that cannot be extracted says why.
 void actOpenZipFileExecute(QTreeView* ASender, TPaneViewHost& AHost);
 
-// A mouse-up on the pane's image viewer or archive tree makes the pane the
+// A mouse-up on the pane's image viewer, archive tree or hex view makes the pane the
 // focused one, shows its document's name and the caret position. Installs the
-// watch on both controls.
+// watch on each of them.
 void WatchPaneViewMouseUp(TMemoFrame* AFrame, TPaneViewHost& AHost);
 
 }  // namespace iw

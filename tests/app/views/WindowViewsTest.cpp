@@ -12,6 +12,7 @@
 #include "app/documents/Monitoring.h"
 #include "app/settings/SettingsFile.h"
 #include "app/documents/WorkFiles.h"
+#include "app/views/HexPane.h"
 #include "app/views/ZipView.h"
 #include "editor/QorFMXMemo.h"
 
@@ -161,15 +162,18 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
   Open(*w, bin);
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  THexPane* hex = w->MemoFrame2->HexView1;
   EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
   EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
   EXPECT_TRUE(memo->ReadOnly());
-  ASSERT_EQ(memo->Lines().Count(), 2);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 61 30 20 2E 00 FF")));
-  EXPECT_TRUE(memo->Lines()[1].startsWith(QStringLiteral("00000010: FF ")));
+  EXPECT_TRUE(memo->isHidden());
+  EXPECT_FALSE(hex->isHidden());
+  ASSERT_EQ(hex->RowCount(), 2);
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 41 61 30 20 2E 00 FF")));
+  EXPECT_TRUE(hex->RowText(1).startsWith(QStringLiteral("00000010: FF ")));
+  EXPECT_TRUE(WaitFor([&] { return !w->IsBusy(); }, 10000));  // the folder listing the open started
   EXPECT_TRUE(w->ProgressBar1->isHidden());
-  EXPECT_FALSE(w->IsBusy());
   EXPECT_EQ(w->ProgressBar1->width(), 265);
 
   // Every save path leaves the file alone, even with the pane marked changed.
@@ -183,9 +187,9 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   // Moving on to another dump and back rebuilds it from the file.
   Open(*w, plain);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
   Open(*w, bin);
-  EXPECT_EQ(memo->Lines().Count(), 2);
+  EXPECT_EQ(hex->RowCount(), 2);
   w->SaveAll();
   EXPECT_EQ(Bytes(bin), bytes);
   EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
@@ -266,13 +270,14 @@ TEST_F(WindowViewsTest, ChangedBinaryReloadsAsADump) {
   w->LoadFrameFromFile(bin, w->MemoFrame2);
   ASSERT_NE(w->WorkFiles()->WorkItemByFileName(bin), nullptr);
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 42 ")));
+  THexPane* hex = w->MemoFrame2->HexView1;
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 41 42 ")));
   File(QStringLiteral("data.bin"), "CD");
   ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
   w->SetMemoFocus(w->MemoFrame2);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
-  ASSERT_EQ(memo->Lines().Count(), 1);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 43 44 ")));
+  ASSERT_EQ(hex->RowCount(), 1);
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 43 44 ")));
   EXPECT_TRUE(memo->ReadOnly());
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
   EXPECT_EQ(Bytes(bin), QByteArray("CD"));
@@ -295,9 +300,9 @@ TEST_F(WindowViewsTest, DumpReloadsWhenTheFileIsEmptiedOrGrowsFromEmpty) {
     auto w = Start({TDialogAnswer::Yes, TDialogAnswer::Yes});
     const QString bin = File(QStringLiteral("data.bin"), row.Before);
     w->LoadFrameFromFile(bin, w->MemoFrame2);
-    TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+    THexPane* hex = w->MemoFrame2->HexView1;
     ASSERT_EQ(w->MemoFrame2->FPredFileName, bin);  // an empty file opens too
-    EXPECT_EQ(memo->Lines().Count(), (row.Before.size() + 16) / 16);
+    EXPECT_EQ(hex->RowCount(), (row.Before.size() + 16) / 16);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     File(QStringLiteral("data.bin"), row.After);
     ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
@@ -305,8 +310,8 @@ TEST_F(WindowViewsTest, DumpReloadsWhenTheFileIsEmptiedOrGrowsFromEmpty) {
     EXPECT_EQ(Dialogs->Questions.size(), 1);
     EXPECT_FALSE(w->MemoFrame2->FFileChanged);
     EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
-    ASSERT_EQ(memo->Lines().Count(), row.Dump.size());
-    for (int i = 0; i < row.Dump.size(); ++i) EXPECT_TRUE(memo->Lines()[i].startsWith(row.Dump[i])) << i;
+    ASSERT_EQ(hex->RowCount(), row.Dump.size());
+    for (int i = 0; i < row.Dump.size(); ++i) EXPECT_TRUE(hex->RowText(i).startsWith(row.Dump[i])) << i;
     EXPECT_EQ(w->KnownDiskStamp(bin), TDiskStamp::Of(bin));
     w->SetMemoFocus(w->MemoFrame1);
     w->SetMemoFocus(w->MemoFrame2);
