@@ -8,6 +8,7 @@
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
 #include "app/views/HexViewer.h"
+#include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 
 #include <QAbstractItemView>
@@ -23,6 +24,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
 
@@ -115,14 +117,27 @@ int main(int argc, char** argv) {
   QElapsedTimer timer;
   timer.start();
   iw::ShowZipFile(name, &frame, host);
+  const double returnMs = timer.nsecsElapsed() / 1e6;
+  // The listing may go on in the background: the window's events run meanwhile,
+  // and the longest gap between two of them is what the user feels.
+  auto* model = qobject_cast<iw::TZipTreeModel*>(frame.treeZipView->model());
+  QElapsedTimer gap;
+  gap.start();
+  double longestGapMs = 0;
+  while (model && model->Loading() && timer.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+    gap.restart();
+  }
   const double listMs = timer.nsecsElapsed() / 1e6;
   timer.restart();
-  while (frame.treeZipView->model()->rowCount() == 0 && timer.elapsed() < 60000) QApplication::processEvents();
   frame.treeZipView->grab();
   const double paintMs = timer.nsecsElapsed() / 1e6;
   const double listed = ResidentMb();
   std::printf("archive %d entries, %lld bytes\n", entries, static_cast<long long>(QFileInfo(name).size()));
-  std::printf("list %10.1f ms, first paint after %8.1f ms\n", listMs, paintMs);
+  std::printf("open returns after %8.1f ms, listed after %8.1f ms (longest wait for events meanwhile %6.1f ms), "
+              "first paint %6.1f ms\n",
+              returnMs, listMs, longestGapMs, paintMs);
   std::printf("resident %8.1f MB more (%.0f bytes an entry), peak of the process %8.1f MB\n", listed - before,
               (listed - before) * 1e6 / entries, PeakMb());
   malloc_trim(0);

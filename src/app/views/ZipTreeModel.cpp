@@ -5,7 +5,12 @@
 #include "app/views/ZipArchive.h"
 #include "app/views/ZipView.h"
 
+#include <QFutureWatcher>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace iw {
 
@@ -73,7 +78,16 @@ void TZipTreeModel::LinkChildren(TTree& ATree) {
   }
 }
 
-void TZipTreeModel::Load(const TZipArchive& AArchive) {
+struct TZipTreeModel::TLoadResult {
+  TTree Tree;
+  QString Error;
+};
+
+TZipTreeModel::~TZipTreeModel() {
+  StopLoading();
+}
+
+TZipTreeModel::TTree TZipTreeModel::BuildTree(const TZipArchive& AArchive, const std::atomic<bool>* ACancel) {
   TTree tree;
   const int64_t count = AArchive.Count();
   tree.Entries.reserve(static_cast<size_t>(count));
@@ -101,15 +115,19 @@ void TZipTreeModel::Load(const TZipArchive& AArchive) {
     damaged.push_back(i);
     names[i].clear();  // in place, so that the other entries keep their index
   }
+  TTreeUtils<int32_t>* building = nullptr;
   auto builder = TTreeUtils<int32_t>::GetTreeUtils(
       names,
       [&tree](const QString& APart, const QString&, int32_t AParent) { return AddNode(tree, AParent, APart, -1); },
       [&](const QString& AName, const QString& AFullName, int AIndex, int32_t AParent) {
         AddNode(tree, AParent, AName, addEntry(AIndex, AFullName, false));
+        if (ACancel && ACancel->load(std::memory_order_relaxed)) building->SetCancel(true);
       });
+  building = builder.get();
   builder->BuildTreeFromFiles(-1);
   builder.reset();
   names = QStringList();
+  if (ACancel && ACancel->load()) return {};
   for (const int64_t index : damaged) {
     const QString name = AArchive.Name(index);
     const QString shown = name.size() > DamagedNameChars ? name.left(DamagedNameChars) + QChar(0x2026) : name;
@@ -120,16 +138,81 @@ void TZipTreeModel::Load(const TZipArchive& AArchive) {
   tree.Entries.shrink_to_fit();
   tree.Texts.squeeze();
   tree.Names.squeeze();
+  return tree;
+}
 
+void TZipTreeModel::Install(TTree& ATree) {
   beginResetModel();
-  FNodes.swap(tree.Nodes);
-  FChildren.swap(tree.Children);
-  FTopLevel.swap(tree.TopLevel);
-  FEntries.swap(tree.Entries);
-  FTexts.swap(tree.Texts);
-  FNames.swap(tree.Names);
+  FNodes.swap(ATree.Nodes);
+  FChildren.swap(ATree.Children);
+  FTopLevel.swap(ATree.TopLevel);
+  FEntries.swap(ATree.Entries);
+  FTexts.swap(ATree.Texts);
+  FNames.swap(ATree.Names);
   FDetailLinesMade = 0;
   endResetModel();
+}
+
+void TZipTreeModel::Load(const TZipArchive& AArchive) {
+  StopLoading();
+  TTree tree = BuildTree(AArchive, nullptr);
+  Install(tree);
+}
+
+void TZipTreeModel::StopLoading() {
+  if (!FWatcher) return;
+  auto* watcher = static_cast<QFutureWatcher<std::shared_ptr<TLoadResult>>*>(FWatcher);
+  FCancel->store(true);
+  watcher->disconnect(this);
+  watcher->waitForFinished();
+  delete watcher;
+  FWatcher = nullptr;
+  FCancel.reset();
+  FLoading = false;
+}
+
+void TZipTreeModel::LoadInBackground(const QString& AFileName) {
+  StopLoading();
+  TTree placeholder;
+  AddNode(placeholder, -1, QStringLiteral("Reading the archive..."), -1);
+  LinkChildren(placeholder);
+  Install(placeholder);
+  FLoading = true;
+  FCancel = std::make_shared<std::atomic<bool>>(false);
+  auto* watcher = new QFutureWatcher<std::shared_ptr<TLoadResult>>(this);
+  FWatcher = watcher;
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    const std::shared_ptr<TLoadResult> result = watcher->result();
+    watcher->deleteLater();
+    FWatcher = nullptr;
+    FCancel.reset();
+    FLoading = false;
+    Install(result->Tree);
+    const QString error = result->Error;
+    if (OnLoaded) OnLoaded(error);
+  });
+  // The worker holds its own copies: the name, the flag, its archive and tree.
+  watcher->setFuture(QtConcurrent::run([name = AFileName, cancel = FCancel] {
+    auto result = std::make_shared<TLoadResult>();
+    try {
+      {
+        const TZipArchive archive(name);
+        result->Tree = BuildTree(archive, cancel.get());
+      }
+#ifdef __GLIBC__
+      // The reader's copy of the directory and the listing's scratch went: their
+      // pages go back to the system here, not on the window's thread.
+      malloc_trim(0);
+#endif
+    } catch (const std::exception& e) {
+      result->Tree = TTree();
+      result->Error = QString::fromUtf8(e.what());
+    } catch (...) {
+      result->Tree = TTree();
+      result->Error = QStringLiteral("Cannot list the archive \"%1\"").arg(name);
+    }
+    return result;
+  }));
 }
 
 int64_t TZipTreeModel::BytesHeld() const {

@@ -5,6 +5,10 @@
 // detail lines are made only when a view asks for them, so a view costs what it
 // shows, not what the archive holds.
 //
+// A large archive is listed in the background: meanwhile the model shows one line,
+// "Reading the archive...", and the window answers. Dropping the model stops the
+// listing and waits for it; the listing touches nothing but its own data.
+//
 // Entries whose names are damaged (too deep, too long) stay out of the path tree:
 // after it, one node each with the name cut short and one line with the reason;
 // neither carries the entry roles, so no double click opens them.
@@ -14,7 +18,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace iw {
@@ -26,10 +33,17 @@ class TZipTreeModel : public QAbstractItemModel {
 
  public:
   explicit TZipTreeModel(QObject* AParent = nullptr);
+  ~TZipTreeModel() override;
 
   // Reads the archive's entries and builds the tree; on a reader error
   // (EZipError) the model keeps what it had.
   void Load(const TZipArchive& AArchive);
+  // Opens and lists the archive AFileName on a worker thread; OnLoaded follows on
+  // this model's thread with the reader's error (the tree is then empty) or an
+  // empty text.
+  void LoadInBackground(const QString& AFileName);
+  bool Loading() const { return FLoading; }
+  std::function<void(const QString& AError)> OnLoaded;
 
   int64_t EntryCount() const { return static_cast<int64_t>(FEntries.size()); }
   // Bytes the tree holds (its records and names, capacity included).
@@ -72,6 +86,11 @@ class TZipTreeModel : public QAbstractItemModel {
     QByteArray Names;
   };
 
+  struct TLoadResult;
+
+  static TTree BuildTree(const TZipArchive& AArchive, const std::atomic<bool>* ACancel);
+  void Install(TTree& ATree);
+  void StopLoading();
   static int32_t AddNode(TTree& ATree, int32_t AParent, const QString& AText, int32_t AEntry);
   static void LinkChildren(TTree& ATree);
   QString NodeText(const TNode& ANode) const;
@@ -86,6 +105,9 @@ class TZipTreeModel : public QAbstractItemModel {
   QString FTexts;
   QByteArray FNames;
   mutable int64_t FDetailLinesMade = 0;
+  bool FLoading = false;
+  std::shared_ptr<std::atomic<bool>> FCancel;
+  QObject* FWatcher = nullptr;  // the running listing's QFutureWatcher
 };
 
 }  // namespace iw

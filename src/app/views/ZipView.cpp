@@ -31,6 +31,14 @@ namespace iw {
 
 namespace {
 
+// The reader's copy of the archive's directory and the listing's scratch are
+// gone; their pages go back to the system rather than stay with the heap.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // The tree shows the new model; the one it showed goes.
 void InstallModel(QTreeView* ATree, std::unique_ptr<TZipTreeModel> AModel) {
   QAbstractItemModel* old = ATree->model();
@@ -105,15 +113,18 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
     throw EFileError(("File does not exists: \r\n" + AFileName).toStdString());
   if (!AFrame) return;
   auto model = std::make_unique<TZipTreeModel>();
-  {
-    const TZipArchive archive(AFileName);
-    model->Load(archive);
+  const bool inBackground = QFileInfo(AFileName).size() > ZipListInBackgroundBytes;
+  if (inBackground) {
+    model->OnLoaded = [&AHost](const QString& AError) {
+      if (!AError.isEmpty()) AHost.Dialogs().ShowMessage(QStringLiteral("Error: Open file: ") + AError);
+    };
+  } else {
+    {
+      const TZipArchive archive(AFileName);
+      model->Load(archive);
+    }
+    ReturnFreedMemory();
   }
-#ifdef __GLIBC__
-  // The reader's copy of the archive's directory and the listing's scratch are
-  // gone; their pages go back to the system rather than stay with the heap.
-  malloc_trim(0);
-#endif
   if (!AHost.ParkPaneDocument(AFrame)) return;
   ShowTreeView(AFrame);
   AHost.ShowFileName(AFileName);
@@ -121,7 +132,9 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   AHost.AddToHistoryList(AFileName);
   if (TWorkFilesTree* workFiles = AHost.WorkFiles())
     workFiles->AddToWorkList(AFileName, ftArchive, AFrame->Tag());
+  TZipTreeModel* shown = model.get();
   InstallModel(AFrame->treeZipView, std::move(model));
+  if (inBackground) shown->LoadInBackground(AFileName);
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }
 

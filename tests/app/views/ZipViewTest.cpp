@@ -1,6 +1,7 @@
 // The archive view: listing with the path tree, the entry details, what a
 // crafted, empty or damaged archive gives, extraction under the entry's path
 // that never leaves the target folder, the private folder, and the double click.
+#include "app/EventLoopSupport.h"
 #include "app/PaneViewFakeHost.h"
 #include "app/common/TagImage.h"
 #include "app/views/ZipArchive.h"
@@ -175,6 +176,49 @@ TEST(ZipView, LargeListingHoldsRecordsAndMakesDetailsWhenShown) {
   EXPECT_GT(model->DetailLinesMade(), 0);
   EXPECT_LE(model->DetailLinesMade(), 200);
   tree->collapseAll();
+}
+
+// An archive over ZipListInBackgroundBytes is listed on a worker: the tree says so
+// meanwhile, and the window's events go on. A damaged one says why once read; one
+// replaced while it is read stops and leaves nothing behind.
+TEST(ZipView, LargeArchiveIsListedInTheBackground) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+  QByteArray noise(static_cast<qsizetype>(ZipListInBackgroundBytes + 1024), '\0');
+  uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);  // does not deflate
+  const QString big = MakeZip(dir, QStringLiteral("big.zip"), {{"src/a.pas", "unit a;"}, {"data/noise.bin", noise}});
+  ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
+
+  ShowZipFile(big, &pane, host);
+  auto* model = qobject_cast<TZipTreeModel*>(pane.treeZipView->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->Loading());
+  EXPECT_EQ(Dump(pane.treeZipView), QStringList{"Reading the archive..."});
+  EXPECT_EQ(pane.FPredFileName, big);
+  ASSERT_TRUE(test::WaitFor([&] { return !model->Loading(); }, 10000));
+  EXPECT_EQ(Dump(pane.treeZipView), (QStringList{"src", "  a.pas [0 src/a.pas]", "data",
+                                                 "  noise.bin [1 data/noise.bin]"}));
+  EXPECT_TRUE(host.Scripted.Messages.isEmpty());
+
+  // Replaced while read: the listing stops, the new tree stays.
+  ShowZipFile(big, &pane, host);
+  ShowZipFile(MakeZip(dir, QStringLiteral("small.zip"), {{"b.txt", "b"}}), &pane, host);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Dump(pane.treeZipView), QStringList{"b.txt [0 b.txt]"});
+
+  QByteArray cut = ReadFile(big);
+  cut.truncate(cut.size() - 30);  // the directory's end is gone
+  const QString damaged = WriteFile(dir, QStringLiteral("damaged.zip"), cut);
+  ShowZipFile(damaged, &pane, host);
+  model = qobject_cast<TZipTreeModel*>(pane.treeZipView->model());
+  ASSERT_TRUE(test::WaitFor([&] { return !model->Loading(); }, 10000));
+  EXPECT_EQ(model->rowCount(), 0);
+  ASSERT_EQ(host.Scripted.Messages.size(), 1);
+  EXPECT_TRUE(host.Scripted.Messages[0].startsWith(
+      QStringLiteral("Error: Open file: Cannot open the archive \"%1\": ").arg(damaged)))
+      << host.Scripted.Messages[0].toStdString();
 }
 
 TEST(ZipView, DetailLinesFormat) {
