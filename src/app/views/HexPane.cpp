@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 namespace iw {
 
 THexPane::THexPane(QWidget* AParent) : QAbstractScrollArea(AParent) {
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));  // the editor's font once shown
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::NoFrame);
   viewport()->setAutoFillBackground(true);

@@ -1,5 +1,8 @@
 // The hex dump builder: one 76-character text line per 16 bytes of a file, with
-// the offset, the bytes in hexadecimal and their printable characters.
+// the offset, the bytes in hexadecimal and their printable characters. The pane's
+// hex view (HexPane.h) makes its rows with HexDumpLine as it paints them and
+// builds no dump; THexViewer composes a whole dump at once, for what needs all
+// of it.
 //
 // The file is read in blocks of BlockSize bytes through its open handle instead
 // of being mapped: a mapped file that another program truncates while the dump
