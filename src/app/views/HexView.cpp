@@ -70,7 +70,7 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
   AHost.SetMemoFocus(AFrame);
 
   const int64_t size = THexViewer::GetMapFileSize(AFileName);
-  if (size > HexViewMaxFileSize) {
+  if (size > HexDumpMaxFileSize) {
     AHost.Dialogs().ShowMessage(
         QStringLiteral("** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits\r\n") +
         AFileName);

@@ -13,8 +13,6 @@ class TPaneViewHost;
 
 // Files above this size are shown only after the user agreed.
 inline constexpr int64_t HexViewAskSize = 20 * 1024 * 1024;
-// The largest file shown: the last row's offset must fit the dump's 8 hexadecimal digits.
-inline constexpr int64_t HexViewMaxFileSize = int64_t{4} * 1024 * 1024 * 1024 - 1;
 
 // The question asked before showing a file of ASize bytes (above HexViewAskSize).
 QString HexViewSizeQuestion(int64_t ASize);
@@ -22,7 +20,7 @@ QString HexViewSizeQuestion(int64_t ASize);
 // Shows AFileName in AFrame's hex view (THexPane), which reads the rows on screen
 // from the file as they are painted: nothing of the dump is built or kept. A pane
 // that shows the name already only takes it into the working files when the
-// window asked for that. A file over HexViewMaxFileSize is refused with a message
+// window asked for that. A file over HexDumpMaxFileSize (HexViewer.h) is refused with a message
 // before anything is read; one over 20 MB is shown only after a Yes. The file is
 // opened first and the pane's document is parked only then, so a refusal, a
 // failure to open (shown) or a cancelled park leave the pane as it was. An empty

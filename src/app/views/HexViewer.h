@@ -31,6 +31,8 @@ namespace iw {
 
 inline constexpr int HexDumpLineLength = 76;
 inline constexpr int HexDumpBytesPerLine = 16;
+// The largest file a dump shows: the last line's offset must fit its 8 hexadecimal digits.
+inline constexpr int64_t HexDumpMaxFileSize = int64_t{4} * 1024 * 1024 * 1024 - 1;
 
 // One dump line for the ACount (0 to 16) bytes at AOffset: the offset as 8 upper-case
 // hexadecimal digits and ": ", one group "XX " per byte, the bytes' characters from
@@ -48,8 +50,7 @@ class THexViewer {
   // Memory one dump line takes, text and list entries of the builder and the
   // editor together (bench hex_dump measured 248 bytes a line).
   static constexpr int64_t BytesPerDumpLine = 256;
-  // The last line's offset must fit the dump's 8 hexadecimal digits.
-  static constexpr int64_t MaxDumpFileSize = int64_t{4} * 1024 * 1024 * 1024 - 1;
+  static constexpr int64_t MaxDumpFileSize = HexDumpMaxFileSize;
 
   THexViewer();
   explicit THexViewer(const QString& AFileName);

@@ -35,11 +35,18 @@ int64_t Capacity(const std::vector<T>& AVector) {
   return static_cast<int64_t>(AVector.capacity() * sizeof(T));
 }
 
+// The records address the names with 32 bits.
+void CheckRoom(qsizetype AHeld, qsizetype AMore) {
+  if (AHeld + AMore > static_cast<qsizetype>(UINT32_MAX))
+    throw EZipError("The archive's entry names are too long to list");
+}
+
 }  // namespace
 
 TZipTreeModel::TZipTreeModel(QObject* AParent) : QAbstractItemModel(AParent) {}
 
 int32_t TZipTreeModel::AddNode(TTree& ATree, int32_t AParent, const QString& AText, int32_t AEntry) {
+  CheckRoom(ATree.Texts.size(), AText.size());
   TNode node;
   node.Parent = AParent;
   node.Entry = AEntry;
@@ -101,6 +108,7 @@ TZipTreeModel::TTree TZipTreeModel::BuildTree(const TZipArchive& AArchive, const
     entry.Crc32 = stat.Crc32;
     entry.Damaged = ADamaged;
     const QByteArray name = AName.toUtf8();
+    CheckRoom(tree.Names.size(), name.size());
     entry.NameAt = static_cast<uint32_t>(tree.Names.size());
     entry.NameLength = static_cast<uint32_t>(name.size());
     tree.Names += name;

@@ -4,6 +4,7 @@
 #include "app/PaneViewFakeHost.h"
 #include "app/views/HexPane.h"
 #include "app/views/HexView.h"
+#include "app/views/HexViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST(HexView, LargeFileMakesOnlyTheRowsShown) {
   QTemporaryDir dir;
   TFakePaneHost host;
   TMemoFrame& pane = host.Frame1;
-  const int64_t size = HexViewMaxFileSize;  // 4 GiB less one byte, sparse
+  const int64_t size = HexDumpMaxFileSize;  // 4 GiB less one byte, sparse
   const QString name = SparseFile(dir, QStringLiteral("big.bin"), size);
   {
     QFile file(name);
@@ -116,6 +117,23 @@ TEST(HexView, LargeFileMakesOnlyTheRowsShown) {
   EXPECT_TRUE(hex->RowText(hex->RowCount() - 1).mid(10).startsWith(QStringLiteral("00 00 00 00 00 00 00 00 00 00 00 00 78 79 7A")));
 }
 
+// A file another program cuts short while it is shown: the rows past its new end
+// come out blank (the offset alone) until the reload, never a crash.
+TEST(HexView, FileCutShortOutsideShowsBlankRows) {
+  QTemporaryDir dir;
+  THexPane pane;
+  const QString name = WriteFile(dir, QStringLiteral("x.bin"), QByteArray(100, 'A'));
+  pane.OpenFile(name);
+  ASSERT_EQ(pane.RowCount(), 7);
+  ASSERT_TRUE(QFile::resize(name, 20));
+  EXPECT_TRUE(pane.RowText(0).startsWith(QStringLiteral("00000000: 41 41 ")));
+  EXPECT_EQ(pane.RowText(1), HexDumpLine(16, reinterpret_cast<const uint8_t*>("AAAA"), 4));
+  EXPECT_EQ(pane.RowText(3), HexDumpLine(48, nullptr, 0));
+  EXPECT_EQ(pane.RowText(6), HexDumpLine(96, nullptr, 0));
+  EXPECT_EQ(pane.RowText(7), QString());  // past the rows
+  pane.grab();
+}
+
 // A refused park, a declined question, a file past the offsets' 8 digits, a file
 // that cannot be opened: the pane keeps its document and its name everywhere, and
 // a refused file is not read.
@@ -139,7 +157,7 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
   EXPECT_EQ(pane.HexView1->RowCount(), 0);
   host.AllowPark = true;
 
-  OpenBinaryFile(SparseFile(dir, QStringLiteral("4g.bin"), HexViewMaxFileSize + 1), &pane, host);
+  OpenBinaryFile(SparseFile(dir, QStringLiteral("4g.bin"), HexDumpMaxFileSize + 1), &pane, host);
   ASSERT_EQ(host.Scripted.Messages.size(), 1);
   EXPECT_TRUE(host.Scripted.Messages[0].startsWith(QStringLiteral("** File is too large for the hex view")));
   EXPECT_TRUE(host.Scripted.Questions.isEmpty());
