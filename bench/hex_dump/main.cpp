@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
     pane.SetTopRow(pane.RowCount());
     pane.grab();
     const double endPaintMs = timer.nsecsElapsed() / 1e6;
-    std::printf("hex view: open + first paint %8.1f ms, paint at the end %6.1f ms, %lld rows made, %lld bytes "
-                "read, %8.1f MB resident more\n",
-                firstPaintMs, endPaintMs, static_cast<long long>(pane.RowsMade()),
-                static_cast<long long>(pane.BytesRead()), ResidentMb() - before);
+    std::printf(
+        "hex view: open + first paint %8.1f ms, paint at the end %6.1f ms, %lld rows made, %lld bytes "
+        "read, %8.1f MB resident more\n",
+        firstPaintMs, endPaintMs, static_cast<long long>(pane.RowsMade()),
+        static_cast<long long>(pane.BytesRead()), ResidentMb() - before);
   }
   if (size > 512LL * 1024 * 1024) return 0;
 

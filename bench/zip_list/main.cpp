@@ -23,10 +23,10 @@
 
 #include <zip.h>
 
-#include <cstdio>
-#include <algorithm>
-#include <cstdlib>
 #include <malloc.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int entries = argc > 1 ? std::atoi(argv[1]) : 200000;
-  const QString name = QDir(QDir::tempPath()).filePath(QStringLiteral("iw-zip-list-bench-%1.zip").arg(entries));
+  const QString name =
+      QDir(QDir::tempPath()).filePath(QStringLiteral("iw-zip-list-bench-%1.zip").arg(entries));
   if (!QFileInfo::exists(name) && !MakeArchive(name, entries)) {
     std::printf("cannot make %s\n", qPrintable(name));
     return 1;
@@ -135,14 +136,15 @@ int main(int argc, char** argv) {
   const double paintMs = timer.nsecsElapsed() / 1e6;
   const double listed = ResidentMb();
   std::printf("archive %d entries, %lld bytes\n", entries, static_cast<long long>(QFileInfo(name).size()));
-  std::printf("open returns after %8.1f ms, listed after %8.1f ms (longest wait for events meanwhile %6.1f ms), "
-              "first paint %6.1f ms\n",
-              returnMs, listMs, longestGapMs, paintMs);
+  std::printf(
+      "open returns after %8.1f ms, listed after %8.1f ms (longest wait for events meanwhile %6.1f ms), "
+      "first paint %6.1f ms\n",
+      returnMs, listMs, longestGapMs, paintMs);
   std::printf("resident %8.1f MB more (%.0f bytes an entry), peak of the process %8.1f MB\n", listed - before,
               (listed - before) * 1e6 / entries, PeakMb());
   malloc_trim(0);
   const double trimmed = ResidentMb();
-  std::printf("after returning freed heap to the system: %8.1f MB more (%.0f bytes an entry)\n", trimmed - before,
-              (trimmed - before) * 1e6 / entries);
+  std::printf("after returning freed heap to the system: %8.1f MB more (%.0f bytes an entry)\n",
+              trimmed - before, (trimmed - before) * 1e6 / entries);
   return 0;
 }

@@ -60,7 +60,8 @@ int64_t THexPane::TopRow() const {
 }
 
 void THexPane::SetTopRow(int64_t ARow) {
-  verticalScrollBar()->setValue(static_cast<int>(std::clamp<int64_t>(ARow, 0, verticalScrollBar()->maximum())));
+  verticalScrollBar()->setValue(
+      static_cast<int>(std::clamp<int64_t>(ARow, 0, verticalScrollBar()->maximum())));
 }
 
 int THexPane::LineHeight() const {

@@ -72,7 +72,8 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
   const int64_t size = THexViewer::GetMapFileSize(AFileName);
   if (size > HexDumpMaxFileSize) {
     AHost.Dialogs().ShowMessage(
-        QStringLiteral("** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits\r\n") +
+        QStringLiteral(
+            "** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits\r\n") +
         AFileName);
     return;
   }

@@ -295,8 +295,8 @@ class TExtractFolders {
     if (!::mkdtemp(staging.data())) return false;  // owner-only rights
     const QByteArray lockName = staging + '/' + ExtractFolderLockName;
     const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const QByteArray final =
-        base + "/inkweaver-" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + staging.right(6);
+    const QByteArray final = base + "/inkweaver-" + QByteArray::number(QCoreApplication::applicationPid()) +
+                             '-' + staging.right(6);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
         ::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) != 0) {
       if (fd >= 0) {

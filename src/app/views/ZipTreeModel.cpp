@@ -27,8 +27,12 @@ constexpr quintptr KindMask = (quintptr{1} << KindBits) - 1;
 quintptr MakeId(int32_t ANode, int AKind) {
   return (static_cast<quintptr>(ANode) << KindBits) | static_cast<quintptr>(AKind);
 }
-int32_t NodeOf(quintptr AId) { return static_cast<int32_t>(AId >> KindBits); }
-int KindOf(quintptr AId) { return static_cast<int>(AId & KindMask); }
+int32_t NodeOf(quintptr AId) {
+  return static_cast<int32_t>(AId >> KindBits);
+}
+int KindOf(quintptr AId) {
+  return static_cast<int>(AId & KindMask);
+}
 
 template <typename T>
 int64_t Capacity(const std::vector<T>& AVector) {
@@ -126,7 +130,9 @@ TZipTreeModel::TTree TZipTreeModel::BuildTree(const TZipArchive& AArchive, const
   TTreeUtils<int32_t>* building = nullptr;
   auto builder = TTreeUtils<int32_t>::GetTreeUtils(
       names,
-      [&tree](const QString& APart, const QString&, int32_t AParent) { return AddNode(tree, AParent, APart, -1); },
+      [&tree](const QString& APart, const QString&, int32_t AParent) {
+        return AddNode(tree, AParent, APart, -1);
+      },
       [&](const QString& AName, const QString& AFullName, int AIndex, int32_t AParent) {
         AddNode(tree, AParent, AName, addEntry(AIndex, AFullName, false));
         if (ACancel && ACancel->load(std::memory_order_relaxed)) building->SetCancel(true);
@@ -251,7 +257,7 @@ QModelIndex TZipTreeModel::index(int ARow, int AColumn, const QModelIndex& APare
   if (AColumn != 0 || ARow < 0) return {};
   if (!AParent.isValid()) {
     return ARow < static_cast<int>(FTopLevel.size()) ? NodeIndex(FTopLevel[static_cast<size_t>(ARow)])
-                                                      : QModelIndex();
+                                                     : QModelIndex();
   }
   const quintptr id = AParent.internalId();
   if (ARow >= ChildrenOf(id)) return {};

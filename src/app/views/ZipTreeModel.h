@@ -59,12 +59,12 @@ class TZipTreeModel : public QAbstractItemModel {
 
  private:
   struct TNode {
-    int32_t Parent = -1;      // -1: a top-level node
-    int32_t Row = 0;          // among its parent's children
-    int32_t FirstChild = 0;   // into FChildren
-    int32_t ChildCount = 0;   // folders only
-    int32_t Entry = -1;       // into FEntries; -1 for a folder
-    uint32_t TextAt = 0;      // into FTexts
+    int32_t Parent = -1;     // -1: a top-level node
+    int32_t Row = 0;         // among its parent's children
+    int32_t FirstChild = 0;  // into FChildren
+    int32_t ChildCount = 0;  // folders only
+    int32_t Entry = -1;      // into FEntries; -1 for a folder
+    uint32_t TextAt = 0;     // into FTexts
     uint32_t TextLength = 0;
   };
   struct TEntry {

@@ -114,7 +114,9 @@ TEST(HexView, LargeFileMakesOnlyTheRowsShown) {
   EXPECT_LE(hex->RowsMade() - made, visible);
   EXPECT_LE(hex->BytesRead(), int64_t{32} * visible);
   EXPECT_TRUE(hex->RowText(hex->RowCount() - 1).startsWith(QStringLiteral("FFFFFFF0: ")));
-  EXPECT_TRUE(hex->RowText(hex->RowCount() - 1).mid(10).startsWith(QStringLiteral("00 00 00 00 00 00 00 00 00 00 00 00 78 79 7A")));
+  EXPECT_TRUE(hex->RowText(hex->RowCount() - 1)
+                  .mid(10)
+                  .startsWith(QStringLiteral("00 00 00 00 00 00 00 00 00 00 00 00 78 79 7A")));
 }
 
 // A file another program cuts short while it is shown: the rows past its new end

@@ -78,7 +78,8 @@ void Dump(const QModelIndex& AItem, int ADepth, QStringList& AOut) {
     line += QStringLiteral(" [%1 %2]").arg(AItem.data(ZipEntryIndexRole).toLongLong()).arg(full);
   AOut << line;
   if (!full.isEmpty()) return;  // details checked apart
-  for (int i = 0; i < AItem.model()->rowCount(AItem); ++i) Dump(AItem.model()->index(i, 0, AItem), ADepth + 1, AOut);
+  for (int i = 0; i < AItem.model()->rowCount(AItem); ++i)
+    Dump(AItem.model()->index(i, 0, AItem), ADepth + 1, AOut);
 }
 
 QStringList Dump(const QTreeView* ATree) {
@@ -188,7 +189,8 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   QByteArray noise(static_cast<qsizetype>(ZipListInBackgroundBytes + 1024), '\0');
   uint32_t seed = 12345;
   for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);  // does not deflate
-  const QString big = MakeZip(dir, QStringLiteral("big.zip"), {{"src/a.pas", "unit a;"}, {"data/noise.bin", noise}});
+  const QString big =
+      MakeZip(dir, QStringLiteral("big.zip"), {{"src/a.pas", "unit a;"}, {"data/noise.bin", noise}});
   ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
 
   ShowZipFile(big, &pane, host);
@@ -198,8 +200,8 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   EXPECT_EQ(Dump(pane.treeZipView), QStringList{"Reading the archive..."});
   EXPECT_EQ(pane.FPredFileName, big);
   ASSERT_TRUE(test::WaitFor([&] { return !model->Loading(); }, 10000));
-  EXPECT_EQ(Dump(pane.treeZipView), (QStringList{"src", "  a.pas [0 src/a.pas]", "data",
-                                                 "  noise.bin [1 data/noise.bin]"}));
+  EXPECT_EQ(Dump(pane.treeZipView),
+            (QStringList{"src", "  a.pas [0 src/a.pas]", "data", "  noise.bin [1 data/noise.bin]"}));
   EXPECT_TRUE(host.Scripted.Messages.isEmpty());
 
   // Replaced while read: the listing stops, the new tree stays.
