@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
       "open returns after %8.1f ms, listed after %8.1f ms (longest wait for events meanwhile %6.1f ms), "
       "first paint %6.1f ms\n",
       returnMs, listMs, longestGapMs, paintMs);
-  std::printf("resident %8.1f MB more (%.0f bytes an entry), peak of the process %8.1f MB\n", listed - before,
-              (listed - before) * 1e6 / entries, PeakMb());
+  std::printf("resident %8.1f MB more (%.0f bytes an entry); peak of the process %8.1f MB, %8.1f MB over the "
+              "start\n",
+              listed - before, (listed - before) * 1e6 / entries, PeakMb(), PeakMb() - before);
   malloc_trim(0);
   const double trimmed = ResidentMb();
   std::printf("after returning freed heap to the system: %8.1f MB more (%.0f bytes an entry)\n",
