@@ -2,6 +2,7 @@
 #include "app/panes/MemoFrame.h"
 
 #include "app/common/TagImage.h"
+#include "app/views/HexPane.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QDragEnterEvent>
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace iw {
@@ -116,11 +117,17 @@ void TMemoFrame::BuildViews() {
   QorFMXMemo1 = new TQorFMXMemo(this);
   QorFMXMemo1->setObjectName(QStringLiteral("QorFMXMemo1"));
   SetTag(QorFMXMemo1, FTag);
-  treeZipView = new QTreeWidget(this);
+  treeZipView = new QTreeView(this);
   treeZipView->setObjectName(QStringLiteral("treeZipView"));
   treeZipView->setHeaderHidden(true);
+  treeZipView->setUniformRowHeights(true);
   SetTag(treeZipView, FTag);
   treeZipView->hide();
+  HexView1 = new THexPane(this);
+  HexView1->setObjectName(QStringLiteral("HexView1"));
+  SetTag(HexView1, FTag);
+  HexView1->hide();
+  HexView1->GiveWayTo({QorFMXMemo1, ImageScrollBox, treeZipView});
 }
 
 void TMemoFrame::BuildFindBar() {
@@ -152,6 +159,7 @@ void TMemoFrame::BuildFindBar() {
   views->addWidget(ImageScrollBox, 0, 0);
   views->addWidget(QorFMXMemo1, 0, 0);
   views->addWidget(treeZipView, 0, 0);
+  views->addWidget(HexView1, 0, 0);
   auto* layoutAll = new QVBoxLayout(this);
   layoutAll->setContentsMargins(0, 0, 0, 0);
   layoutAll->setSpacing(0);

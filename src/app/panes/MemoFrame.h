@@ -19,11 +19,12 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 class TQorFMXMemo;
 
 namespace iw {
 
+class THexPane;
 class TTagImage;
 
 // True when an item of the go-to list passes the filter typed in the edit: the
@@ -82,7 +83,8 @@ class TMemoFrame : public QWidget {
   QLabel* lbGoToHint;
   QLineEdit* edGoToFilter;
   QListWidget* ListView1;
-  QTreeWidget* treeZipView;
+  QTreeView* treeZipView;
+  THexPane* HexView1;  // the hex view
 
   // Per-document state, read and written by the main window and the working files.
   bool FMemoChanged = false;  // changed since loaded or saved

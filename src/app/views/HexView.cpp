@@ -3,10 +3,10 @@
 
 #include "app/common/Application.h"
 #include "app/documents/FileTypeHelper.h"
+#include "app/views/HexPane.h"
 #include "app/views/HexViewer.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
-#include "app/common/StatusProgress.h"
 #include "app/common/UserDialogs.h"
 #include "app/documents/WorkFiles.h"
 #include "editor/QorFMXMemo.h"
@@ -16,7 +16,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <exception>
 
@@ -25,35 +25,9 @@ namespace iw {
 namespace {
 
 bool ShowsName(const TMemoFrame* AFrame, const QString& AFileName) {
-  return SameFileName(AFrame->FPredFileName, AFileName) && !AFrame->QorFMXMemo1->isHidden() &&
+  return SameFileName(AFrame->FPredFileName, AFileName) && !AFrame->HexView1->isHidden() &&
          !AFrame->FShowsText;
 }
-
-// The editor's state once it holds a dump, a parked one or a new one.
-void FinishHexLoad(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
-  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
-  memo->SetSyntaxStyles(nullptr);
-  memo->SetReadOnly(true);
-  memo->ClearUndoRedo();
-  memo->SetModified(false);
-  memo->SetCursor(0, 0);
-  AFrame->FMemoChanged = false;
-  AFrame->FFileChanged = false;
-  AHost.ShowLanguageLabel(QStringLiteral("Plain Text"));
-  AFrame->FPredFileName = AFileName;
-  AHost.ShowFileName(AFileName);
-}
-
-void RestoreParkedDump(const QString& AFileName, TMemoFrame* AFrame, TWorkItem& AItem, TPaneViewHost& AHost) {
-  if (!AHost.ParkPaneDocument(AFrame)) return;
-  ShowHexView(AFrame);
-  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
-  memo->BlockUpdate();
-  AItem.Restore(memo->Lines());
-  memo->EndBlockUpdate();
-  FinishHexLoad(AFileName, AFrame, AHost);
-}
-
 
 }  // namespace
 
@@ -69,14 +43,24 @@ void ShowHexView(TMemoFrame* AFrame) {
   AFrame->ImageScrollBox->hide();
   AFrame->ImageViewer1->setPixmap(QPixmap());
   AFrame->treeZipView->hide();
-  AFrame->QorFMXMemo1->show();
+  AFrame->pnlMemoFind->hide();
+  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
+  memo->hide();
+  memo->Lines().Clear();
+  memo->ClearUndoRedo();
+  memo->SetSyntaxStyles(nullptr);
+  memo->SetReadOnly(true);
+  memo->SetModified(false);
+  memo->SetCursor(0, 0);
+  AFrame->HexView1->setFont(memo->Font());
+  AFrame->HexView1->show();
   AFrame->FShowsText = false;
+  AFrame->FMemoChanged = false;
 }
 
 void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
   const TAddToWorkFilesReset resetFlag(AHost);
-  THexViewer& builder = AHost.HexViewer();
-  if (builder.IsBusy() || !AFrame) return;
+  if (!AFrame) return;
   const bool addToWorkFiles = AHost.AddToWorkFilesFlag();
   TWorkFilesTree* workFiles = AHost.WorkFiles();
   if (ShowsName(AFrame, AFileName)) {
@@ -84,60 +68,39 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
     return;
   }
   AHost.SetMemoFocus(AFrame);
-  if (TWorkItem* item = workFiles ? workFiles->WorkItemByFileName(AFileName) : nullptr;
-      item && item->Parked()) {
-    RestoreParkedDump(AFileName, AFrame, *item, AHost);
-    return;
-  }
 
   const int64_t size = THexViewer::GetMapFileSize(AFileName);
-  if (size == 0) return;
-  if (const QString tooLarge = builder.DumpSizeError(size); !tooLarge.isEmpty()) {
-    AHost.Dialogs().ShowMessage(tooLarge + "\r\n" + AFileName);
+  if (size > HexDumpMaxFileSize) {
+    AHost.Dialogs().ShowMessage(
+        QStringLiteral(
+            "** File is too large for the hex view: offsets from 4 GB on do not fit its 8 digits\r\n") +
+        AFileName);
     return;
   }
   if (size > HexViewAskSize && AHost.Dialogs().AskYesNo(HexViewSizeQuestion(size)) != TDialogAnswer::Yes)
     return;
 
-  builder.SetFileName(AFileName);
-  TStatusProgress& progress = AHost.StatusProgress();
-  progress.BeginLoad(QStringLiteral("Loading hex data..."));
-  bool composed = false;
+  // Opened before the pane's document is parked, so that a failure leaves the pane
+  // as it was; a reload keeps the rows in view.
+  THexPane* pane = AFrame->HexView1;
+  const int64_t topRow = SameFileName(pane->FileName(), AFileName) ? pane->TopRow() : 0;
   try {
-    composed = builder.ComposeHexData();
-  } catch (...) {
-    builder.LinesList().clear();
-    progress.EndLoad();
-    AHost.Dialogs().ShowMessage(CurrentErrorText(""));
+    pane->OpenFile(AFileName, topRow);
+  } catch (const std::exception& e) {
+    AHost.Dialogs().ShowMessage(QString::fromUtf8(e.what()));
     return;
   }
-  progress.EndLoad();
-  if (!composed) return;  // the builder has said why, when there was a reason
-
   if (!AHost.ParkPaneDocument(AFrame)) {
-    builder.LinesList().clear();
+    if (pane->isHidden()) pane->CloseFile();
     return;
   }
-  TQorFMXMemo* memo = AFrame->QorFMXMemo1;
   ShowHexView(AFrame);
-  memo->BlockUpdate();
-  try {
-    // The lines' text is shared, not copied; emptying the list leaves the editor
-    // the only holder, so the dump is in memory once.
-    memo->Lines().Assign(builder.LinesList());
-  } catch (...) {
-    builder.LinesList().clear();
-    memo->Lines().Clear();
-    memo->EndBlockUpdate();
-    AHost.Dialogs().ShowMessage(CurrentErrorText(""));
-    return;
-  }
-  builder.LinesList().clear();
-  memo->EndBlockUpdate();
-  FinishHexLoad(AFileName, AFrame, AHost);
+  AFrame->FFileChanged = false;
+  AHost.ShowLanguageLabel(QStringLiteral("Plain Text"));
+  AFrame->FPredFileName = AFileName;
+  AHost.ShowFileName(AFileName);
   AHost.AddToHistoryList(AFileName);
   if (addToWorkFiles && workFiles) workFiles->AddToWorkList(AFileName, ftBinary, AFrame->Tag());
-  memo->viewport()->update();
 }
 
 }  // namespace iw

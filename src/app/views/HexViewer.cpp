@@ -1,12 +1,10 @@
 // The hex dump builder; see HexViewer.h.
 #include "app/views/HexViewer.h"
 
-#include "platform/RegularFile.h"
+#include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -72,14 +70,9 @@ int64_t AvailableMemory() {
 // Opens AFileName into AFile without waiting: a FIFO or device under the name (or
 // a link to one) is refused, not read. Throws EFileError "** Could not open file ".
 void OpenForDump(const QString& AFileName, QFile& AFile) {
-  std::string reason;
-  const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
-  if (fd >= 0 && AFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return;
-  if (fd >= 0) {
-    reason = AFile.errorString().toStdString();
-    ::close(fd);
-  }
-  throw EFileError(("** Could not open file " + AFileName + "\r\n").toStdString() + reason);
+  QString reason;
+  if (!OpenRegularFile(AFileName, AFile, reason))
+    throw EFileError(("** Could not open file " + AFileName + "\r\n" + reason).toStdString());
 }
 
 }  // namespace
@@ -146,7 +139,6 @@ bool THexViewer::OpenMapping() {
     auto file = std::make_unique<QFile>();
     OpenForDump(FFileName, *file);
     const int64_t size = file->size();
-    if (size == 0) return false;
     const QString tooLarge = DumpSizeError(size);
     if (!tooLarge.isEmpty()) throw EFileError((tooLarge + "\r\n" + FFileName).toStdString());
     FFileHandle = std::move(file);

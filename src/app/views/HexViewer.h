@@ -1,5 +1,8 @@
 // The hex dump builder: one 76-character text line per 16 bytes of a file, with
-// the offset, the bytes in hexadecimal and their printable characters.
+// the offset, the bytes in hexadecimal and their printable characters. The pane's
+// hex view (HexPane.h) makes its rows with HexDumpLine as it paints them and
+// builds no dump; THexViewer composes a whole dump at once, for what needs all
+// of it.
 //
 // The file is read in blocks of BlockSize bytes through its open handle instead
 // of being mapped: a mapped file that another program truncates while the dump
@@ -28,6 +31,8 @@ namespace iw {
 
 inline constexpr int HexDumpLineLength = 76;
 inline constexpr int HexDumpBytesPerLine = 16;
+// The largest file a dump shows: the last line's offset must fit its 8 hexadecimal digits.
+inline constexpr int64_t HexDumpMaxFileSize = int64_t{4} * 1024 * 1024 * 1024 - 1;
 
 // One dump line for the ACount (0 to 16) bytes at AOffset: the offset as 8 upper-case
 // hexadecimal digits and ": ", one group "XX " per byte, the bytes' characters from
@@ -41,12 +46,11 @@ class THexViewer {
   using TOnComposing = std::function<void(THexViewer* Sender, int64_t BytesCount, int Percent)>;
   using TOnComposeEnd = std::function<void(THexViewer* Sender)>;
 
-  static constexpr int64_t BlockSize = 1 << 20;
+  static constexpr int64_t BlockSize = 1024 * 1024;
   // Memory one dump line takes, text and list entries of the builder and the
   // editor together (bench hex_dump measured 248 bytes a line).
   static constexpr int64_t BytesPerDumpLine = 256;
-  // The last line's offset must fit the dump's 8 hexadecimal digits.
-  static constexpr int64_t MaxDumpFileSize = 0xFFFFFFFF;
+  static constexpr int64_t MaxDumpFileSize = HexDumpMaxFileSize;
 
   THexViewer();
   explicit THexViewer(const QString& AFileName);
@@ -60,12 +64,11 @@ class THexViewer {
   QStringList& LinesList() { return FLinesList; }
   bool IsBusy() const { return FBusy; }
 
-  // Builds the dump of FileName into LinesList. False (LinesList empty) for an
-  // empty file, silently, and for a file that cannot be opened or read, or whose
-  // dump would not fit the memory, after showing why.
+  // Builds the dump of FileName into LinesList (an empty file gives its last line
+  // alone). False (LinesList empty) for a file that cannot be opened or read, or
+  // whose dump would not fit the memory, after showing why.
   bool ComposeHexData();
-  // Opens the file for reading and takes its size; False for an empty file
-  // (silently) and on failure (shown).
+  // Opens the file for reading and takes its size; False on failure (shown).
   bool OpenMapping();
   // Closes the file; the size goes back to 0.
   void CloseMapping();

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -25,7 +24,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,15 +131,27 @@ TZipEntryHeader TZipArchive::Header(int64_t AIndex) const {
   TZipEntryHeader header;
   header.Index = AIndex;
   header.Name = Name(AIndex);
+  const TZipEntryStat stat = Stat(AIndex);
+  if (stat.HasModified) header.Modified = QDateTime::fromSecsSinceEpoch(stat.Modified);
+  header.CompressedSize = stat.CompressedSize;
+  header.UncompressedSize = stat.UncompressedSize;
+  header.Crc32 = stat.Crc32;
+  return header;
+}
+
+TZipEntryStat TZipArchive::Stat(int64_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EZipError("Entry index out of range: " + std::to_string(AIndex));
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &stat) != 0)
     Fail(QStringLiteral("Cannot read entry %1").arg(AIndex));
-  if (stat.valid & ZIP_STAT_MTIME) header.Modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
-  if (stat.valid & ZIP_STAT_COMP_SIZE) header.CompressedSize = static_cast<int64_t>(stat.comp_size);
-  if (stat.valid & ZIP_STAT_SIZE) header.UncompressedSize = static_cast<int64_t>(stat.size);
-  if (stat.valid & ZIP_STAT_CRC) header.Crc32 = stat.crc;
-  return header;
+  TZipEntryStat result;
+  result.HasModified = (stat.valid & ZIP_STAT_MTIME) != 0;
+  if (result.HasModified) result.Modified = static_cast<int64_t>(stat.mtime);
+  if (stat.valid & ZIP_STAT_COMP_SIZE) result.CompressedSize = static_cast<int64_t>(stat.comp_size);
+  if (stat.valid & ZIP_STAT_SIZE) result.UncompressedSize = static_cast<int64_t>(stat.size);
+  if (stat.valid & ZIP_STAT_CRC) result.Crc32 = stat.crc;
+  return result;
 }
 
 QStringList TZipArchive::FileNames() const {
@@ -244,27 +256,24 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
 
 namespace {
 
-// The program's private folder for extracted entries; removed with its contents
-// when the program ends.
+// The program's private folder for extracted entries, with its lock held for as
+// long as the program runs; removed with its contents when the program ends.
 class TExtractFolders {
  public:
+  ~TExtractFolders() {
+    if (FRoot.isEmpty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(FRoot).toStdString()), error);
+    ::close(FLockFd);  // after the removal: no other instance takes the folder while it goes
+  }
+
   QString FolderFor(const QString& AArchiveName) {
     const std::lock_guard lock(FLock);
-    if (!FRoot) {
-      // The process id in the name tells a later run whether this one is gone.
-      FRoot = std::make_unique<QTemporaryDir>(QDir(ExtractFoldersBase())
-                                                  .filePath(QStringLiteral("inkweaver-%1-XXXXXX")
-                                                                .arg(QCoreApplication::applicationPid())));
-      if (!FRoot->isValid()) {
-        FRoot.reset();
-        return {};
-      }
-      QFile::setPermissions(FRoot->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    if (FRoot.isEmpty() && !MakeRoot()) return {};
     const QString key = QFileInfo(AArchiveName).absoluteFilePath();
     auto it = FFolders.find(key);
     if (it == FFolders.end()) {
-      it = FFolders.emplace(key, QDir(FRoot->path()).filePath(QString::number(FFolders.size() + 1))).first;
+      it = FFolders.emplace(key, QDir(FRoot).filePath(QString::number(FFolders.size() + 1))).first;
     }
     if (!QDir().mkpath(it->second)) return {};
     return it->second;
@@ -273,12 +282,38 @@ class TExtractFolders {
   // The program's private folder; empty until the first entry was extracted.
   QString Root() {
     const std::lock_guard lock(FLock);
-    return FRoot ? FRoot->path() : QString();
+    return FRoot;
   }
 
  private:
+  // The folder is made under a name no other instance looks at, its lock file is
+  // made and locked inside, and only then does it get its final name: no other
+  // instance ever sees the folder of a running program with a free lock.
+  bool MakeRoot() {
+    const QByteArray base = QFile::encodeName(ExtractFoldersBase());
+    QByteArray staging = base + "/inkweaver-new-XXXXXX";
+    if (!::mkdtemp(staging.data())) return false;  // owner-only rights
+    const QByteArray lockName = staging + '/' + ExtractFolderLockName;
+    const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray final = base + "/inkweaver-" + QByteArray::number(QCoreApplication::applicationPid()) +
+                             '-' + staging.right(6);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+        ::renameat2(AT_FDCWD, staging.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE) != 0) {
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(lockName.constData());
+      }
+      ::rmdir(staging.constData());
+      return false;
+    }
+    FLockFd = fd;
+    FRoot = QFile::decodeName(final);
+    return true;
+  }
+
   std::mutex FLock;
-  std::unique_ptr<QTemporaryDir> FRoot;
+  QString FRoot;
+  int FLockFd = -1;
   std::map<QString, QString> FFolders;  // archive's full name -> its folder
 };
 
@@ -299,42 +334,45 @@ QString ExtractFoldersBase() {
 
 namespace {
 
-// Gone when the system knows no such process (EPERM means another user's process
-// has the id), or when it is a zombie: it ended and waits for its parent.
-bool ProcessGone(pid_t APid) {
-  if (::kill(APid, 0) != 0) return errno == ESRCH;
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
-  if (!stat.open(QIODevice::ReadOnly)) return false;
-  const QByteArray text = stat.readAll();
-  const qsizetype close = text.lastIndexOf(')');  // the command name may hold blanks and ")"
-  return close >= 0 && text.mid(close + 1).trimmed().startsWith('Z');
+// Opens the lock file of the folder AName in ADir and takes its lock without
+// waiting; -1 when there is no such regular file of this user or another
+// program holds the lock.
+int TakeFolderLock(int ADir, const char* AName) {
+  const std::string lockName = std::string(AName) + '/' + ExtractFolderLockName;
+  const int fd = ::openat(ADir, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 int RemoveStaleExtractFolders(const QString& ABase) {
-  static const QRegularExpression ours(QStringLiteral("^inkweaver-([0-9]{1,9})-[A-Za-z0-9]{6}$"));
+  static const QRegularExpression ours(QStringLiteral("^inkweaver-[0-9]{1,9}-[A-Za-z0-9]{6}$"));
   const QByteArray base = QFile::encodeName(ABase);
   DIR* dir = ::opendir(base.constData());
   if (!dir) return 0;
-  QStringList stale;
+  std::vector<std::pair<QByteArray, int>> stale;  // name, its lock held
   while (const dirent* entry = ::readdir(dir)) {
-    const QRegularExpressionMatch match = ours.match(QString::fromLatin1(entry->d_name));
-    if (!match.hasMatch()) continue;
-    const pid_t pid = match.captured(1).toInt();
-    if (pid <= 0 || pid == ::getpid()) continue;
+    if (!ours.match(QString::fromLatin1(entry->d_name)).hasMatch()) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-    if (!ProcessGone(pid)) continue;
-    stale << QFile::decodeName(entry->d_name);
+    const int lock = TakeFolderLock(::dirfd(dir), entry->d_name);
+    if (lock >= 0) stale.emplace_back(QByteArray(entry->d_name), lock);
   }
   ::closedir(dir);
   int removed = 0;
-  for (const QString& name : std::as_const(stale)) {
+  for (const auto& [name, lock] : stale) {
     // remove_all looks at each entry without following links: a link is removed, not entered.
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path((base + '/' + QFile::encodeName(name)).toStdString()), error);
+    std::filesystem::remove_all(std::filesystem::path((base + '/' + name).toStdString()), error);
+    ::close(lock);
     if (!error) ++removed;
   }
   return removed;

@@ -37,6 +37,15 @@ class EZipError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An entry's header as the reader gives it, without its name.
+struct TZipEntryStat {
+  bool HasModified = false;
+  int64_t Modified = 0;  // seconds since the epoch
+  int64_t CompressedSize = 0;
+  int64_t UncompressedSize = 0;
+  uint32_t Crc32 = 0;
+};
+
 struct TZipEntryHeader {
   int64_t Index = 0;
   QString Name;  // as stored, "/"-separated
@@ -48,7 +57,7 @@ struct TZipEntryHeader {
 
 // The most one extraction writes: 1 GiB (the copy is opened in the editor or the
 // hex view, which do not take much more).
-inline constexpr int64_t MaxExtractSize = int64_t(1) << 30;
+inline constexpr int64_t MaxExtractSize = int64_t{1024} * 1024 * 1024;
 // Folders an entry name may go down.
 inline constexpr int MaxEntryDepth = 256;
 // Bytes (UTF-8) an entry name may have: the system's path limit less its NUL.
@@ -79,6 +88,7 @@ class TZipArchive {
   // Throw EZipError for an index out of range or an unreadable entry.
   QString Name(int64_t AIndex) const;
   TZipEntryHeader Header(int64_t AIndex) const;
+  TZipEntryStat Stat(int64_t AIndex) const;
   // Every entry's name, in index order.
   QStringList FileNames() const;
 
@@ -113,10 +123,17 @@ bool IsInExtractFolders(const QString& APath);
 // Where the private folders go: the system's temporary folder (TMPDIR), or /tmp
 // when that names no folder.
 QString ExtractFoldersBase();
+// The lock file in each private folder. The program holds an advisory lock
+// (flock) on it from the moment the folder is made until the program ends, so a
+// folder whose lock can be taken belongs to no running program, whatever process
+// id its name holds (ids mean nothing across PID namespaces and are reused).
+inline constexpr char ExtractFolderLockName[] = ".lock";
 // Removes the private folders that earlier runs left in ABase (a run ended by a
 // signal leaves its folder): only folders of ours (the name "inkweaver-PID-XXXXXX",
-// a real folder, not a link, owned by this user) whose process is gone. Links
-// inside are removed, never followed. Returns how many were removed.
+// a real folder, not a link, owned by this user) that hold a lock file whose lock
+// can be taken; the lock is held while the folder is removed. A folder without a
+// lock file is left alone. Links inside are removed, never followed. Returns how
+// many were removed.
 int RemoveStaleExtractFolders(const QString& ABase = ExtractFoldersBase());
 // ExtractZipEntry into ZipExtractFolder of the archive.
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,

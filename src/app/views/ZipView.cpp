@@ -5,10 +5,11 @@
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
 #include "app/common/TagImage.h"
-#include "app/folders/TreeUtils.h"
 #include "app/common/UserDialogs.h"
 #include "app/documents/WorkFiles.h"
+#include "app/views/HexPane.h"
 #include "app/views/ZipArchive.h"
+#include "app/views/ZipTreeModel.h"
 #include "editor/QorFMXMemo.h"
 #include "platform/TextFile.h"
 
@@ -18,63 +19,32 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace iw {
 
 namespace {
 
-using TItemTree = TTreeUtils<QTreeWidgetItem*>;
-
-constexpr int DamagedNameChars = 80;  // shown of a damaged entry's name
-
-// The entries as items under a root of their own, so that a reader error while
-// listing leaves the tree view as it was. Entries whose names are damaged (too
-// deep, too long) stay out of the path tree: after it, one node each with the
-// name cut short and the reason, which no double click opens.
-std::unique_ptr<QTreeWidgetItem> BuildZipItems(const TZipArchive& AArchive) {
-  auto root = std::make_unique<QTreeWidgetItem>();
-  QStringList names = AArchive.FileNames();
-  QList<QTreeWidgetItem*> damaged;
-  for (QString& name : names) {
-    const QString problem = ZipEntryNameProblem(name);
-    if (problem.isEmpty()) continue;
-    const QString shown = name.size() > DamagedNameChars ? name.left(DamagedNameChars) + QChar(0x2026) : name;
-    auto* item = new QTreeWidgetItem(QStringList{shown});
-    new QTreeWidgetItem(item, QStringList{QStringLiteral("Damaged: ") + problem});
-    damaged << item;
-    name.clear();  // in place, so that the other entries keep their index
-  }
-  auto builder = TItemTree::GetTreeUtils(
-      names,
-      [](const QString& APart, const QString&, QTreeWidgetItem* AParent) {
-        return new QTreeWidgetItem(AParent, QStringList{APart});
-      },
-      [&AArchive](const QString& AName, const QString&, int AIndex, QTreeWidgetItem* AParent) {
-        const TZipEntryHeader header = AArchive.Header(AIndex);
-        auto* item = new QTreeWidgetItem(AParent, QStringList{AName});
-        item->setData(0, ZipEntryIndexRole, QVariant::fromValue<qlonglong>(header.Index));
-        item->setData(0, ZipEntryNameRole, header.Name);
-        for (const QString& line : ZipEntryDetails(header)) new QTreeWidgetItem(item, QStringList{line});
-      });
-  try {
-    builder->BuildTreeFromFiles(root.get());
-  } catch (...) {
-    qDeleteAll(damaged);
-    throw;
-  }
-  root->addChildren(damaged);
-  return root;
+// The reader's copy of the archive's directory and the listing's scratch are
+// gone; their pages go back to the system rather than stay with the heap.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
-void InstallItems(QTreeWidget* ATree, std::unique_ptr<QTreeWidgetItem> ARoot) {
-  ATree->setUpdatesEnabled(false);
-  ATree->clear();
-  ATree->addTopLevelItems(ARoot->takeChildren());
-  ATree->setUpdatesEnabled(true);
+// The tree shows the new model; the one it showed goes.
+void InstallModel(QTreeView* ATree, std::unique_ptr<TZipTreeModel> AModel) {
+  QAbstractItemModel* old = ATree->model();
+  AModel->setParent(ATree);
+  ATree->setModel(AModel.release());
+  if (old && old->parent() == ATree) delete old;
 }
 
 void ShowTreeView(TMemoFrame* AFrame) {
@@ -137,19 +107,23 @@ QStringList ZipEntryDetails(const TZipEntryHeader& AHeader) {
               QStringLiteral("%1").arg(AHeader.Crc32, 8, 16, QLatin1Char('0')).toUpper())};
 }
 
-void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive) {
-  if (ATree) InstallItems(ATree, BuildZipItems(AArchive));
-}
-
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
   const TAddToWorkFilesReset resetFlag(AHost);  // an archive always goes into the working files
   if (!QFileInfo(AFileName).isFile())
     throw EFileError(("File does not exists: \r\n" + AFileName).toStdString());
   if (!AFrame) return;
-  std::unique_ptr<QTreeWidgetItem> items;
-  {
-    const TZipArchive archive(AFileName);
-    items = BuildZipItems(archive);
+  auto model = std::make_unique<TZipTreeModel>();
+  const bool inBackground = QFileInfo(AFileName).size() > ZipListInBackgroundBytes;
+  if (inBackground) {
+    model->OnLoaded = [&AHost](const QString& AError) {
+      if (!AError.isEmpty()) AHost.Dialogs().ShowMessage(QStringLiteral("Error: Open file: ") + AError);
+    };
+  } else {
+    {
+      const TZipArchive archive(AFileName);
+      model->Load(archive);
+    }
+    ReturnFreedMemory();
   }
   if (!AHost.ParkPaneDocument(AFrame)) return;
   ShowTreeView(AFrame);
@@ -158,29 +132,31 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   AHost.AddToHistoryList(AFileName);
   if (TWorkFilesTree* workFiles = AHost.WorkFiles())
     workFiles->AddToWorkList(AFileName, ftArchive, AFrame->Tag());
-  InstallItems(AFrame->treeZipView, std::move(items));
+  TZipTreeModel* shown = model.get();
+  InstallModel(AFrame->treeZipView, std::move(model));
+  if (inBackground) shown->LoadInBackground(AFileName);
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }
 
-void SetZipTreeHandlers(QTreeWidget* ATree, const QString& AArchiveName, TPaneViewHost& AHost) {
+void SetZipTreeHandlers(QTreeView* ATree, const QString& AArchiveName, TPaneViewHost& AHost) {
   if (!ATree) return;
   ATree->setProperty("TagString", AArchiveName.trimmed());
-  QObject::disconnect(ATree, &QTreeWidget::itemDoubleClicked, nullptr, nullptr);
-  QObject::connect(ATree, &QTreeWidget::itemDoubleClicked, ATree,
-                   [ATree, &AHost](QTreeWidgetItem*, int) { actOpenZipFileExecute(ATree, AHost); });
+  QObject::disconnect(ATree, &QTreeView::doubleClicked, nullptr, nullptr);
+  QObject::connect(ATree, &QTreeView::doubleClicked, ATree,
+                   [ATree, &AHost](const QModelIndex&) { actOpenZipFileExecute(ATree, AHost); });
 }
 
-void actOpenZipFileExecute(QTreeWidget* ASender, TPaneViewHost& AHost) {
+void actOpenZipFileExecute(QTreeView* ASender, TPaneViewHost& AHost) {
   if (!ASender) return;
   const int pane = TagOf(ASender);
   const QString archiveName = ASender->property("TagString").toString();
-  const QTreeWidgetItem* node = ASender->currentItem();
-  if (!node || archiveName.isEmpty()) return;
-  if (node->data(0, ZipEntryNameRole).toString().isEmpty()) return;  // a folder or a detail line
+  const QModelIndex node = ASender->currentIndex();
+  if (!node.isValid() || archiveName.isEmpty()) return;
+  if (node.data(ZipEntryNameRole).toString().isEmpty()) return;  // a folder or a detail line
   try {
     QString copy;
     QString error;
-    if (!ExtractZipEntryToTemp(archiveName, node->data(0, ZipEntryIndexRole).toLongLong(), copy, &error)) {
+    if (!ExtractZipEntryToTemp(archiveName, node.data(ZipEntryIndexRole).toLongLong(), copy, &error)) {
       AHost.Dialogs().ShowMessage(QStringLiteral("Error: Open file: ") + error);
       return;
     }
@@ -204,6 +180,7 @@ void WatchPaneViewMouseUp(TMemoFrame* AFrame, TPaneViewHost& AHost) {
   AFrame->ImageViewer1->installEventFilter(watch);
   AFrame->ImageScrollBox->viewport()->installEventFilter(watch);
   AFrame->treeZipView->viewport()->installEventFilter(watch);
+  AFrame->HexView1->viewport()->installEventFilter(watch);
 }
 
 }  // namespace iw

@@ -1,6 +1,6 @@
 // The archive view of a pane: the entries of a zip archive as a tree in the
-// pane's treeZipView, one node per folder and one per entry with four detail
-// lines; a double click on an entry opens a copy of it, read-only, in the pane
+// pane's treeZipView (a TZipTreeModel), one node per folder and one per entry
+// with four detail lines; a double click on an entry opens a copy of it, read-only, in the pane
 // beside.
 #pragma once
 
@@ -8,14 +8,12 @@
 
 #include <cstdint>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace iw {
 
 class TMemoFrame;
 class TPaneViewHost;
-class TZipArchive;
 struct TZipEntryHeader;
 
 // Data roles of an entry node: its index in the archive (the tag) and its full
@@ -27,29 +25,32 @@ inline constexpr int ZipEntryNameRole = 0x0101;
 // "Uncompressed size: ", "CRC32: ".
 QStringList ZipEntryDetails(const TZipEntryHeader& AHeader);
 
-// Shows the archive AFileName in AFrame's tree. The archive is read first: a
-// missing file (EFileError "File does not exists: \r\n" + name) or one the reader
-// does not accept or cannot list (EZipError) reaches the caller with the pane as
-// it was. Then the pane's document is parked (ParkPaneDocument; a refusal stops
-// here), the tree replaces the editor, and the name goes into the headers, the
-// history and the working files (ftArchive).
-void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
+// Archives larger than this are listed in the background (TZipTreeModel).
+inline constexpr int64_t ZipListInBackgroundBytes = 4 * 1024 * 1024;
 
-// Empties ATree and fills it with the archive's entries.
-void ShowTree(QTreeWidget* ATree, const TZipArchive& AArchive);
+// Shows the archive AFileName in AFrame's tree. A missing file raises EFileError
+// "File does not exists: \r\n" + name. An archive up to ZipListInBackgroundBytes
+// is read first: one the reader does not accept or cannot list (EZipError)
+// reaches the caller with the pane as it was. Then the pane's document is parked
+// (ParkPaneDocument; a refusal stops here), the tree replaces the editor, and the
+// name goes into the headers, the history and the working files (ftArchive). A
+// larger archive is read after that, in the background, while the tree says so;
+// a reader error is then shown ("Error: Open file: " and the reason) and the
+// tree stays empty.
+void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
 
 // The tree's "TagString" property := the archive's name (trimmed); a double
 // click runs actOpenZipFileExecute. Nothing for no tree.
-void SetZipTreeHandlers(QTreeWidget* ATree, const QString& AArchiveName, TPaneViewHost& AHost);
+void SetZipTreeHandlers(QTreeView* ATree, const QString& AArchiveName, TPaneViewHost& AHost);
 
 // The double click: the selected entry node is extracted to the temporary folder
 // and opened read-only in the pane beside the tree's pane. Folder nodes and
 // detail lines open nothing; an entry that cannot be extracted says why.
-void actOpenZipFileExecute(QTreeWidget* ASender, TPaneViewHost& AHost);
+void actOpenZipFileExecute(QTreeView* ASender, TPaneViewHost& AHost);
 
-// A mouse-up on the pane's image viewer or archive tree makes the pane the
+// A mouse-up on the pane's image viewer, archive tree or hex view makes the pane the
 // focused one, shows its document's name and the caret position. Installs the
-// watch on both controls.
+// watch on each of them.
 void WatchPaneViewMouseUp(TMemoFrame* AFrame, TPaneViewHost& AHost);
 
 }  // namespace iw

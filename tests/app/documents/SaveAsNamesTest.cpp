@@ -8,6 +8,7 @@
 
 #include "app/documents/DocumentFilters.h"
 #include "app/panes/MemoFrame.h"
+#include "app/views/HexPane.h"
 #include "app/settings/SettingsFile.h"
 #include "app/views/ZipArchive.h"
 #include "app/window/MainWindow.h"
@@ -87,7 +88,7 @@ TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {
   ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
   w->SetMemoFocus(pane);  // asks; Yes reloads the dump
   ASSERT_EQ(dialogs->Questions.size(), 1);
-  ASSERT_TRUE(pane->QorFMXMemo1->Lines()[0].startsWith(QStringLiteral("00000000: 43 44 00")));
+  ASSERT_TRUE(pane->HexView1->RowText(0).startsWith(QStringLiteral("00000000: 43 44 00")));
 
   w->NewFile(pane);
   KeyType(pane->QorFMXMemo1, QStringLiteral("x"));

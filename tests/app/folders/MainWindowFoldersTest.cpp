@@ -106,7 +106,7 @@ TEST_F(MainWindowFoldersTest, OpenFolderListsItAndClicksOpenFiles) {
 // shows it and whether the view opened at all; the next plain click adds nothing.
 TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
   Files.File(QStringLiteral("z.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));  // an empty archive
-  Files.File(QStringLiteral("empty.bin"));  // a hex view of nothing: not shown
+  Files.File(QStringLiteral("empty.bin"));  // a hex view of one offset line
   Files.File(QStringLiteral("b.txt"), "b\n");
   Files.File(QStringLiteral("c.txt"), "c\n");
   OpenFolder();
@@ -118,7 +118,8 @@ TEST_F(MainWindowFoldersTest, DoubleClickAddsOnlyItsOwnFile) {
   EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("b.txt")));
 
   Click(Node("empty.bin"), true);
-  EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("empty.bin")));
+  EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("empty.bin"));
+  EXPECT_TRUE(Window->WorkFiles()->FilenameExists(Files.Path("empty.bin")));
   Click(Node("c.txt"));
   EXPECT_EQ(Window->MemoFrame2->FPredFileName, Files.Path("c.txt"));
   EXPECT_FALSE(Window->WorkFiles()->FilenameExists(Files.Path("c.txt")));

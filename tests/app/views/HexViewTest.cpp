@@ -1,8 +1,10 @@
-// Opening binary files in a pane as a hex dump: the pane it leaves, the size
-// question, the working files, parked dumps, and opens that must leave the pane
-// as it was.
+// Opening binary files in a pane's hex view: the pane it leaves, the size
+// question, the working files, a file of gigabytes, and opens that must leave
+// the pane as it was.
 #include "app/PaneViewFakeHost.h"
+#include "app/views/HexPane.h"
 #include "app/views/HexView.h"
+#include "app/views/HexViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +42,14 @@ TEST(HexView, DumpReplacesTheTextReadOnlyAndIsNeverSaveable) {
 
   OpenBinaryFile(name, &pane, host);
   EXPECT_EQ(host.Focused, &pane);
-  TQorFMXMemo* memo = pane.QorFMXMemo1;
-  ASSERT_EQ(memo->Lines().Count(), 2);
-  EXPECT_TRUE(memo->Lines()[1].startsWith(QStringLiteral("00000010: 47 ")));
-  EXPECT_TRUE(memo->ReadOnly());
+  THexPane* hex = pane.HexView1;
+  ASSERT_EQ(hex->RowCount(), 2);
+  EXPECT_TRUE(hex->RowText(1).startsWith(QStringLiteral("00000010: 47 ")));
+  EXPECT_FALSE(hex->isHidden());
+  EXPECT_TRUE(pane.QorFMXMemo1->isHidden());
+  EXPECT_TRUE(pane.QorFMXMemo1->ReadOnly());
+  EXPECT_LE(pane.QorFMXMemo1->Lines().Count(), 1);  // the parked text is not kept twice
+  EXPECT_EQ(pane.QorFMXMemo1->Lines()[0], QString());
   EXPECT_FALSE(pane.FShowsText);
   EXPECT_TRUE(pane.treeZipView->isHidden());
   EXPECT_EQ(pane.FPredFileName, name);
@@ -51,7 +57,6 @@ TEST(HexView, DumpReplacesTheTextReadOnlyAndIsNeverSaveable) {
   EXPECT_EQ(host.History, QStringList{name});
   EXPECT_EQ(host.Shown.value(0), name);
   EXPECT_TRUE(host.Bar.isHidden());
-  EXPECT_TRUE(host.Builder.LinesList().isEmpty());  // handed over to the editor
   // The text document was parked; the dump joined the working files.
   EXPECT_TRUE(host.WorkList.WorkItemByFileName(dir.filePath(QStringLiteral("a.pas")))->Parked());
   ASSERT_NE(host.WorkList.WorkItemByFileName(name), nullptr);
@@ -68,33 +73,72 @@ TEST(HexView, DumpReplacesTheTextReadOnlyAndIsNeverSaveable) {
   EXPECT_NE(host.WorkList.WorkItemByFileName(name), nullptr);
   EXPECT_EQ(host.Parks, parks);
   EXPECT_EQ(host.History.size(), 1);
+
+  // Another view of the pane shown: the hex view gives way and lets its file go.
+  ShowText(pane, dir.filePath(QStringLiteral("b.pas")), {QStringLiteral("unit b;")});
+  EXPECT_TRUE(hex->isHidden());
+  EXPECT_EQ(hex->RowCount(), 0);
 }
 
-TEST(HexView, ParkedDumpComesBackReadOnlyWithoutANewDump) {
+// A file of gigabytes: the view reads and makes only the rows it paints, at the
+// start and wherever it is scrolled to; nothing of the dump is built ahead.
+TEST(HexView, LargeFileMakesOnlyTheRowsShown) {
   QTemporaryDir dir;
   TFakePaneHost host;
   TMemoFrame& pane = host.Frame1;
-  const QString name = WriteFile(dir, QStringLiteral("x.dll"), "abc");
-  host.WorkList.AddToWorkList(name, ftBinary, 1);
-  ShowText(pane, name, {QStringLiteral("00000000: parked dump")});
-  pane.FShowsText = false;
-  host.WorkList.MoveToMemoStream(&pane);
-  ShowText(pane, dir.filePath(QStringLiteral("b.pas")), {QStringLiteral("text")});
-  pane.QorFMXMemo1->SetReadOnly(false);
-  int begins = 0;
-  host.Builder.OnComposeBegin = [&](THexViewer*) { ++begins; };
-
+  const int64_t size = HexDumpMaxFileSize;  // 4 GiB less one byte, sparse
+  const QString name = SparseFile(dir, QStringLiteral("big.bin"), size);
+  {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(size - 3));
+    file.write("xyz");
+  }
+  host.Scripted = TScriptedDialogs({TDialogAnswer::Yes});
+  pane.resize(600, 400);
   OpenBinaryFile(name, &pane, host);
-  EXPECT_EQ(begins, 0);
-  ASSERT_EQ(pane.QorFMXMemo1->Lines().Count(), 1);
-  EXPECT_EQ(pane.QorFMXMemo1->Lines()[0], QStringLiteral("00000000: parked dump"));
-  EXPECT_TRUE(pane.QorFMXMemo1->ReadOnly());
-  EXPECT_EQ(pane.FPredFileName, name);
-  EXPECT_EQ(host.Language, QStringLiteral("Plain Text"));
+  THexPane* hex = pane.HexView1;
+  ASSERT_EQ(pane.FPredFileName, name);
+  EXPECT_EQ(hex->RowCount(), size / 16 + 1);
+  EXPECT_EQ(hex->RowsMade(), 0);
+  EXPECT_EQ(hex->BytesRead(), 0);
+  hex->resize(600, 400);
+  hex->grab();
+  const int visible = hex->VisibleRows();
+  ASSERT_GT(visible, 10);
+  EXPECT_LE(hex->RowsMade(), visible);
+  EXPECT_LE(hex->BytesRead(), int64_t{16} * visible);
+  hex->SetTopRow(hex->RowCount());
+  const int64_t made = hex->RowsMade();
+  hex->grab();
+  EXPECT_LE(hex->RowsMade() - made, visible);
+  EXPECT_LE(hex->BytesRead(), int64_t{32} * visible);
+  EXPECT_TRUE(hex->RowText(hex->RowCount() - 1).startsWith(QStringLiteral("FFFFFFF0: ")));
+  EXPECT_TRUE(hex->RowText(hex->RowCount() - 1)
+                  .mid(10)
+                  .startsWith(QStringLiteral("00 00 00 00 00 00 00 00 00 00 00 00 78 79 7A")));
 }
 
-// An empty file, a refused park, a declined question, a dump too large: the pane
-// keeps its document and its name everywhere.
+// A file another program cuts short while it is shown: the rows past its new end
+// come out blank (the offset alone) until the reload, never a crash.
+TEST(HexView, FileCutShortOutsideShowsBlankRows) {
+  QTemporaryDir dir;
+  THexPane pane;
+  const QString name = WriteFile(dir, QStringLiteral("x.bin"), QByteArray(100, 'A'));
+  pane.OpenFile(name);
+  ASSERT_EQ(pane.RowCount(), 7);
+  ASSERT_TRUE(QFile::resize(name, 20));
+  EXPECT_TRUE(pane.RowText(0).startsWith(QStringLiteral("00000000: 41 41 ")));
+  EXPECT_EQ(pane.RowText(1), HexDumpLine(16, reinterpret_cast<const uint8_t*>("AAAA"), 4));
+  EXPECT_EQ(pane.RowText(3), HexDumpLine(48, nullptr, 0));
+  EXPECT_EQ(pane.RowText(6), HexDumpLine(96, nullptr, 0));
+  EXPECT_EQ(pane.RowText(7), QString());  // past the rows
+  pane.grab();
+}
+
+// A refused park, a declined question, a file past the offsets' 8 digits, a file
+// that cannot be opened: the pane keeps its document and its name everywhere, and
+// a refused file is not read.
 TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
   QTemporaryDir dir;
   TFakePaneHost host;
@@ -105,30 +149,24 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
     EXPECT_EQ(pane.FPredFileName, text);
     EXPECT_TRUE(pane.FShowsText);
     EXPECT_EQ(pane.QorFMXMemo1->Lines()[0], QStringLiteral("unit a;"));
+    EXPECT_TRUE(pane.HexView1->isHidden());
     EXPECT_TRUE(host.Shown.isEmpty());
-    EXPECT_TRUE(host.Bar.isHidden());
   };
-
-  OpenBinaryFile(WriteFile(dir, QStringLiteral("empty.bin"), {}), &pane, host);
-  unchanged();
-  EXPECT_TRUE(host.Scripted.Messages.isEmpty());
 
   host.AllowPark = false;
   OpenBinaryFile(WriteFile(dir, QStringLiteral("x.bin"), "xyz"), &pane, host);
   unchanged();
-  EXPECT_TRUE(host.Builder.LinesList().isEmpty());
+  EXPECT_EQ(pane.HexView1->RowCount(), 0);
   host.AllowPark = true;
 
-  // 20 MB exactly asks nothing (here the memory check answers instead); one
-  // byte more asks, with the whole MiB count.
-  host.Builder.SetMemoryLimit(1024);
-  OpenBinaryFile(SparseFile(dir, QStringLiteral("20.bin"), HexViewAskSize), &pane, host);
-  EXPECT_TRUE(host.Scripted.Questions.isEmpty());
+  OpenBinaryFile(SparseFile(dir, QStringLiteral("4g.bin"), HexDumpMaxFileSize + 1), &pane, host);
   ASSERT_EQ(host.Scripted.Messages.size(), 1);
   EXPECT_TRUE(host.Scripted.Messages[0].startsWith(QStringLiteral("** File is too large for the hex view")));
-  host.Builder.SetMemoryLimit(0);
+  EXPECT_TRUE(host.Scripted.Questions.isEmpty());
+  EXPECT_EQ(pane.HexView1->BytesRead(), 0);
   unchanged();
 
+  // One byte over 20 MB asks, with the whole MiB count.
   host.Scripted = TScriptedDialogs({TDialogAnswer::Cancel});
   OpenBinaryFile(SparseFile(dir, QStringLiteral("21.bin"), HexViewAskSize + 1), &pane, host);
   EXPECT_EQ(host.Scripted.Questions,
@@ -139,6 +177,12 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
 
   EXPECT_THROW(OpenBinaryFile(dir.filePath(QStringLiteral("gone.bin")), &pane, host), EFileError);
   unchanged();
+
+  // 20 MB exactly opens without a question.
+  host.Scripted = TScriptedDialogs();
+  OpenBinaryFile(SparseFile(dir, QStringLiteral("20.bin"), HexViewAskSize), &pane, host);
+  EXPECT_TRUE(host.Scripted.Questions.isEmpty());
+  EXPECT_EQ(pane.HexView1->RowCount(), HexViewAskSize / 16 + 1);
 }
 
 TEST(HexView, SizeQuestionGroupsThousands) {
@@ -146,23 +190,6 @@ TEST(HexView, SizeQuestionGroupsThousands) {
   EXPECT_TRUE(HexViewSizeQuestion(int64_t(2000) * 1048576 + 5)
                   .startsWith(QStringLiteral("File size is over 20 MB. (2,000MB)\r\n")));
   QLocale::setDefault(QLocale::system());
-}
-
-TEST(HexView, NothingWhileTheBuilderIsBusy) {
-  QTemporaryDir dir;
-  TFakePaneHost host;
-  const QString first = WriteFile(dir, QStringLiteral("a.bin"), QByteArray(4000, 'a'));
-  const QString second = WriteFile(dir, QStringLiteral("b.bin"), "b");
-  bool tried = false;
-  host.Builder.OnComposing = [&](THexViewer*, int64_t, int) {
-    if (tried) return;
-    tried = true;
-    OpenBinaryFile(second, &host.Frame3, host);  // a second open while events run
-  };
-  OpenBinaryFile(first, &host.Frame2, host);
-  EXPECT_TRUE(tried);
-  EXPECT_EQ(host.Frame2.FPredFileName, first);
-  EXPECT_TRUE(host.Frame3.FPredFileName.isEmpty());
 }
 
 }  // namespace

@@ -128,11 +128,12 @@ TEST(HexViewer, FailuresAreShownAndLeaveNoLines) {
   EXPECT_THROW(THexViewer::GetMapFileSize(missing), EFileError);
   EXPECT_THROW(THexViewer::GetMapFileSize(QString()), EFileError);
 
-  // An empty file: no lines, no message.
+  // An empty file dumps as its last line alone, the offset 0, and says nothing.
   viewer.SetFileName(WriteFile(dir, QStringLiteral("empty.bin"), {}));
-  EXPECT_FALSE(viewer.ComposeHexData());
+  EXPECT_TRUE(viewer.ComposeHexData());
   EXPECT_EQ(messages.size(), 2);
-  EXPECT_TRUE(viewer.LinesList().isEmpty());
+  EXPECT_EQ(viewer.LinesList(), QStringList{QStringLiteral("00000000: ").leftJustified(HexDumpLineLength)});
+  viewer.LinesList().clear();
 
   // A dump that would not fit the memory is refused before anything is read.
   viewer.SetFileName(WriteFile(dir, QStringLiteral("some.bin"), Pattern(100000)));

@@ -12,6 +12,7 @@
 #include "app/documents/Monitoring.h"
 #include "app/settings/SettingsFile.h"
 #include "app/documents/WorkFiles.h"
+#include "app/views/HexPane.h"
 #include "app/views/ZipView.h"
 #include "editor/QorFMXMemo.h"
 
@@ -28,7 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <zip.h>
 
@@ -75,13 +76,14 @@ TEST_F(WindowViewsTest, ArchiveOpensAsATreeAndItsEntriesOpenBeside) {
   EXPECT_FALSE(pane->treeZipView->isHidden());
   EXPECT_TRUE(pane->QorFMXMemo1->isHidden());
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("ZIP"));
-  ASSERT_EQ(pane->treeZipView->topLevelItemCount(), 2);
-  QTreeWidgetItem* src = pane->treeZipView->topLevelItem(0);
-  EXPECT_EQ(src->text(0), QStringLiteral("src"));
-  ASSERT_EQ(src->childCount(), 1);
+  const QAbstractItemModel* model = pane->treeZipView->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  const QModelIndex src = model->index(0, 0);
+  EXPECT_EQ(src.data().toString(), QStringLiteral("src"));
+  ASSERT_EQ(model->rowCount(src), 1);
 
   // A double click on the entry opens a read-only copy in the pane beside.
-  pane->treeZipView->setCurrentItem(src->child(0));
+  pane->treeZipView->setCurrentIndex(model->index(0, 0, src));
   actOpenZipFileExecute(pane->treeZipView, *w);
   TMemoFrame* beside = nullptr;
   for (int tag : {1, 3}) {
@@ -109,10 +111,9 @@ TEST_F(WindowViewsTest, DoubleClickOpensTheEntryWhenEveryPaneShows) {
   ASSERT_EQ(w->MemoFrameVisibleCount(), 3);
   w->LoadFrameFromFile(other, w->MemoFrame1);
   w->LoadFrameFromFile(zip, w->MemoFrame2);
-  QTreeWidget* tree = w->MemoFrame2->treeZipView;
-  ASSERT_EQ(tree->topLevelItemCount(), 1);
-  QTreeWidgetItem* entry = tree->topLevelItem(0);
-  const QPoint at = tree->visualItemRect(entry).center();
+  QTreeView* tree = w->MemoFrame2->treeZipView;
+  ASSERT_EQ(tree->model()->rowCount(), 1);
+  const QPoint at = tree->visualRect(tree->model()->index(0, 0)).center();
   QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QCoreApplication::sendEvent(tree->viewport(), &press);
@@ -161,15 +162,18 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   const QString plain = File(QStringLiteral("program"), QByteArray("text\n\0", 6));
   Open(*w, bin);
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
+  THexPane* hex = w->MemoFrame2->HexView1;
   EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
   EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Plain Text"));
   EXPECT_TRUE(memo->ReadOnly());
-  ASSERT_EQ(memo->Lines().Count(), 2);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 61 30 20 2E 00 FF")));
-  EXPECT_TRUE(memo->Lines()[1].startsWith(QStringLiteral("00000010: FF ")));
+  EXPECT_TRUE(memo->isHidden());
+  EXPECT_FALSE(hex->isHidden());
+  ASSERT_EQ(hex->RowCount(), 2);
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 41 61 30 20 2E 00 FF")));
+  EXPECT_TRUE(hex->RowText(1).startsWith(QStringLiteral("00000010: FF ")));
+  EXPECT_TRUE(WaitFor([&] { return !w->IsBusy(); }, 10000));  // the folder listing the open started
   EXPECT_TRUE(w->ProgressBar1->isHidden());
-  EXPECT_FALSE(w->IsBusy());
   EXPECT_EQ(w->ProgressBar1->width(), 265);
 
   // Every save path leaves the file alone, even with the pane marked changed.
@@ -183,9 +187,9 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   // Moving on to another dump and back rebuilds it from the file.
   Open(*w, plain);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, plain);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 74 65 78 74 0A 00")));
   Open(*w, bin);
-  EXPECT_EQ(memo->Lines().Count(), 2);
+  EXPECT_EQ(hex->RowCount(), 2);
   w->SaveAll();
   EXPECT_EQ(Bytes(bin), bytes);
   EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
@@ -266,16 +270,56 @@ TEST_F(WindowViewsTest, ChangedBinaryReloadsAsADump) {
   w->LoadFrameFromFile(bin, w->MemoFrame2);
   ASSERT_NE(w->WorkFiles()->WorkItemByFileName(bin), nullptr);
   TQorFMXMemo* memo = w->MemoFrame2->QorFMXMemo1;
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 41 42 ")));
+  THexPane* hex = w->MemoFrame2->HexView1;
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 41 42 ")));
   File(QStringLiteral("data.bin"), "CD");
   ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
   w->SetMemoFocus(w->MemoFrame2);
   EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
-  ASSERT_EQ(memo->Lines().Count(), 1);
-  EXPECT_TRUE(memo->Lines()[0].startsWith(QStringLiteral("00000000: 43 44 ")));
+  ASSERT_EQ(hex->RowCount(), 1);
+  EXPECT_TRUE(hex->RowText(0).startsWith(QStringLiteral("00000000: 43 44 ")));
   EXPECT_TRUE(memo->ReadOnly());
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
   EXPECT_EQ(Bytes(bin), QByteArray("CD"));
+}
+
+// A dump whose file is emptied outside, or an empty file that grows: the reload
+// shows the new dump (an empty file dumps as its one offset line), takes the
+// file's stamp and asks no more.
+TEST_F(WindowViewsTest, DumpReloadsWhenTheFileIsEmptiedOrGrowsFromEmpty) {
+  struct TRow {
+    QByteArray Before;
+    QByteArray After;
+    QStringList Dump;  // the starts of the new dump's lines
+  };
+  const std::vector<TRow> rows = {
+      {QByteArray(500, 'x'), {}, {QStringLiteral("00000000: ")}},
+      {{}, "0123456789ABCDEFG", {QStringLiteral("00000000: 30 31 "), QStringLiteral("00000010: 47 ")}},
+  };
+  for (const TRow& row : rows) {
+    auto w = Start({TDialogAnswer::Yes, TDialogAnswer::Yes});
+    const QString bin = File(QStringLiteral("data.bin"), row.Before);
+    w->LoadFrameFromFile(bin, w->MemoFrame2);
+    THexPane* hex = w->MemoFrame2->HexView1;
+    ASSERT_EQ(w->MemoFrame2->FPredFileName, bin);  // an empty file opens too
+    EXPECT_EQ(hex->RowCount(), (row.Before.size() + 16) / 16);
+    EXPECT_TRUE(Dialogs->Messages.isEmpty());
+    File(QStringLiteral("data.bin"), row.After);
+    ASSERT_TRUE(WaitFor([&] { return w->MemoFrame2->FFileChanged; }, 5000));
+    w->SetMemoFocus(w->MemoFrame2);
+    EXPECT_EQ(Dialogs->Questions.size(), 1);
+    EXPECT_FALSE(w->MemoFrame2->FFileChanged);
+    EXPECT_EQ(w->MemoFrame2->FPredFileName, bin);
+    ASSERT_EQ(hex->RowCount(), row.Dump.size());
+    for (int i = 0; i < row.Dump.size(); ++i) EXPECT_TRUE(hex->RowText(i).startsWith(row.Dump[i])) << i;
+    EXPECT_EQ(w->KnownDiskStamp(bin), TDiskStamp::Of(bin));
+    w->SetMemoFocus(w->MemoFrame1);
+    w->SetMemoFocus(w->MemoFrame2);
+    EXPECT_EQ(Dialogs->Questions.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    w.reset();
+    QFile::remove(bin);
+  }
 }
 
 // The watch follows the pane; an own save, from the pane or from a parked working

@@ -1,9 +1,11 @@
 // The archive view: listing with the path tree, the entry details, what a
 // crafted, empty or damaged archive gives, extraction under the entry's path
 // that never leaves the target folder, the private folder, and the double click.
+#include "app/EventLoopSupport.h"
 #include "app/PaneViewFakeHost.h"
 #include "app/common/TagImage.h"
 #include "app/views/ZipArchive.h"
+#include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 #include "platform/TextFile.h"
 
@@ -15,17 +17,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <zip.h>
 
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,25 +71,32 @@ QByteArray ReadFile(const QString& AName) {
 }
 
 // One line per node, indented by depth; entry nodes show their tags.
-void Dump(const QTreeWidgetItem* AItem, int ADepth, QStringList& AOut) {
-  QString line = QString(ADepth * 2, u' ') + AItem->text(0);
-  const QString full = AItem->data(0, ZipEntryNameRole).toString();
+void Dump(const QModelIndex& AItem, int ADepth, QStringList& AOut) {
+  QString line = QString(ADepth * 2, u' ') + AItem.data().toString();
+  const QString full = AItem.data(ZipEntryNameRole).toString();
   if (!full.isEmpty())
-    line += QStringLiteral(" [%1 %2]").arg(AItem->data(0, ZipEntryIndexRole).toLongLong()).arg(full);
+    line += QStringLiteral(" [%1 %2]").arg(AItem.data(ZipEntryIndexRole).toLongLong()).arg(full);
   AOut << line;
   if (!full.isEmpty()) return;  // details checked apart
-  for (int i = 0; i < AItem->childCount(); ++i) Dump(AItem->child(i), ADepth + 1, AOut);
+  for (int i = 0; i < AItem.model()->rowCount(AItem); ++i)
+    Dump(AItem.model()->index(i, 0, AItem), ADepth + 1, AOut);
 }
 
-QStringList Dump(const QTreeWidget* ATree) {
+QStringList Dump(const QTreeView* ATree) {
   QStringList out;
-  for (int i = 0; i < ATree->topLevelItemCount(); ++i) Dump(ATree->topLevelItem(i), 0, out);
+  const QAbstractItemModel* model = ATree->model();
+  for (int i = 0; model && i < model->rowCount(); ++i) Dump(model->index(i, 0), 0, out);
   return out;
 }
 
-QTreeWidgetItem* FindNode(QTreeWidget* ATree, const QString& AText) {
-  const auto found = ATree->findItems(AText, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.value(0);
+QModelIndex FindNode(const QTreeView* ATree, const QString& AText) {
+  const QAbstractItemModel* model = ATree->model();
+  return model->match(model->index(0, 0), Qt::DisplayRole, AText, 1, Qt::MatchExactly | Qt::MatchRecursive)
+      .value(0);
+}
+
+QString Child(const QModelIndex& AItem, int ARow) {
+  return AItem.model()->index(ARow, 0, AItem).data().toString();
 }
 
 const TEntries Sample = {
@@ -129,16 +138,89 @@ TEST(ZipView, ShowsTheArchiveAsAPathTree) {
   EXPECT_EQ(host.WorkList.WorkItemByFileName(name)->FileType(), ftArchive);
   EXPECT_EQ(host.Parks, 1);
 
-  const QTreeWidgetItem* readme = FindNode(pane.treeZipView, QStringLiteral("readme.txt"));
-  ASSERT_EQ(readme->childCount(), 4);
-  EXPECT_TRUE(readme->child(0)->text(0).startsWith(QStringLiteral("Modified: ")));
-  EXPECT_EQ(readme->child(2)->text(0), QStringLiteral("Uncompressed size: 5"));
-  EXPECT_TRUE(readme->child(1)->text(0).startsWith(QStringLiteral("Compressed size: ")));
-  EXPECT_EQ(readme->child(3)->text(0), QStringLiteral("CRC32: 3610A686"));  // crc32("hello")
+  const QModelIndex readme = FindNode(pane.treeZipView, QStringLiteral("readme.txt"));
+  ASSERT_EQ(readme.model()->rowCount(readme), 4);
+  EXPECT_TRUE(Child(readme, 0).startsWith(QStringLiteral("Modified: ")));
+  EXPECT_EQ(Child(readme, 2), QStringLiteral("Uncompressed size: 5"));
+  EXPECT_TRUE(Child(readme, 1).startsWith(QStringLiteral("Compressed size: ")));
+  EXPECT_EQ(Child(readme, 3), QStringLiteral("CRC32: 3610A686"));  // crc32("hello")
+  EXPECT_EQ(readme.model()->rowCount(readme.model()->index(0, 0, readme)), 0);
 
   // Opening it again rebuilds the tree, not adds to it.
   ShowZipFile(name, &pane, host);
   EXPECT_EQ(Dump(pane.treeZipView).size(), 12);
+}
+
+// A large archive is held as compact records, not an object per node: the bytes
+// held grow with the entries' names, and detail lines are made only for the
+// entries a view shows open.
+TEST(ZipView, LargeListingHoldsRecordsAndMakesDetailsWhenShown) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+  TEntries entries;
+  int64_t nameBytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    entries.emplace_back(QStringLiteral("src/m%1/unit%2.pas").arg(i / 100).arg(i).toUtf8(), "x");
+    nameBytes += entries.back().first.size();
+  }
+  ShowZipFile(MakeZip(dir, QStringLiteral("big.zip"), entries), &pane, host);
+  QTreeView* tree = pane.treeZipView;
+  const auto* model = qobject_cast<const TZipTreeModel*>(tree->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->EntryCount(), 3000);
+  // Per entry: its records (about 90 bytes) and its name twice, stored and shown.
+  EXPECT_LE(model->BytesHeld(), 3000 * 100 + 3 * nameBytes);
+  tree->resize(400, 300);
+  tree->expandAll();  // every folder and entry open: only the rows on screen are asked for
+  tree->grab();
+  EXPECT_GT(model->DetailLinesMade(), 0);
+  EXPECT_LE(model->DetailLinesMade(), 200);
+  tree->collapseAll();
+}
+
+// An archive over ZipListInBackgroundBytes is listed on a worker: the tree says so
+// meanwhile, and the window's events go on. A damaged one says why once read; one
+// replaced while it is read stops and leaves nothing behind.
+TEST(ZipView, LargeArchiveIsListedInTheBackground) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+  QByteArray noise(static_cast<qsizetype>(ZipListInBackgroundBytes + 1024), '\0');
+  uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);  // does not deflate
+  const QString big =
+      MakeZip(dir, QStringLiteral("big.zip"), {{"src/a.pas", "unit a;"}, {"data/noise.bin", noise}});
+  ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
+
+  ShowZipFile(big, &pane, host);
+  auto* model = qobject_cast<TZipTreeModel*>(pane.treeZipView->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->Loading());
+  EXPECT_EQ(Dump(pane.treeZipView), QStringList{"Reading the archive..."});
+  EXPECT_EQ(pane.FPredFileName, big);
+  ASSERT_TRUE(test::WaitFor([&] { return !model->Loading(); }, 10000));
+  EXPECT_EQ(Dump(pane.treeZipView),
+            (QStringList{"src", "  a.pas [0 src/a.pas]", "data", "  noise.bin [1 data/noise.bin]"}));
+  EXPECT_TRUE(host.Scripted.Messages.isEmpty());
+
+  // Replaced while read: the listing stops, the new tree stays.
+  ShowZipFile(big, &pane, host);
+  ShowZipFile(MakeZip(dir, QStringLiteral("small.zip"), {{"b.txt", "b"}}), &pane, host);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Dump(pane.treeZipView), QStringList{"b.txt [0 b.txt]"});
+
+  QByteArray cut = ReadFile(big);
+  cut.truncate(cut.size() - 30);  // the directory's end is gone
+  const QString damaged = WriteFile(dir, QStringLiteral("damaged.zip"), cut);
+  ShowZipFile(damaged, &pane, host);
+  model = qobject_cast<TZipTreeModel*>(pane.treeZipView->model());
+  ASSERT_TRUE(test::WaitFor([&] { return !model->Loading(); }, 10000));
+  EXPECT_EQ(model->rowCount(), 0);
+  ASSERT_EQ(host.Scripted.Messages.size(), 1);
+  EXPECT_TRUE(host.Scripted.Messages[0].startsWith(
+      QStringLiteral("Error: Open file: Cannot open the archive \"%1\": ").arg(damaged)))
+      << host.Scripted.Messages[0].toStdString();
 }
 
 TEST(ZipView, DetailLinesFormat) {
@@ -166,9 +248,9 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   // Only the end record: an archive without entries.
   const QString empty =
       WriteFile(dir, QStringLiteral("empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
-  pane.treeZipView->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
+  ShowZipFile(MakeZip(dir, QStringLiteral("old.zip"), {{"old.txt", "old"}}), &pane, host);
   ShowZipFile(empty, &pane, host);
-  EXPECT_EQ(pane.treeZipView->topLevelItemCount(), 0);
+  EXPECT_EQ(pane.treeZipView->model()->rowCount(), 0);
   EXPECT_EQ(pane.FPredFileName, empty);
 
   // Not an archive, or cut short: a clear error, and the pane keeps what it shows.
@@ -198,7 +280,7 @@ TEST(ZipView, EmptyDamagedAndMissingArchives) {
   } catch (const EFileError& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), "File does not exists: \r\n" + gone);
   }
-  EXPECT_EQ(host.Parks, 1);
+  EXPECT_EQ(host.Parks, 2);  // the two archives shown
 }
 
 // An archive name that is a FIFO or a device, or a link to one: refused with the
@@ -405,25 +487,28 @@ TEST(ZipView, DeepAndLongNamesAreListedAsDamaged) {
       dir, QStringLiteral("deep.zip"),
       {{deep, "1"}, {"ok/b.txt", "2"}, {lessDeep, "3"}, {tooLong, "4"}, {deepEnough, "5"}});
   ShowZipFile(name, &pane, host);
-  QTreeWidget* tree = pane.treeZipView;
+  QTreeView* tree = pane.treeZipView;
+  const QAbstractItemModel* model = tree->model();
   QStringList top;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) top << tree->topLevelItem(i)->text(0).left(12);
+  for (int i = 0; i < model->rowCount(); ++i) top << model->index(i, 0).data().toString().left(12);
   EXPECT_EQ(top, (QStringList{"ok", "e", "a/a/a/a/a/a/", "d/d/d/d/d/d/", "nnnnnnnnnnnn"}));
   const QStringList reasons = {"Damaged: the name goes 32000 folders deep (at most 256)",
                                "Damaged: the name goes 257 folders deep (at most 256)",
                                "Damaged: the name is 4096 bytes long (at most 4095)"};
   for (int i = 0; i < 3; ++i) {
-    QTreeWidgetItem* item = tree->topLevelItem(2 + i);
-    EXPECT_LE(item->text(0).size(), 81);
-    ASSERT_EQ(item->childCount(), 1);
-    EXPECT_EQ(item->child(0)->text(0), reasons[i]);
-    EXPECT_TRUE(item->data(0, ZipEntryNameRole).toString().isEmpty()) << "a double click opens nothing";
+    const QModelIndex item = model->index(2 + i, 0);
+    EXPECT_LE(item.data().toString().size(), 81);
+    ASSERT_EQ(model->rowCount(item), 1);
+    EXPECT_EQ(Child(item, 0), reasons[i]);
+    EXPECT_TRUE(item.data(ZipEntryNameRole).toString().isEmpty()) << "a double click opens nothing";
   }
   // "*" on the deepest branch expands it all.
-  tree->setCurrentItem(tree->topLevelItem(1));
+  tree->setCurrentIndex(model->index(1, 0));
   QKeyEvent asterisk(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
   QCoreApplication::sendEvent(tree, &asterisk);
-  EXPECT_TRUE(FindNode(tree, QStringLiteral("y.txt")) != nullptr);
+  const QModelIndex deepest = FindNode(tree, QStringLiteral("y.txt"));
+  ASSERT_TRUE(deepest.isValid());
+  EXPECT_TRUE(tree->isExpanded(deepest.parent()));
 
   QDir(dir.path()).mkdir(QStringLiteral("out"));
   for (int index : {0, 2, 3}) {
@@ -449,56 +534,100 @@ TEST(ZipArchive, PrivateFoldersBaseFallsBackToTmp) {
   EXPECT_EQ(ExtractFoldersBase(), QFileInfo(QDir::tempPath()).absoluteFilePath());
 }
 
-// Folders earlier runs left (ended by a signal): only our own whose process is
-// gone are removed, and links in them are removed, never followed.
-TEST(ZipArchive, RemovesFoldersOfRunsThatAreGone) {
+// Folders earlier runs left (ended by a signal): a folder of ours is stale exactly
+// when the lock file in it can be taken, whatever process id its name holds (a
+// live instance in another PID namespace, a reused id). Links in a stale folder
+// are removed, never followed.
+TEST(ZipArchive, RemovesFoldersWhoseLockIsFree) {
   QTemporaryDir dir;
   const QString base = dir.path();
-  QProcess gone;
-  gone.start(QStringLiteral("true"));
-  ASSERT_TRUE(gone.waitForStarted());
-  const qint64 deadPid = gone.processId();
-  ASSERT_TRUE(gone.waitForFinished());
   const QString victim = WriteFile(dir, QStringLiteral("victim.txt"), "keep me");
   QDir(base).mkdir(QStringLiteral("victim-folder"));
   const QString victimFolder = dir.filePath(QStringLiteral("victim-folder"));
   WriteFile(dir, QStringLiteral("victim-folder/inside.txt"), "keep me too");
-
-  // A process that ended but whose parent has not reaped it yet is gone too.
-  const pid_t zombie = fork();
-  if (zombie == 0) _exit(0);
-  ASSERT_GT(zombie, 0);
-  const auto isZombie = [&] {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(zombie));
-    return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z");
+  const auto makeFolder = [&](const QString& AName) {
+    QDir(base).mkpath(AName + "/1");
+    WriteFile(dir, AName + "/" + ExtractFolderLockName, {});
+    return QFile::encodeName(dir.filePath(AName + "/" + ExtractFolderLockName));
   };
-  for (int i = 0; i < 10000 && !isZombie(); ++i) QThread::msleep(1);
-  ASSERT_TRUE(isZombie());
-  const QString ofZombie = QStringLiteral("inkweaver-%1-zzzZZZ").arg(zombie);
-  QDir(base).mkpath(ofZombie + "/1");
 
-  const QString dead = QStringLiteral("inkweaver-%1-").arg(deadPid);
-  const QString alive = QStringLiteral("inkweaver-%1-abcDEF").arg(QCoreApplication::applicationPid());
-  QDir(base).mkpath(dead + "abcDEF/1/sub");
-  WriteFile(dir, dead + "abcDEF/1/sub/copy.txt", "old copy");
-  ASSERT_TRUE(QFile::link(victim, dir.filePath(dead + "abcDEF/1/link.txt")));
-  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "abcDEF/1/linked-folder")));
-  QDir(base).mkpath(alive);
-  QDir(base).mkpath(QStringLiteral("inkweaver-1-abcDEF"));       // pid 1 runs
-  QDir(base).mkpath(QStringLiteral("other-%1-abcDEF").arg(deadPid));  // not our name
-  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(dead + "linkdd")));  // a link, not a folder
-  WriteFile(dir, dead + "fileff", "a file");
+  // Ended runs: the lock file is there and nobody holds it; the ids in the names
+  // are a running process (this one) and one that never ran.
+  const QString ended = QStringLiteral("inkweaver-%1-abcDEF").arg(QCoreApplication::applicationPid());
+  makeFolder(ended);
+  WriteFile(dir, ended + "/1/copy.txt", "old copy");
+  ASSERT_TRUE(QFile::link(victim, dir.filePath(ended + "/1/link.txt")));
+  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(ended + "/1/linked-folder")));
+  makeFolder(QStringLiteral("inkweaver-999999999-endEND"));
+  // Live runs whose ids mean nothing here: one holds its lock through another open
+  // file description of this process, one is a child process.
+  const QByteArray heldLock = makeFolder(QStringLiteral("inkweaver-999999998-heldAA"));
+  const int held = ::open(heldLock.constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const QByteArray childLock = makeFolder(QStringLiteral("inkweaver-1-childA"));
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = ::open(childLock.constData(), O_RDWR);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char wait = 0;
+    (void)!::read(release[0], &wait, 1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  // Nothing tells whether a folder without a lock file is in use: it stays.
+  QDir(base).mkpath(QStringLiteral("inkweaver-2-nolock/1"));
+  QDir(base).mkpath(QStringLiteral("other-1-abcDEF"));  // not our name
+  ASSERT_TRUE(QFile::link(victimFolder, dir.filePath(QStringLiteral("inkweaver-3-linkdd"))));  // a link
+  WriteFile(dir, QStringLiteral("inkweaver-4-fileff"), "a file");
+  const QStringList kept = {QStringLiteral("inkweaver-1-childA"), QStringLiteral("inkweaver-2-nolock"),
+                            QStringLiteral("inkweaver-3-linkdd"), QStringLiteral("inkweaver-4-fileff"),
+                            QStringLiteral("inkweaver-999999998-heldAA"), QStringLiteral("other-1-abcDEF"),
+                            QStringLiteral("victim-folder"), QStringLiteral("victim.txt")};
+  const auto left = [&] {
+    QStringList names = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    names.sort();
+    return names;
+  };
 
   EXPECT_EQ(RemoveStaleExtractFolders(base), 2);
-  waitpid(zombie, nullptr, 0);
-  QStringList left = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-  left.sort();
-  QStringList expected = {alive, dead + "fileff", dead + "linkdd", "inkweaver-1-abcDEF",
-                          QStringLiteral("other-%1-abcDEF").arg(deadPid), "victim-folder", "victim.txt"};
-  expected.sort();
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(left(), kept);
   EXPECT_EQ(ReadFile(victim), "keep me");
   EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("victim-folder/inside.txt"))), "keep me too");
+
+  // The holders end: their folders are stale now.
+  ::close(held);
+  const char go = 'x';
+  ASSERT_EQ(::write(release[1], &go, 1), 1);
+  waitpid(child, nullptr, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  EXPECT_EQ(RemoveStaleExtractFolders(base), 2);
+  EXPECT_FALSE(left().contains(QStringLiteral("inkweaver-1-childA")));
+  EXPECT_FALSE(left().contains(QStringLiteral("inkweaver-999999998-heldAA")));
+}
+
+// The running program's own folder holds its lock for as long as it runs: no
+// other instance takes it for stale.
+TEST(ZipArchive, OwnFolderHoldsItsLock) {
+  QTemporaryDir dir;
+  const QString folder = ZipExtractFolder(dir.filePath(QStringLiteral("a.zip")));
+  ASSERT_FALSE(folder.isEmpty());
+  const QString root = QFileInfo(folder).path();
+  EXPECT_TRUE(QFileInfo(root).fileName().startsWith(QStringLiteral("inkweaver-")));
+  const int fd = ::open(QFile::encodeName(root + "/" + ExtractFolderLockName).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+  RemoveStaleExtractFolders(QFileInfo(root).path());
+  EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
@@ -509,20 +638,21 @@ TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
   const QString name =
       MakeZip(dir, QStringLiteral("s.zip"), {{"src/b/c.pas", "unit c;"}, {"docs/" + unique.toUtf8(), "doc"}});
   ShowZipFile(name, &pane, host);
-  QTreeWidget* tree = pane.treeZipView;
+  QTreeView* tree = pane.treeZipView;
   EXPECT_EQ(TagOf(tree), 2);
 
   for (const QString& text : {QStringLiteral("src"), QStringLiteral("b")}) {
-    tree->setCurrentItem(FindNode(tree, text));
+    tree->setCurrentIndex(FindNode(tree, text));
     actOpenZipFileExecute(tree, host);
   }
-  tree->setCurrentItem(FindNode(tree, QStringLiteral("c.pas"))->child(3));  // a detail line
+  const QModelIndex entryOfC = FindNode(tree, QStringLiteral("c.pas"));
+  tree->setCurrentIndex(tree->model()->index(3, 0, entryOfC));  // a detail line
   actOpenZipFileExecute(tree, host);
   EXPECT_TRUE(host.Loads.isEmpty());
 
-  QTreeWidgetItem* entry = FindNode(tree, unique);
-  tree->setCurrentItem(entry);
-  emit tree->itemDoubleClicked(entry, 0);
+  const QModelIndex entry = FindNode(tree, unique);
+  tree->setCurrentIndex(entry);
+  emit tree->doubleClicked(entry);
   const QString copy = QDir(ZipExtractFolder(name)).filePath(QStringLiteral("docs/") + unique);
   EXPECT_EQ(host.Loads, QStringList{copy + " pane 3 line 0 read-only"});
   EXPECT_EQ(host.Rearranged, 1);

@@ -1,0 +1,79 @@
+// The hex view's own viewport: a read-only dump of a file (HexDumpLine rows, 16
+// bytes a row) made from the file for the rows on screen only, each time they
+// are painted. Nothing of the dump is kept: memory is one read buffer of the
+// rows shown, whatever the size of the file. The file is read through its open
+// handle, never mapped, so a file another program truncates gives short rows,
+// not a crash.
+//
+// The size is taken when the file is opened; a reload opens it again. The pane
+// gives way to the pane's other views: when one of them is shown, it hides and
+// lets its file go.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class QFile;
+
+namespace iw {
+
+class THexPane : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit THexPane(QWidget* AParent = nullptr);
+  ~THexPane() override;
+
+  // Shows AFileName from its first row, or from ATopRow. Throws EFileError ("** Could
+  // not open file " + name + CR LF + the reason); the pane then keeps what it showed.
+  void OpenFile(const QString& AFileName, int64_t ATopRow = 0);
+  // Shows nothing and closes the file.
+  void CloseFile();
+  const QString& FileName() const { return FFileName; }
+  int64_t FileSize() const { return FFileSize; }
+  // Rows of the dump: one per 16 bytes and the last one (see HexDumpLine); 0 when no
+  // file is open.
+  int64_t RowCount() const;
+  int64_t TopRow() const;
+  void SetTopRow(int64_t ARow);
+  // Rows that fit the viewport, the last one maybe in part.
+  int VisibleRows() const;
+
+  // The dump line of a row, read from the file now.
+  QString RowText(int64_t ARow);
+  // Rows made and bytes read since the pane was made.
+  int64_t RowsMade() const { return FRowsMade; }
+  int64_t BytesRead() const { return FBytesRead; }
+
+  // The pane hides and closes its file when one of these is shown.
+  void GiveWayTo(std::initializer_list<QWidget*> AViews);
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void changeEvent(QEvent* AEvent) override;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+ private:
+  int LineHeight() const;
+  int CharWidth() const;
+  void UpdateScrollBars();
+  // The rows AFirst to AFirst + ACount - 1 (as many as there are).
+  QStringList MakeRows(int64_t AFirst, int ACount);
+
+  QString FFileName;
+  std::unique_ptr<QFile> FFile;
+  int64_t FFileSize = 0;
+  int64_t FRowsMade = 0;
+  int64_t FBytesRead = 0;
+  std::vector<uint8_t> FBuffer;
+  std::vector<QWidget*> FOthers;
+};
+
+}  // namespace iw
