@@ -322,7 +322,6 @@ TCompletionGlue::~TCompletionGlue() {
     memo->OnInsertAutoCompletionEntry = nullptr;
     memo->OnAutoCompletionCustomizeList = nullptr;
     memo->OnAutoCompletionCustomizeItem = nullptr;
-    memo->OnBeforeAutoCompletion = nullptr;
   }
   WaitForParses();
   try {
@@ -358,9 +357,6 @@ void TCompletionGlue::WireMemo(TQorFMXMemo* AMemo) {
   AMemo->OnAutoCompletionCustomizeItem = [this](TQorFMXMemo* Sender, QListWidgetItem* AItem) {
     CompletionCustomizeItem(Sender, AItem);
   };
-  AMemo->OnBeforeAutoCompletion = [this](TQorFMXMemo* Sender, const QString& AToken, bool& Show) {
-    CompletionBefore(Sender, AToken, Show);
-  };
 }
 
 void TCompletionGlue::SetSourcePath(const QString& AFolder) {
@@ -383,6 +379,10 @@ void TCompletionGlue::ParseTimerTimer() {
   TQorFMXMemo* memo = FOwner->FSelectedMemo;
   if (!memo) return;
   if (!FHeldStatus.Memo && !memo->PopupOpen() && IsPascal()) ShowUnitFailures();
+  // Nothing changed since the text was last handed over: a tick costs nothing
+  // however large the text (copying and comparing 7 MB took 30 ms a second).
+  const quint64 changes = memo->Lines().ChangeCount();
+  if (memo == FLookedMemo && changes == FLookedChanges && !FCodeList.isEmpty()) return;
   // A text too large to be parsed is not even copied (the tick comes every
   // second): the status bar says why completion has nothing new.
   // The engine is given the lines joined by CR LF; the status names the
@@ -391,7 +391,7 @@ void TCompletionGlue::ParseTimerTimer() {
   size_t characters = 0;
   for (int i = 0; i < lines.Count(); ++i) characters += static_cast<size_t>(lines.LineLength(i));
   const size_t breaks = static_cast<size_t>(lines.Count());
-  if (characters + 2 * breaks > completion::TCodeCompleteInfo::MaxParseChars) {
+  if (characters + 2 * breaks > completion::TCodeCompleteInfo::kMaxParseSize) {
     if (!IsPascal()) return;
     FCodeList.clear();
     ++FParseSerial;  // a parse still running is of an older text
@@ -400,19 +400,24 @@ void TCompletionGlue::ParseTimerTimer() {
     if (FOwner->lblCompile->text() != status) FOwner->lblCompile->setText(status);
     return;
   }
-  ChangeCode(memo->Lines().Text());
+  ++FTextReads;
+  const bool looked = HandOverCode(memo->Lines().Text());
+  FLookedMemo = looked ? memo : nullptr;
+  FLookedChanges = changes;
 }
 
-void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
+void TCompletionGlue::ChangeCode(const QString& ASourceCode) { HandOverCode(ASourceCode); }
+
+bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   TMemoFrame* frame = FOwner->FSelectedFrame;
-  if (!frame || !IsPascal()) return;
+  if (!frame || !IsPascal()) return false;
   const QString suffix = QFileInfo(frame->lbFileName->text()).suffix();
   const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-  if (extension == QStringLiteral(".fmx") || extension == QStringLiteral(".dfm")) return;
+  if (extension == QStringLiteral(".fmx") || extension == QStringLiteral(".dfm")) return false;
   const QString& source = ASourceCode;
-  if (source.isEmpty()) return;
+  if (source.isEmpty()) return false;
   // Text that is part of the last parsed one counts as unchanged.
-  if (LinesText(FCodeList).contains(source)) return;
+  if (LinesText(FCodeList).contains(source)) return true;
   // The units it uses are looked for beside the document it came from, whichever
   // way that document reached the pane.
   SetSourcePath(frame->lbFilePath->text());
@@ -447,6 +452,7 @@ void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
     QMetaObject::invokeMethod(
         this, [this, serial, memo, status] { ShowParseResult(serial, memo, status); }, Qt::QueuedConnection);
   });
+  return true;
 }
 
 void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText) {
@@ -594,12 +600,6 @@ void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetIt
   AItem->setText(name.trimmed());
   AItem->setData(CompletionKindRole, parts.value(2));
   AItem->setData(CompletionDetailRole, parts.value(1));
-}
-
-void TCompletionGlue::CompletionBefore(TQorFMXMemo* Sender, const QString& AToken, bool& Show) {
-  Q_UNUSED(Sender);
-  Q_UNUSED(AToken);
-  Q_UNUSED(Show);
 }
 
 TCompletionItemLayout TCompletionGlue::CompletionItemApplyStyle(const QString& AName, const QString& ADetail,
