@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace iw {
 
 namespace {
@@ -550,23 +552,58 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     }
     const QString bug = Utf8(TConst::AST_STRING_BUG);
     const QString fix = Utf8(TConst::AST_STRING_FIX);
+    // A member or parameter list replaces the editor's words; the names a bare
+    // name lists come before the fixed Pascal words, which stay after them,
+    // each word once (letter case ignored). The few words are looked up, not
+    // the names (every name in scope may be tens of thousands): only a name no
+    // longer than the longest word can be one, as upper-casing never shortens
+    // a text.
+    const bool replaces = FParamList || context.contains(u'.');
+    QSet<QString> words, named;
+    qsizetype longest = 0;
+    if (!replaces) {
+      for (const QString& word : std::as_const(AList)) {
+        words.insert(word.toUpper());
+        longest = qMax(longest, word.size());
+      }
+    }
     QStringList list;
+    list.reserve(static_cast<qsizetype>(entries.size()) + (replaces ? 0 : AList.size()));
+    QString upper;  // one buffer for the ASCII names
     for (const std::string& entry : entries) {
+      // An ASCII entry (nearly all) is widened, its blanks replaced and the
+      // token put before it in one pass into one allocation.
+      const bool plain = std::all_of(entry.begin(), entry.end(), [](char c) { return (c & 0x80) == 0; }) &&
+                         entry.find(TConst::AST_STRING_BUG) == std::string::npos;
+      if (plain) {
+        const auto size = static_cast<qsizetype>(entry.size());
+        if (size <= longest) {
+          upper.resize(size);
+          for (qsizetype i = 0; i < size; ++i) {
+            const char c = entry[static_cast<size_t>(i)];
+            upper[i] = QChar(char16_t(c >= 'a' && c <= 'z' ? c - 32 : c));
+          }
+          if (words.contains(upper)) named.insert(upper);
+        }
+        QString text(FToken.size() + size, Qt::Uninitialized);
+        QChar* out = std::copy(FToken.cbegin(), FToken.cend(), text.data());
+        for (const char c : entry) *out++ = QChar(char16_t(c == ' ' ? TConst::SPACE_REPLACE : c));
+        list << text;
+        continue;
+      }
       QString text = Utf8(entry);
+      if (text.size() <= longest) {
+        QString name = text.toUpper();
+        if (words.contains(name)) named.insert(std::move(name));
+      }
       text.replace(u' ', QChar(TConst::SPACE_REPLACE));
       text.replace(bug, fix);
-      list << FToken + text;
+      list << (FToken.isEmpty() ? text : FToken + text);
     }
-    // A member or parameter list replaces the editor's words; the names a bare
-    // name lists come before the fixed Pascal words, which stay after them.
-    if (FParamList || context.contains(u'.')) {
-      AList = list;
-      return;
-    }
-    QSet<QString> names;
-    for (const std::string& entry : entries) names.insert(Utf8(entry).toUpper());
-    for (const QString& word : std::as_const(AList)) {
-      if (!names.contains(word.toUpper())) list << word;
+    if (!replaces) {
+      for (const QString& word : std::as_const(AList)) {
+        if (!named.contains(word.toUpper())) list << word;
+      }
     }
     AList = list;
   });

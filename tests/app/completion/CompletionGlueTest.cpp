@@ -408,6 +408,27 @@ const char* const KOrdersUnit =
     "end;\n"
     "end.\n";
 
+// Every name in scope comes before the fixed words; a name that is one of
+// them (letter case ignored) is listed once, as declared; names outside ASCII
+// are listed as they are.
+TEST_F(CompletionGlueTest, ANameThatIsAFixedWordIsListedOnce) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueWords.pas"),
+                             "unit GlueWords;\ninterface\nprocedure FINAL;\nvar Größe: Integer;\nimplementation\n"
+                             "procedure FINAL; begin end;\nprocedure Run;\nbegin\n\nend;\nend.\n"));
+  ParseNow();
+  ASSERT_TRUE(Status().startsWith(QStringLiteral("Success"))) << Status().toStdString();
+  Memo()->setFocus();
+  Memo()->SetCursor(0, 8);
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  const QStringList items = ItemTexts(Memo());
+  EXPECT_EQ(items.count(QStringLiteral("FINAL")), 1) << items.join(u' ').toStdString();
+  EXPECT_FALSE(items.contains(QStringLiteral("Final")));
+  EXPECT_LT(items.indexOf(QStringLiteral("Größe")), items.indexOf(QStringLiteral("Begin")));
+  EXPECT_GE(items.indexOf(QStringLiteral("Größe")), 0);
+  SendKey(Memo(), Qt::Key_Escape);
+}
+
 TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
   Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
