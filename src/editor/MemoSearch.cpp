@@ -262,9 +262,12 @@ bool MatchExpression(const QString& AExpr, const QString& AWord, const TSearchLo
 
 namespace {
 
-// Case-insensitive search folds the line in windows of this many starting
-// positions (plus the pattern's length less one), so a long line is folded
-// once into a bounded buffer whatever the pattern's length.
+// Case-insensitive search folds the line in windows of starting positions
+// (each with the pattern's length less one after it), so a long line is folded
+// once into a bounded buffer whatever the pattern's length. The first window
+// is small and each next one twice as large up to the largest, so a match
+// near the start (as Replace All finds one after another) folds little.
+constexpr qsizetype kFirstFoldWindow = 64;
 constexpr qsizetype kFoldWindow = 64 * 1024;
 
 // Unicode simple case folding of ALine[AFrom, ATo) into AOut, one UTF-16 unit
@@ -274,13 +277,20 @@ constexpr qsizetype kFoldWindow = 64 * 1024;
 void FoldUnits(QStringView ALine, qsizetype AFrom, qsizetype ATo, QChar* AOut) {
   const char16_t* D = ALine.utf16();
   const qsizetype N = ALine.size();
+  // First every unit as if it were ASCII, in a loop without branches the
+  // compiler widens; then, only when some unit is not, those units again.
+  char16_t* Plain = reinterpret_cast<char16_t*>(AOut);
+  char16_t Seen = 0;
+  for (qsizetype I = AFrom; I < ATo; ++I) {
+    const char16_t U = D[I];
+    Seen |= U;
+    Plain[I - AFrom] = char16_t(U + (char16_t(U - u'A') < 26 ? 32 : 0));
+  }
+  if (Seen < 128) return;
   for (qsizetype I = AFrom; I < ATo; ++I) {
     const char16_t U = D[I];
     QChar& Out = AOut[I - AFrom];
-    if (U < 128) {
-      Out = QChar(U >= u'A' && U <= u'Z' ? char16_t(U + 32) : U);
-      continue;
-    }
+    if (U < 128) continue;
     if (QChar::isHighSurrogate(U) && I + 1 < N && QChar::isLowSurrogate(D[I + 1])) {
       const char32_t F = QChar::toCaseFolded(QChar::surrogateToUcs4(U, D[I + 1]));
       const bool Pair = QChar::requiresSurrogates(F);
@@ -392,9 +402,10 @@ bool TSearchPattern::AcceptWhole(const QString& ALine, int ACol) const {
 // comparison loop per start took 540 ms on a tenth of that line.
 TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, bool ADown) const {
   const qsizetype Len = FText.size();
-  const qsizetype Step = FCaseSensitive ? ATo - AFrom : kFoldWindow;
+  qsizetype Step = FCaseSensitive ? ATo - AFrom : kFirstFoldWindow;
   int Last = -1;
-  for (qsizetype S = AFrom; S + Len <= ATo; S += Step) {
+  for (qsizetype S = AFrom, Next = Step; S + Len <= ATo; S += Step, Step = Next) {
+    if (!FCaseSensitive) Next = qMin(2 * Step, kFoldWindow);
     // The window [S, E): the matches starting in [S, S + Step) whole.
     const qsizetype E = qMin<qsizetype>(ATo, S + Step + Len - 1);
     QStringView Window;

@@ -374,7 +374,7 @@ TEST(Search, IgnoringCaseFoldsEachUnitOnce) {
     Memo.FindText(Pattern, Opts(Down ? "d" : ""));
     EXPECT_EQ(SelDump(Memo), Down ? "0:65530:1001" : "0:" + std::to_string(N - 1001) + ":1001");
     const qint64 Folded = TSearchPattern::FoldedUnitCount - Before;
-    EXPECT_LE(Folded, N + 5 * 1000) << Down;  // each unit once, a pattern's length more per window
+    EXPECT_LE(Folded, N + 20 * 1000) << Down;  // each unit once, a pattern's length more per window
   }
   TMemoCore Memo;
   Load(Memo, {Line});
