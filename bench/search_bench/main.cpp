@@ -5,7 +5,8 @@
 // pattern a piece of it with its last character changed; runs: the line is
 // runs of 2,000 "a" and the pattern "a"s ending in "z", so every start
 // matches all but the last character. The pattern (upper-cased) stands once
-// at the line's end. Printed as key=value (ms).
+// at the line's end (as given for the case-sensitive runs). Printed as
+// key=value (ms).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
   }
   QString Pattern = Runs ? QString(PatLen, u'a') : Line.mid(Units / 3, PatLen);
   Pattern[PatLen - 1] = u'z';  // never in the text but at the end
+  // Both searches do the same near-miss work: the case-sensitive one looks for
+  // the pattern as the text spells it and finds it at the end as given; the
+  // other finds it there upper-cased.
+  QString Exact = Line;
+  Exact.replace(Units - PatLen, PatLen, Pattern);
   Line.replace(Units - PatLen, PatLen, Pattern.toUpper());
   std::printf("text=%s\nline_units=%lld\npattern_units=%d\n", Runs ? "runs" : "words", static_cast<long long>(Units), PatLen);
   int R = 0;
@@ -82,8 +88,7 @@ int main(int argc, char** argv) {
                {"replace_all_nocase_ms", false, true}};
   double Times[4];
   for (int I = 0; I < 4; ++I) {
-    const QString P = Steps[I].Case ? Pattern.toUpper() : Pattern;
-    Times[I] = Run(Line, P, Steps[I].Case, Steps[I].Replace, R);
+    Times[I] = Run(Steps[I].Case ? Exact : Line, Pattern, Steps[I].Case, Steps[I].Replace, R);
     std::printf("%s=%.1f\n%s_result=%d\n", Steps[I].Key, Times[I], Steps[I].Key, R);
   }
   std::printf("find_ratio=%.2f\nreplace_all_ratio=%.2f\n", Times[1] / Times[0], Times[3] / Times[2]);

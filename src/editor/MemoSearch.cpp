@@ -398,8 +398,8 @@ bool TSearchPattern::AcceptWhole(const QString& ALine, int ACol) const {
 // way the matches come from the same substring search, and a column in the
 // folded window is the same column of the line. Measured (bench search_bench,
 // Release, a 10 MB line, a 1,001-character pattern matching all but its last
-// character at every start): Find 95 ms ignoring case, 50 ms with case; a
-// comparison loop per start took 540 ms on a tenth of that line.
+// character at every start): Find 65-75 ms either way; a comparison loop per
+// start took 675 ms on a tenth of that line.
 TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, bool ADown) const {
   const qsizetype Len = FText.size();
   qsizetype Step = FCaseSensitive ? ATo - AFrom : kFirstFoldWindow;
