@@ -196,12 +196,12 @@ std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string
 
 std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
   const auto mb = [](uint64_t ABytes) { return std::to_string((ABytes + 1024 * 1024 - 1) / (1024 * 1024)); };
-  return "Too large for code completion: " + mb(ASize) + " MB (at most " + mb(MaxParseChars) + " MB)";
+  return "Too large for code completion: " + mb(ASize) + " MB (at most " + mb(kMaxParseSize) + " MB)";
 }
 
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
-  if (AText.size() > MaxParseChars) throw ETextTooLarge(TooLargeMessage(AText.size()));
+  if (AText.size() > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(AText.size()));
   // The loader starts on the units the text names while the text is parsed:
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) QueueNames(UsesNames(AText), true);
@@ -240,7 +240,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   // that cannot be read is an error with its reason, not an empty unit.
   std::error_code sizeError;
   const uintmax_t size = fs::file_size(AFileName, sizeError);
-  if (!sizeError && size > MaxParseChars) throw ETextTooLarge(TooLargeMessage(size));
+  if (!sizeError && size > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(size));
   std::string xml;
   const auto includes = std::make_shared<TNotingIncludeHandler>(AFileName, PathList());
   {
@@ -444,11 +444,6 @@ std::vector<std::string> TCodeCompleteInfo::MissingUsesLocked(
     if (listed.insert(NameKey(name)).second) missing.push_back(name);
   }
   return missing;
-}
-
-void TCodeCompleteInfo::QueueUses(const TUnitRef& AUnit) {
-  if (!AUnit) return;
-  QueueNames(AUnit->UsesList());
 }
 
 void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent) {

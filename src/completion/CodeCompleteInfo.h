@@ -67,11 +67,11 @@ class ETextTooLarge : public std::runtime_error {
 
 class TCodeCompleteInfo {
  public:
-  // The largest text parsed for completion, in UTF-16 code units (for a file,
-  // bytes). The parse, its XML, the document and the model need about sixty
-  // times the text's size at their peak; the largest units of the Free Pascal
-  // sources are under 1 MB.
-  static constexpr size_t MaxParseChars = 8 * 1024 * 1024;
+  // The largest text parsed for completion: UTF-16 code units of a text,
+  // bytes of a file. The parse, its XML, the document and the model need about
+  // sixty times the text's size at their peak; the largest units of the Free
+  // Pascal sources are under 1 MB.
+  static constexpr std::size_t kMaxParseSize = 8 * 1024 * 1024;
   // "Too large for code completion: N MB (at most 8 MB)".
   static std::string TooLargeMessage(uint64_t ASize);
 
@@ -90,12 +90,12 @@ class TCodeCompleteInfo {
   // Include files are read beside AFileName (the file the text comes from, or the
   // name of the pane that holds it), then in the search path; one that cannot be
   // read is logged and passed over.
-  // A text of more than MaxParseChars code units is not parsed: ETextTooLarge.
+  // A text of more than kMaxParseSize code units is not parsed: ETextTooLarge.
   bool ParseFromText(std::u16string_view AText, bool AIsCurrent, std::string_view APlatform = {},
                      const std::string& AFileName = {});
   // A file parsed for another unit (not AIsCurrent) is read up to its
   // implementation part (InterfacePart): that is all another unit sees.
-  // A file larger than MaxParseChars bytes is not read: ETextTooLarge.
+  // A file larger than kMaxParseSize bytes is not read: ETextTooLarge.
   bool ParseFromFile(const std::string& AFileName, bool AIsCurrent,
                      std::string_view APlatform = {});
   // Loads syntax-tree XML into a model and registers it (memory only).
@@ -111,7 +111,6 @@ class TCodeCompleteInfo {
   bool FindUnit(const TUnitRef& AUnit, int& AIndex);
   // The names of AUses, in order and each once, that name no registered model.
   std::vector<std::string> GetMissingUses(const std::vector<std::string>& AUses) const;
-  void QueueUses(const TUnitRef& AUnit);
   // The models of AValues, in their order, that a name of AUses names.
   static std::vector<TUnitRef> GetFoundUnits(const std::vector<TUnitRef>& AValues,
                                              const std::vector<std::string>& AUses);

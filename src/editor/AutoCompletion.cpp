@@ -4,7 +4,6 @@
 void TAutoCompletion::Assign(const TAutoCompletion& ASource) {
   if (&ASource == this) return;
   FStartToken = ASource.FStartToken;
-  FSizeDropDown = ASource.FSizeDropDown;
   FWidth = ASource.FWidth;
   FMaxWidth = ASource.FMaxWidth;
   FFromFirstChar = ASource.FFromFirstChar;

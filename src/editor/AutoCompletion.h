@@ -28,8 +28,6 @@ class TAutoCompletion {
   // Every character of it opens the popup when typed.
   const QString& StartToken() const { return FStartToken; }
   void SetStartToken(const QString& AValue) { FStartToken = AValue; }
-  bool SizeDropDown() const { return FSizeDropDown; }  // kept, without effect
-  void SetSizeDropDown(bool AValue) { FSizeDropDown = AValue; }
   int Width() const { return FWidth; }  // when AutoWidth is off
   void SetWidth(int AValue) { FWidth = AValue; }
   int MaxWidth() const { return FMaxWidth; }  // caps the automatic width when above 0
@@ -50,7 +48,6 @@ class TAutoCompletion {
  private:
   TQorFMXMemo* FOwner;
   QString FStartToken = QStringLiteral(".");
-  bool FSizeDropDown = true;
   int FWidth = 200;
   int FMaxWidth = 0;
   bool FFromFirstChar = true;

@@ -113,6 +113,9 @@ class TFMXMemoStrings {
   // where lines were inserted or removed; 0 on clear and load. The highlighter
   // distrusts its cached states from there down.
   std::function<void(int AFirstLine)> OnLinesChanged;
+  // Counts every change of the text (a line's text, lines inserted or removed,
+  // a clear or load): equal counts, the same text.
+  quint64 ChangeCount() const { return FChangeCount; }
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
 
@@ -192,6 +195,7 @@ class TFMXMemoStrings {
   qsizetype FBorrowedLines = 0;
   qsizetype FBorrowedCost = 0;
   quint64 FSyncMark = 0;
+  quint64 FChangeCount = 0;
   int FSyncHead = 0;
   int FSyncTail = 0;
 
@@ -203,6 +207,7 @@ class TFMXMemoStrings {
   void LinesTouched(int AFirstLine, int AEndLine) {
     FSyncHead = std::min(FSyncHead, AFirstLine);
     FSyncTail = std::min(FSyncTail, Count() - AEndLine);
+    ++FChangeCount;
     DropLoaded();
     if (OnLinesChanged) OnLinesChanged(AFirstLine);
   }

@@ -13,13 +13,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
 
 namespace {
-
-
 
 // The list's frame: 2 pixels a side, so a popup as high as its rows plus 4
 // shows them without a scroll bar.
@@ -42,30 +43,104 @@ class TCompletionItemDelegate : public QStyledItemDelegate {
 
 // ---- list ----------------------------------------------------------------------------------
 
+// The list's rows over its shared entries: each role is read from the row's
+// item, made and styled on first use.
+class TCompletionItemModel : public QAbstractListModel {
+ public:
+  explicit TCompletionItemModel(TMemoComboListBox* AList) : QAbstractListModel(AList), FList(AList) {}
+
+  int rowCount(const QModelIndex& AParent = {}) const override {
+    return AParent.isValid() ? 0 : static_cast<int>(FList->FEntries.size());
+  }
+  QVariant data(const QModelIndex& AIndex, int ARole) const override {
+    const QListWidgetItem* Item = AIndex.isValid() ? FList->item(AIndex.row()) : nullptr;
+    return Item ? Item->data(ARole) : QVariant();
+  }
+  Qt::ItemFlags flags(const QModelIndex& AIndex) const override {
+    return AIndex.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+  void Reset(const QStringList& AEntries) {
+    beginResetModel();
+    FList->FEntries = AEntries;
+    FList->FStyled.clear();
+    FList->FWidest = -1;
+    endResetModel();
+  }
+
+ private:
+  TMemoComboListBox* FList;
+};
+
 TMemoComboListBox::TMemoComboListBox(TQorFMXMemo* AMemo, QWidget* AParent)
-    : QListWidget(AParent), FMemo(AMemo) {
+    : QListView(AParent), FMemo(AMemo), FModel(new TCompletionItemModel(this)) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);
   setViewportMargins(ListFrame - 1, ListFrame - 1, ListFrame - 1, ListFrame - 1);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setUniformItemSizes(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformItemSizes(true);
   setAttribute(Qt::WA_InputMethodEnabled);
   setMinimumSize(1, 1);  // the popup decides the size, however few the rows
   setItemDelegate(new TCompletionItemDelegate(this));
+  setModel(FModel);
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& ACurrent) { emit currentRowChanged(ACurrent.isValid() ? ACurrent.row() : -1); });
 }
 
+TMemoComboListBox::~TMemoComboListBox() {
+  setModel(nullptr);  // the view asks nothing of the rows while it goes
+}
+
+void TMemoComboListBox::SetItems(const QStringList& AEntries) { FModel->Reset(AEntries); }
+
+int TMemoComboListBox::count() const { return static_cast<int>(FEntries.size()); }
+
+int TMemoComboListBox::currentRow() const {
+  const QModelIndex I = currentIndex();
+  return I.isValid() ? I.row() : -1;
+}
+
+void TMemoComboListBox::setCurrentRow(int ARow) { setCurrentIndex(FModel->index(ARow, 0)); }
+
+QListWidgetItem* TMemoComboListBox::item(int ARow) const {
+  if (ARow < 0 || ARow >= FEntries.size()) return nullptr;
+  const auto It = FStyled.find(ARow);
+  if (It != FStyled.end()) return It->second.get();
+  // Kept before it is styled: a handler that asks for the row again gets it.
+  QListWidgetItem* Item = FStyled.emplace(ARow, std::make_unique<QListWidgetItem>(FEntries[ARow])).first->second.get();
+  FMemo->CustomizeCompletionItem(Item);
+  return Item;
+}
+
+QRect TMemoComboListBox::visualItemRect(int ARow) const { return visualRect(FModel->index(ARow, 0)); }
+
+int TMemoComboListBox::RowHeight() const { return count() > 0 ? sizeHintForRow(0) : 0; }
+
+// The widest item is looked for among the entries with the most characters,
+// measured in their row order; a list of many thousand entries is not styled
+// whole to find it.
 double TMemoComboListBox::AutoAdaptWidth() const {
-  const int Widest = count() > 0 ? qMax(sizeHintForColumn(0), 0) : 0;
-  int Rows = 0;
-  for (int I = 0; I < count(); ++I) Rows += sizeHintForRow(I);
+  const int N = count();
+  if (FWidest < 0) {
+    std::vector<int> Rows(N);
+    std::iota(Rows.begin(), Rows.end(), 0);
+    if (N > kWidthSample) {
+      std::nth_element(Rows.begin(), Rows.begin() + kWidthSample, Rows.end(),
+                       [this](int A, int B) { return FEntries[A].size() > FEntries[B].size(); });
+      Rows.resize(kWidthSample);
+      std::sort(Rows.begin(), Rows.end());
+    }
+    FWidest = 0;
+    for (int Row : Rows) FWidest = qMax(FWidest, sizeHintForIndex(FModel->index(Row, 0)).width());
+  }
   const int Inner = height() - 2 * ListFrame;
-  const int Bar = count() > 0 && Rows > Inner ? verticalScrollBar()->sizeHint().width() : 0;
-  return 2 * ListFrame + Bar + Widest;
+  const bool Bar = N > 0 && static_cast<qint64>(N) * RowHeight() > Inner;
+  return 2 * ListFrame + (Bar ? verticalScrollBar()->sizeHint().width() : 0) + FWidest;
 }
 
 int TMemoComboListBox::PageRows() const {
-  const int Row = count() > 0 ? sizeHintForRow(0) : 0;
+  const int Row = RowHeight();
   return Row > 0 ? qMax(viewport()->height() / Row, 1) : 1;
 }
 
@@ -73,7 +148,7 @@ int TMemoComboListBox::PageRows() const {
 // to the list whatever the editor's WantTab says.
 bool TMemoComboListBox::event(QEvent* AEvent) {
   if (AEvent->type() != QEvent::KeyPress && AEvent->type() != QEvent::ShortcutOverride)
-    return QListWidget::event(AEvent);
+    return QListView::event(AEvent);
   auto* Key = static_cast<QKeyEvent*>(AEvent);
   if (AEvent->type() == QEvent::ShortcutOverride) return FMemo->event(AEvent);  // the editor's keys win
   memo::Guarded("Completion", "key", [&] {
@@ -93,7 +168,7 @@ bool TMemoComboListBox::event(QEvent* AEvent) {
 void TMemoComboListBox::mouseReleaseEvent(QMouseEvent* AEvent) {
   FMemo->FListClickTime = AEvent->timestamp();
   FMemo->FListClickAt = AEvent->globalPosition();
-  QListWidget::mouseReleaseEvent(AEvent);
+  QListView::mouseReleaseEvent(AEvent);
 }
 
 void TMemoComboListBox::inputMethodEvent(QInputMethodEvent* AEvent) {
@@ -102,7 +177,7 @@ void TMemoComboListBox::inputMethodEvent(QInputMethodEvent* AEvent) {
 
 // The input method places its window at the editor's caret, not in the list.
 QVariant TMemoComboListBox::inputMethodQuery(Qt::InputMethodQuery AQuery) const {
-  if (AQuery != Qt::ImCursorRectangle) return QListWidget::inputMethodQuery(AQuery);
+  if (AQuery != Qt::ImCursorRectangle) return QListView::inputMethodQuery(AQuery);
   QRect R = FMemo->inputMethodQuery(AQuery).toRect();
   R.moveTopLeft(mapFromGlobal(FMemo->mapToGlobal(R.topLeft())));
   return R;
@@ -191,10 +266,10 @@ void TQorFMXMemo::CreatePopup() {
   FListBox->setObjectName(QStringLiteral("PopupList"));
   FPopup->layout()->addWidget(FListBox);
   FPopup->setFocusProxy(FListBox);
-  connect(FListBox, &QListWidget::currentRowChanged, this, [this](int ARow) {
+  connect(FListBox, &TMemoComboListBox::currentRowChanged, this, [this](int ARow) {
     if (ARow >= 0) FCompletion.SetItemIndex(ARow);
   });
-  connect(FListBox, &QListWidget::clicked, this, [this](const QModelIndex& AIndex) {
+  connect(FListBox, &QAbstractItemView::clicked, this, [this](const QModelIndex& AIndex) {
     memo::Guarded("Completion", "click", [&] {
       FCompletion.Choose(AIndex.row());
       SelectPopupValue(false);
@@ -298,9 +373,7 @@ void TQorFMXMemo::CustomizeCompletionItem(QListWidgetItem* AItem) {
 void TQorFMXMemo::ShowCompletionList() {
   const bool WasOpen = PopupOpen();
   FListBox->setUpdatesEnabled(false);
-  FListBox->clear();
-  FListBox->addItems(FCompletion.Items());
-  for (int I = 0; I < FListBox->count(); ++I) CustomizeCompletionItem(FListBox->item(I));
+  FListBox->SetItems(FCompletion.Items());  // styled row by row as they are shown
   FListBox->setCurrentRow(FCompletion.ItemIndex());
   FListBox->setUpdatesEnabled(true);
 
@@ -310,8 +383,7 @@ void TQorFMXMemo::ShowCompletionList() {
   int H = FAutoCompletion.Height();
   if (FAutoCompletion.AutoCompletionCount() != -1) {
     const int N = qMin(qMax(FAutoCompletion.AutoCompletionCount(), 0), FListBox->count());
-    H = 2 * ListFrame;
-    for (int I = 0; I < N; ++I) H += FListBox->sizeHintForRow(I);
+    H = 2 * ListFrame + N * FListBox->RowHeight();
   }
   FListBox->resize(FListBox->width(), H);
   int W = FAutoCompletion.Width();
@@ -321,7 +393,7 @@ void TQorFMXMemo::ShowCompletionList() {
   }
   FPopup->PopupAt(KeepOnScreen(QRect(At, QSize(W, H)), CaretTop.y()));
   if (!WasOpen) FListBox->setFocus(Qt::PopupFocusReason);
-  if (FListBox->currentItem()) FListBox->scrollToItem(FListBox->currentItem());
+  if (FListBox->currentRow() >= 0) FListBox->scrollTo(FListBox->currentIndex());
   UpdateCaret(true);  // the caret stays in sight while the list has the keys
 }
 

@@ -262,10 +262,75 @@ bool MatchExpression(const QString& AExpr, const QString& AWord, const TSearchLo
 
 namespace {
 
-inline ushort AsciiLower(ushort C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
-inline bool IsWordChar(QChar C) {
-  const ushort U = C.unicode();
-  return (U >= '0' && U <= '9') || (U >= 'A' && U <= 'Z') || (U >= 'a' && U <= 'z');
+// Case-insensitive search folds the line in windows of starting positions
+// (each with the pattern's length less one after it), so a long line is folded
+// once into a bounded buffer whatever the pattern's length. The first window
+// is small and each next one twice as large up to the largest, so a match
+// near the start (as Replace All finds one after another) folds little.
+constexpr qsizetype kFirstFoldWindow = 64;
+constexpr qsizetype kFoldWindow = 64 * 1024;
+
+// Unicode simple case folding of ALine[AFrom, ATo) into AOut, one UTF-16 unit
+// for each unit, so that columns in the folded text are columns of the line.
+// A surrogate pair is folded as one character, also when the window cuts it;
+// a character whose folding would take another number of units keeps its own.
+void FoldUnits(QStringView ALine, qsizetype AFrom, qsizetype ATo, QChar* AOut) {
+  const char16_t* D = ALine.utf16();
+  const qsizetype N = ALine.size();
+  // First every unit as if it were ASCII, in a loop without branches the
+  // compiler widens; then, only when some unit is not, those units again.
+  char16_t* Plain = reinterpret_cast<char16_t*>(AOut);
+  char16_t Seen = 0;
+  for (qsizetype I = AFrom; I < ATo; ++I) {
+    const char16_t U = D[I];
+    Seen |= U;
+    Plain[I - AFrom] = char16_t(U + (char16_t(U - u'A') < 26 ? 32 : 0));
+  }
+  if (Seen < 128) return;
+  for (qsizetype I = AFrom; I < ATo; ++I) {
+    const char16_t U = D[I];
+    QChar& Out = AOut[I - AFrom];
+    if (U < 128) continue;
+    if (QChar::isHighSurrogate(U) && I + 1 < N && QChar::isLowSurrogate(D[I + 1])) {
+      const char32_t F = QChar::toCaseFolded(QChar::surrogateToUcs4(U, D[I + 1]));
+      const bool Pair = QChar::requiresSurrogates(F);
+      Out = QChar(Pair ? QChar::highSurrogate(F) : U);
+      if (I + 1 < ATo) {
+        AOut[I + 1 - AFrom] = QChar(Pair ? QChar::lowSurrogate(F) : D[I + 1]);
+        ++I;
+      }
+      continue;
+    }
+    if (QChar::isLowSurrogate(U) && I > 0 && QChar::isHighSurrogate(D[I - 1])) {
+      const char32_t F = QChar::toCaseFolded(QChar::surrogateToUcs4(D[I - 1], U));
+      Out = QChar(QChar::requiresSurrogates(F) ? QChar::lowSurrogate(F) : U);
+      continue;
+    }
+    const char32_t F = QChar::toCaseFolded(char32_t(U));
+    Out = QChar(QChar::requiresSurrogates(F) ? U : char16_t(F));
+  }
+}
+
+// Letters (of every script), digits and "_" make words; a combining mark
+// goes on with the word it follows.
+bool IsWordCodePoint(char32_t C) {
+  if (C < 128) return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+  return QChar::isLetter(C) || QChar::isDigit(C) || QChar::isMark(C);
+}
+
+// The character that ends just before column ACol (a whole surrogate pair).
+char32_t CodePointBefore(const QString& ALine, qsizetype ACol) {
+  const char16_t U = ALine[ACol - 1].unicode();
+  if (QChar::isLowSurrogate(U) && ACol >= 2 && QChar::isHighSurrogate(ALine[ACol - 2].unicode()))
+    return QChar::surrogateToUcs4(ALine[ACol - 2].unicode(), U);
+  return U;
+}
+
+char32_t CodePointAt(const QString& ALine, qsizetype ACol) {
+  const char16_t U = ALine[ACol].unicode();
+  if (QChar::isHighSurrogate(U) && ACol + 1 < ALine.size() && QChar::isLowSurrogate(ALine[ACol + 1].unicode()))
+    return QChar::surrogateToUcs4(U, ALine[ACol + 1].unicode());
+  return U;
 }
 
 }  // namespace
@@ -297,8 +362,7 @@ TSearchPattern::TSearchPattern(const QString& ASearchStr, TQorFMXFindDialogOptio
     }
   } else {
     FText = ASearchStr;
-    if (!FCaseSensitive)
-      for (QChar& C : FText) C = QChar(AsciiLower(C.unicode()));
+    if (!FCaseSensitive) FoldUnits(ASearchStr, 0, ASearchStr.size(), FText.data());
   }
 }
 
@@ -320,42 +384,48 @@ bool TSearchPattern::IsBoundary(QChar C) const {
   return FMemo ? FMemo->IsTokenBoundary(C) : memo::IsDefaultTokenBoundary(C);
 }
 
-int TSearchPattern::IndexIn(const QString& ALine, int AFrom, int ATo) const {
-  const int M = static_cast<int>(FText.size());
-  if (M == 0 || ATo - AFrom < M) return -1;
-  if (FCaseSensitive) {
-    const qsizetype I = QStringView(ALine).first(ATo).indexOf(FText, AFrom);
-    return static_cast<int>(I);
-  }
-  const QChar* D = ALine.constData();
-  const QChar* P = FText.constData();
-  const ushort First = P[0].unicode();
-  for (int I = AFrom; I <= ATo - M; ++I) {
-    if (AsciiLower(D[I].unicode()) != First) continue;
-    int K = 1;
-    while (K < M && AsciiLower(D[I + K].unicode()) == P[K].unicode()) ++K;
-    if (K == M) return I;
-  }
-  return -1;
-}
-
 // Whole words look at the line's own neighbours, also where the searched part
 // was cut at the caret.
 bool TSearchPattern::AcceptWhole(const QString& ALine, int ACol) const {
   if (!FWholeWord) return true;
   const int End = ACol + static_cast<int>(FText.size());
-  return !(ACol > 0 && IsWordChar(ALine[ACol - 1])) && !(End < ALine.size() && IsWordChar(ALine[End]));
+  return !(ACol > 0 && IsWordCodePoint(CodePointBefore(ALine, ACol))) &&
+         !(End < ALine.size() && IsWordCodePoint(CodePointAt(ALine, End)));
 }
 
+// One search for both cases: the text searched is the line itself when case
+// counts, else the line folded a window at a time as the pattern was; either
+// way the matches come from the same substring search, and a column in the
+// folded window is the same column of the line. Measured (bench search_bench,
+// Release, a 10 MB line, a 1,001-character pattern matching all but its last
+// character at every start): Find 65-75 ms either way; a comparison loop per
+// start took 675 ms on a tenth of that line.
 TLineMatch TSearchPattern::FindPlain(const QString& ALine, int AFrom, int ATo, bool ADown) const {
-  const int Len = static_cast<int>(FText.size());
+  const qsizetype Len = FText.size();
+  qsizetype Step = FCaseSensitive ? ATo - AFrom : kFirstFoldWindow;
   int Last = -1;
-  for (int I = IndexIn(ALine, AFrom, ATo); I >= 0; I = IndexIn(ALine, I + 1, ATo)) {
-    if (!AcceptWhole(ALine, I)) continue;
-    if (ADown) return {I, Len};
-    Last = I;
+  for (qsizetype S = AFrom, Next = Step; S + Len <= ATo; S += Step, Step = Next) {
+    if (!FCaseSensitive) Next = qMin(2 * Step, kFoldWindow);
+    // The window [S, E): the matches starting in [S, S + Step) whole.
+    const qsizetype E = qMin<qsizetype>(ATo, S + Step + Len - 1);
+    QStringView Window;
+    if (FCaseSensitive) {
+      Window = QStringView(ALine).sliced(S, E - S);
+    } else {
+      FFold.resize(E - S);
+      FoldUnits(ALine, S, E, FFold.data());
+      FoldedUnitCount += E - S;
+      Window = FFold;
+    }
+    const qsizetype Starts = qMin(Step, E - S - Len + 1);
+    for (qsizetype I = Window.indexOf(FText); I >= 0 && I < Starts; I = Window.indexOf(FText, I + 1)) {
+      const int Col = static_cast<int>(S + I);
+      if (!AcceptWhole(ALine, Col)) continue;
+      if (ADown) return {Col, static_cast<int>(Len)};
+      Last = Col;
+    }
   }
-  return Last >= 0 ? TLineMatch{Last, Len} : TLineMatch{};
+  return Last >= 0 ? TLineMatch{Last, static_cast<int>(Len)} : TLineMatch{};
 }
 
 // Measured (bench editor_bench, Release, 1,000,000 lines): "Zebra*" near the

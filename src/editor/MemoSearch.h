@@ -93,9 +93,13 @@ class TSearchPattern {
   // down from ACol would select it (whole words and expression words look at
   // the line's characters around it).
   bool IsMatchAt(const QString& ALine, int ACol, int ALen) const;
+  // UTF-16 units case-folded by plain searches ignoring case since the start
+  // (the benchmark and the tests read it: each searched unit is folded once).
+  static inline qint64 FoldedUnitCount = 0;
 
  private:
-  QString FText;  // lower-cased (ASCII) for a plain search ignoring case
+  QString FText;  // case-folded (Unicode simple folding) for a plain search ignoring case
+  mutable QString FFold;  // the folded window of the line being searched
   bool FCaseSensitive, FExpression, FWholeWord;
   const TSearchLocale& FLocale;
   bool FAsciiUpper;  // the locale upper-cases ASCII letters as ASCII
@@ -108,7 +112,6 @@ class TSearchPattern {
 
   bool MayHoldMatch(const QString& ALine, int AFrom, int ATo) const;
 
-  int IndexIn(const QString& ALine, int AFrom, int ATo) const;
   bool IsBoundary(QChar C) const;
   bool AcceptWhole(const QString& ALine, int ACol) const;
   TLineMatch FindPlain(const QString& ALine, int AFrom, int ATo, bool ADown) const;

@@ -288,7 +288,7 @@ TEST_F(Engine, TooLargeTextsAndFilesAreNotParsed) {
   auto engine = NewEngine();
   ASSERT_TRUE(ParseText(*engine, KUnitB));
   std::u16string text = iw::Utf8ToUtf16(KUnitA);
-  text.resize(TCodeCompleteInfo::MaxParseChars, u' ');
+  text.resize(TCodeCompleteInfo::kMaxParseSize, u' ');
   EXPECT_TRUE(engine->ParseFromText(text, true));  // at the limit: parsed
   text += u' ';
   try {
@@ -301,7 +301,7 @@ TEST_F(Engine, TooLargeTextsAndFilesAreNotParsed) {
 
   const size_t units = engine->UnitList().size();
   const std::string file = FSources.Write("Huge.pas", "unit Huge; interface implementation end.");
-  fs::resize_file(file, TCodeCompleteInfo::MaxParseChars + 1);  // sparse: nothing is written
+  fs::resize_file(file, TCodeCompleteInfo::kMaxParseSize + 1);  // sparse: nothing is written
   EXPECT_THROW(engine->ParseFromFile(file, false), ETextTooLarge);
   EXPECT_EQ(engine->UnitList().size(), units);
 }

@@ -132,6 +132,49 @@ TEST(CompletionList, FilterKeepsMatchesOnceInCandidateOrder) {
   EXPECT_EQ(L.Selected(), "");
 }
 
+// The refresh compares each candidate in place; the answers are those of
+// its upper-cased MatchText, with cuts only inside the head, non-ASCII letters
+// and duplicates that differ past the characters the hash reads.
+TEST(CompletionList, FilterMatchesAsTheUpperCasedMatchTextWould) {
+  struct TRow {
+    const char* Token;
+    bool FromFirst;
+    const char* Expected;  // the kept candidates' indices
+  };
+  const QStringList Candidates{
+      "Integer foo",                   // 0: a type word
+      "foo(a b.c)",                    // 1: blank and full stop past the head
+      "A.B.fox",                       // 2: only the first full stop cuts
+      "x y.foz^detail~a b^kind",       // 3: both cuts
+      "straße",                        // 4: upper-cases to STRASSE
+      "Öl.fOo",                        // 5: non-ASCII before the cut
+      "fooÄ",                          // 6: non-ASCII after the compared part
+      "bar^a.foo",                     // 7: a full stop past the head
+      "SameLongPrefixForTheHash_______________x",  // 8
+      "SameLongPrefixForTheHash_______________y",  // 9: differs past the hash's first part
+      "samelongprefixforthehash_______________X",  // 10: a repeat of 8
+  };
+  const TRow Rows[] = {
+      {"FO", true, "0 1 3 5 6"},
+      {"B.F", true, "2"},
+      {"FO", false, "0 1 2 3 5 6 7 8 9"},
+      {"STRAS", true, "4"},
+      {"SS", false, "4"},
+      {"ÖL", true, ""},
+      {"FOOÄ", true, "6"},
+      {"A.B", true, ""},
+      {"B.FOX", true, "2"},
+      {"SAME", true, "8 9"},
+  };
+  for (const TRow& R : Rows) {
+    TCompletionList L;
+    L.Filter(QString::fromUtf8(R.Token), Candidates, R.FromFirst);
+    QStringList Kept;
+    for (const QString& Item : L.Items()) Kept << QString::number(Candidates.indexOf(Item));
+    EXPECT_EQ(Kept.join(u' ').toStdString(), R.Expected) << R.Token << " " << R.FromFirst;
+  }
+}
+
 TEST(CompletionList, OpeningCopyKeepsEveryCandidate) {
   TCompletionList L;
   L.Assign({"b", "B", "a"});

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QStyledItemDelegate>
 #include <memory>
 
 #include "editor/CustomStyler.h"
@@ -71,8 +72,8 @@ class TPopup : public ::testing::Test {
     QApplication::sendEvent(AWidget, &E);
   }
   void ClickItem(int ARow) {
-    QListWidget* List = Memo.PopupList();
-    const QPoint P = List->visualItemRect(List->item(ARow)).center();
+    TMemoComboListBox* List = Memo.PopupList();
+    const QPoint P = List->visualItemRect(ARow).center();
     Press(List->viewport(), P);
     Press(List->viewport(), P, QEvent::MouseButtonRelease);
   }
@@ -454,8 +455,8 @@ TEST_F(TPopup, ADoubleClickInsertsOnceAndSelectsNothing) {
   for (const auto& R : Rows) {
     Load("x := obj");
     Type(".fo");
-    QListWidget* List = Memo.PopupList();
-    QPoint Global = List->viewport()->mapToGlobal(List->visualItemRect(List->item(0)).center());
+    TMemoComboListBox* List = Memo.PopupList();
+    QPoint Global = List->viewport()->mapToGlobal(List->visualItemRect(0).center());
     ulong Time = 5000;
     const auto Send = [&](QWidget* AWidget, QEvent::Type AType, ulong AAfter) {
       const QPoint P = AWidget->mapFromGlobal(Global);
@@ -513,6 +514,63 @@ TEST_F(TPopup, ItemsTakeTheCompletionFontAndTheHandlersSeeThem) {
   ASSERT_TRUE(Open());
   EXPECT_TRUE(Items.isEmpty());
   EXPECT_EQ(Lists, 1);  // the list applied its style once
+  Key(Qt::Key_Escape);
+}
+
+// A list of every name in scope (after "(" following a routine the engine
+// does not know): opening, refreshing and sizing it make and style the rows
+// shown and the few longest entries, not every entry; the width still comes
+// from the longest entry wherever it stands.
+TEST_F(TPopup, ALongListStylesAndMeasuresOnlyWhatItShows) {
+  // Counts the list style's measurements.
+  class TCountingDelegate : public QStyledItemDelegate {
+   public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+      ++Measured;
+      return QStyledItemDelegate::sizeHint(AOption, AIndex);
+    }
+    mutable int Measured = 0;
+  };
+  TCountingDelegate* Delegate = nullptr;
+  Memo.OnAutoCompletionCustomizeList = [&](TQorFMXMemo*, TMemoComboListBox* AList) {
+    AList->setItemDelegate(Delegate = new TCountingDelegate(AList));
+  };
+  int Styled = 0;
+  Memo.OnAutoCompletionCustomizeItem = [&](TQorFMXMemo*, QListWidgetItem*) { ++Styled; };
+  Memo.SetAutoCompletionFont(TMemoLabelPart{Memo.font(), 0xFF000000});
+  Entries.clear();
+  for (int I = 0; I < 30000; ++I) Entries << QStringLiteral("Name%1").arg(I);
+  const QString Longest = QStringLiteral("NameWithTheLongestTextOfAllTheEntriesInTheList");
+  Entries.insert(17000, Longest);
+  Load("obj");
+  Type(".");
+  ASSERT_TRUE(Open());
+  QApplication::processEvents();  // the rows are drawn
+  ASSERT_NE(Delegate, nullptr);
+  TMemoComboListBox* List = Memo.PopupList();
+  EXPECT_EQ(List->count(), 30001);
+  const int Bound = List->PageRows() + 2 + TMemoComboListBox::kWidthSample;
+  EXPECT_LE(Styled, Bound);
+  EXPECT_LE(List->StyledCount(), Bound);
+  EXPECT_LE(Delegate->Measured, 4 * Bound);
+  EXPECT_GE(Memo.Popup()->width(), List->sizeHintForIndex(List->model()->index(17000, 0)).width() + 4);
+  EXPECT_EQ(List->item(17000)->text(), Longest);
+
+  // A refresh (every entry still fits "NA") styles afresh, as little.
+  Styled = 0;
+  Delegate->Measured = 0;
+  Type("na");
+  QApplication::processEvents();
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(List->count(), 30001);
+  EXPECT_LE(Styled, 2 * Bound);
+  EXPECT_LE(Delegate->Measured, 8 * Bound);
+  // The last row, shown and selected, is styled when it comes into view.
+  Key(Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(Current(), "Name29999");
+  EXPECT_LE(List->StyledCount(), 2 * Bound);
   Key(Qt::Key_Escape);
 }
 

@@ -74,11 +74,11 @@ TEST(Search, FindTextTable) {
       {"abc Abc|xabc", 0, 0, "abc", "d", "0:0:3"},
       {"xyz|abc Abc", 0, 0, "ABC", "d", "1:0:3"},
       {"abc Abc", 0, 0, "Abc", "cd", "0:4:3"},
-      {"Ärger|ärger", 0, 0, "ärger", "d", "1:0:5"},  // only A to Z fold
+      {"Ärger|ärger", 0, 0, "ärger", "d", "0:0:5"},
       {"abc abc", 1, 0, "abc", "d", "0:4:3"},        // from the caret on
       {"abc|abc", 3, 0, "abc", "d", "1:0:3"},        // caret at the end: next line
       {"Counter := Count + 1", 0, 0, "Count", "wd", "0:11:5"},
-      {"my_count", 0, 0, "count", "wd", "0:3:5"},
+      {"my_count", 0, 0, "count", "wd", "-"},
       {"count2|x count.", 0, 0, "count", "wd", "1:2:5"},
       {"xcount", 1, 0, "count", "wd", "-"},  // a cut part keeps its line's neighbours
       {"aaa", 3, 0, "aa", "", "0:1:2"},      // up: the last occurrence, overlaps count
@@ -315,6 +315,71 @@ TEST(Search, ReplaceAllIsLinear) {
   EXPECT_EQ(Memo.Lines()[49999], QStringLiteral("  Tally := Tally + 49999;"));
   Memo.Undo();
   EXPECT_EQ(Memo.Lines()[49999], QStringLiteral("  Counter := Counter + 49999;"));
+}
+
+// Whole words and letter case outside ASCII: letters of every script, digits
+// and "_" make words; ignoring case folds by Unicode's simple folding, and a
+// match selects exactly the columns of the original text.
+TEST(Search, WholeWordAndCaseTable) {
+  TLocaleGuard Locale(PlainLocale());
+  const TFindRow Rows[] = {
+      {"foo_x foo", 0, 0, "foo", "wd", "0:6:3"},
+      {"x_foo|foo", 0, 0, "foo", "wd", "1:0:3"},
+      {"_foo_", 0, 0, "foo", "wd", "-"},
+      {"foo2 foo", 0, 0, "foo", "wd", "0:5:3"},
+      {"fooé foo", 0, 0, "foo", "wd", "0:5:3"},
+      {"éfoo|фoo foo", 0, 0, "foo", "wd", "1:4:3"},
+      {"foo\u0301 foo", 0, 0, "foo", "wd", "0:5:3"},  // a combining mark goes on with the word
+      {"foo١ foo", 0, 0, "foo", "wd", "0:5:3"},       // an Arabic-Indic digit
+      {"𝐀foo foo", 0, 0, "foo", "wd", "0:6:3"},       // a letter outside the first plane
+      {"😀foo😀", 0, 0, "foo", "wd", "0:2:3"},          // an emoji is no letter
+      {"foo-bar (foo)", 0, 0, "foo", "wd", "0:0:3"},
+      {"x über", 0, 0, "ÜBER", "d", "0:2:4"},
+      {"x ÜBER", 0, 0, "über", "d", "0:2:4"},
+      {"x über", 0, 0, "ÜBER", "cd", "-"},
+      {"ΣΊΣΥΦΟΣ", 0, 0, "σίσυφοσ", "d", "0:0:7"},
+      {"Ωmega|ωMEGA", 0, 0, "ΩMEGA", "d", "0:0:5"},
+      {"x ẞ", 0, 0, "ß", "d", "0:2:1"},        // simple folding: capital sharp s to ß
+      {"x straße", 0, 0, "STRASSE", "d", "-"},  // no full folding: lengths stay
+      {"x 𐐀 𐐨", 0, 0, "𐐨", "d", "0:2:2"},     // a pair outside the first plane folds whole
+      {"ab 𐐀x", 0, 0, "𐐨X", "d", "0:3:3"},
+      {"Кошка кОШКА", 7, 0, "КОШКА", "", "0:0:5"},
+      {"ÜBER über_x über", 0, 0, "Über", "wd", "0:0:4"},
+      {"über_x ÜBER", 1, 0, "über", "wd", "0:7:4"},
+  };
+  for (const TFindRow& R : Rows) {
+    TMemoCore Memo;
+    Load(Memo, Split(R.Text));
+    Place(Memo, R.X, R.Y);
+    Memo.FindText(QString::fromUtf8(R.Search), Opts(R.Options));
+    SCOPED_TRACE(std::string(R.Text) + " / " + R.Search + " / " + R.Options);
+    EXPECT_EQ(SelDump(Memo), R.Expected);
+  }
+}
+
+// Ignoring case, a long line is folded once, a window at a time, whatever the
+// pattern's length, and matches across the windows' seams are found; Replace
+// All ignoring case replaces what the case-sensitive search replaces.
+TEST(Search, IgnoringCaseFoldsEachUnitOnce) {
+  const int N = 300000;
+  QString Line(N, u'a');
+  QString Pattern = QString(1000, u'A') + u'B';
+  Line.replace(N - 1001, 1001, QString(1000, u'a') + u'b');  // the only match, at the end
+  Line.replace(65530, 1001, QString(1000, u'A') + u'B');     // one across the first seam
+  for (const bool Down : {true, false}) {
+    TMemoCore Memo;
+    Load(Memo, {Line});
+    Place(Memo, Down ? 0 : N, 0);
+    const qint64 Before = TSearchPattern::FoldedUnitCount;
+    Memo.FindText(Pattern, Opts(Down ? "d" : ""));
+    EXPECT_EQ(SelDump(Memo), Down ? "0:65530:1001" : "0:" + std::to_string(N - 1001) + ":1001");
+    const qint64 Folded = TSearchPattern::FoldedUnitCount - Before;
+    EXPECT_LE(Folded, N + 20 * 1000) << Down;  // each unit once, a pattern's length more per window
+  }
+  TMemoCore Memo;
+  Load(Memo, {Line});
+  EXPECT_EQ(Memo.FindAndReplace(Pattern.toLower(), QStringLiteral("x"), Opts("d")), 2);
+  EXPECT_EQ(Memo.Lines()[0].size(), N - 2000);
 }
 
 // ---- expression matcher ---------------------------------------------------------------

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace iw {
 
 namespace {
@@ -322,7 +324,6 @@ TCompletionGlue::~TCompletionGlue() {
     memo->OnInsertAutoCompletionEntry = nullptr;
     memo->OnAutoCompletionCustomizeList = nullptr;
     memo->OnAutoCompletionCustomizeItem = nullptr;
-    memo->OnBeforeAutoCompletion = nullptr;
   }
   WaitForParses();
   try {
@@ -358,9 +359,6 @@ void TCompletionGlue::WireMemo(TQorFMXMemo* AMemo) {
   AMemo->OnAutoCompletionCustomizeItem = [this](TQorFMXMemo* Sender, QListWidgetItem* AItem) {
     CompletionCustomizeItem(Sender, AItem);
   };
-  AMemo->OnBeforeAutoCompletion = [this](TQorFMXMemo* Sender, const QString& AToken, bool& Show) {
-    CompletionBefore(Sender, AToken, Show);
-  };
 }
 
 void TCompletionGlue::SetSourcePath(const QString& AFolder) {
@@ -383,6 +381,10 @@ void TCompletionGlue::ParseTimerTimer() {
   TQorFMXMemo* memo = FOwner->FSelectedMemo;
   if (!memo) return;
   if (!FHeldStatus.Memo && !memo->PopupOpen() && IsPascal()) ShowUnitFailures();
+  // Nothing changed since the text was last handed over: a tick costs nothing
+  // however large the text (copying and comparing 7 MB took 30 ms a second).
+  const quint64 changes = memo->Lines().ChangeCount();
+  if (memo == FLookedMemo && changes == FLookedChanges && !FCodeList.isEmpty()) return;
   // A text too large to be parsed is not even copied (the tick comes every
   // second): the status bar says why completion has nothing new.
   // The engine is given the lines joined by CR LF; the status names the
@@ -391,7 +393,7 @@ void TCompletionGlue::ParseTimerTimer() {
   size_t characters = 0;
   for (int i = 0; i < lines.Count(); ++i) characters += static_cast<size_t>(lines.LineLength(i));
   const size_t breaks = static_cast<size_t>(lines.Count());
-  if (characters + 2 * breaks > completion::TCodeCompleteInfo::MaxParseChars) {
+  if (characters + 2 * breaks > completion::TCodeCompleteInfo::kMaxParseSize) {
     if (!IsPascal()) return;
     FCodeList.clear();
     ++FParseSerial;  // a parse still running is of an older text
@@ -400,19 +402,24 @@ void TCompletionGlue::ParseTimerTimer() {
     if (FOwner->lblCompile->text() != status) FOwner->lblCompile->setText(status);
     return;
   }
-  ChangeCode(memo->Lines().Text());
+  ++FTextReads;
+  const bool looked = HandOverCode(memo->Lines().Text());
+  FLookedMemo = looked ? memo : nullptr;
+  FLookedChanges = changes;
 }
 
-void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
+void TCompletionGlue::ChangeCode(const QString& ASourceCode) { HandOverCode(ASourceCode); }
+
+bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   TMemoFrame* frame = FOwner->FSelectedFrame;
-  if (!frame || !IsPascal()) return;
+  if (!frame || !IsPascal()) return false;
   const QString suffix = QFileInfo(frame->lbFileName->text()).suffix();
   const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-  if (extension == QStringLiteral(".fmx") || extension == QStringLiteral(".dfm")) return;
+  if (extension == QStringLiteral(".fmx") || extension == QStringLiteral(".dfm")) return false;
   const QString& source = ASourceCode;
-  if (source.isEmpty()) return;
+  if (source.isEmpty()) return false;
   // Text that is part of the last parsed one counts as unchanged.
-  if (LinesText(FCodeList).contains(source)) return;
+  if (LinesText(FCodeList).contains(source)) return true;
   // The units it uses are looked for beside the document it came from, whichever
   // way that document reached the pane.
   SetSourcePath(frame->lbFilePath->text());
@@ -447,6 +454,7 @@ void TCompletionGlue::ChangeCode(const QString& ASourceCode) {
     QMetaObject::invokeMethod(
         this, [this, serial, memo, status] { ShowParseResult(serial, memo, status); }, Qt::QueuedConnection);
   });
+  return true;
 }
 
 void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText) {
@@ -544,23 +552,58 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     }
     const QString bug = Utf8(TConst::AST_STRING_BUG);
     const QString fix = Utf8(TConst::AST_STRING_FIX);
+    // A member or parameter list replaces the editor's words; the names a bare
+    // name lists come before the fixed Pascal words, which stay after them,
+    // each word once (letter case ignored). The few words are looked up, not
+    // the names (every name in scope may be tens of thousands): only a name no
+    // longer than the longest word can be one, as upper-casing never shortens
+    // a text.
+    const bool replaces = FParamList || context.contains(u'.');
+    QSet<QString> words, named;
+    qsizetype longest = 0;
+    if (!replaces) {
+      for (const QString& word : std::as_const(AList)) {
+        words.insert(word.toUpper());
+        longest = qMax(longest, word.size());
+      }
+    }
     QStringList list;
+    list.reserve(static_cast<qsizetype>(entries.size()) + (replaces ? 0 : AList.size()));
+    QString upper;  // one buffer for the ASCII names
     for (const std::string& entry : entries) {
+      // An ASCII entry (nearly all) is widened, its blanks replaced and the
+      // token put before it in one pass into one allocation.
+      const bool plain = std::all_of(entry.begin(), entry.end(), [](char c) { return (c & 0x80) == 0; }) &&
+                         entry.find(TConst::AST_STRING_BUG) == std::string::npos;
+      if (plain) {
+        const auto size = static_cast<qsizetype>(entry.size());
+        if (size <= longest) {
+          upper.resize(size);
+          for (qsizetype i = 0; i < size; ++i) {
+            const char c = entry[static_cast<size_t>(i)];
+            upper[i] = QChar(char16_t(c >= 'a' && c <= 'z' ? c - 32 : c));
+          }
+          if (words.contains(upper)) named.insert(upper);
+        }
+        QString text(FToken.size() + size, Qt::Uninitialized);
+        QChar* out = std::copy(FToken.cbegin(), FToken.cend(), text.data());
+        for (const char c : entry) *out++ = QChar(char16_t(c == ' ' ? TConst::SPACE_REPLACE : c));
+        list << text;
+        continue;
+      }
       QString text = Utf8(entry);
+      if (text.size() <= longest) {
+        QString name = text.toUpper();
+        if (words.contains(name)) named.insert(std::move(name));
+      }
       text.replace(u' ', QChar(TConst::SPACE_REPLACE));
       text.replace(bug, fix);
-      list << FToken + text;
+      list << (FToken.isEmpty() ? text : FToken + text);
     }
-    // A member or parameter list replaces the editor's words; the names a bare
-    // name lists come before the fixed Pascal words, which stay after them.
-    if (FParamList || context.contains(u'.')) {
-      AList = list;
-      return;
-    }
-    QSet<QString> names;
-    for (const std::string& entry : entries) names.insert(Utf8(entry).toUpper());
-    for (const QString& word : std::as_const(AList)) {
-      if (!names.contains(word.toUpper())) list << word;
+    if (!replaces) {
+      for (const QString& word : std::as_const(AList)) {
+        if (!named.contains(word.toUpper())) list << word;
+      }
     }
     AList = list;
   });
@@ -594,12 +637,6 @@ void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetIt
   AItem->setText(name.trimmed());
   AItem->setData(CompletionKindRole, parts.value(2));
   AItem->setData(CompletionDetailRole, parts.value(1));
-}
-
-void TCompletionGlue::CompletionBefore(TQorFMXMemo* Sender, const QString& AToken, bool& Show) {
-  Q_UNUSED(Sender);
-  Q_UNUSED(AToken);
-  Q_UNUSED(Show);
 }
 
 TCompletionItemLayout TCompletionGlue::CompletionItemApplyStyle(const QString& AName, const QString& ADetail,

@@ -97,7 +97,6 @@ class TCompletionGlue : public QObject {
   void CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry);
   void CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboListBox* AList);
   void CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetItem* AItem);
-  void CompletionBefore(TQorFMXMemo* Sender, const QString& AToken, bool& Show);
   void actChangeCCPlatformExecute();
   void ChangeCCPlatform(QObject* Sender);
 
@@ -134,6 +133,7 @@ class TCompletionGlue : public QObject {
 
   // ---- fields -----------------------------------------------------------------------
   QStringList FCodeList;  // the last source handed to a parse, as lines
+  int FTextReads = 0;     // texts the parse timer copied out of an editor to compare
   QString FToken;         // the partial name at the end of the last completion context
   bool FLock = false;     // "(" typed and the caret stayed right of it on its line since
   bool FOpenParam = false;
@@ -142,6 +142,9 @@ class TCompletionGlue : public QObject {
 
  private:
   bool IsPascal() const;
+  // ChangeCode's work; false when the text was not looked at (no Pascal pane,
+  // a form file, an empty text).
+  bool HandOverCode(const QString& ASourceCode);
   void ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText);
   // The held parse result, once the list is closed (dropped when stale).
   void ShowHeldStatus();
@@ -161,6 +164,10 @@ class TCompletionGlue : public QObject {
     QString Text;
   } FHeldStatus;
   QList<QPointer<TQorFMXMemo>> FWiredMemos;  // their handlers go with this object
+  // The editor and its change count when the timer last handed its text over:
+  // while both stay, the text is neither copied nor compared again.
+  QPointer<TQorFMXMemo> FLookedMemo;
+  quint64 FLookedChanges = 0;
 };
 
 }  // namespace iw

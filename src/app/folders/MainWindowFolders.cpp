@@ -253,7 +253,6 @@ void TfrmMain::actSearchInFilesExecute() {
   FSearchTree->SetFilesPattern(edFileNameMask->text().trimmed());
   FSearchTree->SetIncludeFolders(edFoldersInclude->text().trimmed());
   FSearchTree->SetExcludeFolders(edFoldersExclude->text().trimmed());
-  FSearchTree->SetPathToRTL(FRTLPath);
   FSearchTree->SetCaseSensitive(chkCaseSensitive->isChecked());
   ShowSearchOptions(false);
   if (!edFindInFiles->text().trimmed().isEmpty()) FSearchTree->TaskEnumDirSearch(edFindInFiles->text(), FActiveProjectDir);

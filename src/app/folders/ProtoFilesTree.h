@@ -118,9 +118,6 @@ class TProtoFilesTree : public QObject {
   void SetFilesPattern(const QString& AText) { FFilesPatternList = SplitToList(AText); }
   void SetIncludeFolders(const QString& AText) { FIncludeDirList = SplitToList(AText); }
   void SetExcludeFolders(const QString& AText) { FExcludeDirlist = SplitToList(AText); }
-  // The runtime-library folders, split as code completion splits its search path.
-  void SetPathToRTL(const QString& AText);
-  const QStringList& PathToRTL() const { return FRtlDirList; }
   const QStringList& FilesPattern() const { return FFilesPatternList; }
   const QStringList& IncludeFolders() const { return FIncludeDirList; }
   const QStringList& ExcludeFolders() const { return FExcludeDirlist; }
@@ -187,7 +184,6 @@ class TProtoFilesTree : public QObject {
   QStringList FFilesPatternList;
   QStringList FIncludeDirList;
   QStringList FExcludeDirlist;
-  QStringList FRtlDirList;
   bool FCaseSensitive = false;
   QFuture<void> FTasks;
   std::shared_ptr<TSearchJob> FSearchJob;

@@ -9,7 +9,6 @@
 #include "app/folders/ProtoFilesTree.h"
 
 #include "app/folders/TreeItemTags.h"
-#include "completion/CodeCompleteInfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,12 +75,6 @@ bool FoundBefore(const QString& A, const QString& B) {
 }
 
 }  // namespace
-
-void TProtoFilesTree::SetPathToRTL(const QString& AText) {
-  FRtlDirList.clear();
-  for (const std::string& folder : completion::TCodeCompleteInfo::SplitSearchPath(AText.toStdString()))
-    FRtlDirList << QString::fromStdString(folder);
-}
 
 // The controller as its search tasks see it: a task that ends posts its result
 // here, and the controller's destructor clears the pointer, so a task may

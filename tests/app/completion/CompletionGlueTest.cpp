@@ -119,8 +119,8 @@ QStringList ItemTexts(TQorFMXMemo* AMemo) {
 // A double-click on a list entry as the platform delivers it: the first click
 // lands on the list, the second press on whatever lies below it once it closed.
 void DoubleClickItem(TQorFMXMemo* AMemo, int ARow) {
-  QListWidget* list = AMemo->PopupList();
-  const QPoint global = list->viewport()->mapToGlobal(list->visualItemRect(list->item(ARow)).center());
+  TMemoComboListBox* list = AMemo->PopupList();
+  const QPoint global = list->viewport()->mapToGlobal(list->visualItemRect(ARow).center());
   ulong time = 1000;
   const auto send = [&](QWidget* AWidget, QEvent::Type AType) {
     const Qt::MouseButtons buttons = AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -249,6 +249,30 @@ TEST_F(CompletionGlueTest, PascalPaneParsedOnTheTimerTick) {
   Memo()->Lines().Add(QStringLiteral("end."));
   Memo()->Lines().Insert(4, QStringLiteral("var Counter: Integer;"));
   ParseNow();
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+}
+
+// While the focused text stays as it was, a tick neither copies nor compares
+// it; an edit reads it again, and so does a tick after the last parsed text
+// was dropped.
+TEST_F(CompletionGlueTest, AnUnchangedTextIsNotReadAgainOnTheTick) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  ParseNow();
+  ASSERT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  const int reads = Glue->FTextReads;
+  for (int i = 0; i < 3; ++i) ParseNow();
+  EXPECT_EQ(Glue->FTextReads, reads);
+  Memo()->Lines().Insert(4, QStringLiteral("var Counter: Integer;"));
+  Window->lblCompile->clear();
+  ParseNow();
+  EXPECT_EQ(Glue->FTextReads, reads + 1);
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  ParseNow();
+  EXPECT_EQ(Glue->FTextReads, reads + 1);
+  Glue->FCodeList.clear();  // as a platform change does
+  Window->lblCompile->clear();
+  ParseNow();
+  EXPECT_EQ(Glue->FTextReads, reads + 2);
   EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
 }
 
@@ -383,6 +407,27 @@ const char* const KOrdersUnit =
     "\n"
     "end;\n"
     "end.\n";
+
+// Every name in scope comes before the fixed words; a name that is one of
+// them (letter case ignored) is listed once, as declared; names outside ASCII
+// are listed as they are.
+TEST_F(CompletionGlueTest, ANameThatIsAFixedWordIsListedOnce) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueWords.pas"),
+                             "unit GlueWords;\ninterface\nprocedure FINAL;\nvar Größe: Integer;\nimplementation\n"
+                             "procedure FINAL; begin end;\nprocedure Run;\nbegin\n\nend;\nend.\n"));
+  ParseNow();
+  ASSERT_TRUE(Status().startsWith(QStringLiteral("Success"))) << Status().toStdString();
+  Memo()->setFocus();
+  Memo()->SetCursor(0, 8);
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  const QStringList items = ItemTexts(Memo());
+  EXPECT_EQ(items.count(QStringLiteral("FINAL")), 1) << items.join(u' ').toStdString();
+  EXPECT_FALSE(items.contains(QStringLiteral("Final")));
+  EXPECT_LT(items.indexOf(QStringLiteral("Größe")), items.indexOf(QStringLiteral("Begin")));
+  EXPECT_GE(items.indexOf(QStringLiteral("Größe")), 0);
+  SendKey(Memo(), Qt::Key_Escape);
+}
 
 TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);

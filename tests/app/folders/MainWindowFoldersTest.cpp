@@ -239,8 +239,6 @@ TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
   Window->SetRTLPath(QStringLiteral("/rtl/inc; /rtl/unix;"));
   Window->actSearchInFiles->trigger();
   EXPECT_TRUE(Window->pnlSearchOption->isHidden());
-  // The runtime-library folders reach the search as completion splits them.
-  EXPECT_EQ(Window->SearchTree()->PathToRTL(), (QStringList{"/rtl/inc", "/rtl/unix"}));
   ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree()->SearchRunning(); }));
   ASSERT_EQ(Window->TreeView2->topLevelItemCount(), 1);
   QTreeWidgetItem* src = Window->TreeView2->topLevelItem(0);
