@@ -2,7 +2,7 @@
 #include "app/folders/SearchScan.h"
 
 #include "app/documents/FileTypeHelper.h"
-#include "platform/RegularFile.h"
+#include "platform/QtRegularFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -13,14 +13,16 @@
 #include <string>
 
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
 
 namespace iw {
 
 namespace {
 
-constexpr qint64 BlockSize = 64 * 1024;
+// A file up to this size is read whole and matched on its bytes; a larger one
+// in blocks of BlockBytes, so memory stays bounded.
+constexpr qint64 WholeFileBytes = 4 << 20;
+constexpr qint64 BlockBytes = 1 << 20;
 constexpr qsizetype WindowFlush = 64 * 1024;  // characters of one line matched at a time
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
@@ -135,32 +137,160 @@ enum class TScanEncoding { Utf8, Utf16LE, Utf16BE, Cp1252 };
 
 bool Cancelled(const std::atomic<bool>* ACancel) { return ACancel && ACancel->load(); }
 
-// One pass over the file in the given encoding; false when it is not valid UTF-8
-// (only asked of a file without a BOM), so the caller reads it again as 1252.
-bool ScanPass(QFile& AFile, qint64 AStart, TScanEncoding AEncoding, const QString& ASearch, bool ACaseSensitive,
-              const std::atomic<bool>* ACancel, TFileScan& AOut) {
-  AOut = TFileScan();
-  if (!AFile.seek(AStart)) return true;
-  TLineMatcher matcher(ASearch, ACaseSensitive, AOut);
-  QStringDecoder decoder(AEncoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
-                         : AEncoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
-                                                               : QStringConverter::Utf8);
-  while (!AFile.atEnd()) {
-    if (Cancelled(ACancel)) return true;
-    const QByteArray block = AFile.read(BlockSize);
-    if (block.isEmpty()) break;
-    if (AEncoding == TScanEncoding::Cp1252) {
-      matcher.Feed(DecodeCp1252(block));
-      continue;
-    }
-    const QString text = decoder.decode(block);
-    if (AEncoding == TScanEncoding::Utf8 && AStart == 0 && decoder.hasError()) return false;
-    matcher.Feed(text);
+QString DecodeBytes(const char* AData, qsizetype ASize, TScanEncoding AEncoding) {
+  if (AEncoding == TScanEncoding::Cp1252) return DecodeCp1252(QByteArray::fromRawData(AData, ASize));
+  return QString::fromUtf8(AData, ASize);
+}
+
+// Position of the first byte at or after AFrom (before ATo) with its high bit set, else ATo.
+qsizetype FindNonAscii(const char* AData, qsizetype AFrom, qsizetype ATo) {
+  qsizetype i = AFrom;
+  for (; i + 8 <= ATo; i += 8) {
+    quint64 word;
+    std::memcpy(&word, AData + i, 8);
+    if (word & 0x8080808080808080ULL) break;
   }
-  if (Cancelled(ACancel)) return true;
-  matcher.Finish();
-  AOut.Readable = true;
-  return true;
+  for (; i < ATo; ++i) {
+    if (static_cast<unsigned char>(AData[i]) >= 0x80) return i;
+  }
+  return ATo;
+}
+
+bool IsBreak(char AByte) { return AByte == '\n' || AByte == '\r'; }
+
+// Line breaks in [AFrom, ATo) as the editor counts them (CR LF, LF, CR); both
+// ends are line starts, so no CR LF is cut.
+int CountBreaks(const char* AData, qsizetype AFrom, qsizetype ATo) {
+  qsizetype lf = 0, cr = 0;
+  for (qsizetype i = AFrom; i < ATo; ++i) {
+    lf += AData[i] == '\n';
+    cr += AData[i] == '\r';
+  }
+  if (cr > 0) {
+    for (qsizetype i = AFrom; i + 1 < ATo; ++i) lf -= AData[i] == '\r' && AData[i + 1] == '\n';
+  }
+  return static_cast<int>(lf + cr);
+}
+
+// Upper-casing in the user's locale leaves ASCII letters ASCII (not so in a
+// Turkish locale, where i becomes a dotted capital I).
+bool LocaleUpperIsAscii() {
+  static const bool simple = QLocale().toUpper(QStringLiteral("abcdefghijklmnopqrstuvwxyz")) ==
+                             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  return simple;
+}
+
+// The bytes of an ASCII search text, matched on the file's bytes without
+// decoding them: ASCII bytes stand for the same characters in UTF-8 and in
+// Windows-1252, and no byte of another character is ASCII in either.
+class TAsciiNeedle {
+ public:
+  TAsciiNeedle(const QString& ASearch, bool ACaseSensitive) : FCaseSensitive(ACaseSensitive) {
+    if (!ACaseSensitive && !LocaleUpperIsAscii()) return;
+    for (const QChar c : ASearch) {
+      if (c.unicode() >= 0x80) {
+        FBytes.clear();
+        return;
+      }
+      FBytes += static_cast<char>(c.unicode());
+    }
+  }
+  bool Usable() const { return !FBytes.isEmpty(); }
+
+  // The first occurrence at or after AFrom, or ASize.
+  qsizetype Find(const char* AData, qsizetype ASize, qsizetype AFrom) const {
+    const qsizetype n = FBytes.size();
+    if (FCaseSensitive) {
+      const qsizetype at = QByteArrayView(AData + AFrom, ASize - AFrom).indexOf(FBytes);
+      return at < 0 ? ASize : AFrom + at;
+    }
+    // The search text is upper-cased: a byte equals one of its characters when
+    // folding the byte's a-z gives it. Candidates by the first character in both cases.
+    const char first = FBytes[0];
+    const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
+    const char* end = AData + ASize - n + 1;
+    for (const char* p = AData + AFrom; p < end;) {
+      const char* a = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p)));
+      const char* b = other == first ? nullptr : static_cast<const char*>(std::memchr(p, other, static_cast<size_t>((a ? a : end) - p)));
+      const char* hit = b ? b : a;
+      if (!hit) break;
+      if (SameFolded(hit + 1, n - 1)) return hit - AData;
+      p = hit + 1;
+    }
+    return ASize;
+  }
+
+ private:
+  bool SameFolded(const char* AText, qsizetype ACount) const {
+    for (qsizetype i = 0; i < ACount; ++i) {
+      char c = AText[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (c != FBytes[i + 1]) return false;
+    }
+    return true;
+  }
+
+  QByteArray FBytes;
+  const bool FCaseSensitive;
+};
+
+// A whole 8-bit text in memory, in a known encoding: the search text's bytes are
+// looked for, and only the lines they are found in are cut out and counted. A
+// line holding other than ASCII is matched on its decoded, upper-cased text
+// (upper-casing may give ASCII from other letters: a ligature, sharp s).
+void ScanBytes(const char* AData, qsizetype ASize, TScanEncoding AEncoding, const QString& ASearch,
+               bool ACaseSensitive, TFileScan& AOut) {
+  const TAsciiNeedle needle(ASearch, ACaseSensitive);
+  if (!needle.Usable()) {
+    TLineMatcher matcher(ASearch, ACaseSensitive, AOut);
+    matcher.Feed(DecodeBytes(AData, ASize, AEncoding));
+    matcher.Finish();
+    return;
+  }
+  QLocale locale;
+  const bool checkOthers = !ACaseSensitive;  // a case-sensitive byte match is exact in both encodings
+  qsizetype nextHit = -1, nextOther = -1;    // looked up once, reused until passed
+  qsizetype from = 0, counted = 0;
+  int line = 0;
+  while (from < ASize) {
+    if (nextHit < from) nextHit = needle.Find(AData, ASize, from);
+    if (checkOthers && nextOther < from) nextOther = FindNonAscii(AData, from, ASize);
+    const qsizetype at = checkOthers ? std::min(nextHit, nextOther) : nextHit;
+    if (at >= ASize) break;
+    qsizetype start = at;
+    while (start > from && !IsBreak(AData[start - 1])) --start;
+    qsizetype end = at;
+    while (end < ASize && !IsBreak(AData[end])) ++end;
+    line += CountBreaks(AData, counted, start);
+    counted = start;
+    bool matched = nextHit < end;
+    if (!matched && FindNonAscii(AData, start, end) < end) {
+      const QString text = locale.toUpper(DecodeBytes(AData + start, end - start, AEncoding));
+      matched = text.contains(ASearch);
+    }
+    if (matched) {
+      ++AOut.Count;
+      if (static_cast<int>(AOut.Lines.size()) < ScanLineNodes) {
+        // Enough bytes for ScanLineChars characters in either encoding.
+        const qsizetype head = std::min<qsizetype>(end - start, 4 * ScanLineChars);
+        AOut.Lines.push_back({line, DecodeBytes(AData + start, head, AEncoding).left(ScanLineChars)});
+      }
+    }
+    from = end + (end + 1 < ASize && AData[end] == '\r' && AData[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
+// Reads up to AMax bytes into AData; the count read, or -1 on an error.
+qint64 ReadUpTo(QFile& AFile, char* AData, qint64 AMax, const std::function<void()>& AAfterRead) {
+  qint64 total = 0;
+  while (total < AMax) {
+    const qint64 got = AFile.read(AData + total, AMax - total);
+    if (AAfterRead) AAfterRead();
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
 }
 
 }  // namespace
@@ -222,20 +352,28 @@ bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName) {
 }
 
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
-                   const std::atomic<bool>* ACancel) {
+                   const std::atomic<bool>* ACancel, const std::function<void()>& AAfterRead) {
   TFileScan result;
   if (ASearch.isEmpty()) return result;
-  std::string reason;
-  const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
-  if (fd < 0) return result;
   QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
+  if (!OpenRegularFile(AFileName, file, result.Problem)) return result;
+  // A file that grows while it is read (a log being written) is read to the size
+  // it had when opened, as the other reading tools do.
+  const qint64 size = file.size();
+  const bool whole = size <= WholeFileBytes;
+  // One buffer per thread, reused for every file it reads.
+  thread_local QByteArray buffer;
+  buffer.resize(static_cast<qsizetype>(whole ? size : BlockBytes));
+  const qint64 got = ReadUpTo(file, buffer.data(), buffer.size(), AAfterRead);
+  if (got < 0) {
+    result.Problem = file.errorString();
     return result;
   }
-  const QByteArray first = file.peek(8000);
-  qint64 start = 0;
+  result.BytesRead = got;
+  const QByteArrayView first(buffer.constData(), static_cast<qsizetype>(got));
+  qsizetype start = 0;
   TScanEncoding encoding = TScanEncoding::Utf8;
+  bool known = true;  // the encoding is known from a byte-order mark
   if (first.startsWith("\xEF\xBB\xBF")) {
     start = 3;
   } else if (first.startsWith("\xFF\xFE")) {
@@ -244,13 +382,75 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   } else if (first.startsWith("\xFE\xFF")) {
     start = 2;
     encoding = TScanEncoding::Utf16BE;
-  } else if (first.contains('\0')) {
+  } else if (first.first(std::min<qsizetype>(first.size(), 8000)).contains('\0')) {
     return result;  // binary content under a text file's name
+  } else {
+    known = false;
   }
-  if (!ScanPass(file, start, encoding, ASearch, ACaseSensitive, ACancel, result)) {
-    ScanPass(file, 0, TScanEncoding::Cp1252, ASearch, ACaseSensitive, ACancel, result);
+  if (Cancelled(ACancel)) return TFileScan();
+  if (whole) {
+    const char* data = first.data() + start;
+    const qsizetype count = first.size() - start;
+    if (!known) {
+      const qsizetype other = FindNonAscii(data, 0, count);
+      if (other < count && !QByteArrayView(data + other, count - other).isValidUtf8()) {
+        encoding = TScanEncoding::Cp1252;
+      }
+    }
+    if (encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE) {
+      TLineMatcher matcher(ASearch, ACaseSensitive, result);
+      QStringDecoder decoder(encoding == TScanEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+      matcher.Feed(QString(decoder.decode(QByteArrayView(data, count))));
+      matcher.Finish();
+    } else {
+      ScanBytes(data, count, encoding, ASearch, ACaseSensitive, result);
+    }
+    result.Readable = true;
+    return result;
   }
-  if (Cancelled(ACancel)) result = TFileScan();
+  // A large file, in blocks. Without a byte-order mark its encoding is known only
+  // at its end: the text is matched as UTF-8 and as Windows-1252 side by side
+  // until a block fails as UTF-8, so the file is read once whatever it turns out.
+  TFileScan fallback;
+  TLineMatcher matcher(ASearch, ACaseSensitive, result);
+  TLineMatcher cp1252(ASearch, ACaseSensitive, fallback);
+  QStringDecoder decoder(encoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
+                         : encoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
+                                                              : QStringConverter::Utf8);
+  bool utf8 = true;  // no block has failed as UTF-8 so far
+  QByteArrayView block = first.sliced(start);
+  qint64 left = size - got;
+  while (true) {
+    if (Cancelled(ACancel)) return TFileScan();
+    if (utf8) {
+      const QString text = decoder.decode(block);
+      if (!known && decoder.hasError()) {
+        utf8 = false;
+      } else {
+        matcher.Feed(text);
+      }
+    }
+    if (!known) cp1252.Feed(DecodeCp1252(block.toByteArray()));
+    if (left <= 0) break;
+    const qint64 read = ReadUpTo(file, buffer.data(), std::min<qint64>(left, buffer.size()), AAfterRead);
+    if (read < 0) {
+      result = TFileScan();
+      result.Problem = file.errorString();
+      return result;
+    }
+    if (read == 0) break;  // it shrank while read
+    result.BytesRead += read;
+    left -= read;
+    block = QByteArrayView(buffer.constData(), static_cast<qsizetype>(read));
+  }
+  if (utf8) {
+    matcher.Finish();
+  } else {
+    cp1252.Finish();
+    fallback.BytesRead = result.BytesRead;
+    result = std::move(fallback);
+  }
+  result.Readable = true;
   return result;
 }
 

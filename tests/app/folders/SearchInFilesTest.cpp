@@ -114,6 +114,36 @@ TEST_F(ScanTest, EncodingsAndBinaryContent) {
   EXPECT_EQ(binary.Count, 0);
 }
 
+// An ASCII search text is looked for in the bytes; a line of other characters
+// must still match on its upper-cased text, and the line numbers count every
+// kind of break before and between the matches.
+TEST_F(ScanTest, MatchesOnBytesAsOnTheDecodedText) {
+  const struct {
+    QByteArray Text;
+    const char* Search;
+    bool CaseSensitive;
+    std::vector<int> Lines;
+  } rows[] = {
+      {"a\r\nb\rc\n\nx KEY\r\r\nkey\n", "key", false, {4, 6}},
+      {"\xEF\xAC\x81le\nfile\nFILE\n", "file", false, {0, 1, 2}},  // the ligature fi upper-cases to FI
+      {"stra\xC3\x9F" "e\nstrasse\n", "strasse", false, {0, 1}},   // sharp s to SS
+      {"stra\xDF" "e \xFF\nx\n", "STRASSE", false, {0}},            // the same in Windows-1252
+      {"\xC3\xA9t\xC3\xA9 key\nKey\n", "key", true, {0}},
+      {"kekey\nkkey\nke\ny\n", "key", false, {0, 1}},
+      {"x\nkey", "key", true, {1}},                                  // no break at the end
+      {"x\r", "key", false, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Text.toStdString());
+    const TFileScan scan = Scan(row.Text, QString::fromLatin1(row.Search), row.CaseSensitive);
+    EXPECT_TRUE(scan.Readable);
+    EXPECT_EQ(scan.Count, static_cast<int>(row.Lines.size()));
+    std::vector<int> lines;
+    for (const TMatchLine& line : scan.Lines) lines.push_back(line.Line);
+    EXPECT_EQ(lines, row.Lines);
+  }
+}
+
 TEST_F(ScanTest, HugeLinesStayBoundedAndMatchAcrossBlocks) {
   // One line of 300 000 characters with the word across a 64 KiB block boundary.
   QByteArray line(300000, 'x');
@@ -124,6 +154,50 @@ TEST_F(ScanTest, HugeLinesStayBoundedAndMatchAcrossBlocks) {
   EXPECT_EQ(scan.Lines[0].Text.size(), ScanLineChars);  // kept text is cut
   EXPECT_EQ(scan.Lines[1].Line, 1);
   EXPECT_EQ(Scan(QByteArray(200000, 'y'), QStringLiteral("needle")).Count, 0);
+}
+
+// A file that grows while it is read (a log being written) is read to the size
+// it had when opened, once, whatever its encoding: small and large files, valid
+// UTF-8 and not (Windows-1252 from the first byte on).
+TEST_F(ScanTest, AGrowingFileIsReadOnceToItsSizeAtOpen) {
+  const struct {
+    const char* What;
+    int Lines;
+    QByteArray Tail;  // the last line
+  } rows[] = {
+      {"small, UTF-8", 2000, "key \xC3\xA9\n"},
+      {"small, Windows-1252", 2000, "key \xE9\n"},
+      {"large, UTF-8", 280000, "key \xC3\xA9\n"},
+      {"large, Windows-1252", 280000, "key \xE9\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    QByteArray text;
+    for (int i = 0; i < row.Lines; ++i) text += "line " + QByteArray::number(i) + " key\n";
+    text += row.Tail;
+    const QString name = Files.File(QStringLiteral("log.txt"), text);
+    QFile writer(name);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    int appends = 0;
+    const auto grow = [&] {
+      // Bounded only so that a scan that follows the growth still ends here.
+      if (appends++ < 2000) {
+        writer.write(QByteArray(4096, 'k') + "key\n");
+        writer.flush();
+      }
+    };
+    const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false, nullptr, grow);
+    EXPECT_TRUE(scan.Readable);
+    EXPECT_EQ(scan.BytesRead, text.size());
+    EXPECT_EQ(scan.Count, row.Lines + 1);
+    ASSERT_FALSE(scan.Lines.empty());
+    EXPECT_EQ(scan.Lines[0].Text, QStringLiteral("line 0 key"));
+  }
+  // The last line decoded as the whole file is: é in both encodings.
+  Files.File(QStringLiteral("w.txt"), "x\nkey \xE9\n");
+  const TFileScan scan = ScanFile(Files.Path("w.txt"), QStringLiteral("KEY"), false);
+  ASSERT_EQ(scan.Lines.size(), 1u);
+  EXPECT_EQ(scan.Lines[0].Text, QStringLiteral(u"key \u00E9"));
 }
 
 // Special files under text names, directly or through links: none is read, and
