@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <dirent.h>
@@ -23,6 +24,7 @@ namespace {
 // in blocks of BlockBytes, so memory stays bounded.
 constexpr qint64 WholeFileBytes = 4 << 20;
 constexpr qint64 BlockBytes = 1 << 20;
+constexpr qsizetype LongLineBytes = 4 << 20;  // a line kept back whole up to this size
 constexpr qsizetype WindowFlush = 64 * 1024;  // characters of one line matched at a time
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
@@ -64,8 +66,9 @@ bool InList(const QStringList& AList, const QString& AName, bool ACaseSensitive)
 // Feeds decoded text line by line; keeps only what the result needs.
 class TLineMatcher {
  public:
-  TLineMatcher(const QString& ASearch, bool ACaseSensitive, TFileScan& AOut)
-      : FSearch(ASearch), FCaseSensitive(ACaseSensitive), FOut(AOut) {}
+  // AFirstLine: the number of the line the first text fed starts.
+  TLineMatcher(const QString& ASearch, bool ACaseSensitive, TFileScan& AOut, int AFirstLine = 0)
+      : FSearch(ASearch), FCaseSensitive(ACaseSensitive), FOut(AOut), FLine(AFirstLine) {}
 
   void Feed(QStringView AText) {
     qsizetype start = 0;
@@ -126,7 +129,7 @@ class TLineMatcher {
   const bool FCaseSensitive;
   TFileScan& FOut;
   QLocale FLocale;
-  int FLine = 0;
+  int FLine;
   QString FHead;
   QString FWindow;
   bool FMatched = false;
@@ -209,13 +212,20 @@ class TAsciiNeedle {
     const char first = FBytes[0];
     const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
     const char* end = AData + ASize - n + 1;
-    for (const char* p = AData + AFrom; p < end;) {
-      const char* a = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p)));
-      const char* b = other == first ? nullptr : static_cast<const char*>(std::memchr(p, other, static_cast<size_t>((a ? a : end) - p)));
-      const char* hit = b ? b : a;
-      if (!hit) break;
+    const auto next = [end](const char* AFrom, char AByte) {
+      const char* at = AFrom < end ? static_cast<const char*>(std::memchr(AFrom, AByte, static_cast<size_t>(end - AFrom)))
+                                   : nullptr;
+      return at ? at : end;
+    };
+    // The next place of each case, each looked up again only once passed.
+    const char* a = next(AData + AFrom, first);
+    const char* b = other == first ? end : next(AData + AFrom, other);
+    while (true) {
+      const char* hit = std::min(a, b);
+      if (hit >= end) break;
       if (SameFolded(hit + 1, n - 1)) return hit - AData;
-      p = hit + 1;
+      if (hit == a) a = next(hit + 1, first);
+      if (hit == b) b = other == first ? end : next(hit + 1, other);
     }
     return ASize;
   }
@@ -234,50 +244,88 @@ class TAsciiNeedle {
   const bool FCaseSensitive;
 };
 
-// A whole 8-bit text in memory, in a known encoding: the search text's bytes are
+// Matches 8-bit text given in pieces of whole lines: the search text's bytes are
 // looked for, and only the lines they are found in are cut out and counted. A
 // line holding other than ASCII is matched on its decoded, upper-cased text
 // (upper-casing may give ASCII from other letters: a ligature, sharp s).
-void ScanBytes(const char* AData, qsizetype ASize, TScanEncoding AEncoding, const QString& ASearch,
-               bool ACaseSensitive, TFileScan& AOut) {
-  const TAsciiNeedle needle(ASearch, ACaseSensitive);
-  if (!needle.Usable()) {
-    TLineMatcher matcher(ASearch, ACaseSensitive, AOut);
-    matcher.Feed(DecodeBytes(AData, ASize, AEncoding));
-    matcher.Finish();
-    return;
+// While the encoding is not known, the lines are tallied as UTF-8 and as
+// Windows-1252 side by side; DropUtf8 ends the first.
+class TByteScanner {
+ public:
+  // AUtf8 tallies as AEncoding; ACp1252, when given, as Windows-1252 too.
+  TByteScanner(const TAsciiNeedle& ANeedle, const QString& ASearch, bool ACaseSensitive, TScanEncoding AEncoding,
+               TFileScan& AOut, TFileScan* ACp1252)
+      : FNeedle(ANeedle), FSearch(ASearch), FCaseSensitive(ACaseSensitive) {
+    FTally[0] = {&AOut, AEncoding};
+    if (ACp1252) FTally[1] = {ACp1252, TScanEncoding::Cp1252};
   }
-  QLocale locale;
-  const bool checkOthers = !ACaseSensitive;  // a case-sensitive byte match is exact in both encodings
-  qsizetype nextHit = -1, nextOther = -1;    // looked up once, reused until passed
-  qsizetype from = 0, counted = 0;
-  int line = 0;
-  while (from < ASize) {
-    if (nextHit < from) nextHit = needle.Find(AData, ASize, from);
-    if (checkOthers && nextOther < from) nextOther = FindNonAscii(AData, from, ASize);
-    const qsizetype at = checkOthers ? std::min(nextHit, nextOther) : nextHit;
-    if (at >= ASize) break;
-    qsizetype start = at;
-    while (start > from && !IsBreak(AData[start - 1])) --start;
-    qsizetype end = at;
-    while (end < ASize && !IsBreak(AData[end])) ++end;
-    line += CountBreaks(AData, counted, start);
-    counted = start;
-    bool matched = nextHit < end;
-    if (!matched && FindNonAscii(AData, start, end) < end) {
-      const QString text = locale.toUpper(DecodeBytes(AData + start, end - start, AEncoding));
-      matched = text.contains(ASearch);
-    }
-    if (matched) {
-      ++AOut.Count;
-      if (static_cast<int>(AOut.Lines.size()) < ScanLineNodes) {
-        // Enough bytes for ScanLineChars characters in either encoding.
-        const qsizetype head = std::min<qsizetype>(end - start, 4 * ScanLineChars);
-        AOut.Lines.push_back({line, DecodeBytes(AData + start, head, AEncoding).left(ScanLineChars)});
+
+  void DropUtf8() { FTally[0].Out = nullptr; }
+  int Line() const { return FLine; }
+
+  // The lines of [AData, AData + ASize); ASize is a line start or the text's end.
+  void Lines(const char* AData, qsizetype ASize) {
+    const bool checkOthers = !FCaseSensitive;  // a case-sensitive byte match is exact in both encodings
+    qsizetype nextHit = -1, nextOther = -1;    // looked up once, reused until passed
+    qsizetype from = 0, counted = 0;
+    while (from < ASize) {
+      if (nextHit < from) nextHit = FNeedle.Find(AData, ASize, from);
+      if (checkOthers && nextOther < from) nextOther = FindNonAscii(AData, from, ASize);
+      const qsizetype at = checkOthers ? std::min(nextHit, nextOther) : nextHit;
+      if (at >= ASize) break;
+      qsizetype start = at;
+      while (start > from && !IsBreak(AData[start - 1])) --start;
+      qsizetype end = at;
+      while (end < ASize && !IsBreak(AData[end])) ++end;
+      FLine += CountBreaks(AData, counted, start);
+      counted = start;
+      const bool found = nextHit < end;
+      const bool others = !found && FindNonAscii(AData, start, end) < end;
+      for (TTally& tally : FTally) {
+        if (!tally.Out) continue;
+        if (found || (others && FLocale.toUpper(DecodeBytes(AData + start, end - start, tally.Encoding)).contains(FSearch))) {
+          Add(tally, AData + start, end - start);
+        }
       }
+      from = end + (end + 1 < ASize && AData[end] == '\r' && AData[end + 1] == '\n' ? 2 : 1);
     }
-    from = end + (end + 1 < ASize && AData[end] == '\r' && AData[end + 1] == '\n' ? 2 : 1);
+    FLine += CountBreaks(AData, counted, ASize);
   }
+
+ private:
+  struct TTally {
+    TFileScan* Out = nullptr;
+    TScanEncoding Encoding = TScanEncoding::Utf8;
+  };
+
+  void Add(TTally& ATally, const char* ALine, qsizetype ASize) {
+    ++ATally.Out->Count;
+    if (static_cast<int>(ATally.Out->Lines.size()) >= ScanLineNodes) return;
+    // Enough bytes for ScanLineChars characters in either encoding.
+    const qsizetype head = std::min<qsizetype>(ASize, 4 * ScanLineChars);
+    ATally.Out->Lines.push_back({FLine, DecodeBytes(ALine, head, ATally.Encoding).left(ScanLineChars)});
+  }
+
+  const TAsciiNeedle& FNeedle;
+  const QString& FSearch;
+  const bool FCaseSensitive;
+  QLocale FLocale;
+  TTally FTally[2];
+  int FLine = 0;
+};
+
+// Where the last whole line of AData ends: after its last LF, or after a CR that
+// is not the last byte (a CR LF may be cut there); 0 when there is none.
+qsizetype WholeLinesEnd(const char* AData, qsizetype ASize) {
+  for (qsizetype i = ASize - 1; i >= 0; --i) {
+    if (AData[i] == '\n' || (AData[i] == '\r' && i + 1 < ASize)) return i + 1;
+  }
+  return 0;
+}
+
+bool ValidUtf8(const char* AData, qsizetype ASize) {
+  const qsizetype other = FindNonAscii(AData, 0, ASize);
+  return other == ASize || QByteArrayView(AData + other, ASize - other).isValidUtf8();
 }
 
 // Reads up to AMax bytes into AData; the count read, or -1 on an error.
@@ -388,65 +436,91 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
     known = false;
   }
   if (Cancelled(ACancel)) return TFileScan();
+  const TAsciiNeedle needle(ASearch, ACaseSensitive);
   if (whole) {
     const char* data = first.data() + start;
     const qsizetype count = first.size() - start;
-    if (!known) {
-      const qsizetype other = FindNonAscii(data, 0, count);
-      if (other < count && !QByteArrayView(data + other, count - other).isValidUtf8()) {
-        encoding = TScanEncoding::Cp1252;
-      }
-    }
-    if (encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE) {
-      TLineMatcher matcher(ASearch, ACaseSensitive, result);
-      QStringDecoder decoder(encoding == TScanEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-      matcher.Feed(QString(decoder.decode(QByteArrayView(data, count))));
-      matcher.Finish();
+    if (!known && !ValidUtf8(data, count)) encoding = TScanEncoding::Cp1252;
+    const bool wide = encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE;
+    if (needle.Usable() && !wide) {
+      TByteScanner(needle, ASearch, ACaseSensitive, encoding, result, nullptr).Lines(data, count);
     } else {
-      ScanBytes(data, count, encoding, ASearch, ACaseSensitive, result);
+      TLineMatcher matcher(ASearch, ACaseSensitive, result);
+      matcher.Feed(wide ? QString(QStringDecoder(encoding == TScanEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                                     : QStringConverter::Utf16BE)
+                                      .decode(QByteArrayView(data, count)))
+                        : DecodeBytes(data, count, encoding));
+      matcher.Finish();
     }
     result.Readable = true;
     return result;
   }
   // A large file, in blocks. Without a byte-order mark its encoding is known only
-  // at its end: the text is matched as UTF-8 and as Windows-1252 side by side
-  // until a block fails as UTF-8, so the file is read once whatever it turns out.
+  // at its end: its lines are tallied as UTF-8 and as Windows-1252 side by side
+  // until a piece fails as UTF-8, so the file is read once whatever it turns out.
+  // Whole lines are matched on their bytes, the part of a line that runs on into
+  // the next block kept back; a line longer than LongLineBytes, a wide text or a
+  // search text that is not ASCII hand the rest of the file to line matchers fed
+  // decoded text, as many as there are tallies.
   TFileScan fallback;
-  TLineMatcher matcher(ASearch, ACaseSensitive, result);
-  TLineMatcher cp1252(ASearch, ACaseSensitive, fallback);
-  QStringDecoder decoder(encoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
-                         : encoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
-                                                              : QStringConverter::Utf8);
-  bool utf8 = true;  // no block has failed as UTF-8 so far
-  QByteArrayView block = first.sliced(start);
+  bool utf8 = true;  // no piece has failed as UTF-8 so far
+  const bool wide = encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE;
+  TByteScanner scanner(needle, ASearch, ACaseSensitive, encoding, result, known ? nullptr : &fallback);
+  std::optional<TLineMatcher> matcher, cp1252;
+  std::optional<QStringDecoder> decoder;
+  QByteArray work;  // the kept back part of a line, then the block
   qint64 left = size - got;
+  QByteArrayView block = first.sliced(start);
   while (true) {
     if (Cancelled(ACancel)) return TFileScan();
-    if (utf8) {
-      const QString text = decoder.decode(block);
-      if (!known && decoder.hasError()) {
+    const bool last = left <= 0;
+    if (!matcher && needle.Usable() && !wide) {
+      work.append(block);
+      const qsizetype cut = last ? work.size() : WholeLinesEnd(work.constData(), work.size());
+      if (!known && utf8 && !ValidUtf8(work.constData(), cut)) {
         utf8 = false;
-      } else {
-        matcher.Feed(text);
+        scanner.DropUtf8();
+      }
+      scanner.Lines(work.constData(), cut);
+      work.remove(0, cut);
+      block = {};
+      if (work.size() > LongLineBytes) {
+        block = work;  // what the matchers take first
       }
     }
-    if (!known) cp1252.Feed(DecodeCp1252(block.toByteArray()));
-    if (left <= 0) break;
+    if (!block.isEmpty() || (!matcher && (!needle.Usable() || wide))) {
+      if (!matcher) {
+        matcher.emplace(ASearch, ACaseSensitive, result, scanner.Line());
+        if (!known) cp1252.emplace(ASearch, ACaseSensitive, fallback, scanner.Line());
+        decoder.emplace(encoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
+                        : encoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
+                                                             : QStringConverter::Utf8);
+      }
+      if (utf8) {
+        const QString text = decoder->decode(block);
+        if (!known && decoder->hasError()) {
+          utf8 = false;
+        } else {
+          matcher->Feed(text);
+        }
+      }
+      if (cp1252) cp1252->Feed(DecodeCp1252(block.toByteArray()));
+      work.clear();
+    }
+    if (last) break;
     const qint64 read = ReadUpTo(file, buffer.data(), std::min<qint64>(left, buffer.size()), AAfterRead);
     if (read < 0) {
       result = TFileScan();
       result.Problem = file.errorString();
       return result;
     }
-    if (read == 0) break;  // it shrank while read
     result.BytesRead += read;
-    left -= read;
+    left = read == 0 ? 0 : left - read;  // none: it shrank while read
     block = QByteArrayView(buffer.constData(), static_cast<qsizetype>(read));
   }
-  if (utf8) {
-    matcher.Finish();
-  } else {
-    cp1252.Finish();
+  if (matcher && utf8) matcher->Finish();
+  if (cp1252) cp1252->Finish();
+  if (!utf8) {
     fallback.BytesRead = result.BytesRead;
     result = std::move(fallback);
   }

@@ -200,6 +200,29 @@ TEST_F(ScanTest, AGrowingFileIsReadOnceToItsSizeAtOpen) {
   EXPECT_EQ(scan.Lines[0].Text, QStringLiteral(u"key \u00E9"));
 }
 
+// A large file is read in blocks: lines that run across blocks, CR LF cut
+// between two blocks, a line longer than any block kept back, and a byte that
+// is not UTF-8 only at the end, after all of that.
+TEST_F(ScanTest, LargeFilesCountLinesAcrossBlocks) {
+  QByteArray text;
+  for (int i = 0; i < 700000; ++i) text += "x\r\n";
+  text += "key one\n";
+  for (int i = 0; i < 700000; ++i) text += "y\r";
+  text += "key two\n";
+  QByteArray giant(4800000, 'z');
+  giant.replace(3000000, 3, "key");
+  text += giant + "\nkey three \xE9";
+  const TFileScan scan = Scan(text, QStringLiteral("key"));
+  EXPECT_TRUE(scan.Readable);
+  EXPECT_EQ(scan.BytesRead, text.size());
+  std::vector<int> lines;
+  for (const TMatchLine& line : scan.Lines) lines.push_back(line.Line);
+  EXPECT_EQ(lines, (std::vector<int>{700000, 1400001, 1400002, 1400003}));
+  ASSERT_EQ(scan.Lines.size(), 4u);
+  EXPECT_EQ(scan.Lines[3].Text, QStringLiteral(u"key three \u00E9"));
+  EXPECT_EQ(scan.Lines[2].Text.size(), ScanLineChars);
+}
+
 // Special files under text names, directly or through links: none is read, and
 // none makes the scan wait (a plain open of a FIFO waits for a writer for good,
 // /dev/zero never ends).
