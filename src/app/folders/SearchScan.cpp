@@ -7,11 +7,18 @@
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -568,10 +575,28 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
                      .arg(QFile::decodeName(QByteArray::fromStdString(folder)), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
       }
-      continue;  // a folder below that cannot be read is passed over
+      // A folder below that cannot be read is said, not passed over.
+      TWalkEntry visit;
+      visit.Name = QFile::decodeName(QByteArray::fromStdString(folder));
+      visit.IsFolder = true;
+      visit.Problem = QString::fromLocal8Bit(std::strerror(errno));
+      AVisit(visit);
+      continue;
     }
     first = false;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (true) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (!entry) {
+        if (errno != 0) {
+          TWalkEntry visit;
+          visit.Name = QFile::decodeName(QByteArray::fromStdString(folder));
+          visit.IsFolder = true;
+          visit.Problem = QString::fromLocal8Bit(std::strerror(errno));
+          AVisit(visit);
+        }
+        break;
+      }
       if (Cancelled(ACancel)) break;
       const QByteArray name(entry->d_name);
       if (name == "." || name == "..") continue;
@@ -596,6 +621,146 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
     pending.insert(pending.end(), std::make_move_iterator(folders.rbegin()), std::make_move_iterator(folders.rend()));
   }
   return true;
+}
+
+namespace {
+
+// Tree order of the found files: by folder, component by component ignoring
+// case, a folder's own files before its sub-folders, then by name.
+struct TTreeKey {
+  QStringList Parts;
+  QStringList Upper;
+};
+
+bool KeyBefore(const TTreeKey& A, const TTreeKey& B) {
+  const QStringList& a = A.Parts;
+  const QStringList& b = B.Parts;
+  for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+    const bool aFile = i == a.size() - 1;
+    const bool bFile = i == b.size() - 1;
+    if (aFile != bFile) return aFile;
+    const int upper = QString::compare(A.Upper[i], B.Upper[i], Qt::CaseSensitive);
+    if (upper != 0) return upper < 0;
+    const int exact = QString::compare(a[i], b[i], Qt::CaseSensitive);
+    if (exact != 0) return exact < 0;
+  }
+  return a.size() < b.size();
+}
+
+// What one helper thread found.
+struct TWorkerFound {
+  std::vector<std::pair<QString, TFileScan>> Files;
+  QStringList Skipped;
+  int SkippedCount = 0;
+};
+
+void AddSkipped(TWorkerFound& AOut, const QString& ALine) {
+  ++AOut.SkippedCount;
+  if (AOut.Skipped.size() < MaxSkippedShown) AOut.Skipped << ALine;
+}
+
+void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const std::atomic<bool>* ACancel,
+                 TWorkerFound& AOut) {
+  const QString relative = AEntry.Name.mid(AOptions.DirName.size());
+  if (AEntry.IsFolder) {
+    // Only a folder whose files would be searched counts.
+    if (!FolderPasses(AOptions, AEntry.Name + QLatin1Char('/'))) return;
+    if (AEntry.NameLost) {
+      AddSkipped(AOut, relative + QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened"));
+    } else {
+      AddSkipped(AOut, relative + QStringLiteral("/: the folder cannot be read: ") + AEntry.Problem);
+    }
+    return;
+  }
+  if (!FilePasses(AOptions, AEntry.Name)) return;
+  if (AEntry.NameLost) {
+    // Nothing could open it by its name: said in the results instead of passed over.
+    AddSkipped(AOut, relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened"));
+    return;
+  }
+  TFileScan scan = ScanFile(AEntry.Name, AOptions.SearchString, AOptions.CaseSensitive, ACancel);
+  if (Cancelled(ACancel)) return;
+  if (!scan.Problem.isEmpty()) {
+    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + scan.Problem);
+    return;
+  }
+  if (scan.Readable && scan.Count > 0) AOut.Files.emplace_back(AEntry.Name, std::move(scan));
+}
+
+}  // namespace
+
+void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
+                  const std::function<void(const TWalkEntry&)>& AOnEntry) {
+  QString root = AOptions.DirName;
+  if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+  // Entries wait here for the helpers, handed over a batch at a time.
+  std::mutex lock;
+  std::condition_variable ready;
+  std::deque<TWalkEntry> queue;
+  bool walked = false;
+  const int helpers = std::clamp(QThread::idealThreadCount(), 1, 8);
+  std::vector<TWorkerFound> found(static_cast<size_t>(helpers));
+  std::vector<std::thread> threads;
+  for (TWorkerFound& out : found) {
+    threads.emplace_back([&, out = &out] {
+      std::vector<TWalkEntry> batch;
+      while (true) {
+        batch.clear();
+        {
+          std::unique_lock guard(lock);
+          ready.wait(guard, [&] { return !queue.empty() || walked; });
+          if (queue.empty()) return;
+          while (!queue.empty() && batch.size() < 16) {
+            batch.push_back(std::move(queue.front()));
+            queue.pop_front();
+          }
+        }
+        for (const TWalkEntry& entry : batch) {
+          if (Cancelled(ACancel)) return;
+          SearchEntry(AOptions, entry, ACancel, *out);
+        }
+      }
+    });
+  }
+  QString error;
+  const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
+    if (AOnEntry) AOnEntry(AEntry);
+    {
+      const std::lock_guard guard(lock);
+      queue.push_back(AEntry);
+    }
+    ready.notify_one();
+  }, error);
+  {
+    const std::lock_guard guard(lock);
+    walked = true;
+  }
+  ready.notify_all();
+  for (std::thread& thread : threads) thread.join();
+  if (!read) {
+    AFound.Error = error;
+    return;
+  }
+  std::vector<std::pair<QString, TFileScan>> files;
+  for (TWorkerFound& out : found) {
+    for (auto& file : out.Files) files.push_back(std::move(file));
+    AFound.Skipped += out.Skipped;
+    AFound.SkippedCount += out.SkippedCount;
+  }
+  std::vector<TTreeKey> keys(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    keys[i].Parts = files[i].first.split(QLatin1Char('/'));
+    for (const QString& part : std::as_const(keys[i].Parts)) keys[i].Upper << part.toUpper();
+  }
+  std::vector<size_t> order(files.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return KeyBefore(keys[A], keys[B]); });
+  for (size_t index : order) {
+    AFound.Files << std::move(files[index].first);
+    AFound.Scans.push_back(std::move(files[index].second));
+  }
+  AFound.Skipped.sort();
+  if (AFound.Skipped.size() > MaxSkippedShown) AFound.Skipped.resize(MaxSkippedShown);
 }
 
 }  // namespace iw

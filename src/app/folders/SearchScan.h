@@ -83,17 +83,40 @@ bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName);
 // shows U+FFFD in their place, and nothing in the program could open the file.
 struct TWalkEntry {
   QString Name;           // the full name, "/"-separated
-  bool IsFolder = false;  // only for a folder whose name is lost: it is not entered
+  bool IsFolder = false;  // only for a folder not entered: its name is lost, or see Problem
   bool NameLost = false;
+  QString Problem;        // a folder that could not be read (to its end): the system's reason
 };
 
 // Walks AFolder and every folder below it by their byte names, one folder open at
 // a time (sub-folders wait on an explicit list, so depth costs neither stack nor
 // descriptors), without entering links to folders. AVisit gets every entry that
 // is not a folder (links to files and special files included: ScanFile refuses
-// what is not a regular file) and every folder whose name is lost. Stops when
-// ACancel becomes true. False, with AError, when AFolder itself cannot be read.
+// what is not a regular file), every folder whose name is lost and every folder
+// below that cannot be read (permission, gone meanwhile). Stops when ACancel
+// becomes true. False, with AError, when AFolder itself cannot be read.
 bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
                       const std::function<void(const TWalkEntry&)>& AVisit, QString& AError);
+
+constexpr int MaxSkippedShown = 100;  // names not searched listed by name
+
+// What one search found.
+struct TSearchFound {
+  QStringList Files;             // matching files, in tree order
+  std::vector<TFileScan> Scans;  // their lines, parallel to Files
+  // What could not be searched, relative name and reason, sorted: names nothing
+  // could open, files and folders that could not be read. At most
+  // MaxSkippedShown of them; SkippedCount counts all.
+  QStringList Skipped;
+  int SkippedCount = 0;
+  QString Error;  // the folder itself could not be searched
+};
+
+// Searches the folder of AOptions (prepared) for its search string: the calling
+// thread walks the folders while helper threads read and match the files. Ends
+// soon after ACancel becomes true (AFound is then partial). AOnEntry (tests) is
+// called on the walking thread with every entry met, before it is searched.
+void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
+                  const std::function<void(const TWalkEntry&)>& AOnEntry = {});
 
 }  // namespace iw

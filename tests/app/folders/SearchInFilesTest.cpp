@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include <fcntl.h>
@@ -254,6 +255,87 @@ TEST_F(ScanTest, ReadsRegularFilesOnly) {
   }
 }
 
+// ---- the folder search ------------------------------------------------------------
+
+TSearchOptions OptionsFor(const TFolderFixture& AFiles, const QString& ASearch) {
+  TSearchOptions options;
+  options.DirName = AFiles.Root() + QLatin1Char('/');
+  options.SearchString = QLocale().toUpper(ASearch);
+  options.Prepare();
+  return options;
+}
+
+QStringList Relative(const TFolderFixture& AFiles, const QStringList& ANames) {
+  QStringList names;
+  for (const QString& name : ANames) names << name.mid(AFiles.Root().size() + 1);
+  return names;
+}
+
+// Files and folders that vanish while the search runs, and what is not a regular
+// file: each is listed as not searched with the reason, the rest is still found.
+TEST(SearchFolderTest, WhatCouldNotBeReadIsListedWithTheReason) {
+  TFolderFixture files;
+  for (const char* name : {"a.txt", "gone.txt", "moved/b.txt", "deleted/c.txt", "kept/d.txt"}) {
+    files.File(QString::fromLatin1(name), "key\n");
+  }
+  ASSERT_EQ(mkfifo(QFile::encodeName(files.Path("pipe.txt")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(files.Path("nowhere"), files.Path("dangling.txt")));
+  TSearchFound found;
+  // The folder's own entries are all met before any folder below is opened.
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found, [&](const TWalkEntry& AEntry) {
+    if (AEntry.Name == files.Path("a.txt")) {
+      ASSERT_TRUE(QDir().rename(files.Path("moved"), files.Path("moved2")));
+      ASSERT_TRUE(QDir(files.Path("deleted")).removeRecursively());
+    } else if (AEntry.Name == files.Path("gone.txt")) {
+      ASSERT_TRUE(QFile::remove(AEntry.Name));
+    }
+  });
+  EXPECT_TRUE(found.Error.isEmpty());
+  EXPECT_EQ(Relative(files, found.Files), (QStringList{"a.txt", "kept/d.txt"}));
+  EXPECT_EQ(found.SkippedCount, 5);
+  EXPECT_EQ(found.Skipped, (QStringList{
+                               "dangling.txt: the file cannot be read: No such file or directory",
+                               "deleted/: the folder cannot be read: No such file or directory",
+                               "gone.txt: the file cannot be read: No such file or directory",
+                               "moved/: the folder cannot be read: No such file or directory",
+                               "pipe.txt: the file cannot be read: it is not a regular file (a pipe)",
+                           }));
+}
+
+// A file and a folder the user may not read. Root reads them all, so as root the
+// test runs again as the user nobody.
+TEST(SearchFolderTest, WhatTheUserMayNotReadIsListedWithTheReason) {
+  if (::geteuid() == 0) {
+    QProcess child;
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=SearchFolderTest.WhatTheUserMayNotReadIsListedWithTheReason")});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit) {
+      GTEST_SKIP() << "runs as root and could not run itself as the user nobody (setpriv)";
+    }
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    if (!out.contains("[ RUN      ]")) GTEST_SKIP() << "could not run as the user nobody: " << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[       OK ]")) << out.toStdString();
+    return;
+  }
+  TFolderFixture files;
+  for (const char* name : {"a.txt", "locked.txt", "closed/b.txt", "open/c.txt"}) {
+    files.File(QString::fromLatin1(name), "key\n");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(files.Path("locked.txt")).constData(), 0), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(files.Path("closed")).constData(), 0), 0);
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found);
+  ::chmod(QFile::encodeName(files.Path("closed")).constData(), 0700);
+  EXPECT_EQ(Relative(files, found.Files), (QStringList{"a.txt", "open/c.txt"}));
+  EXPECT_EQ(found.Skipped, (QStringList{
+                               "closed/: the folder cannot be read: Permission denied",
+                               "locked.txt: the file cannot be read: Permission denied",
+                           }));
+}
+
 // ---- the controller -------------------------------------------------------------------
 
 class SearchTreeTest : public ::testing::Test {
@@ -389,12 +471,17 @@ TEST_F(SearchTreeTest, MasksAndExcludedFolders) {
   Controller->SetFilesPattern(QStringLiteral("*.pas;*.inc"));
   Controller->SetExcludeFolders(QStringLiteral("__history;__recovery"));
   Search(QStringLiteral("key"));
-  EXPECT_EQ(TopTexts(), (QStringList{"a.pas", "b.inc"}));
+  EXPECT_EQ(TopTexts(), (QStringList{"a.pas", "b.inc", "Not searched (1)"}));
+  ASSERT_NE(Top("Not searched (1)"), nullptr);
+  ASSERT_EQ(Top("Not searched (1)")->childCount(), 1);
+  EXPECT_EQ(Top("Not searched (1)")->child(0)->text(0),
+            QStringLiteral("pipe.pas: the file cannot be read: it is not a regular file (a pipe)"));
 }
 
 // A searched folder full of traps: the search ends, finds the files it can read
-// (a link to a file too), enters no link to a folder, and lists the names nothing
-// could open (bytes that are not UTF-8) as not searched, with the reason.
+// (a link to a file too), enters no link to a folder, and lists as not searched,
+// with the reason, the names nothing could open (bytes that are not UTF-8) and
+// what is not a regular file under a text name.
 TEST_F(SearchTreeTest, HostileFolderEndsAndSaysWhatWasNotSearched) {
   Files.File(QStringLiteral("a.txt"), "key\n");
   Files.File(QStringLiteral("sub/b.pas"), "key\n");
@@ -420,14 +507,19 @@ TEST_F(SearchTreeTest, HostileFolderEndsAndSaysWhatWasNotSearched) {
   }
 
   Search(QStringLiteral("key"));
-  EXPECT_EQ(TopTexts(), (QStringList{"a.txt", "tofile.txt", "sub", "Not searched (2)"}));
-  QTreeWidgetItem* skipped = Top("Not searched (2)");
+  EXPECT_EQ(TopTexts(), (QStringList{"a.txt", "tofile.txt", "sub", "Not searched (6)"}));
+  QTreeWidgetItem* skipped = Top("Not searched (6)");
   ASSERT_NE(skipped, nullptr);
-  ASSERT_EQ(skipped->childCount(), 2);
-  EXPECT_EQ(skipped->child(0)->text(0),
-            QStringLiteral(u"b\uFFFDd/: the folder name is not valid UTF-8, its files cannot be opened"));
-  EXPECT_EQ(skipped->child(1)->text(0),
-            QStringLiteral(u"caf\uFFFD.txt: the file name is not valid UTF-8, the file cannot be opened"));
+  QStringList lines;
+  for (int i = 0; i < skipped->childCount(); ++i) lines << skipped->child(i)->text(0);
+  EXPECT_EQ(lines, (QStringList{
+                       QStringLiteral(u"b\uFFFDd/: the folder name is not valid UTF-8, its files cannot be opened"),
+                       QStringLiteral(u"caf\uFFFD.txt: the file name is not valid UTF-8, the file cannot be opened"),
+                       "link.txt: the file cannot be read: it is not a regular file (a pipe)",
+                       "loop.txt: the file cannot be read: Too many levels of symbolic links",
+                       "pipe.txt: the file cannot be read: it is not a regular file (a pipe)",
+                       "zero.txt: the file cannot be read: it is not a regular file (a device)",
+                   }));
   EXPECT_TRUE(TagString(skipped->child(0)).isEmpty()) << "a click opens nothing";
   ASSERT_NE(Top("sub"), nullptr);
   EXPECT_EQ(Top("sub")->childCount(), 1) << "sub/up leads back to sub: not entered";
