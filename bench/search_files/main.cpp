@@ -1,7 +1,8 @@
 // Search in files over a folder through the results controller the window uses
 // (walk, read, match, result tree built in the tree view), timed beside
 // `grep -rFil` over the same folder. One warm-up run of each first, so both read
-// from the page cache.
+// from the page cache; then three runs of each, the best shown (the machine may
+// be shared).
 //
 // Usage: search_files_bench FOLDER [WORD]   (default word: procedure)
 #include "app/folders/ProtoFilesTree.h"
@@ -9,10 +10,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocale>
 #include <QProcess>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -46,6 +49,22 @@ TRun RunOurs(QTreeWidget& ATree, const QString& AFolder, const QString& AWord) {
   return run;
 }
 
+// The same search without the result tree: the walk, reading and matching alone.
+TRun RunScanOnly(const QString& AFolder, const QString& AWord) {
+  iw::TSearchOptions options;
+  options.DirName = AFolder.endsWith(QLatin1Char('/')) ? AFolder : AFolder + QLatin1Char('/');
+  options.SearchString = QLocale().toUpper(AWord);
+  options.Prepare();
+  QElapsedTimer timer;
+  timer.start();
+  iw::TSearchFound found;
+  iw::SearchFolder(options, nullptr, found);
+  TRun run;
+  run.Ms = timer.nsecsElapsed() / 1e6;
+  run.Files = found.Files.size();
+  return run;
+}
+
 TRun RunGrep(const QString& AFolder, const QString& AWord) {
   QProcess grep;
   QElapsedTimer timer;
@@ -74,11 +93,21 @@ int main(int argc, char** argv) {
   tree.show();
   RunGrep(folder, word);
   RunOurs(tree, folder, word);
-  const TRun grep = RunGrep(folder, word);
-  const TRun ours = RunOurs(tree, folder, word);
+  const auto best = [](const std::function<TRun()>& ARun) {
+    TRun run = ARun();
+    for (int i = 0; i < 2; ++i) {
+      const TRun next = ARun();
+      if (next.Ms < run.Ms) run = next;
+    }
+    return run;
+  };
+  const TRun grep = best([&] { return RunGrep(folder, word); });
+  const TRun ours = best([&] { return RunOurs(tree, folder, word); });
+  const TRun scan = best([&] { return RunScanOnly(folder, word); });
   std::printf("word \"%s\" in %s\n", qPrintable(word), qPrintable(folder));
   std::printf("ours   %8.1f ms  %6lld files found, %d result nodes\n", ours.Ms, static_cast<long long>(ours.Files),
               ours.Nodes);
+  std::printf("  of which walk, read and match alone %8.1f ms\n", scan.Ms);
   std::printf("grep   %8.1f ms  %6lld files found (every file, whatever its type)\n", grep.Ms,
               static_cast<long long>(grep.Files));
   std::printf("ratio  %8.2f\n", ours.Ms / grep.Ms);

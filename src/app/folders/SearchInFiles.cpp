@@ -144,6 +144,8 @@ void TProtoFilesTree::AsynchEnumDirSearch(const QString& AText, const QString& A
   job->Options.DirName = FDirName;
   job->Options.Prepare();
   RunSearchTask(job);
+  // The last results go while the task runs: nothing is built before it ends.
+  EmptyResults();
 }
 
 void TProtoFilesTree::BeginSearch() {
@@ -154,7 +156,6 @@ void TProtoFilesTree::BeginSearch() {
     FSearchProgressBar->show();
   }
   FTotalFiles = FCountFiles = FProgress = 0;
-  EmptyResults();
   if (FTreeView && !dynamic_cast<TDetailBadgeDelegate*>(FTreeView->itemDelegate())) {
     FTreeView->setItemDelegate(new TDetailBadgeDelegate(FTreeView));
   }

@@ -23,6 +23,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace iw {
 
 namespace {
@@ -155,6 +159,12 @@ QString DecodeBytes(const char* AData, qsizetype ASize, TScanEncoding AEncoding)
 // Position of the first byte at or after AFrom (before ATo) with its high bit set, else ATo.
 qsizetype FindNonAscii(const char* AData, qsizetype AFrom, qsizetype ATo) {
   qsizetype i = AFrom;
+#ifdef __SSE2__
+  for (; i + 16 <= ATo; i += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i)));
+    if (high) return i + __builtin_ctz(static_cast<unsigned>(high));
+  }
+#endif
   for (; i + 8 <= ATo; i += 8) {
     quint64 word;
     std::memcpy(&word, AData + i, 8);
@@ -171,15 +181,36 @@ bool IsBreak(char AByte) { return AByte == '\n' || AByte == '\r'; }
 // Line breaks in [AFrom, ATo) as the editor counts them (CR LF, LF, CR); both
 // ends are line starts, so no CR LF is cut.
 int CountBreaks(const char* AData, qsizetype AFrom, qsizetype ATo) {
-  qsizetype lf = 0, cr = 0;
-  for (qsizetype i = AFrom; i < ATo; ++i) {
-    lf += AData[i] == '\n';
+  qsizetype breaks = 0, cr = 0;
+  qsizetype i = AFrom;
+#ifdef __SSE2__
+  // Byte counters, summed before any can wrap.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr16 = _mm_set1_epi8('\r');
+  const auto sum = [](__m128i ACounts) {
+    const __m128i halves = _mm_sad_epu8(ACounts, _mm_setzero_si128());
+    return static_cast<qsizetype>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+  };
+  while (i + 16 <= ATo) {
+    __m128i lfs = _mm_setzero_si128(), crs = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= ATo; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i));
+      lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, lf));
+      crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(v, cr16));
+    }
+    breaks += sum(lfs);
+    cr += sum(crs);
+  }
+#endif
+  for (; i < ATo; ++i) {
+    breaks += AData[i] == '\n';
     cr += AData[i] == '\r';
   }
+  breaks += cr;
   if (cr > 0) {
-    for (qsizetype i = AFrom; i + 1 < ATo; ++i) lf -= AData[i] == '\r' && AData[i + 1] == '\n';
+    for (qsizetype j = AFrom; j + 1 < ATo; ++j) breaks -= AData[j] == '\r' && AData[j + 1] == '\n';
   }
-  return static_cast<int>(lf + cr);
+  return static_cast<int>(breaks);
 }
 
 // Upper-casing in the user's locale leaves ASCII letters ASCII (not so in a
@@ -215,24 +246,31 @@ class TAsciiNeedle {
       return at < 0 ? ASize : AFrom + at;
     }
     // The search text is upper-cased: a byte equals one of its characters when
-    // folding the byte's a-z gives it. Candidates by the first character in both cases.
-    const char first = FBytes[0];
-    const char other = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
-    const char* end = AData + ASize - n + 1;
-    const auto next = [end](const char* AFrom, char AByte) {
-      const char* at = AFrom < end ? static_cast<const char*>(std::memchr(AFrom, AByte, static_cast<size_t>(end - AFrom)))
-                                   : nullptr;
-      return at ? at : end;
+    // folding the byte's a-z gives it.
+    qsizetype i = AFrom;
+#ifdef __SSE2__
+    // Sixteen places at a time: those whose first and last bytes fit are compared whole.
+    const auto fits = [](char AChar) {
+      const bool letter = AChar >= 'A' && AChar <= 'Z';
+      const __m128i want = _mm_set1_epi8(static_cast<char>(letter ? AChar | 0x20 : AChar));
+      const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
+      return [want, fold](__m128i ABytes) { return _mm_cmpeq_epi8(_mm_or_si128(ABytes, fold), want); };
     };
-    // The next place of each case, each looked up again only once passed.
-    const char* a = next(AData + AFrom, first);
-    const char* b = other == first ? end : next(AData + AFrom, other);
-    while (true) {
-      const char* hit = std::min(a, b);
-      if (hit >= end) break;
-      if (SameFolded(hit + 1, n - 1)) return hit - AData;
-      if (hit == a) a = next(hit + 1, first);
-      if (hit == b) b = other == first ? end : next(hit + 1, other);
+    const auto first = fits(FBytes[0]);
+    const auto last = fits(FBytes[n - 1]);
+    for (; i + n - 1 + 16 <= ASize; i += 16) {
+      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i));
+      const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i + n - 1));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(head), last(tail))));
+      while (mask) {
+        const qsizetype at = i + __builtin_ctz(mask);
+        if (SameFolded(AData + at, n)) return at;
+        mask &= mask - 1;
+      }
+    }
+#endif
+    for (; i + n <= ASize; ++i) {
+      if (SameFolded(AData + i, n)) return i;
     }
     return ASize;
   }
@@ -242,7 +280,7 @@ class TAsciiNeedle {
     for (qsizetype i = 0; i < ACount; ++i) {
       char c = AText[i];
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (c != FBytes[i + 1]) return false;
+      if (c != FBytes[i]) return false;
     }
     return true;
   }
@@ -287,7 +325,7 @@ class TByteScanner {
       FLine += CountBreaks(AData, counted, start);
       counted = start;
       const bool found = nextHit < end;
-      const bool others = !found && FindNonAscii(AData, start, end) < end;
+      const bool others = !found && checkOthers && nextOther < end;  // nextOther is never before start
       for (TTally& tally : FTally) {
         if (!tally.Out) continue;
         if (found || (others && FLocale.toUpper(DecodeBytes(AData + start, end - start, tally.Encoding)).contains(FSearch))) {
@@ -383,6 +421,7 @@ bool MatchesFilesPattern(const TSearchOptions& AOptions, const QString& AFileNam
 }
 
 bool FolderPasses(const TSearchOptions& AOptions, const QString& AFullName) {
+  if (AOptions.ExcludeFolders.isEmpty() && AOptions.IncludeFolders.isEmpty()) return true;
   const QString folder = AFullName.left(std::max<qsizetype>(AFullName.lastIndexOf(QLatin1Char('/')), 0));
   for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     if (InList(AOptions.ExcludeFolders, part, AOptions.CaseSensitive)) return false;
@@ -418,6 +457,7 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   const bool whole = size <= WholeFileBytes;
   // One buffer per thread, reused for every file it reads.
   thread_local QByteArray buffer;
+  if (buffer.capacity() < WholeFileBytes) buffer.reserve(WholeFileBytes);  // pages are taken as used
   buffer.resize(static_cast<qsizetype>(whole ? size : BlockBytes));
   const qint64 got = ReadUpTo(file, buffer.data(), buffer.size(), AAfterRead);
   if (got < 0) {
@@ -723,14 +763,22 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
     });
   }
   QString error;
-  const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
-    if (AOnEntry) AOnEntry(AEntry);
+  // Handed over in batches, so that the helpers are woken once a batch.
+  std::vector<TWalkEntry> batch;
+  const auto handOver = [&] {
     {
       const std::lock_guard guard(lock);
-      queue.push_back(AEntry);
+      for (TWalkEntry& entry : batch) queue.push_back(std::move(entry));
     }
+    batch.clear();
     ready.notify_one();
+  };
+  const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
+    if (AOnEntry) AOnEntry(AEntry);
+    batch.push_back(AEntry);
+    if (batch.size() >= 16) handOver();
   }, error);
+  handOver();
   {
     const std::lock_guard guard(lock);
     walked = true;
