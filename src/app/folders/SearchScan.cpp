@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #ifdef __SSE2__
@@ -743,6 +744,7 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
   std::vector<std::thread> threads;
   for (TWorkerFound& out : found) {
     threads.emplace_back([&, out = &out] {
+      pthread_setname_np(pthread_self(), "search reader");
       std::vector<TWalkEntry> batch;
       while (true) {
         batch.clear();
