@@ -224,6 +224,21 @@ TEST_F(ScanTest, LargeFilesCountLinesAcrossBlocks) {
   EXPECT_EQ(scan.Lines[2].Text.size(), ScanLineChars);
 }
 
+// A cancel stops a large file at the next block: no read follows it.
+TEST_F(ScanTest, ACancelStopsALargeFileAtTheNextBlock) {
+  const QString name = Files.File(QStringLiteral("big.txt"), QByteArray(12 << 20, 'k') + "key\n");
+  std::atomic<bool> cancel{false};
+  int reads = 0, readsAfterCancel = 0;
+  const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false, &cancel, [&] {
+    if (cancel) ++readsAfterCancel;
+    if (++reads == 2) cancel = true;
+  });
+  EXPECT_FALSE(scan.Readable);
+  EXPECT_EQ(scan.Count, 0);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(readsAfterCancel, 0);
+}
+
 // Special files under text names, directly or through links: none is read, and
 // none makes the scan wait (a plain open of a FIFO waits for a writer for good,
 // /dev/zero never ends).
