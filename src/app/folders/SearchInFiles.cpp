@@ -1,7 +1,8 @@
 // The tree controller's search side; see ProtoFilesTree.h and SearchScan.h.
 //
-// Life of a search: BeginSearch (running, results emptied) -> the pool task lists
-// the folder, filters and scans the files -> back on the UI thread the result
+// Life of a search: BeginSearch (running, results emptied) -> the pool task walks
+// the folder while helper threads of its own filter and scan the files (see
+// SearchFolder) -> back on the UI thread the result
 // nodes are built in slices of about 15 ms from the event loop -> EndSearch.
 // A cancel request (Clear) stops the task at its next block or file and the build
 // at its next slice; EndSearch then empties the tree. A task replaced by a newer
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <numeric>
 
 namespace iw {
 
@@ -57,23 +57,6 @@ class TDetailBadgeDelegate : public QStyledItemDelegate {
   }
 };
 
-// Tree order of the found files: by folder, component by component ignoring
-// case, a folder's own files before its sub-folders, then by name.
-bool FoundBefore(const QString& A, const QString& B) {
-  const QStringList a = A.split(QLatin1Char('/'));
-  const QStringList b = B.split(QLatin1Char('/'));
-  for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
-    const bool aFile = i == a.size() - 1;
-    const bool bFile = i == b.size() - 1;
-    if (aFile != bFile) return aFile;
-    const int upper = QString::compare(a[i].toUpper(), b[i].toUpper(), Qt::CaseSensitive);
-    if (upper != 0) return upper < 0;
-    const int exact = QString::compare(a[i], b[i], Qt::CaseSensitive);
-    if (exact != 0) return exact < 0;
-  }
-  return a.size() < b.size();
-}
-
 }  // namespace
 
 // The controller as its search tasks see it: a task that ends posts its result
@@ -96,8 +79,6 @@ struct TProtoFilesTree::TSearchJob {
 
 namespace {
 
-constexpr int MaxSkippedShown = 100;
-
 // The task body, on a pool thread: touches only the job.
 template <typename TJob>
 void SearchBody(TJob& AJob) {
@@ -109,45 +90,16 @@ void SearchBody(TJob& AJob) {
     AJob.Error = QStringLiteral("Error: Search in files: Cannot read the folder \"%1\"").arg(root);
     return;
   }
-  QStringList files;
-  std::vector<TFileScan> scans;
-  QStringList skipped;
-  QString error;
-  const bool read = WalkSearchFolder(root, &AJob.Cancel, [&](const TWalkEntry& AEntry) {
-    if (AEntry.NameLost) {
-      // Nothing could open it by its name: said in the results instead of passed over.
-      const bool passes = AEntry.IsFolder ? FolderPasses(options, AEntry.Name + QLatin1Char('/'))
-                                          : FilePasses(options, AEntry.Name);
-      if (!passes) return;
-      ++AJob.SkippedCount;
-      if (skipped.size() < MaxSkippedShown) {
-        skipped << (AEntry.Name.mid(options.DirName.size()) +
-                    (AEntry.IsFolder ? QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened")
-                                     : QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened")));
-      }
-      return;
-    }
-    if (!FilePasses(options, AEntry.Name)) return;
-    TFileScan scan = ScanFile(AEntry.Name, options.SearchString, options.CaseSensitive, &AJob.Cancel);
-    if (!scan.Readable || scan.Count == 0) return;
-    files << AEntry.Name;
-    scans.push_back(std::move(scan));
-  }, error);
-  if (!read) {
-    AJob.Error = QStringLiteral("Error: Search in files: ") + error;
+  TSearchFound found;
+  SearchFolder(options, &AJob.Cancel, found);
+  if (!found.Error.isEmpty()) {
+    AJob.Error = QStringLiteral("Error: Search in files: ") + found.Error;
     return;
   }
-  std::vector<size_t> order(scans.size());
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) {
-    return FoundBefore(files[static_cast<qsizetype>(A)], files[static_cast<qsizetype>(B)]);
-  });
-  for (size_t index : order) {
-    AJob.Files << files[static_cast<qsizetype>(index)];
-    AJob.Scans.push_back(std::move(scans[index]));
-  }
-  skipped.sort();
-  AJob.Skipped = std::move(skipped);
+  AJob.Files = std::move(found.Files);
+  AJob.Scans = std::move(found.Scans);
+  AJob.Skipped = std::move(found.Skipped);
+  AJob.SkippedCount = found.SkippedCount;
 }
 
 }  // namespace
@@ -185,6 +137,8 @@ void TProtoFilesTree::AsynchEnumDirSearch(const QString& AText, const QString& A
   job->Options.DirName = FDirName;
   job->Options.Prepare();
   RunSearchTask(job);
+  // The last results go while the task runs: nothing is built before it ends.
+  EmptyResults();
 }
 
 void TProtoFilesTree::BeginSearch() {
@@ -195,7 +149,6 @@ void TProtoFilesTree::BeginSearch() {
     FSearchProgressBar->show();
   }
   FTotalFiles = FCountFiles = FProgress = 0;
-  EmptyResults();
   if (FTreeView && !dynamic_cast<TDetailBadgeDelegate*>(FTreeView->itemDelegate())) {
     FTreeView->setItemDelegate(new TDetailBadgeDelegate(FTreeView));
   }
@@ -266,7 +219,7 @@ void TProtoFilesTree::BuildStep() {
   EndSearch();
 }
 
-// The files the search could not read by their names, last, under a node of their own.
+// What the search could not read (names, files, folders), last, under a node of its own.
 void TProtoFilesTree::AddSkippedNodes() {
   if (FSkippedCount == 0 || !FTreeView) return;
   auto* node = new QTreeWidgetItem;

@@ -2,25 +2,41 @@
 #include "app/folders/SearchScan.h"
 
 #include "app/documents/FileTypeHelper.h"
-#include "platform/RegularFile.h"
+#include "platform/QtRegularFile.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <dirent.h>
-#include <unistd.h>
+#include <pthread.h>
 #include <sys/stat.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace iw {
 
 namespace {
 
-constexpr qint64 BlockSize = 64 * 1024;
+// A file up to this size is read whole and matched on its bytes; a larger one
+// in blocks of BlockBytes, so memory stays bounded.
+constexpr qint64 WholeFileBytes = 4 << 20;
+constexpr qint64 BlockBytes = 1 << 20;
+constexpr qsizetype LongLineBytes = 4 << 20;  // a line kept back whole up to this size
 constexpr qsizetype WindowFlush = 64 * 1024;  // characters of one line matched at a time
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
@@ -62,8 +78,9 @@ bool InList(const QStringList& AList, const QString& AName, bool ACaseSensitive)
 // Feeds decoded text line by line; keeps only what the result needs.
 class TLineMatcher {
  public:
-  TLineMatcher(const QString& ASearch, bool ACaseSensitive, TFileScan& AOut)
-      : FSearch(ASearch), FCaseSensitive(ACaseSensitive), FOut(AOut) {}
+  // AFirstLine: the number of the line the first text fed starts.
+  TLineMatcher(const QString& ASearch, bool ACaseSensitive, TFileScan& AOut, int AFirstLine = 0)
+      : FSearch(ASearch), FCaseSensitive(ACaseSensitive), FOut(AOut), FLine(AFirstLine) {}
 
   void Feed(QStringView AText) {
     qsizetype start = 0;
@@ -124,7 +141,7 @@ class TLineMatcher {
   const bool FCaseSensitive;
   TFileScan& FOut;
   QLocale FLocale;
-  int FLine = 0;
+  int FLine;
   QString FHead;
   QString FWindow;
   bool FMatched = false;
@@ -135,32 +152,239 @@ enum class TScanEncoding { Utf8, Utf16LE, Utf16BE, Cp1252 };
 
 bool Cancelled(const std::atomic<bool>* ACancel) { return ACancel && ACancel->load(); }
 
-// One pass over the file in the given encoding; false when it is not valid UTF-8
-// (only asked of a file without a BOM), so the caller reads it again as 1252.
-bool ScanPass(QFile& AFile, qint64 AStart, TScanEncoding AEncoding, const QString& ASearch, bool ACaseSensitive,
-              const std::atomic<bool>* ACancel, TFileScan& AOut) {
-  AOut = TFileScan();
-  if (!AFile.seek(AStart)) return true;
-  TLineMatcher matcher(ASearch, ACaseSensitive, AOut);
-  QStringDecoder decoder(AEncoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
-                         : AEncoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
-                                                               : QStringConverter::Utf8);
-  while (!AFile.atEnd()) {
-    if (Cancelled(ACancel)) return true;
-    const QByteArray block = AFile.read(BlockSize);
-    if (block.isEmpty()) break;
-    if (AEncoding == TScanEncoding::Cp1252) {
-      matcher.Feed(DecodeCp1252(block));
-      continue;
-    }
-    const QString text = decoder.decode(block);
-    if (AEncoding == TScanEncoding::Utf8 && AStart == 0 && decoder.hasError()) return false;
-    matcher.Feed(text);
+QString DecodeBytes(const char* AData, qsizetype ASize, TScanEncoding AEncoding) {
+  if (AEncoding == TScanEncoding::Cp1252) return DecodeCp1252(QByteArray::fromRawData(AData, ASize));
+  return QString::fromUtf8(AData, ASize);
+}
+
+// Position of the first byte at or after AFrom (before ATo) with its high bit set, else ATo.
+qsizetype FindNonAscii(const char* AData, qsizetype AFrom, qsizetype ATo) {
+  qsizetype i = AFrom;
+#ifdef __SSE2__
+  for (; i + 16 <= ATo; i += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i)));
+    if (high) return i + __builtin_ctz(static_cast<unsigned>(high));
   }
-  if (Cancelled(ACancel)) return true;
-  matcher.Finish();
-  AOut.Readable = true;
-  return true;
+#endif
+  for (; i + 8 <= ATo; i += 8) {
+    quint64 word;
+    std::memcpy(&word, AData + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  for (; i < ATo; ++i) {
+    if (static_cast<unsigned char>(AData[i]) >= 0x80) return i;
+  }
+  return ATo;
+}
+
+bool IsBreak(char AByte) { return AByte == '\n' || AByte == '\r'; }
+
+// Line breaks in [AFrom, ATo) as the editor counts them (CR LF, LF, CR); both
+// ends are line starts, so no CR LF is cut.
+int CountBreaks(const char* AData, qsizetype AFrom, qsizetype ATo) {
+  qsizetype breaks = 0, cr = 0;
+  qsizetype i = AFrom;
+#ifdef __SSE2__
+  // Byte counters, summed before any can wrap.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr16 = _mm_set1_epi8('\r');
+  const auto sum = [](__m128i ACounts) {
+    const __m128i halves = _mm_sad_epu8(ACounts, _mm_setzero_si128());
+    return static_cast<qsizetype>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+  };
+  while (i + 16 <= ATo) {
+    __m128i lfs = _mm_setzero_si128(), crs = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= ATo; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i));
+      lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, lf));
+      crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(v, cr16));
+    }
+    breaks += sum(lfs);
+    cr += sum(crs);
+  }
+#endif
+  for (; i < ATo; ++i) {
+    breaks += AData[i] == '\n';
+    cr += AData[i] == '\r';
+  }
+  breaks += cr;
+  if (cr > 0) {
+    for (qsizetype j = AFrom; j + 1 < ATo; ++j) breaks -= AData[j] == '\r' && AData[j + 1] == '\n';
+  }
+  return static_cast<int>(breaks);
+}
+
+// Upper-casing in the user's locale leaves ASCII letters ASCII (not so in a
+// Turkish locale, where i becomes a dotted capital I).
+bool LocaleUpperIsAscii() {
+  static const bool simple = QLocale().toUpper(QStringLiteral("abcdefghijklmnopqrstuvwxyz")) ==
+                             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  return simple;
+}
+
+// The bytes of an ASCII search text, matched on the file's bytes without
+// decoding them: ASCII bytes stand for the same characters in UTF-8 and in
+// Windows-1252, and no byte of another character is ASCII in either.
+class TAsciiNeedle {
+ public:
+  TAsciiNeedle(const QString& ASearch, bool ACaseSensitive) : FCaseSensitive(ACaseSensitive) {
+    if (!ACaseSensitive && !LocaleUpperIsAscii()) return;
+    for (const QChar c : ASearch) {
+      if (c.unicode() >= 0x80) {
+        FBytes.clear();
+        return;
+      }
+      FBytes += static_cast<char>(c.unicode());
+    }
+  }
+  bool Usable() const { return !FBytes.isEmpty(); }
+
+  // The first occurrence at or after AFrom, or ASize.
+  qsizetype Find(const char* AData, qsizetype ASize, qsizetype AFrom) const {
+    const qsizetype n = FBytes.size();
+    if (FCaseSensitive) {
+      const qsizetype at = QByteArrayView(AData + AFrom, ASize - AFrom).indexOf(FBytes);
+      return at < 0 ? ASize : AFrom + at;
+    }
+    // The search text is upper-cased: a byte equals one of its characters when
+    // folding the byte's a-z gives it.
+    qsizetype i = AFrom;
+#ifdef __SSE2__
+    // Sixteen places at a time: those whose first and last bytes fit are compared whole.
+    const auto fits = [](char AChar) {
+      const bool letter = AChar >= 'A' && AChar <= 'Z';
+      const __m128i want = _mm_set1_epi8(static_cast<char>(letter ? AChar | 0x20 : AChar));
+      const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
+      return [want, fold](__m128i ABytes) { return _mm_cmpeq_epi8(_mm_or_si128(ABytes, fold), want); };
+    };
+    const auto first = fits(FBytes[0]);
+    const auto last = fits(FBytes[n - 1]);
+    for (; i + n - 1 + 16 <= ASize; i += 16) {
+      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i));
+      const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i + n - 1));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(head), last(tail))));
+      while (mask) {
+        const qsizetype at = i + __builtin_ctz(mask);
+        if (SameFolded(AData + at, n)) return at;
+        mask &= mask - 1;
+      }
+    }
+#endif
+    for (; i + n <= ASize; ++i) {
+      if (SameFolded(AData + i, n)) return i;
+    }
+    return ASize;
+  }
+
+ private:
+  bool SameFolded(const char* AText, qsizetype ACount) const {
+    for (qsizetype i = 0; i < ACount; ++i) {
+      char c = AText[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (c != FBytes[i]) return false;
+    }
+    return true;
+  }
+
+  QByteArray FBytes;
+  const bool FCaseSensitive;
+};
+
+// Matches 8-bit text given in pieces of whole lines: the search text's bytes are
+// looked for, and only the lines they are found in are cut out and counted. A
+// line holding other than ASCII is matched on its decoded, upper-cased text
+// (upper-casing may give ASCII from other letters: a ligature, sharp s).
+// While the encoding is not known, the lines are tallied as UTF-8 and as
+// Windows-1252 side by side; DropUtf8 ends the first.
+class TByteScanner {
+ public:
+  // AUtf8 tallies as AEncoding; ACp1252, when given, as Windows-1252 too.
+  TByteScanner(const TAsciiNeedle& ANeedle, const QString& ASearch, bool ACaseSensitive, TScanEncoding AEncoding,
+               TFileScan& AOut, TFileScan* ACp1252)
+      : FNeedle(ANeedle), FSearch(ASearch), FCaseSensitive(ACaseSensitive) {
+    FTally[0] = {&AOut, AEncoding};
+    if (ACp1252) FTally[1] = {ACp1252, TScanEncoding::Cp1252};
+  }
+
+  void DropUtf8() { FTally[0].Out = nullptr; }
+  int Line() const { return FLine; }
+
+  // The lines of [AData, AData + ASize); ASize is a line start or the text's end.
+  void Lines(const char* AData, qsizetype ASize) {
+    const bool checkOthers = !FCaseSensitive;  // a case-sensitive byte match is exact in both encodings
+    qsizetype nextHit = -1, nextOther = -1;    // looked up once, reused until passed
+    qsizetype from = 0, counted = 0;
+    while (from < ASize) {
+      if (nextHit < from) nextHit = FNeedle.Find(AData, ASize, from);
+      if (checkOthers && nextOther < from) nextOther = FindNonAscii(AData, from, ASize);
+      const qsizetype at = checkOthers ? std::min(nextHit, nextOther) : nextHit;
+      if (at >= ASize) break;
+      qsizetype start = at;
+      while (start > from && !IsBreak(AData[start - 1])) --start;
+      qsizetype end = at;
+      while (end < ASize && !IsBreak(AData[end])) ++end;
+      FLine += CountBreaks(AData, counted, start);
+      counted = start;
+      const bool found = nextHit < end;
+      const bool others = !found && checkOthers && nextOther < end;  // nextOther is never before start
+      for (TTally& tally : FTally) {
+        if (!tally.Out) continue;
+        if (found || (others && FLocale.toUpper(DecodeBytes(AData + start, end - start, tally.Encoding)).contains(FSearch))) {
+          Add(tally, AData + start, end - start);
+        }
+      }
+      from = end + (end + 1 < ASize && AData[end] == '\r' && AData[end + 1] == '\n' ? 2 : 1);
+    }
+    FLine += CountBreaks(AData, counted, ASize);
+  }
+
+ private:
+  struct TTally {
+    TFileScan* Out = nullptr;
+    TScanEncoding Encoding = TScanEncoding::Utf8;
+  };
+
+  void Add(TTally& ATally, const char* ALine, qsizetype ASize) {
+    ++ATally.Out->Count;
+    if (static_cast<int>(ATally.Out->Lines.size()) >= ScanLineNodes) return;
+    // Enough bytes for ScanLineChars characters in either encoding.
+    const qsizetype head = std::min<qsizetype>(ASize, 4 * ScanLineChars);
+    ATally.Out->Lines.push_back({FLine, DecodeBytes(ALine, head, ATally.Encoding).left(ScanLineChars)});
+  }
+
+  const TAsciiNeedle& FNeedle;
+  const QString& FSearch;
+  const bool FCaseSensitive;
+  QLocale FLocale;
+  TTally FTally[2];
+  int FLine = 0;
+};
+
+// Where the last whole line of AData ends: after its last LF, or after a CR that
+// is not the last byte (a CR LF may be cut there); 0 when there is none.
+qsizetype WholeLinesEnd(const char* AData, qsizetype ASize) {
+  for (qsizetype i = ASize - 1; i >= 0; --i) {
+    if (AData[i] == '\n' || (AData[i] == '\r' && i + 1 < ASize)) return i + 1;
+  }
+  return 0;
+}
+
+bool ValidUtf8(const char* AData, qsizetype ASize) {
+  const qsizetype other = FindNonAscii(AData, 0, ASize);
+  return other == ASize || QByteArrayView(AData + other, ASize - other).isValidUtf8();
+}
+
+// Reads up to AMax bytes into AData; the count read, or -1 on an error.
+qint64 ReadUpTo(QFile& AFile, char* AData, qint64 AMax, const std::function<void()>& AAfterRead) {
+  qint64 total = 0;
+  while (total < AMax) {
+    const qint64 got = AFile.read(AData + total, AMax - total);
+    if (AAfterRead) AAfterRead();
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
 }
 
 }  // namespace
@@ -198,6 +422,7 @@ bool MatchesFilesPattern(const TSearchOptions& AOptions, const QString& AFileNam
 }
 
 bool FolderPasses(const TSearchOptions& AOptions, const QString& AFullName) {
+  if (AOptions.ExcludeFolders.isEmpty() && AOptions.IncludeFolders.isEmpty()) return true;
   const QString folder = AFullName.left(std::max<qsizetype>(AFullName.lastIndexOf(QLatin1Char('/')), 0));
   for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     if (InList(AOptions.ExcludeFolders, part, AOptions.CaseSensitive)) return false;
@@ -222,20 +447,29 @@ bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName) {
 }
 
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
-                   const std::atomic<bool>* ACancel) {
+                   const std::atomic<bool>* ACancel, const std::function<void()>& AAfterRead) {
   TFileScan result;
   if (ASearch.isEmpty()) return result;
-  std::string reason;
-  const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
-  if (fd < 0) return result;
   QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
+  if (!OpenRegularFile(AFileName, file, result.Problem)) return result;
+  // A file that grows while it is read (a log being written) is read to the size
+  // it had when opened, as the other reading tools do.
+  const qint64 size = file.size();
+  const bool whole = size <= WholeFileBytes;
+  // One buffer per thread, reused for every file it reads.
+  thread_local QByteArray buffer;
+  if (buffer.capacity() < WholeFileBytes) buffer.reserve(WholeFileBytes);  // pages are taken as used
+  buffer.resize(static_cast<qsizetype>(whole ? size : BlockBytes));
+  const qint64 got = ReadUpTo(file, buffer.data(), buffer.size(), AAfterRead);
+  if (got < 0) {
+    result.Problem = file.errorString();
     return result;
   }
-  const QByteArray first = file.peek(8000);
-  qint64 start = 0;
+  result.BytesRead = got;
+  const QByteArrayView first(buffer.constData(), static_cast<qsizetype>(got));
+  qsizetype start = 0;
   TScanEncoding encoding = TScanEncoding::Utf8;
+  bool known = true;  // the encoding is known from a byte-order mark
   if (first.startsWith("\xEF\xBB\xBF")) {
     start = 3;
   } else if (first.startsWith("\xFF\xFE")) {
@@ -244,13 +478,101 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   } else if (first.startsWith("\xFE\xFF")) {
     start = 2;
     encoding = TScanEncoding::Utf16BE;
-  } else if (first.contains('\0')) {
+  } else if (first.first(std::min<qsizetype>(first.size(), 8000)).contains('\0')) {
     return result;  // binary content under a text file's name
+  } else {
+    known = false;
   }
-  if (!ScanPass(file, start, encoding, ASearch, ACaseSensitive, ACancel, result)) {
-    ScanPass(file, 0, TScanEncoding::Cp1252, ASearch, ACaseSensitive, ACancel, result);
+  if (Cancelled(ACancel)) return TFileScan();
+  const TAsciiNeedle needle(ASearch, ACaseSensitive);
+  if (whole) {
+    const char* data = first.data() + start;
+    const qsizetype count = first.size() - start;
+    if (!known && !ValidUtf8(data, count)) encoding = TScanEncoding::Cp1252;
+    const bool wide = encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE;
+    if (needle.Usable() && !wide) {
+      TByteScanner(needle, ASearch, ACaseSensitive, encoding, result, nullptr).Lines(data, count);
+    } else {
+      TLineMatcher matcher(ASearch, ACaseSensitive, result);
+      matcher.Feed(wide ? QString(QStringDecoder(encoding == TScanEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                                     : QStringConverter::Utf16BE)
+                                      .decode(QByteArrayView(data, count)))
+                        : DecodeBytes(data, count, encoding));
+      matcher.Finish();
+    }
+    result.Readable = true;
+    return result;
   }
-  if (Cancelled(ACancel)) result = TFileScan();
+  // A large file, in blocks. Without a byte-order mark its encoding is known only
+  // at its end: its lines are tallied as UTF-8 and as Windows-1252 side by side
+  // until a piece fails as UTF-8, so the file is read once whatever it turns out.
+  // Whole lines are matched on their bytes, the part of a line that runs on into
+  // the next block kept back; a line longer than LongLineBytes, a wide text or a
+  // search text that is not ASCII hand the rest of the file to line matchers fed
+  // decoded text, as many as there are tallies.
+  TFileScan fallback;
+  bool utf8 = true;  // no piece has failed as UTF-8 so far
+  const bool wide = encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE;
+  TByteScanner scanner(needle, ASearch, ACaseSensitive, encoding, result, known ? nullptr : &fallback);
+  std::optional<TLineMatcher> matcher, cp1252;
+  std::optional<QStringDecoder> decoder;
+  QByteArray work;  // the kept back part of a line, then the block
+  qint64 left = size - got;
+  QByteArrayView block = first.sliced(start);
+  while (true) {
+    if (Cancelled(ACancel)) return TFileScan();
+    const bool last = left <= 0;
+    if (!matcher && needle.Usable() && !wide) {
+      work.append(block);
+      const qsizetype cut = last ? work.size() : WholeLinesEnd(work.constData(), work.size());
+      if (!known && utf8 && !ValidUtf8(work.constData(), cut)) {
+        utf8 = false;
+        scanner.DropUtf8();
+      }
+      scanner.Lines(work.constData(), cut);
+      work.remove(0, cut);
+      block = {};
+      if (work.size() > LongLineBytes) {
+        block = work;  // what the matchers take first
+      }
+    }
+    if (!block.isEmpty() || (!matcher && (!needle.Usable() || wide))) {
+      if (!matcher) {
+        matcher.emplace(ASearch, ACaseSensitive, result, scanner.Line());
+        if (!known) cp1252.emplace(ASearch, ACaseSensitive, fallback, scanner.Line());
+        decoder.emplace(encoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
+                        : encoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
+                                                             : QStringConverter::Utf8);
+      }
+      if (utf8) {
+        const QString text = decoder->decode(block);
+        if (!known && decoder->hasError()) {
+          utf8 = false;
+        } else {
+          matcher->Feed(text);
+        }
+      }
+      if (cp1252) cp1252->Feed(DecodeCp1252(block.toByteArray()));
+      work.clear();
+    }
+    if (last) break;
+    const qint64 read = ReadUpTo(file, buffer.data(), std::min<qint64>(left, buffer.size()), AAfterRead);
+    if (read < 0) {
+      result = TFileScan();
+      result.Problem = file.errorString();
+      return result;
+    }
+    result.BytesRead += read;
+    left = read == 0 ? 0 : left - read;  // none: it shrank while read
+    block = QByteArrayView(buffer.constData(), static_cast<qsizetype>(read));
+  }
+  if (matcher && utf8) matcher->Finish();
+  if (cp1252) cp1252->Finish();
+  if (!utf8) {
+    fallback.BytesRead = result.BytesRead;
+    result = std::move(fallback);
+  }
+  result.Readable = true;
   return result;
 }
 
@@ -294,10 +616,28 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
                      .arg(QFile::decodeName(QByteArray::fromStdString(folder)), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
       }
-      continue;  // a folder below that cannot be read is passed over
+      // A folder below that cannot be read is said, not passed over.
+      TWalkEntry visit;
+      visit.Name = QFile::decodeName(QByteArray::fromStdString(folder));
+      visit.IsFolder = true;
+      visit.Problem = QString::fromLocal8Bit(std::strerror(errno));
+      AVisit(visit);
+      continue;
     }
     first = false;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (true) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (!entry) {
+        if (errno != 0) {
+          TWalkEntry visit;
+          visit.Name = QFile::decodeName(QByteArray::fromStdString(folder));
+          visit.IsFolder = true;
+          visit.Problem = QString::fromLocal8Bit(std::strerror(errno));
+          AVisit(visit);
+        }
+        break;
+      }
       if (Cancelled(ACancel)) break;
       const QByteArray name(entry->d_name);
       if (name == "." || name == "..") continue;
@@ -322,6 +662,155 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
     pending.insert(pending.end(), std::make_move_iterator(folders.rbegin()), std::make_move_iterator(folders.rend()));
   }
   return true;
+}
+
+namespace {
+
+// Tree order of the found files: by folder, component by component ignoring
+// case, a folder's own files before its sub-folders, then by name.
+struct TTreeKey {
+  QStringList Parts;
+  QStringList Upper;
+};
+
+bool KeyBefore(const TTreeKey& A, const TTreeKey& B) {
+  const QStringList& a = A.Parts;
+  const QStringList& b = B.Parts;
+  for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+    const bool aFile = i == a.size() - 1;
+    const bool bFile = i == b.size() - 1;
+    if (aFile != bFile) return aFile;
+    const int upper = QString::compare(A.Upper[i], B.Upper[i], Qt::CaseSensitive);
+    if (upper != 0) return upper < 0;
+    const int exact = QString::compare(a[i], b[i], Qt::CaseSensitive);
+    if (exact != 0) return exact < 0;
+  }
+  return a.size() < b.size();
+}
+
+// What one helper thread found.
+struct TWorkerFound {
+  std::vector<std::pair<QString, TFileScan>> Files;
+  QStringList Skipped;
+  int SkippedCount = 0;
+};
+
+void AddSkipped(TWorkerFound& AOut, const QString& ALine) {
+  ++AOut.SkippedCount;
+  if (AOut.Skipped.size() < MaxSkippedShown) AOut.Skipped << ALine;
+}
+
+void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const std::atomic<bool>* ACancel,
+                 TWorkerFound& AOut) {
+  const QString relative = AEntry.Name.mid(AOptions.DirName.size());
+  if (AEntry.IsFolder) {
+    // Only a folder whose files would be searched counts.
+    if (!FolderPasses(AOptions, AEntry.Name + QLatin1Char('/'))) return;
+    if (AEntry.NameLost) {
+      AddSkipped(AOut, relative + QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened"));
+    } else {
+      AddSkipped(AOut, relative + QStringLiteral("/: the folder cannot be read: ") + AEntry.Problem);
+    }
+    return;
+  }
+  if (!FilePasses(AOptions, AEntry.Name)) return;
+  if (AEntry.NameLost) {
+    // Nothing could open it by its name: said in the results instead of passed over.
+    AddSkipped(AOut, relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened"));
+    return;
+  }
+  TFileScan scan = ScanFile(AEntry.Name, AOptions.SearchString, AOptions.CaseSensitive, ACancel);
+  if (Cancelled(ACancel)) return;
+  if (!scan.Problem.isEmpty()) {
+    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + scan.Problem);
+    return;
+  }
+  if (scan.Readable && scan.Count > 0) AOut.Files.emplace_back(AEntry.Name, std::move(scan));
+}
+
+}  // namespace
+
+void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
+                  const std::function<void(const TWalkEntry&)>& AOnEntry) {
+  QString root = AOptions.DirName;
+  if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+  // Entries wait here for the helpers, handed over a batch at a time.
+  std::mutex lock;
+  std::condition_variable ready;
+  std::deque<TWalkEntry> queue;
+  bool walked = false;
+  const int helpers = std::clamp(QThread::idealThreadCount(), 1, 8);
+  std::vector<TWorkerFound> found(static_cast<size_t>(helpers));
+  std::vector<std::thread> threads;
+  for (TWorkerFound& out : found) {
+    threads.emplace_back([&, out = &out] {
+      pthread_setname_np(pthread_self(), "search reader");
+      std::vector<TWalkEntry> batch;
+      while (true) {
+        batch.clear();
+        {
+          std::unique_lock guard(lock);
+          ready.wait(guard, [&] { return !queue.empty() || walked; });
+          if (queue.empty()) return;
+          while (!queue.empty() && batch.size() < 16) {
+            batch.push_back(std::move(queue.front()));
+            queue.pop_front();
+          }
+        }
+        for (const TWalkEntry& entry : batch) {
+          if (Cancelled(ACancel)) return;
+          SearchEntry(AOptions, entry, ACancel, *out);
+        }
+      }
+    });
+  }
+  QString error;
+  // Handed over in batches, so that the helpers are woken once a batch.
+  std::vector<TWalkEntry> batch;
+  const auto handOver = [&] {
+    {
+      const std::lock_guard guard(lock);
+      for (TWalkEntry& entry : batch) queue.push_back(std::move(entry));
+    }
+    batch.clear();
+    ready.notify_one();
+  };
+  const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
+    if (AOnEntry) AOnEntry(AEntry);
+    batch.push_back(AEntry);
+    if (batch.size() >= 16) handOver();
+  }, error);
+  handOver();
+  {
+    const std::lock_guard guard(lock);
+    walked = true;
+  }
+  ready.notify_all();
+  for (std::thread& thread : threads) thread.join();
+  if (!read) {
+    AFound.Error = error;
+    return;
+  }
+  std::vector<std::pair<QString, TFileScan>> files;
+  for (TWorkerFound& out : found) {
+    for (auto& file : out.Files) files.push_back(std::move(file));
+    AFound.Skipped += out.Skipped;
+    AFound.SkippedCount += out.SkippedCount;
+  }
+  std::vector<TTreeKey> keys(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    keys[i].Parts = files[i].first.split(QLatin1Char('/'));
+    for (const QString& part : std::as_const(keys[i].Parts)) keys[i].Upper << part.toUpper();
+  }
+  std::vector<size_t> order(files.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return KeyBefore(keys[A], keys[B]); });
+  for (size_t index : order) {
+    AFound.Files << std::move(files[index].first);
+    AFound.Scans.push_back(std::move(files[index].second));
+  }
+  AFound.Skipped.sort();
+  if (AFound.Skipped.size() > MaxSkippedShown) AFound.Skipped.resize(MaxSkippedShown);
 }
 
 }  // namespace iw

@@ -1,11 +1,13 @@
 // The file side of search in files, free of widgets so that a pool thread may run
 // it: the option lists, the per-file filter and the scan of one file's lines.
 //
-// A file is read in blocks and matched line by line, so memory stays bounded
-// whatever the file's size or the length of its lines: only the first
-// ScanLineChars characters of a kept line are stored. The search text holds no
-// line break (it comes from a one-line edit), so a line-by-line match finds
-// exactly the files a whole-text match would.
+// A file is read once, up to the size it had when opened: a small one whole, its
+// bytes searched for an ASCII search text and only the lines found decoded; a
+// large one in blocks matched line by line, so memory stays bounded whatever the
+// file's size or the length of its lines: only the first ScanLineChars
+// characters of a kept line are stored. The search text holds no line break (it
+// comes from a one-line edit), so a line-by-line match finds exactly the files a
+// whole-text match would.
 #pragma once
 
 #include <QRegularExpression>
@@ -56,18 +58,22 @@ struct TMatchLine {
 };
 
 struct TFileScan {
-  bool Readable = false;  // false: unreadable, or binary (NUL bytes without a BOM)
+  bool Readable = false;  // false: unreadable (see Problem), or binary (NUL bytes without a BOM)
   int Count = 0;          // matching lines
   std::vector<TMatchLine> Lines;  // the first ScanLineNodes of them
+  QString Problem;                // why the file could not be read, else empty
+  qint64 BytesRead = 0;           // bytes taken from the file
 };
 
 // Reads AFileName (BOM, else UTF-8 when valid, else Windows-1252, as documents
 // load) and matches every line against ASearch (already upper-cased unless
-// ACaseSensitive). Stops early, unreadable, when ACancel becomes true. Only a
+// ACaseSensitive), reading no further than the size the file had when opened.
+// Stops early, unreadable, when ACancel becomes true. Only a
 // regular file is read (a link's target counts): a FIFO, a device or a socket
 // under a text name is unreadable, and opening it never waits.
+// AAfterRead, when given, is called after every read from the file.
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
-                   const std::atomic<bool>* ACancel = nullptr);
+                   const std::atomic<bool>* ACancel = nullptr, const std::function<void()>& AAfterRead = {});
 
 // The per-file predicate: not cancelled, a text file type, folders and mask pass.
 bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName);
@@ -77,17 +83,40 @@ bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName);
 // shows U+FFFD in their place, and nothing in the program could open the file.
 struct TWalkEntry {
   QString Name;           // the full name, "/"-separated
-  bool IsFolder = false;  // only for a folder whose name is lost: it is not entered
+  bool IsFolder = false;  // only for a folder not entered: its name is lost, or see Problem
   bool NameLost = false;
+  QString Problem;        // a folder that could not be read (to its end): the system's reason
 };
 
 // Walks AFolder and every folder below it by their byte names, one folder open at
 // a time (sub-folders wait on an explicit list, so depth costs neither stack nor
 // descriptors), without entering links to folders. AVisit gets every entry that
 // is not a folder (links to files and special files included: ScanFile refuses
-// what is not a regular file) and every folder whose name is lost. Stops when
-// ACancel becomes true. False, with AError, when AFolder itself cannot be read.
+// what is not a regular file), every folder whose name is lost and every folder
+// below that cannot be read (permission, gone meanwhile). Stops when ACancel
+// becomes true. False, with AError, when AFolder itself cannot be read.
 bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
                       const std::function<void(const TWalkEntry&)>& AVisit, QString& AError);
+
+constexpr int MaxSkippedShown = 100;  // names not searched listed by name
+
+// What one search found.
+struct TSearchFound {
+  QStringList Files;             // matching files, in tree order
+  std::vector<TFileScan> Scans;  // their lines, parallel to Files
+  // What could not be searched, relative name and reason, sorted: names nothing
+  // could open, files and folders that could not be read. At most
+  // MaxSkippedShown of them; SkippedCount counts all.
+  QStringList Skipped;
+  int SkippedCount = 0;
+  QString Error;  // the folder itself could not be searched
+};
+
+// Searches the folder of AOptions (prepared) for its search string: the calling
+// thread walks the folders while helper threads read and match the files. Ends
+// soon after ACancel becomes true (AFound is then partial). AOnEntry (tests) is
+// called on the walking thread with every entry met, before it is searched.
+void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
+                  const std::function<void(const TWalkEntry&)>& AOnEntry = {});
 
 }  // namespace iw

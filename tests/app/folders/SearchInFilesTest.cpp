@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include <fcntl.h>
@@ -114,6 +115,36 @@ TEST_F(ScanTest, EncodingsAndBinaryContent) {
   EXPECT_EQ(binary.Count, 0);
 }
 
+// An ASCII search text is looked for in the bytes; a line of other characters
+// must still match on its upper-cased text, and the line numbers count every
+// kind of break before and between the matches.
+TEST_F(ScanTest, MatchesOnBytesAsOnTheDecodedText) {
+  const struct {
+    QByteArray Text;
+    const char* Search;
+    bool CaseSensitive;
+    std::vector<int> Lines;
+  } rows[] = {
+      {"a\r\nb\rc\n\nx KEY\r\r\nkey\n", "key", false, {4, 6}},
+      {"\xEF\xAC\x81le\nfile\nFILE\n", "file", false, {0, 1, 2}},  // the ligature fi upper-cases to FI
+      {"stra\xC3\x9F" "e\nstrasse\n", "strasse", false, {0, 1}},   // sharp s to SS
+      {"stra\xDF" "e \xFF\nx\n", "STRASSE", false, {0}},            // the same in Windows-1252
+      {"\xC3\xA9t\xC3\xA9 key\nKey\n", "key", true, {0}},
+      {"kekey\nkkey\nke\ny\n", "key", false, {0, 1}},
+      {"x\nkey", "key", true, {1}},                                  // no break at the end
+      {"x\r", "key", false, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Text.toStdString());
+    const TFileScan scan = Scan(row.Text, QString::fromLatin1(row.Search), row.CaseSensitive);
+    EXPECT_TRUE(scan.Readable);
+    EXPECT_EQ(scan.Count, static_cast<int>(row.Lines.size()));
+    std::vector<int> lines;
+    for (const TMatchLine& line : scan.Lines) lines.push_back(line.Line);
+    EXPECT_EQ(lines, row.Lines);
+  }
+}
+
 TEST_F(ScanTest, HugeLinesStayBoundedAndMatchAcrossBlocks) {
   // One line of 300 000 characters with the word across a 64 KiB block boundary.
   QByteArray line(300000, 'x');
@@ -124,6 +155,88 @@ TEST_F(ScanTest, HugeLinesStayBoundedAndMatchAcrossBlocks) {
   EXPECT_EQ(scan.Lines[0].Text.size(), ScanLineChars);  // kept text is cut
   EXPECT_EQ(scan.Lines[1].Line, 1);
   EXPECT_EQ(Scan(QByteArray(200000, 'y'), QStringLiteral("needle")).Count, 0);
+}
+
+// A file that grows while it is read (a log being written) is read to the size
+// it had when opened, once, whatever its encoding: small and large files, valid
+// UTF-8 and not (Windows-1252 from the first byte on).
+TEST_F(ScanTest, AGrowingFileIsReadOnceToItsSizeAtOpen) {
+  const struct {
+    const char* What;
+    int Lines;
+    QByteArray Tail;  // the last line
+  } rows[] = {
+      {"small, UTF-8", 2000, "key \xC3\xA9\n"},
+      {"small, Windows-1252", 2000, "key \xE9\n"},
+      {"large, UTF-8", 280000, "key \xC3\xA9\n"},
+      {"large, Windows-1252", 280000, "key \xE9\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    QByteArray text;
+    for (int i = 0; i < row.Lines; ++i) text += "line " + QByteArray::number(i) + " key\n";
+    text += row.Tail;
+    const QString name = Files.File(QStringLiteral("log.txt"), text);
+    QFile writer(name);
+    ASSERT_TRUE(writer.open(QIODevice::Append));
+    int appends = 0;
+    const auto grow = [&] {
+      // Bounded only so that a scan that follows the growth still ends here.
+      if (appends++ < 2000) {
+        writer.write(QByteArray(4096, 'k') + "key\n");
+        writer.flush();
+      }
+    };
+    const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false, nullptr, grow);
+    EXPECT_TRUE(scan.Readable);
+    EXPECT_EQ(scan.BytesRead, text.size());
+    EXPECT_EQ(scan.Count, row.Lines + 1);
+    ASSERT_FALSE(scan.Lines.empty());
+    EXPECT_EQ(scan.Lines[0].Text, QStringLiteral("line 0 key"));
+  }
+  // The last line decoded as the whole file is: é in both encodings.
+  Files.File(QStringLiteral("w.txt"), "x\nkey \xE9\n");
+  const TFileScan scan = ScanFile(Files.Path("w.txt"), QStringLiteral("KEY"), false);
+  ASSERT_EQ(scan.Lines.size(), 1u);
+  EXPECT_EQ(scan.Lines[0].Text, QStringLiteral(u"key \u00E9"));
+}
+
+// A large file is read in blocks: lines that run across blocks, CR LF cut
+// between two blocks, a line longer than any block kept back, and a byte that
+// is not UTF-8 only at the end, after all of that.
+TEST_F(ScanTest, LargeFilesCountLinesAcrossBlocks) {
+  QByteArray text;
+  for (int i = 0; i < 700000; ++i) text += "x\r\n";
+  text += "key one\n";
+  for (int i = 0; i < 700000; ++i) text += "y\r";
+  text += "key two\n";
+  QByteArray giant(4800000, 'z');
+  giant.replace(3000000, 3, "key");
+  text += giant + "\nkey three \xE9";
+  const TFileScan scan = Scan(text, QStringLiteral("key"));
+  EXPECT_TRUE(scan.Readable);
+  EXPECT_EQ(scan.BytesRead, text.size());
+  std::vector<int> lines;
+  for (const TMatchLine& line : scan.Lines) lines.push_back(line.Line);
+  EXPECT_EQ(lines, (std::vector<int>{700000, 1400001, 1400002, 1400003}));
+  ASSERT_EQ(scan.Lines.size(), 4u);
+  EXPECT_EQ(scan.Lines[3].Text, QStringLiteral(u"key three \u00E9"));
+  EXPECT_EQ(scan.Lines[2].Text.size(), ScanLineChars);
+}
+
+// A cancel stops a large file at the next block: no read follows it.
+TEST_F(ScanTest, ACancelStopsALargeFileAtTheNextBlock) {
+  const QString name = Files.File(QStringLiteral("big.txt"), QByteArray(12 << 20, 'k') + "key\n");
+  std::atomic<bool> cancel{false};
+  int reads = 0, readsAfterCancel = 0;
+  const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false, &cancel, [&] {
+    if (cancel) ++readsAfterCancel;
+    if (++reads == 2) cancel = true;
+  });
+  EXPECT_FALSE(scan.Readable);
+  EXPECT_EQ(scan.Count, 0);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(readsAfterCancel, 0);
 }
 
 // Special files under text names, directly or through links: none is read, and
@@ -155,6 +268,87 @@ TEST_F(ScanTest, ReadsRegularFilesOnly) {
     EXPECT_EQ(scan.Readable, row.Readable) << row.Name;
     EXPECT_EQ(scan.Count, row.Readable ? 1 : 0) << row.Name;
   }
+}
+
+// ---- the folder search ------------------------------------------------------------
+
+TSearchOptions OptionsFor(const TFolderFixture& AFiles, const QString& ASearch) {
+  TSearchOptions options;
+  options.DirName = AFiles.Root() + QLatin1Char('/');
+  options.SearchString = QLocale().toUpper(ASearch);
+  options.Prepare();
+  return options;
+}
+
+QStringList Relative(const TFolderFixture& AFiles, const QStringList& ANames) {
+  QStringList names;
+  for (const QString& name : ANames) names << name.mid(AFiles.Root().size() + 1);
+  return names;
+}
+
+// Files and folders that vanish while the search runs, and what is not a regular
+// file: each is listed as not searched with the reason, the rest is still found.
+TEST(SearchFolderTest, WhatCouldNotBeReadIsListedWithTheReason) {
+  TFolderFixture files;
+  for (const char* name : {"a.txt", "gone.txt", "moved/b.txt", "deleted/c.txt", "kept/d.txt"}) {
+    files.File(QString::fromLatin1(name), "key\n");
+  }
+  ASSERT_EQ(mkfifo(QFile::encodeName(files.Path("pipe.txt")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(files.Path("nowhere"), files.Path("dangling.txt")));
+  TSearchFound found;
+  // The folder's own entries are all met before any folder below is opened.
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found, [&](const TWalkEntry& AEntry) {
+    if (AEntry.Name == files.Path("a.txt")) {
+      ASSERT_TRUE(QDir().rename(files.Path("moved"), files.Path("moved2")));
+      ASSERT_TRUE(QDir(files.Path("deleted")).removeRecursively());
+    } else if (AEntry.Name == files.Path("gone.txt")) {
+      ASSERT_TRUE(QFile::remove(AEntry.Name));
+    }
+  });
+  EXPECT_TRUE(found.Error.isEmpty());
+  EXPECT_EQ(Relative(files, found.Files), (QStringList{"a.txt", "kept/d.txt"}));
+  EXPECT_EQ(found.SkippedCount, 5);
+  EXPECT_EQ(found.Skipped, (QStringList{
+                               "dangling.txt: the file cannot be read: No such file or directory",
+                               "deleted/: the folder cannot be read: No such file or directory",
+                               "gone.txt: the file cannot be read: No such file or directory",
+                               "moved/: the folder cannot be read: No such file or directory",
+                               "pipe.txt: the file cannot be read: it is not a regular file (a pipe)",
+                           }));
+}
+
+// A file and a folder the user may not read. Root reads them all, so as root the
+// test runs again as the user nobody.
+TEST(SearchFolderTest, WhatTheUserMayNotReadIsListedWithTheReason) {
+  if (::geteuid() == 0) {
+    QProcess child;
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=SearchFolderTest.WhatTheUserMayNotReadIsListedWithTheReason")});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit) {
+      GTEST_SKIP() << "runs as root and could not run itself as the user nobody (setpriv)";
+    }
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    if (!out.contains("[ RUN      ]")) GTEST_SKIP() << "could not run as the user nobody: " << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[       OK ]")) << out.toStdString();
+    return;
+  }
+  TFolderFixture files;
+  for (const char* name : {"a.txt", "locked.txt", "closed/b.txt", "open/c.txt"}) {
+    files.File(QString::fromLatin1(name), "key\n");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(files.Path("locked.txt")).constData(), 0), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(files.Path("closed")).constData(), 0), 0);
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found);
+  ::chmod(QFile::encodeName(files.Path("closed")).constData(), 0700);
+  EXPECT_EQ(Relative(files, found.Files), (QStringList{"a.txt", "open/c.txt"}));
+  EXPECT_EQ(found.Skipped, (QStringList{
+                               "closed/: the folder cannot be read: Permission denied",
+                               "locked.txt: the file cannot be read: Permission denied",
+                           }));
 }
 
 // ---- the controller -------------------------------------------------------------------
@@ -292,12 +486,17 @@ TEST_F(SearchTreeTest, MasksAndExcludedFolders) {
   Controller->SetFilesPattern(QStringLiteral("*.pas;*.inc"));
   Controller->SetExcludeFolders(QStringLiteral("__history;__recovery"));
   Search(QStringLiteral("key"));
-  EXPECT_EQ(TopTexts(), (QStringList{"a.pas", "b.inc"}));
+  EXPECT_EQ(TopTexts(), (QStringList{"a.pas", "b.inc", "Not searched (1)"}));
+  ASSERT_NE(Top("Not searched (1)"), nullptr);
+  ASSERT_EQ(Top("Not searched (1)")->childCount(), 1);
+  EXPECT_EQ(Top("Not searched (1)")->child(0)->text(0),
+            QStringLiteral("pipe.pas: the file cannot be read: it is not a regular file (a pipe)"));
 }
 
 // A searched folder full of traps: the search ends, finds the files it can read
-// (a link to a file too), enters no link to a folder, and lists the names nothing
-// could open (bytes that are not UTF-8) as not searched, with the reason.
+// (a link to a file too), enters no link to a folder, and lists as not searched,
+// with the reason, the names nothing could open (bytes that are not UTF-8) and
+// what is not a regular file under a text name.
 TEST_F(SearchTreeTest, HostileFolderEndsAndSaysWhatWasNotSearched) {
   Files.File(QStringLiteral("a.txt"), "key\n");
   Files.File(QStringLiteral("sub/b.pas"), "key\n");
@@ -323,14 +522,19 @@ TEST_F(SearchTreeTest, HostileFolderEndsAndSaysWhatWasNotSearched) {
   }
 
   Search(QStringLiteral("key"));
-  EXPECT_EQ(TopTexts(), (QStringList{"a.txt", "tofile.txt", "sub", "Not searched (2)"}));
-  QTreeWidgetItem* skipped = Top("Not searched (2)");
+  EXPECT_EQ(TopTexts(), (QStringList{"a.txt", "tofile.txt", "sub", "Not searched (6)"}));
+  QTreeWidgetItem* skipped = Top("Not searched (6)");
   ASSERT_NE(skipped, nullptr);
-  ASSERT_EQ(skipped->childCount(), 2);
-  EXPECT_EQ(skipped->child(0)->text(0),
-            QStringLiteral(u"b\uFFFDd/: the folder name is not valid UTF-8, its files cannot be opened"));
-  EXPECT_EQ(skipped->child(1)->text(0),
-            QStringLiteral(u"caf\uFFFD.txt: the file name is not valid UTF-8, the file cannot be opened"));
+  QStringList lines;
+  for (int i = 0; i < skipped->childCount(); ++i) lines << skipped->child(i)->text(0);
+  EXPECT_EQ(lines, (QStringList{
+                       QStringLiteral(u"b\uFFFDd/: the folder name is not valid UTF-8, its files cannot be opened"),
+                       QStringLiteral(u"caf\uFFFD.txt: the file name is not valid UTF-8, the file cannot be opened"),
+                       "link.txt: the file cannot be read: it is not a regular file (a pipe)",
+                       "loop.txt: the file cannot be read: Too many levels of symbolic links",
+                       "pipe.txt: the file cannot be read: it is not a regular file (a pipe)",
+                       "zero.txt: the file cannot be read: it is not a regular file (a device)",
+                   }));
   EXPECT_TRUE(TagString(skipped->child(0)).isEmpty()) << "a click opens nothing";
   ASSERT_NE(Top("sub"), nullptr);
   EXPECT_EQ(Top("sub")->childCount(), 1) << "sub/up leads back to sub: not entered";
