@@ -138,7 +138,11 @@ void TMemoCore::SetSelection(const QString& AValue) {
 
 // ---- typing ----------------------------------------------------------------------------
 
-void TMemoCore::InsertChar(QChar C) {
+void TMemoCore::InsertChar(QChar C) { InsertChar(QString(C)); }
+
+void TMemoCore::InsertChar(const QString& AChar) {
+  if (AChar.isEmpty()) return;
+  const QChar C = AChar[0];
   TBlock Block(*this);
   EnsureLine();
   if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
@@ -151,16 +155,18 @@ void TMemoCore::InsertChar(QChar C) {
   if (C != u'\t') {
     if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
     if (FOverwrite && FCurX < Line.size()) {
-      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(FCurX, FCurY, FCurX, FCurY, QString(Line[FCurX])));
-      Line[FCurX] = C;
+      // One character (one or two code units) for one: one step.
+      const int Old = CharUnits(Line, FCurX);
+      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(FCurX, FCurY, FCurX, FCurY, Line.mid(FCurX, Old)));
+      Line.replace(FCurX, Old, AChar);
       Overwritten = true;
     } else {
-      Insertion = C;
-      Line.insert(FCurX, C);
+      Insertion = AChar;
+      Line.insert(FCurX, AChar);
     }
-    NewX = FCurX + 1;
+    NewX = FCurX + static_cast<int>(AChar.size());
   } else if (FOverwrite) {
-    NewX = FCurX + FTabSize;
+    NewX = WholeCharColumn(Line, FCurX + FTabSize, true);
     if (NewX > Line.size()) {
       // Blanks appended from the line's end: that is where the text went.
       X0 = static_cast<int>(Line.size());
@@ -193,9 +199,12 @@ void TMemoCore::ExchangeChar(int AX, int AY, QString& AChar) {
   if (AX < 0 || AX > qMax<int>(Line.size(), MaxCaretColumn)) return;
   // Beyond the end the character was a blank the caret had padded.
   if (AX >= Line.size()) Line += Blanks(AX + 1 - static_cast<int>(Line.size()));
-  const QChar Old = Line[AX];
-  Line[AX] = AChar[0];
-  AChar = QString(Old);
+  // Whole characters both ways: the one at AX and the one given may each be
+  // one or two code units.
+  const int Units = CharUnits(Line, AX);
+  const QString Old = Line.mid(AX, Units);
+  Line.replace(AX, Units, AChar.left(CharUnits(AChar, 0)));
+  AChar = Old;
   PutLine(AY, Line);
 }
 
@@ -211,8 +220,9 @@ void TMemoCore::DeleteChar(int AX0, int AY0) {
   if (FCurY >= 0 && FCurY < FLines->Count()) {
     QString Line = (*FLines)[FCurY];
     if (FCurX < Line.size()) {
-      const QString Ch(Line[FCurX]);
-      Line.remove(FCurX, 1);
+      const int Units = CharUnits(Line, FCurX);
+      const QString Ch = Line.mid(FCurX, Units);
+      Line.remove(FCurX, Units);
       PutLine(FCurY, Line);
       FModified = true;
       FUndoList->Add(std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, Ch, FromBackspace));

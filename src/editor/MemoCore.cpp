@@ -274,6 +274,8 @@ void TMemoCore::SetCurY(int AValue) {
   AValue = qBound(0, AValue, FLines->Count() - 1);
   if (AValue == FCurY) return;
   FCurY = AValue;
+  // The column kept from the old line may fall inside a character here.
+  if (FCurX > 0 && FCurX < FLines->LineLength(FCurY)) FCurX = WholeCharColumn((*FLines)[FCurY], FCurX, false);
   DoCursorChange();
   if (FAutoExpand) {
     ScrollCaretIntoView();
@@ -310,6 +312,8 @@ void TMemoCore::SetCurX(int AValue) {
         AValue = Len;
       }
     }
+    // Never between the halves of a character: on past it when moving right.
+    AValue = WholeCharColumn((*FLines)[FCurY], AValue, AValue > OldX);
     UpdateMaxLength();
     EndRefreshSuppressed(Saved);
   } else if (FAutoExpand) {
@@ -378,6 +382,10 @@ void TMemoCore::OrderedSelection(int& SX, int& SY, int& EX, int& EY) const {
     std::swap(SX, EX);
     std::swap(SY, EY);
   }
+  // Ends set from outside may fall inside a character: it is taken whole.
+  const int N = FLines->Count();
+  if (SY >= 0 && SY < N && SX > 0 && SX < FLines->LineLength(SY)) SX = WholeCharColumn((*FLines)[SY], SX, false);
+  if (EY >= 0 && EY < N && EX > 0 && EX < FLines->LineLength(EY)) EX = WholeCharColumn((*FLines)[EY], EX, true);
 }
 
 QString TMemoCore::SelectedText(int SX, int SY, int EX, int EY) const {

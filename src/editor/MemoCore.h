@@ -213,6 +213,8 @@ class TMemoCore {
 
   // ---- editing commands -----------------------------------------------------
   void InsertChar(QChar C);
+  // Types one character: one code point, two code units outside the first plane.
+  void InsertChar(const QString& AChar);
   void BlockIndent(int AFromLine, int AToLine, int AIndent, bool AAllowUndo);
   void DeleteLine();
   void Clear();

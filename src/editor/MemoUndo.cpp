@@ -119,8 +119,12 @@ void TInsertCharUndo::PerformUndo() {
         const int J = qMin<int>(Memo->CurX(), Joined.size());
         Memo->PutLine(Memo->CurY(), Joined.left(J) + FTrimLead + Joined.mid(J) + FTrimTail);
       }
-    } else if (!Line.isEmpty() && X > 0 && X <= Line.size() && Line[X - 1] == Ch) {
-      Memo->BackspaceChar();
+    } else {
+      // A character outside the first plane goes as one (its two units).
+      const int Units = Ch.isLowSurrogate() && I > 0 && FUndoText[I - 1].isHighSurrogate() ? 2 : 1;
+      const QStringView Typed = QStringView(FUndoText).mid(I + 1 - Units, Units);
+      if (X >= Units && X <= Line.size() && QStringView(Line).mid(X - Units, Units) == Typed) Memo->BackspaceChar();
+      I -= Units - 1;
     }
   }
 }
@@ -130,7 +134,9 @@ void TInsertCharUndo::PerformRedo() {
   for (qsizetype I = 0; I < FUndoText.size(); ++I) {
     const QChar Ch = FUndoText[I];
     if (Ch != u'\r') {
-      Memo->InsertChar(Ch);
+      const int Units = memo::CharUnits(FUndoText, I);
+      Memo->InsertChar(FUndoText.mid(I, Units));
+      I += Units - 1;
       continue;
     }
     Memo->SplitLineAtCaret();
@@ -172,10 +178,12 @@ bool TDeleteCharUndo::Append(TUndo& ANewUndo) {
 void TDeleteCharUndo::PerformUndo() {
   TBlockGuard Block(*Memo);
   TInsertModeGuard Mode(*Memo);
-  for (const QChar Ch : FUndoText) {
+  for (qsizetype I = 0; I < FUndoText.size(); ++I) {
     if (!FIsBackspace) MoveCaret(FUndoCurX0, FUndoCurY0);
-    if (Ch == u'\r') Memo->SplitLineAtCaret();
-    else Memo->InsertChar(Ch);
+    const int Units = memo::CharUnits(FUndoText, I);
+    if (FUndoText[I] == u'\r') Memo->SplitLineAtCaret();
+    else Memo->InsertChar(FUndoText.mid(I, Units));
+    I += Units - 1;
   }
 }
 
@@ -187,8 +195,12 @@ void TDeleteCharUndo::PerformUndo() {
 void TDeleteCharUndo::PerformRedo() {
   MoveCaret(FUndoCurX, FUndoCurY);
   TFMXMemoStrings& Lines = Memo->Lines();
+  // Character by character: each DeleteChar takes a whole one (a surrogate
+  // pair is one character and two units of the text).
   for (qsizetype I = 0; I < FUndoText.size(); ++I) {
-    const QChar Ch = FUndoText[FIsBackspace ? I : FUndoText.size() - 1 - I];
+    const qsizetype At = FIsBackspace ? I : FUndoText.size() - 1 - I;
+    const QChar Ch = FUndoText[At];
+    if (FIsBackspace ? memo::CharUnits(FUndoText, At) == 2 : memo::SplitsPair(FUndoText, At)) ++I;
     const int X = Memo->CurX(), Y = Memo->CurY();
     if (Ch != u'\r' && Y < Lines.Count() && X >= Lines.LineLength(Y))
       Memo->PutLine(Y, Lines[Y] + memo::Blanks(X + 1 - Lines.LineLength(Y)));

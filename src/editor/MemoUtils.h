@@ -46,6 +46,17 @@ QString TrimRightBlanks(const QString& S);
 QString TrimRightControl(const QString& S);
 // Number of leading blanks.
 int LeadingBlanks(const QString& S);
+// Whether column AX falls between the two halves of a character outside the
+// first plane (a high surrogate followed by a low one; lone halves do not count).
+inline bool SplitsPair(const QString& S, qsizetype AX) {
+  return AX > 0 && AX < S.size() && S[AX - 1].isHighSurrogate() && S[AX].isLowSurrogate();
+}
+// The code units of the character that starts at AX: 2 for a surrogate pair, else 1.
+inline int CharUnits(const QString& S, qsizetype AX) { return SplitsPair(S, AX + 1) ? 2 : 1; }
+// Column AX moved off the middle of a pair: forward past it, or back before it.
+inline int WholeCharColumn(const QString& S, int AX, bool AForward) {
+  return SplitsPair(S, AX) ? (AForward ? AX + 1 : AX - 1) : AX;
+}
 inline QString Blanks(int ACount) { return ACount > 0 ? QString(ACount, u' ') : QString(); }
 // The characters that end a token when no control refines the set: blank,
 // quotes, brackets and the punctuation , . : ; =

@@ -261,6 +261,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   // double-click comes to the control once the list has closed, and it and
   // its release are swallowed.
   bool FSwallowListClick = false;
+  QChar FHighSurrogate;  // the first half of a character typed in two key characters
   bool FSwallowRelease = false;
   quint64 FListClickTime = 0;
   QPointF FListClickAt;

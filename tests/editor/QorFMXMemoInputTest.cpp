@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -271,6 +273,66 @@ TEST_F(TInput, TypingAndCommandKeys) {
   Key(Qt::Key_End);
   EXPECT_EQ(Memo.Lines().Count(), 0);
   EXPECT_EQ(Memo.CurX(), 0);
+}
+
+// A character outside the first plane is two code units; keys, the mouse and
+// the caret setters treat it as one character, and no edit splits it.
+TEST_F(TInput, CharactersOutsideTheFirstPlaneStayWhole) {
+  const QString E = QString::fromUtf16(u"\U0001F600");
+  const QString Start = "x" + E + "y";
+  Load({Start});
+  const QStringList Moves[] = {{"R", "1"}, {"R", "3"}, {"R", "4"}, {"L", "3"}, {"L", "1"}, {"SR", "3"}};
+  for (const QStringList& M : Moves) {
+    Key(M[0].endsWith(u'R') ? Qt::Key_Right : Qt::Key_Left, M[0].startsWith(u'S') ? Qt::ShiftModifier
+                                                                                 : Qt::NoModifier);
+    EXPECT_EQ(Memo.CurX(), M[1].toInt()) << M.join(u' ').toStdString();
+  }
+  EXPECT_EQ(Selected(), E);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Selected(), "x");
+  // Typed between two characters, then Backspace and Delete next to it.
+  Memo.SetCursor(3, 0);
+  Key(Qt::Key_unknown, {}, E);
+  EXPECT_EQ(Text(), QStringList{"x" + E + E + "y"});
+  EXPECT_EQ(Memo.CurX(), 5);
+  Key(Qt::Key_Backspace, {}, "\b");
+  EXPECT_EQ(Text(), QStringList{Start});
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Delete, {}, "\x7f");
+  EXPECT_EQ(Text(), QStringList{"xy"});
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{Start});
+  // Caret setters and clicks between the halves land beside the character.
+  Memo.SetCursor(2, 0);
+  EXPECT_NE(Memo.CurX(), 2);
+  Click(2, 0);
+  EXPECT_NE(Memo.CurX(), 2);
+  // Overwrite: one character replaces one character, one step each.
+  Key(Qt::Key_Insert);
+  Memo.SetCursor(1, 0);
+  Type("a");
+  EXPECT_EQ(Text(), QStringList{"xay"});
+  Memo.SetCursor(0, 0);
+  Key(Qt::Key_unknown, {}, E);
+  EXPECT_EQ(Text(), QStringList{E + "ay"});
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{"xay"});
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{Start});
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{E + "ay"});
+  // The file holds the characters as they are.
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath("e.txt");
+  Memo.Lines().SaveToFile(File);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = F.readAll();
+  EXPECT_TRUE(Bytes.startsWith((E + "ay").toUtf8())) << Bytes.toHex().toStdString();
 }
 
 TEST_F(TInput, CtrlUpScrollsTheViewAndTheCaret) {

@@ -15,9 +15,10 @@ class TSession {
   TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond, const QString& AAlphabet)
       : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond), FAlphabet(AAlphabet) {}
 
-  void Step() {
+  int Step() {
     PlaceCaret();
-    switch (Pick(16)) {
+    const int Kind = Pick(16);
+    switch (Kind) {
       case 0: case 1: Type(); break;
       case 2: Enter(); break;
       case 3: Repeat([&] { FMemo.BackspaceChar(); }); break;
@@ -34,6 +35,7 @@ class TSession {
       case 14: InOverwriteMode([&] { Repeat([&] { FMemo.InsertTab(false); }); }); break;
       case 15: UndoSomeAndGoOn(); break;
     }
+    return Kind;
   }
 
  private:
@@ -57,14 +59,22 @@ class TSession {
     for (int I = Pick(4) + 1; I > 0; --I) AAction();
   }
 
+  // Whole characters of the alphabet (a surrogate pair is one).
+  QString Char() {
+    qsizetype I = Pick(FAlphabet.size());
+    if (memo::SplitsPair(FAlphabet, I)) --I;
+    return FAlphabet.mid(I, memo::CharUnits(FAlphabet, I));
+  }
+
   QString Text() {
     QString S;
-    for (int I = Pick(5) + 1; I > 0; --I) S += FAlphabet[Pick(FAlphabet.size())];
+    for (int I = Pick(5) + 1; I > 0; --I) S += Char();
     return S;
   }
 
   void Type() {
-    for (QChar C : Text()) FMemo.InsertChar(C);
+    const QString S = Text();
+    for (qsizetype I = 0; I < S.size(); I += memo::CharUnits(S, I)) FMemo.InsertChar(S.mid(I, memo::CharUnits(S, I)));
   }
 
   void Enter() {
@@ -121,6 +131,18 @@ class TSession {
   }
 };
 
+// Halves of surrogate pairs standing alone.
+int LoneHalves(const QStringList& ALines) {
+  int N = 0;
+  for (const QString& S : ALines)
+    for (qsizetype I = 0; I < S.size(); ++I)
+      if (S[I].isSurrogate()) {
+        if (memo::CharUnits(S, I) == 2) ++I;
+        else ++N;
+      }
+  return N;
+}
+
 QStringList Trimmed(const QStringList& ALines) {
   QStringList R;
   for (const QString& S : ALines) R << memo::TrimRightBlanks(S);
@@ -148,7 +170,14 @@ void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300,
     Load(Memo, Start);
     TSession Session(Memo, Seed, ABeyond, AAlphabet);
     const int Steps = 1 + static_cast<int>(Seed % 40);
-    for (int I = 0; I < Steps; ++I) Session.Step();
+    const int Lone = LoneHalves(Start);
+    for (int I = 0; I < Steps; ++I) {
+      const QStringList Before = LinesOf(Memo);
+      const int Kind = Session.Step();
+      ASSERT_LE(LoneHalves(LinesOf(Memo)), Lone) << "seed " << Seed << " step " << I << " kind " << Kind << "\n"
+                                                 << testing::PrintToString(Before) << "\n"
+                                                 << testing::PrintToString(LinesOf(Memo));
+    }
     ASSERT_LT(Memo.UndoList().Count(), Memo.UndoLimit()) << Seed;
     const QStringList Final = LinesOf(Memo);
     Changed += Final != Start;
