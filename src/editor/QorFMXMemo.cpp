@@ -366,9 +366,14 @@ void TQorFMXMemo::StylerRemoved(TQorFMXMemoCustomStyler* AStyler) {
 
 // ---- clipboard and anchors ----------------------------------------------------------------
 
+// Other programs read the platform's own line break; the selection holds CR LF.
 void TQorFMXMemo::CopyToClipboard() {
-  const QString Text = Selection();
-  if (!Text.isEmpty()) QGuiApplication::clipboard()->setText(Text);
+  QString Text = Selection();
+  if (Text.isEmpty()) return;
+#ifndef Q_OS_WIN
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+  QGuiApplication::clipboard()->setText(Text);
 }
 
 void TQorFMXMemo::CutToClipboard() {

@@ -22,6 +22,13 @@ namespace {
 
 constexpr double W = 8, H = 16;  // the fixture's cell
 
+// The line break other programs read from the clipboard.
+#ifdef Q_OS_WIN
+const QString ClipBreak = "\r\n";
+#else
+const QString ClipBreak = "\n";
+#endif
+
 class TInput : public ::testing::Test {
  protected:
   void SetUp() override { Prepare(Memo); }
@@ -163,6 +170,42 @@ TEST_F(TInput, InsertKeysAndShiftDelete) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), " two");
   EXPECT_EQ(Asked.size(), 2u);
   EXPECT_TRUE(Memo.Modified());
+}
+
+// Copies carry the platform's line break; pastes take any kind, and the
+// document keeps its own kind when it is saved.
+TEST_F(TInput, ClipboardLineBreaks) {
+  const QString& Break = ClipBreak;
+  Load({"ab", "cd", "ef"});
+  Memo.SetSelectionRange(1, 0, 1, 2);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "b" + Break + "cd" + Break + "e");
+  const struct {
+    const char* Pasted;
+    QStringList Want;
+  } Cases[] = {
+      {"1\r\n2", {"1", "2"}}, {"1\r2", {"1", "2"}}, {"1\n2", {"1", "2"}}, {"1\n\r\n\r2", {"1", "", "", "2"}}};
+  for (const auto& C : Cases) {
+    Load({""});
+    QGuiApplication::clipboard()->setText(C.Pasted);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), C.Want) << C.Pasted;
+  }
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath("crlf.txt");
+  {
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("a\r\nb\r\n");
+  }
+  Memo.Lines().LoadFromFile(File);
+  Memo.SetCursor(1, 0);
+  QGuiApplication::clipboard()->setText("x\ny\rz");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  Memo.Lines().SaveToFile(File);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(F.readAll(), "ax\r\ny\r\nz\r\nb\r\n");
 }
 
 TEST_F(TInput, TabIndentsTheSelectedLinesWhicheverWayTheSelectionWasMade) {
@@ -485,7 +528,7 @@ TEST_F(TInput, ReadOnlyRefusesEditingKeysOnly) {
   }
   EXPECT_EQ(Selected(), "line 0\r\nl");
   EXPECT_TRUE(Key(Qt::Key_C, Qt::ControlModifier, "\x03"));
-  EXPECT_EQ(QApplication::clipboard()->text(), "line 0\r\nl");
+  EXPECT_EQ(QApplication::clipboard()->text(), "line 0" + ClipBreak + "l");
   EXPECT_TRUE(Key(Qt::Key_A, Qt::ControlModifier, "\x01"));
   EXPECT_EQ(Memo.SelEndY(), 99);
   EXPECT_EQ(Text(), Many);
