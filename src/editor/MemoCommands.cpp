@@ -82,8 +82,11 @@ void TMemoCore::DeleteSelection() {
 }
 
 void TMemoCore::InsertPlain(const QString& AValue, int AX, int AY, bool& ARemoved) {
-  const QString Value = ExpandTabs(AValue, FTabSize);
-  const QStringList Pieces = memo::SplitPieces(Value);
+  // Tabs reach the next tab stop of the column where their piece lands.
+  const bool Block = FSelectionMode == TSelectionMode::smBlock;
+  QStringList Pieces = memo::SplitPieces(AValue);
+  for (qsizetype I = 0; I < Pieces.size(); ++I) Pieces[I] = ExpandTabs(Pieces[I], FTabSize, I == 0 || Block ? AX : 0);
+  const QString& Value = Pieces.first();
   QString Line = (*FLines)[AY];
   if (Line.size() < AX) Line += Blanks(AX - static_cast<int>(Line.size()));
   if (FSelectionMode == TSelectionMode::smBlock && Pieces.size() > 1) {

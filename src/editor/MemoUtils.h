@@ -61,8 +61,9 @@ inline QString Blanks(int ACount) { return ACount > 0 ? QString(ACount, u' ') : 
 // The characters that end a token when no control refines the set: blank,
 // quotes, brackets and the punctuation , . : ; =
 bool IsDefaultTokenBoundary(QChar ACh);
-// Each tab becomes ATabSize blanks (no alignment to tab stops).
-QString ExpandTabs(const QString& S, int ATabSize);
+// Each tab becomes the blanks up to the next tab stop (every ATabSize
+// columns); S is (part of) one line and starts at column AStartColumn.
+QString ExpandTabs(const QString& S, int ATabSize, int AStartColumn = 0);
 
 inline int GetRValue(TAlphaColor C) { return (C >> 16) & 0xFF; }
 inline int GetGValue(TAlphaColor C) { return (C >> 8) & 0xFF; }
