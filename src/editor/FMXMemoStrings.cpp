@@ -546,6 +546,7 @@ void TFMXMemoStrings::TrimAllLines() {
     CountLength(Rec.size(), 1);
     if (WasBorrowed) DropBorrowed(1, OwnedCost(Line.size()));
     LinesTouched(I, I + 1);
+    if (Memo) Memo->LineShortened(I, Rec.size(), static_cast<int>(Line.size()));
     Changed();
   }
 }

@@ -399,7 +399,10 @@ std::vector<int> TMemoCore::DoBlockIndent(int AFromLine, int AToLine, int AInden
     } else {
       const int N = qMin(LeadingBlanks(Line), -AIndent);
       Removed.push_back(N);
-      if (N > 0) PutLine(Y, Line.mid(N));
+      if (N > 0) {
+        PutLine(Y, Line.mid(N));
+        ShiftPositions(Y, N);
+      }
     }
   }
   return Removed;

@@ -267,6 +267,28 @@ void TMemoCore::PutLine(int ALine, const QString& AText) { FLines->Put(ALine, AT
 
 void TMemoCore::UpdateMaxLength() { FMaxLength = FLines->MaxLength(); }
 
+// ---- positions that follow the text ----------------------------------------------------
+
+void TMemoCore::ShiftPositions(int ALine, int ARemoved) {
+  auto Shift = [&](int& AX, int AY) {
+    if (AY == ALine) AX = qMax(AX - ARemoved, 0);
+  };
+  Shift(FCurX, FCurY);
+  Shift(FSelStartX, FSelStartY);
+  Shift(FSelEndX, FSelEndY);
+  Shift(FPrevSelX, FPrevSelY);
+}
+
+void TMemoCore::LineShortened(int ALine, int ANewLength, int AOldLength) {
+  auto Clamp = [&](int& AX, int AY) {
+    if (AY == ALine && AX > ANewLength && AX <= AOldLength) AX = ANewLength;
+  };
+  Clamp(FCurX, FCurY);
+  Clamp(FSelStartX, FSelStartY);
+  Clamp(FSelEndX, FSelEndY);
+  Clamp(FPrevSelX, FPrevSelY);
+}
+
 // ---- caret setters -------------------------------------------------------------------
 
 void TMemoCore::SetCurY(int AValue) {

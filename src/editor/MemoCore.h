@@ -340,6 +340,11 @@ class TMemoCore {
   void RestoreLine(int AIndex, const QString& AText, bool AInPlace);
   std::vector<int> DoBlockIndent(int AFromLine, int AToLine, int AIndent,
                                  const std::vector<int>* ARestore);
+  // The caret and the selection ends follow the text they stand on: on line
+  // ALine, after ARemoved leading characters went, or after the line was cut
+  // from AOldLength to ANewLength (positions beyond the old end stay).
+  void ShiftPositions(int ALine, int ARemoved);
+  void LineShortened(int ALine, int ANewLength, int AOldLength);
   // The view's limits over the current text, and scrolling within them
   // without moving the caret.
   int MaxTopLine() const;

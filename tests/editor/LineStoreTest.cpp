@@ -509,7 +509,7 @@ TEST_F(LineStoreFiles, SaveTrimsTheEditorBufferToo) {
     else Memo.Lines().SaveToFile(Path("t.txt"));
     EXPECT_EQ(Dump(Memo), "abc|d|e");
     EXPECT_EQ(Read(Path("t.txt")), QByteArray("abc\nd\ne\n"));
-    EXPECT_EQ(Memo.CurX(), 6);
+    EXPECT_EQ(Memo.CurX(), 3);  // on trimmed blanks: back to the line's new end
     EXPECT_FALSE(Memo.CanUndo());
     EXPECT_EQ(TextChanges, 1);
   }

@@ -1,6 +1,8 @@
 // Undo steps and the undo list: merging, limits, linking, and the mended cases.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "editor/MemoTestUtil.h"
 
 using namespace memotest;
@@ -363,6 +365,41 @@ TEST(Undo, BlockIndentAndUnindent) {
   EXPECT_EQ(Dump(Memo), "a|    b|      c|    |d");
   Memo.Undo();
   EXPECT_EQ(Dump(Memo), "a|b|  c||d");
+}
+
+// Unindent moves the caret and the selection with their text, and a save's
+// trim pulls them back to the line's new end: no later key pads the line
+// outside the history, and undo reaches the start.
+TEST(Undo, CaretAndSelectionFollowUnindentAndTrim) {
+  for (const bool AutoExpand : {true, false}) {
+    TMemoCore Memo;
+    Memo.SetAutoExpand(AutoExpand);
+    Load(Memo, {"    ab", "cd"});
+    Memo.SetCursor(6, 0);
+    Memo.SetSelectionRange(5, 0, 6, 0);
+    Memo.BlockIndent(0, 0, -4, true);
+    EXPECT_EQ(Memo.CurX(), 2);
+    EXPECT_EQ(Memo.Selection(), "b");
+    Memo.DeleteChar(-1, -1);
+    EXPECT_EQ(Dump(Memo), "abcd");
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(Dump(Memo), "    ab|cd") << AutoExpand;
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(Dump(Memo), "abcd") << AutoExpand;
+
+    QTemporaryDir Dir;
+    Load(Memo, {"ab   ", "x"});
+    Memo.SetCursor(5, 0);
+    Memo.SetSelectionRange(1, 0, 4, 0);
+    Memo.Lines().SaveToFile(Dir.filePath("t.txt"));
+    EXPECT_EQ(Dump(Memo), "ab|x");
+    EXPECT_EQ(Memo.CurX(), 2);
+    EXPECT_EQ(Memo.SelEndX(), 2);
+    EXPECT_EQ(Memo.Selection(), "b");
+    Memo.DeleteChar(-1, -1);
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(Dump(Memo), "ab|x") << AutoExpand;
+  }
 }
 
 TEST(Undo, DeleteLineCases) {
