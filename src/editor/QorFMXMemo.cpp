@@ -211,7 +211,41 @@ void TQorFMXMemo::SetGutterScale(double AValue) {
 }
 
 int TQorFMXMemo::GutterPixels() const {
-  return FGutterVisible ? qRound(FGutterWidth * FGutterScale) : 0;
+  if (!FGutterVisible) return 0;
+  return qMax(qRound(FGutterWidth * FGutterScale), LineNumberPixels());
+}
+
+// The width the widest line number of the text takes in the gutter font, with
+// the gutter's margins and the room for a mark at its right edge. The widest
+// digit stands for every digit, so the width changes only with the count of digits.
+int TQorFMXMemo::LineNumberPixels() const {
+  if (!FGutter.ShowLineNumbers()) return 0;
+  const int Largest = qMax(FLines->Count(), 1) - 1 + FGutter.LineNumberStart();
+  QString Label = TMemoPainter::FormatLineNumber(FGutter, Largest) + FGutter.NumberSuffix();
+  for (QChar& C : Label)
+    if (C.isDigit()) C = u'0';
+  const QFont& Font = FGutter.Font();
+  const QString Key = Font.key() + u'|' + QString::number(FCellSize.H) + u'|' + Label;
+  if (Key == FLineNumberKey) return FLineNumberPixels;
+  const QFontMetricsF Metrics(Font);
+  double Digit = 0;
+  for (char16_t C = u'0'; C <= u'9'; ++C) Digit = qMax(Digit, Metrics.horizontalAdvance(QChar(C)));
+  double Width = 0;
+  for (const QChar C : Label) Width += C == u'0' ? Digit : Metrics.horizontalAdvance(C);
+  FLineNumberKey = Key;
+  FLineNumberPixels = static_cast<int>(std::ceil(2 + Width + 2 + TMemoPainter::MarkSize(FCellSize.H) + 3));
+  return FLineNumberPixels;
+}
+
+// The margin follows the gutter's width whenever the text or the gutter's font changes it.
+void TQorFMXMemo::UpdateGutterWidth() {
+  if (FUpdatingGutter || !FGutterWidget) return;
+  const int Pixels = GutterPixels();
+  if (Pixels == viewportMargins().left()) return;
+  FUpdatingGutter = true;
+  setViewportMargins(Pixels, 0, 0, 0);
+  UpdateViewMetrics();
+  FUpdatingGutter = false;
 }
 
 void TQorFMXMemo::GutterMouseDown(double AY) {
@@ -226,6 +260,7 @@ void TQorFMXMemo::GutterDblClick() {
 // ---- scroll bars and caret --------------------------------------------------------------
 
 void TQorFMXMemo::ViewScrollBarsChanged(const TScrollBarInfo& AInfo) {
+  UpdateGutterWidth();
   FApplyingScroll = true;
   const int VPage = qMax(1, static_cast<int>(std::floor(AInfo.VertViewport)));
   QScrollBar* V = verticalScrollBar();
@@ -286,6 +321,7 @@ void TQorFMXMemo::SetCaretColor(TAlphaColor AValue) {
 
 void TQorFMXMemo::UpdateMemo() {
   TMemoCore::UpdateMemo();
+  UpdateGutterWidth();
   viewport()->update();
   if (FGutterWidget) FGutterWidget->update();
 }

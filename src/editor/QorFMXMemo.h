@@ -70,7 +70,11 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void SetGutterScale(double AValue);
   double GutterScale() const { return FGutterScale; }
   // The gutter's width on the screen: 0 while it is hidden.
+  // The gutter's width in pixels: the width setting (scaled), or more when the
+  // largest line number needs it; 0 when hidden.
   int GutterPixels() const;
+  int LineNumberPixels() const;
+  void UpdateGutterWidth();
   void GutterMouseDown(double AY);
   void GutterDblClick();
 
@@ -276,6 +280,9 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   TMemoGutterWidget* FGutterWidget = nullptr;
   bool FGutterVisible = true;
   int FGutterWidth = 50;
+  bool FUpdatingGutter = false;
+  mutable QString FLineNumberKey;  // what FLineNumberPixels was measured for
+  mutable int FLineNumberPixels = 0;
   double FGutterScale = 1.0;
   bool FAdaptToStyle = false;
   QTimer FBlinkTimer;
