@@ -131,11 +131,15 @@ void TMemoCore::SetSelection(const QString& AValue) {
   // The insertion point is the caret: after a removal it stands at the start
   // of the removed range, else where the user left it.
   const int X0 = qMax(FCurX, 0), Y0 = FCurY;
+  const int OldLength = FLines->LineLength(Y0);
   const bool Block0 = FSelectionMode == TSelectionMode::smBlock;
   InsertPlain(AValue, X0, Y0, Removed);
   FModified = true;
-  if (!Block0)
-    FUndoList->Add(std::make_unique<TPasteUndo>(X0, Y0, FCurX, FCurY, AValue, Removed));
+  if (!Block0) {
+    // Blanks up to a caret beyond the line's end are part of the insertion.
+    const int Pad = qMax(X0 - OldLength, 0);
+    FUndoList->Add(std::make_unique<TPasteUndo>(X0 - Pad, Y0, FCurX, FCurY, Blanks(Pad) + AValue, Removed));
+  }
   ClearSelection();
 }
 
@@ -156,7 +160,14 @@ void TMemoCore::InsertChar(const QString& AChar) {
   bool Overwritten = false;
   int NewX = FCurX;
   if (C != u'\t') {
-    if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+    QString Pad;
+    if (Line.size() < FCurX) {
+      // The blanks up to a caret beyond the end are part of what is typed:
+      // undo takes them away with the character.
+      Pad = Blanks(FCurX - static_cast<int>(Line.size()));
+      X0 = static_cast<int>(Line.size());
+      Line += Pad;
+    }
     if (FOverwrite && FCurX < Line.size()) {
       // One character (one or two code units) for one: one step.
       const int Old = CharUnits(Line, FCurX);
@@ -164,7 +175,7 @@ void TMemoCore::InsertChar(const QString& AChar) {
       Line.replace(FCurX, Old, AChar);
       Overwritten = true;
     } else {
-      Insertion = AChar;
+      Insertion = Pad + AChar;
       Line.insert(FCurX, AChar);
     }
     NewX = FCurX + static_cast<int>(AChar.size());

@@ -352,6 +352,20 @@ void TMemoCore::SetCurX(int AValue) {
   if (FCaretVisible) UpdateCaret(true);
 }
 
+void TMemoCore::PlaceCaret(int AX, int AY) {
+  EnsureLine();
+  const int Y = qBound(0, AY, FLines->Count() - 1);
+  const QString Line = (*FLines)[Y];
+  int X = qBound(0, AX, FAutoExpand ? qMax<int>(Line.size(), MaxCaretColumn) : static_cast<int>(Line.size()));
+  X = WholeCharColumn(Line, X, false);
+  if (X == FCurX && Y == FCurY) return;
+  FCurX = X;
+  FCurY = Y;
+  DoCursorChange();
+  ScrollCaretIntoView();
+  if (FCaretVisible) UpdateCaret(true);
+}
+
 void TMemoCore::SetCursor(int ACurX, int ACurY) {
   ClearSelection();
   FCurX = 0;

@@ -191,6 +191,9 @@ class TMemoCore {
   void SetCurX(int AValue);
   void SetCurY(int AValue);
   void SetCursor(int ACurX, int ACurY);
+  // Puts the caret at a position as it stands, without padding the line (beyond
+  // its end only with AutoExpand); undo and redo place the caret so.
+  void PlaceCaret(int AX, int AY);
   int SelStartX() const { return FSelStartX; }
   int SelStartY() const { return FSelStartY; }
   int SelEndX() const { return FSelEndX; }

@@ -58,12 +58,9 @@ TUndo::TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText)
 
 bool TUndo::Append(TUndo&) { return false; }
 
-// Through the setters, as a click would: a position beyond a line's end pads
-// the line, which gives Redo back the blanks the original click had padded.
-void TUndo::MoveCaret(int AX, int AY) {
-  Memo->SetCurY(AY);
-  Memo->SetCurX(AX);
-}
+// Without padding: a step's own command pads the line where the original did,
+// so that replaying it changes exactly what the original changed.
+void TUndo::MoveCaret(int AX, int AY) { Memo->PlaceCaret(AX, AY); }
 
 void TUndo::Undo() {
   if (!Memo) return;
@@ -253,6 +250,20 @@ void TIndentUndo::PerformUndo() {
 }
 
 void TIndentUndo::PerformRedo() { Memo->BlockIndent(FSelRowFrom, FSelRowTo, FIndent, false); }
+
+void TTrimUndo::PerformUndo() {
+  TBlockGuard Block(*Memo);
+  TFMXMemoStrings& Lines = Memo->Lines();
+  for (const TTrimmed& T : FTrimmed)
+    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, Lines[T.Line] + T.Tail);
+}
+
+void TTrimUndo::PerformRedo() {
+  TBlockGuard Block(*Memo);
+  TFMXMemoStrings& Lines = Memo->Lines();
+  for (const TTrimmed& T : FTrimmed)
+    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, Lines[T.Line].chopped(qMin(T.Tail.size(), Lines[T.Line].size())));
+}
 
 // ---- TVellUndoList ---------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "editor/MemoTestUtil.h"
 
@@ -399,6 +400,56 @@ TEST(Undo, CaretAndSelectionFollowUnindentAndTrim) {
     Memo.DeleteChar(-1, -1);
     while (Memo.CanUndo()) Memo.Undo();
     EXPECT_EQ(Dump(Memo), "ab|x") << AutoExpand;
+  }
+}
+
+// Redo replays exactly what was undone: wherever the caret stood (past a
+// line's end without padding) and whatever a save trimmed meanwhile.
+TEST(Undo, RedoAllGivesTheTextBeforeTheUndos) {
+  QTemporaryDir Dir;
+  const struct {
+    const char* Name;
+    QStringList Start;
+    std::function<void(TMemoCore&)> Edit;
+  } Cases[] = {
+      {"caret past the end after Up",
+       {"", "ab"},
+       [](TMemoCore& M) {
+         M.SetCursor(2, 1);
+         M.MoveCaret(0, -1, false);
+         M.InsertNewLine();
+         M.BackspaceChar();
+       }},
+      {"save trims between the steps",
+       {"a"},
+       [&](TMemoCore& M) {
+         M.KeyEnd(false);
+         M.InsertChar(u' ');
+         M.InsertNewLine();
+         M.Lines().SaveToFile(Dir.filePath("b.txt"));
+         M.BackspaceChar();
+       }},
+      {"save trims after typing past the end",
+       {"ab", "cdef"},
+       [&](TMemoCore& M) {
+         M.SetCursor(4, 1);
+         M.MoveCaret(0, -1, false);
+         M.InsertChar(u'x');
+         M.InsertChar(u' ');
+         M.Lines().SaveToFile(Dir.filePath("c.txt"));
+         M.DeleteChar(-1, -1);
+         M.InsertNewLine();
+       }},
+  };
+  for (const auto& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, C.Start);
+    C.Edit(Memo);
+    const QStringList Final = LinesOf(Memo);
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(LinesOf(Memo), C.Start) << C.Name;
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(LinesOf(Memo), Final) << C.Name;
   }
 }
 
