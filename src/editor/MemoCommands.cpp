@@ -407,6 +407,7 @@ std::vector<int> TMemoCore::DoBlockIndent(int AFromLine, int AToLine, int AInden
       if (I < ARestore->size() && (*ARestore)[I] > 0) PutLine(Y, Blanks((*ARestore)[I]) + Line);
     } else if (AIndent >= 1) {
       PutLine(Y, Blanks(AIndent) + Line);
+      ShiftPositions(Y, -AIndent);
     } else {
       const int N = qMin(LeadingBlanks(Line), -AIndent);
       Removed.push_back(N);

@@ -271,7 +271,8 @@ void TMemoCore::UpdateMaxLength() { FMaxLength = FLines->MaxLength(); }
 
 void TMemoCore::ShiftPositions(int ALine, int ARemoved) {
   auto Shift = [&](int& AX, int AY) {
-    if (AY == ALine) AX = qMax(AX - ARemoved, 0);
+    // A position at the line's start stays there when blanks come in front.
+    if (AY == ALine && (ARemoved > 0 || AX > 0)) AX = qMax(AX - ARemoved, 0);
   };
   Shift(FCurX, FCurY);
   Shift(FSelStartX, FSelStartY);
@@ -364,6 +365,25 @@ void TMemoCore::PlaceCaret(int AX, int AY) {
   DoCursorChange();
   ScrollCaretIntoView();
   if (FCaretVisible) UpdateCaret(true);
+}
+
+void TMemoCore::KeepCaretInText() {
+  const int N = FLines->Count();
+  auto Keep = [&](int& AX, int& AY) {
+    AY = qBound(0, AY, qMax(N - 1, 0));
+    AX = qMax(AX, 0);
+    if (N == 0) {
+      AX = 0;
+      return;
+    }
+    const QString Line = (*FLines)[AY];
+    if (!FAutoExpand) AX = qMin<int>(AX, Line.size());
+    AX = WholeCharColumn(Line, AX, false);
+  };
+  Keep(FCurX, FCurY);
+  Keep(FSelStartX, FSelStartY);
+  Keep(FSelEndX, FSelEndY);
+  Keep(FPrevSelX, FPrevSelY);
 }
 
 void TMemoCore::SetCursor(int ACurX, int ACurY) {

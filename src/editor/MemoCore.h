@@ -194,6 +194,9 @@ class TMemoCore {
   // Puts the caret at a position as it stands, without padding the line (beyond
   // its end only with AutoExpand); undo and redo place the caret so.
   void PlaceCaret(int AX, int AY);
+  // Brings the caret and the selection ends onto existing lines, off the middle
+  // of a character, and (without AutoExpand) inside their lines.
+  void KeepCaretInText();
   int SelStartX() const { return FSelStartX; }
   int SelStartY() const { return FSelStartY; }
   int SelEndX() const { return FSelEndX; }
@@ -344,7 +347,8 @@ class TMemoCore {
   std::vector<int> DoBlockIndent(int AFromLine, int AToLine, int AIndent,
                                  const std::vector<int>* ARestore);
   // The caret and the selection ends follow the text they stand on: on line
-  // ALine, after ARemoved leading characters went, or after the line was cut
+  // ALine, after ARemoved leading characters went (came, when negative; a
+  // position at the line's start stays there), or after the line was cut
   // from AOldLength to ANewLength (positions beyond the old end stay).
   void ShiftPositions(int ALine, int ARemoved);
   void LineShortened(int ALine, int ANewLength, int AOldLength);

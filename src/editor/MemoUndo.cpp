@@ -341,6 +341,7 @@ void TVellUndoList::Undo() {
     }
     ++FPos;
   }
+  if (FMemo) FMemo->KeepCaretInText();
   Changed();
 }
 
@@ -356,6 +357,7 @@ void TVellUndoList::Redo() {
       FItems[FPos]->Redo();
     }
   }
+  if (FMemo) FMemo->KeepCaretInText();
   Changed();
 }
 
