@@ -137,6 +137,13 @@ void TInsertCharUndo::PerformRedo() {
       continue;
     }
     Memo->SplitLineAtCaret();
+    // The split-off rest never ended in blanks (the new line trims them, and
+    // a trim starts a step of its own): any there now the caret padded later.
+    if (!FHasTrim) {
+      const int Y = Memo->CurY();
+      const QString Rest = Memo->Lines()[Y];
+      if (const QString Kept = memo::TrimRightBlanks(Rest); Kept.size() != Rest.size()) Memo->PutLine(Y, Kept);
+    }
     if (I == 0 && FHasTrim) {
       const int Y = Memo->CurY();
       // Trimmed again rather than cut by the recorded lengths: blanks that
@@ -201,6 +208,11 @@ void TDeleteCharUndo::PerformRedo() {
     const int X = Memo->CurX(), Y = Memo->CurY();
     if (Ch != u'\r' && Y < Lines.Count() && X >= Lines.LineLength(Y))
       Memo->PutLine(Y, Lines[Y] + memo::Blanks(X + 1 - Lines.LineLength(Y)));
+    // A join happened at the line's end: only blanks the caret padded later
+    // can stand after it now, and they go first.
+    if (Ch == u'\r' && Y < Lines.Count() && X < Lines.LineLength(Y) &&
+        memo::TrimRightBlanks(Lines[Y]).size() <= X)
+      Memo->PutLine(Y, Lines[Y].left(X));
     Memo->DeleteChar(-1, -1);
   }
 }
@@ -261,8 +273,10 @@ void TTrimUndo::PerformUndo() {
 void TTrimUndo::PerformRedo() {
   TBlockGuard Block(*Memo);
   TFMXMemoStrings& Lines = Memo->Lines();
+  // Trimmed again rather than cut by the recorded length: blanks the caret
+  // padded outside the history may be missing now.
   for (const TTrimmed& T : FTrimmed)
-    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, Lines[T.Line].chopped(qMin(T.Tail.size(), Lines[T.Line].size())));
+    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, memo::TrimRightControl(Lines[T.Line]));
 }
 
 // ---- TVellUndoList ---------------------------------------------------------------------

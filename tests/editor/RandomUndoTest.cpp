@@ -325,7 +325,8 @@ class TKeySession {
   void Tab() {
     if (Pick(2)) {
       // A selection over several lines: the dialog key's block indent.
-      const int A = Pick(FMemo.Lines().Count()), B = Pick(FMemo.Lines().Count());
+      const int N = qMax(FMemo.Lines().Count(), 1);
+      const int A = Pick(N), B = Pick(N);
       FMemo.BlockIndent(qMin(A, B), qMax(A, B), Pick(2) ? FMemo.TabSize() : -FMemo.TabSize(), true);
     } else {
       FMemo.InsertTab(Pick(2));
