@@ -336,7 +336,7 @@ void TMemoCore::SetCurX(int AValue) {
       }
     }
     // Never between the halves of a character: on past it when moving right.
-    AValue = WholeCharColumn((*FLines)[FCurY], AValue, AValue > OldX);
+    if (AValue < Len) AValue = WholeCharColumn(Line, AValue, AValue > OldX);
     UpdateMaxLength();
     EndRefreshSuppressed(Saved);
   } else if (FAutoExpand) {
