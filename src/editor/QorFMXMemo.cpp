@@ -64,6 +64,10 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
   FPainter->SetFont(FFont);
   FGutterWidget = new TMemoGutterWidget(this);
   setViewportMargins(GutterPixels(), 0, 0, 0);
+  FGutter.OnChange = [this] {
+    FGutterDirty = true;
+    Invalidate();
+  };
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
     if (!FApplyingScroll) VertScrollChange(V);
   });
@@ -149,6 +153,7 @@ void TQorFMXMemo::UpdateCellSize() {
   const QFontMetricsF Metrics(FFont);
   FCellSize.W = Metrics.horizontalAdvance(QLatin1Char('W'));
   FCellSize.H = Metrics.height() + FLineSpacing;
+  FGutterDirty = true;
   if (FGutterWidget) UpdateViewMetrics();
 }
 
@@ -221,18 +226,23 @@ int TQorFMXMemo::GutterPixels() const {
 int TQorFMXMemo::LineNumberPixels() const {
   if (!FGutter.ShowLineNumbers()) return 0;
   const int Largest = qMax(FLines->Count(), 1) - 1 + FGutter.LineNumberStart();
+  int Digits = Largest < 0 ? 2 : 1;
+  for (int N = Largest; N >= 10 || N <= -10; N /= 10) ++Digits;
+  const QFont& Font = FGutter.Font();
+  // Measured again only when the count of digits, the font or the row height changes.
+  const TLineNumberShape Shape{Digits, FGutter.ShowLeadingZeros() ? FGutter.DigitCount() : 0, FCellSize.H,
+                               FGutter.NumberSuffix()};
+  if (Shape == FLineNumberShape && Font == FLineNumberFont) return FLineNumberPixels;
   QString Label = TMemoPainter::FormatLineNumber(FGutter, Largest) + FGutter.NumberSuffix();
   for (QChar& C : Label)
     if (C.isDigit()) C = u'0';
-  const QFont& Font = FGutter.Font();
-  const QString Key = Font.key() + u'|' + QString::number(FCellSize.H) + u'|' + Label;
-  if (Key == FLineNumberKey) return FLineNumberPixels;
   const QFontMetricsF Metrics(Font);
   double Digit = 0;
   for (char16_t C = u'0'; C <= u'9'; ++C) Digit = qMax(Digit, Metrics.horizontalAdvance(QChar(C)));
   double Width = 0;
   for (const QChar C : Label) Width += C == u'0' ? Digit : Metrics.horizontalAdvance(C);
-  FLineNumberKey = Key;
+  FLineNumberShape = Shape;
+  FLineNumberFont = Font;
   FLineNumberPixels = static_cast<int>(std::ceil(2 + Width + 2 + TMemoPainter::MarkSize(FCellSize.H) + 3));
   return FLineNumberPixels;
 }
@@ -240,6 +250,10 @@ int TQorFMXMemo::LineNumberPixels() const {
 // The margin follows the gutter's width whenever the text or the gutter's font changes it.
 void TQorFMXMemo::UpdateGutterWidth() {
   if (FUpdatingGutter || !FGutterWidget) return;
+  // Only a new line count or a gutter or font change can change the width.
+  if (!FGutterDirty && FLines->Count() == FGutterCountSeen) return;
+  FGutterDirty = false;
+  FGutterCountSeen = FLines->Count();
   const int Pixels = GutterPixels();
   if (Pixels == viewportMargins().left()) return;
   FUpdatingGutter = true;

@@ -281,7 +281,17 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   bool FGutterVisible = true;
   int FGutterWidth = 50;
   bool FUpdatingGutter = false;
-  mutable QString FLineNumberKey;  // what FLineNumberPixels was measured for
+  bool FGutterDirty = true;    // the gutter's settings or the font changed since its width was set
+  int FGutterCountSeen = -1;  // the line count its width was set for
+  // What FLineNumberPixels was measured for.
+  struct TLineNumberShape {
+    int Digits = -1, ZeroDigits = 0;
+    double RowHeight = 0;
+    QString Suffix;
+    bool operator==(const TLineNumberShape&) const = default;
+  };
+  mutable TLineNumberShape FLineNumberShape;
+  mutable QFont FLineNumberFont;
   mutable int FLineNumberPixels = 0;
   double FGutterScale = 1.0;
   bool FAdaptToStyle = false;
