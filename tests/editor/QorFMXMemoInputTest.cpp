@@ -335,6 +335,15 @@ TEST_F(TInput, CharactersOutsideTheFirstPlaneStayWhole) {
   Key(Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(Memo.CurX(), 0);
   EXPECT_EQ(Selected(), "x");
+  // Word moves, also with Shift, stop only between whole characters.
+  const QString Words = E + E + " a" + E + " " + E;
+  Load({Words});
+  for (const Qt::Key K : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left,
+                          Qt::Key_Left, Qt::Key_Left}) {
+    Key(K, Qt::ControlModifier | (K == Qt::Key_Left ? Qt::ShiftModifier : Qt::NoModifier));
+    EXPECT_FALSE(memo::SplitsPair(Words, Memo.CurX())) << Memo.CurX();
+  }
+  Load({Start});
   // Typed between two characters, then Backspace and Delete next to it.
   Memo.SetCursor(3, 0);
   Key(Qt::Key_unknown, {}, E);
