@@ -535,19 +535,26 @@ void TFMXMemoStrings::DropLoaded() {
 
 void TFMXMemoStrings::TrimAllLines() {
   QString Line;
+  std::vector<TTrimUndo::TTrimmed> Trims;
   for (int I = 0; I < Count(); ++I) {
     TCompactLine& Rec = FLines[I].Text;
     Rec.ReadInto(Line);
     const QString Trimmed = memo::TrimRightControl(Line);
     if (Trimmed.size() == Line.size()) continue;
+    if (Memo) Trims.push_back({I, Line.mid(Trimmed.size())});
     const bool WasBorrowed = Rec.IsBorrowed();
     CountLength(Rec.size(), -1);
     Rec = TCompactLine(Trimmed);
     CountLength(Rec.size(), 1);
     if (WasBorrowed) DropBorrowed(1, OwnedCost(Line.size()));
     LinesTouched(I, I + 1);
+    if (Memo) Memo->LineShortened(I, Rec.size(), static_cast<int>(Line.size()));
     Changed();
   }
+  // In the history when there is one, so that undo and redo replay every
+  // step on the text it was made on.
+  if (Memo && !Trims.empty() && Memo->CanUndo())
+    Memo->AddUndoStep(std::make_unique<TTrimUndo>(Memo->CurX(), Memo->CurY(), std::move(Trims)));
 }
 
 QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {

@@ -82,8 +82,11 @@ void TMemoCore::DeleteSelection() {
 }
 
 void TMemoCore::InsertPlain(const QString& AValue, int AX, int AY, bool& ARemoved) {
-  const QString Value = ExpandTabs(AValue, FTabSize);
-  const QStringList Pieces = memo::SplitPieces(Value);
+  // Tabs reach the next tab stop of the column where their piece lands.
+  const bool Block = FSelectionMode == TSelectionMode::smBlock;
+  QStringList Pieces = memo::SplitPieces(AValue);
+  for (qsizetype I = 0; I < Pieces.size(); ++I) Pieces[I] = ExpandTabs(Pieces[I], FTabSize, I == 0 || Block ? AX : 0);
+  const QString& Value = Pieces.first();
   QString Line = (*FLines)[AY];
   if (Line.size() < AX) Line += Blanks(AX - static_cast<int>(Line.size()));
   if (FSelectionMode == TSelectionMode::smBlock && Pieces.size() > 1) {
@@ -128,17 +131,25 @@ void TMemoCore::SetSelection(const QString& AValue) {
   // The insertion point is the caret: after a removal it stands at the start
   // of the removed range, else where the user left it.
   const int X0 = qMax(FCurX, 0), Y0 = FCurY;
+  const int OldLength = FLines->LineLength(Y0);
   const bool Block0 = FSelectionMode == TSelectionMode::smBlock;
   InsertPlain(AValue, X0, Y0, Removed);
   FModified = true;
-  if (!Block0)
-    FUndoList->Add(std::make_unique<TPasteUndo>(X0, Y0, FCurX, FCurY, AValue, Removed));
+  if (!Block0) {
+    // Blanks up to a caret beyond the line's end are part of the insertion.
+    const int Pad = qMax(X0 - OldLength, 0);
+    FUndoList->Add(std::make_unique<TPasteUndo>(X0 - Pad, Y0, FCurX, FCurY, Blanks(Pad) + AValue, Removed));
+  }
   ClearSelection();
 }
 
 // ---- typing ----------------------------------------------------------------------------
 
-void TMemoCore::InsertChar(QChar C) {
+void TMemoCore::InsertChar(QChar C) { InsertChar(QString(C)); }
+
+void TMemoCore::InsertChar(const QString& AChar) {
+  if (AChar.isEmpty()) return;
+  const QChar C = AChar[0];
   TBlock Block(*this);
   EnsureLine();
   if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
@@ -149,18 +160,27 @@ void TMemoCore::InsertChar(QChar C) {
   bool Overwritten = false;
   int NewX = FCurX;
   if (C != u'\t') {
-    if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+    QString Pad;
+    if (Line.size() < FCurX) {
+      // The blanks up to a caret beyond the end are part of what is typed:
+      // undo takes them away with the character.
+      Pad = Blanks(FCurX - static_cast<int>(Line.size()));
+      X0 = static_cast<int>(Line.size());
+      Line += Pad;
+    }
     if (FOverwrite && FCurX < Line.size()) {
-      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(FCurX, FCurY, FCurX, FCurY, QString(Line[FCurX])));
-      Line[FCurX] = C;
+      // One character (one or two code units) for one: one step.
+      const int Old = CharUnits(Line, FCurX);
+      FUndoList->Add(std::make_unique<TOverwriteCharUndo>(FCurX, FCurY, FCurX, FCurY, Line.mid(FCurX, Old)));
+      Line.replace(FCurX, Old, AChar);
       Overwritten = true;
     } else {
-      Insertion = C;
-      Line.insert(FCurX, C);
+      Insertion = Pad + AChar;
+      Line.insert(FCurX, AChar);
     }
-    NewX = FCurX + 1;
+    NewX = FCurX + static_cast<int>(AChar.size());
   } else if (FOverwrite) {
-    NewX = FCurX + FTabSize;
+    NewX = WholeCharColumn(Line, FCurX + FTabSize, true);
     if (NewX > Line.size()) {
       // Blanks appended from the line's end: that is where the text went.
       X0 = static_cast<int>(Line.size());
@@ -193,9 +213,12 @@ void TMemoCore::ExchangeChar(int AX, int AY, QString& AChar) {
   if (AX < 0 || AX > qMax<int>(Line.size(), MaxCaretColumn)) return;
   // Beyond the end the character was a blank the caret had padded.
   if (AX >= Line.size()) Line += Blanks(AX + 1 - static_cast<int>(Line.size()));
-  const QChar Old = Line[AX];
-  Line[AX] = AChar[0];
-  AChar = QString(Old);
+  // Whole characters both ways: the one at AX and the one given may each be
+  // one or two code units.
+  const int Units = CharUnits(Line, AX);
+  const QString Old = Line.mid(AX, Units);
+  Line.replace(AX, Units, AChar.left(CharUnits(AChar, 0)));
+  AChar = Old;
   PutLine(AY, Line);
 }
 
@@ -211,8 +234,9 @@ void TMemoCore::DeleteChar(int AX0, int AY0) {
   if (FCurY >= 0 && FCurY < FLines->Count()) {
     QString Line = (*FLines)[FCurY];
     if (FCurX < Line.size()) {
-      const QString Ch(Line[FCurX]);
-      Line.remove(FCurX, 1);
+      const int Units = CharUnits(Line, FCurX);
+      const QString Ch = Line.mid(FCurX, Units);
+      Line.remove(FCurX, Units);
       PutLine(FCurY, Line);
       FModified = true;
       FUndoList->Add(std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, Ch, FromBackspace));
@@ -383,10 +407,14 @@ std::vector<int> TMemoCore::DoBlockIndent(int AFromLine, int AToLine, int AInden
       if (I < ARestore->size() && (*ARestore)[I] > 0) PutLine(Y, Blanks((*ARestore)[I]) + Line);
     } else if (AIndent >= 1) {
       PutLine(Y, Blanks(AIndent) + Line);
+      ShiftPositions(Y, -AIndent);
     } else {
       const int N = qMin(LeadingBlanks(Line), -AIndent);
       Removed.push_back(N);
-      if (N > 0) PutLine(Y, Line.mid(N));
+      if (N > 0) {
+        PutLine(Y, Line.mid(N));
+        ShiftPositions(Y, N);
+      }
     }
   }
   return Removed;

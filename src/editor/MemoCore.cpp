@@ -267,6 +267,29 @@ void TMemoCore::PutLine(int ALine, const QString& AText) { FLines->Put(ALine, AT
 
 void TMemoCore::UpdateMaxLength() { FMaxLength = FLines->MaxLength(); }
 
+// ---- positions that follow the text ----------------------------------------------------
+
+void TMemoCore::ShiftPositions(int ALine, int ARemoved) {
+  auto Shift = [&](int& AX, int AY) {
+    // A position at the line's start stays there when blanks come in front.
+    if (AY == ALine && (ARemoved > 0 || AX > 0)) AX = qMax(AX - ARemoved, 0);
+  };
+  Shift(FCurX, FCurY);
+  Shift(FSelStartX, FSelStartY);
+  Shift(FSelEndX, FSelEndY);
+  Shift(FPrevSelX, FPrevSelY);
+}
+
+void TMemoCore::LineShortened(int ALine, int ANewLength, int AOldLength) {
+  auto Clamp = [&](int& AX, int AY) {
+    if (AY == ALine && AX > ANewLength && AX <= AOldLength) AX = ANewLength;
+  };
+  Clamp(FCurX, FCurY);
+  Clamp(FSelStartX, FSelStartY);
+  Clamp(FSelEndX, FSelEndY);
+  Clamp(FPrevSelX, FPrevSelY);
+}
+
 // ---- caret setters -------------------------------------------------------------------
 
 void TMemoCore::SetCurY(int AValue) {
@@ -274,6 +297,8 @@ void TMemoCore::SetCurY(int AValue) {
   AValue = qBound(0, AValue, FLines->Count() - 1);
   if (AValue == FCurY) return;
   FCurY = AValue;
+  // The column kept from the old line may fall inside a character here.
+  if (FCurX > 0 && FCurX < FLines->LineLength(FCurY)) FCurX = WholeCharColumn((*FLines)[FCurY], FCurX, false);
   DoCursorChange();
   if (FAutoExpand) {
     ScrollCaretIntoView();
@@ -310,6 +335,8 @@ void TMemoCore::SetCurX(int AValue) {
         AValue = Len;
       }
     }
+    // Never between the halves of a character: on past it when moving right.
+    if (AValue < Len) AValue = WholeCharColumn(Line, AValue, AValue > OldX);
     UpdateMaxLength();
     EndRefreshSuppressed(Saved);
   } else if (FAutoExpand) {
@@ -324,6 +351,39 @@ void TMemoCore::SetCurX(int AValue) {
   ScrollCaretIntoView();
   UpdateScrollBars();
   if (FCaretVisible) UpdateCaret(true);
+}
+
+void TMemoCore::PlaceCaret(int AX, int AY) {
+  EnsureLine();
+  const int Y = qBound(0, AY, FLines->Count() - 1);
+  const QString Line = (*FLines)[Y];
+  int X = qBound(0, AX, FAutoExpand ? qMax<int>(Line.size(), MaxCaretColumn) : static_cast<int>(Line.size()));
+  X = WholeCharColumn(Line, X, false);
+  if (X == FCurX && Y == FCurY) return;
+  FCurX = X;
+  FCurY = Y;
+  DoCursorChange();
+  ScrollCaretIntoView();
+  if (FCaretVisible) UpdateCaret(true);
+}
+
+void TMemoCore::KeepCaretInText() {
+  const int N = FLines->Count();
+  auto Keep = [&](int& AX, int& AY) {
+    AY = qBound(0, AY, qMax(N - 1, 0));
+    AX = qMax(AX, 0);
+    if (N == 0) {
+      AX = 0;
+      return;
+    }
+    const QString Line = (*FLines)[AY];
+    if (!FAutoExpand) AX = qMin<int>(AX, Line.size());
+    AX = WholeCharColumn(Line, AX, false);
+  };
+  Keep(FCurX, FCurY);
+  Keep(FSelStartX, FSelStartY);
+  Keep(FSelEndX, FSelEndY);
+  Keep(FPrevSelX, FPrevSelY);
 }
 
 void TMemoCore::SetCursor(int ACurX, int ACurY) {
@@ -378,6 +438,10 @@ void TMemoCore::OrderedSelection(int& SX, int& SY, int& EX, int& EY) const {
     std::swap(SX, EX);
     std::swap(SY, EY);
   }
+  // Ends set from outside may fall inside a character: it is taken whole.
+  const int N = FLines->Count();
+  if (SY >= 0 && SY < N && SX > 0 && SX < FLines->LineLength(SY)) SX = WholeCharColumn((*FLines)[SY], SX, false);
+  if (EY >= 0 && EY < N && EX > 0 && EX < FLines->LineLength(EY)) EX = WholeCharColumn((*FLines)[EY], EX, true);
 }
 
 QString TMemoCore::SelectedText(int SX, int SY, int EX, int EY) const {

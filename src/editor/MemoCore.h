@@ -191,6 +191,12 @@ class TMemoCore {
   void SetCurX(int AValue);
   void SetCurY(int AValue);
   void SetCursor(int ACurX, int ACurY);
+  // Puts the caret at a position as it stands, without padding the line (beyond
+  // its end only with AutoExpand); undo and redo place the caret so.
+  void PlaceCaret(int AX, int AY);
+  // Brings the caret and the selection ends onto existing lines, off the middle
+  // of a character, and (without AutoExpand) inside their lines.
+  void KeepCaretInText();
   int SelStartX() const { return FSelStartX; }
   int SelStartY() const { return FSelStartY; }
   int SelEndX() const { return FSelEndX; }
@@ -213,6 +219,8 @@ class TMemoCore {
 
   // ---- editing commands -----------------------------------------------------
   void InsertChar(QChar C);
+  // Types one character: one code point, two code units outside the first plane.
+  void InsertChar(const QString& AChar);
   void BlockIndent(int AFromLine, int AToLine, int AIndent, bool AAllowUndo);
   void DeleteLine();
   void Clear();
@@ -338,6 +346,12 @@ class TMemoCore {
   void RestoreLine(int AIndex, const QString& AText, bool AInPlace);
   std::vector<int> DoBlockIndent(int AFromLine, int AToLine, int AIndent,
                                  const std::vector<int>* ARestore);
+  // The caret and the selection ends follow the text they stand on: on line
+  // ALine, after ARemoved leading characters went (came, when negative; a
+  // position at the line's start stays there), or after the line was cut
+  // from AOldLength to ANewLength (positions beyond the old end stay).
+  void ShiftPositions(int ALine, int ARemoved);
+  void LineShortened(int ALine, int ANewLength, int AOldLength);
   // The view's limits over the current text, and scrolling within them
   // without moving the caret.
   int MaxTopLine() const;

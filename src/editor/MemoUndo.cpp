@@ -58,12 +58,9 @@ TUndo::TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText)
 
 bool TUndo::Append(TUndo&) { return false; }
 
-// Through the setters, as a click would: a position beyond a line's end pads
-// the line, which gives Redo back the blanks the original click had padded.
-void TUndo::MoveCaret(int AX, int AY) {
-  Memo->SetCurY(AY);
-  Memo->SetCurX(AX);
-}
+// Without padding: a step's own command pads the line where the original did,
+// so that replaying it changes exactly what the original changed.
+void TUndo::MoveCaret(int AX, int AY) { Memo->PlaceCaret(AX, AY); }
 
 void TUndo::Undo() {
   if (!Memo) return;
@@ -119,8 +116,12 @@ void TInsertCharUndo::PerformUndo() {
         const int J = qMin<int>(Memo->CurX(), Joined.size());
         Memo->PutLine(Memo->CurY(), Joined.left(J) + FTrimLead + Joined.mid(J) + FTrimTail);
       }
-    } else if (!Line.isEmpty() && X > 0 && X <= Line.size() && Line[X - 1] == Ch) {
-      Memo->BackspaceChar();
+    } else {
+      // A character outside the first plane goes as one (its two units).
+      const int Units = Ch.isLowSurrogate() && I > 0 && FUndoText[I - 1].isHighSurrogate() ? 2 : 1;
+      const QStringView Typed = QStringView(FUndoText).mid(I + 1 - Units, Units);
+      if (X >= Units && X <= Line.size() && QStringView(Line).mid(X - Units, Units) == Typed) Memo->BackspaceChar();
+      I -= Units - 1;
     }
   }
 }
@@ -130,10 +131,19 @@ void TInsertCharUndo::PerformRedo() {
   for (qsizetype I = 0; I < FUndoText.size(); ++I) {
     const QChar Ch = FUndoText[I];
     if (Ch != u'\r') {
-      Memo->InsertChar(Ch);
+      const int Units = memo::CharUnits(FUndoText, I);
+      Memo->InsertChar(FUndoText.mid(I, Units));
+      I += Units - 1;
       continue;
     }
     Memo->SplitLineAtCaret();
+    // The split-off rest never ended in blanks (the new line trims them, and
+    // a trim starts a step of its own): any there now the caret padded later.
+    if (!FHasTrim) {
+      const int Y = Memo->CurY();
+      const QString Rest = Memo->Lines()[Y];
+      if (const QString Kept = memo::TrimRightBlanks(Rest); Kept.size() != Rest.size()) Memo->PutLine(Y, Kept);
+    }
     if (I == 0 && FHasTrim) {
       const int Y = Memo->CurY();
       // Trimmed again rather than cut by the recorded lengths: blanks that
@@ -172,10 +182,12 @@ bool TDeleteCharUndo::Append(TUndo& ANewUndo) {
 void TDeleteCharUndo::PerformUndo() {
   TBlockGuard Block(*Memo);
   TInsertModeGuard Mode(*Memo);
-  for (const QChar Ch : FUndoText) {
+  for (qsizetype I = 0; I < FUndoText.size(); ++I) {
     if (!FIsBackspace) MoveCaret(FUndoCurX0, FUndoCurY0);
-    if (Ch == u'\r') Memo->SplitLineAtCaret();
-    else Memo->InsertChar(Ch);
+    const int Units = memo::CharUnits(FUndoText, I);
+    if (FUndoText[I] == u'\r') Memo->SplitLineAtCaret();
+    else Memo->InsertChar(FUndoText.mid(I, Units));
+    I += Units - 1;
   }
 }
 
@@ -187,11 +199,20 @@ void TDeleteCharUndo::PerformUndo() {
 void TDeleteCharUndo::PerformRedo() {
   MoveCaret(FUndoCurX, FUndoCurY);
   TFMXMemoStrings& Lines = Memo->Lines();
+  // Character by character: each DeleteChar takes a whole one (a surrogate
+  // pair is one character and two units of the text).
   for (qsizetype I = 0; I < FUndoText.size(); ++I) {
-    const QChar Ch = FUndoText[FIsBackspace ? I : FUndoText.size() - 1 - I];
+    const qsizetype At = FIsBackspace ? I : FUndoText.size() - 1 - I;
+    const QChar Ch = FUndoText[At];
+    if (FIsBackspace ? memo::CharUnits(FUndoText, At) == 2 : memo::SplitsPair(FUndoText, At)) ++I;
     const int X = Memo->CurX(), Y = Memo->CurY();
     if (Ch != u'\r' && Y < Lines.Count() && X >= Lines.LineLength(Y))
       Memo->PutLine(Y, Lines[Y] + memo::Blanks(X + 1 - Lines.LineLength(Y)));
+    // A join happened at the line's end: only blanks the caret padded later
+    // can stand after it now, and they go first.
+    if (Ch == u'\r' && Y < Lines.Count() && X < Lines.LineLength(Y) &&
+        memo::TrimRightBlanks(Lines[Y]).size() <= X)
+      Memo->PutLine(Y, Lines[Y].left(X));
     Memo->DeleteChar(-1, -1);
   }
 }
@@ -241,6 +262,22 @@ void TIndentUndo::PerformUndo() {
 }
 
 void TIndentUndo::PerformRedo() { Memo->BlockIndent(FSelRowFrom, FSelRowTo, FIndent, false); }
+
+void TTrimUndo::PerformUndo() {
+  TBlockGuard Block(*Memo);
+  TFMXMemoStrings& Lines = Memo->Lines();
+  for (const TTrimmed& T : FTrimmed)
+    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, Lines[T.Line] + T.Tail);
+}
+
+void TTrimUndo::PerformRedo() {
+  TBlockGuard Block(*Memo);
+  TFMXMemoStrings& Lines = Memo->Lines();
+  // Trimmed again rather than cut by the recorded length: blanks the caret
+  // padded outside the history may be missing now.
+  for (const TTrimmed& T : FTrimmed)
+    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, memo::TrimRightControl(Lines[T.Line]));
+}
 
 // ---- TVellUndoList ---------------------------------------------------------------------
 
@@ -318,6 +355,7 @@ void TVellUndoList::Undo() {
     }
     ++FPos;
   }
+  if (FMemo) FMemo->KeepCaretInText();
   Changed();
 }
 
@@ -333,6 +371,7 @@ void TVellUndoList::Redo() {
       FItems[FPos]->Redo();
     }
   }
+  if (FMemo) FMemo->KeepCaretInText();
   Changed();
 }
 

@@ -187,6 +187,28 @@ class TIndentUndo : public TUndo {
   std::vector<int> FRemoved;  // blanks removed per line of the range, for an unindent
 };
 
+// The blanks and control characters a save trimmed from line ends. Linked to
+// the step before it: the trim is undone and redone with that step, so that
+// every later step replays on the text it was made on.
+class TTrimUndo : public TUndo {
+ public:
+  struct TTrimmed {
+    int Line;
+    QString Tail;
+  };
+  TTrimUndo(int ACurX, int ACurY, std::vector<TTrimmed> ATrimmed)
+      : TUndo(ACurX, ACurY, ACurX, ACurY, QString()), FTrimmed(std::move(ATrimmed)) {
+    FLinkedUndo = true;
+  }
+
+ protected:
+  void PerformUndo() override;
+  void PerformRedo() override;
+
+ private:
+  std::vector<TTrimmed> FTrimmed;
+};
+
 class TVellUndoList {
  public:
   TVellUndoList() = default;

@@ -41,10 +41,16 @@ int LeadingBlanks(const QString& S) {
   return N;
 }
 
-QString ExpandTabs(const QString& S, int ATabSize) {
+QString ExpandTabs(const QString& S, int ATabSize, int AStartColumn) {
   if (!S.contains(u'\t')) return S;
-  QString R = S;
-  R.replace(u'\t', Blanks(ATabSize));
+  const int Size = qMax(ATabSize, 1);
+  QString R;
+  R.reserve(S.size() + 4 * Size);
+  const qsizetype Start = qMax(AStartColumn, 0);
+  for (const QChar C : S) {
+    if (C == u'\t') R += Blanks(Size - static_cast<int>((Start + R.size()) % Size));
+    else R += C;
+  }
   return R;
 }
 

@@ -46,12 +46,24 @@ QString TrimRightBlanks(const QString& S);
 QString TrimRightControl(const QString& S);
 // Number of leading blanks.
 int LeadingBlanks(const QString& S);
+// Whether column AX falls between the two halves of a character outside the
+// first plane (a high surrogate followed by a low one; lone halves do not count).
+inline bool SplitsPair(const QString& S, qsizetype AX) {
+  return AX > 0 && AX < S.size() && S[AX - 1].isHighSurrogate() && S[AX].isLowSurrogate();
+}
+// The code units of the character that starts at AX: 2 for a surrogate pair, else 1.
+inline int CharUnits(const QString& S, qsizetype AX) { return SplitsPair(S, AX + 1) ? 2 : 1; }
+// Column AX moved off the middle of a pair: forward past it, or back before it.
+inline int WholeCharColumn(const QString& S, int AX, bool AForward) {
+  return SplitsPair(S, AX) ? (AForward ? AX + 1 : AX - 1) : AX;
+}
 inline QString Blanks(int ACount) { return ACount > 0 ? QString(ACount, u' ') : QString(); }
 // The characters that end a token when no control refines the set: blank,
 // quotes, brackets and the punctuation , . : ; =
 bool IsDefaultTokenBoundary(QChar ACh);
-// Each tab becomes ATabSize blanks (no alignment to tab stops).
-QString ExpandTabs(const QString& S, int ATabSize);
+// Each tab becomes the blanks up to the next tab stop (every ATabSize
+// columns); S is (part of) one line and starts at column AStartColumn.
+QString ExpandTabs(const QString& S, int ATabSize, int AStartColumn = 0);
 
 inline int GetRValue(TAlphaColor C) { return (C >> 16) & 0xFF; }
 inline int GetGValue(TAlphaColor C) { return (C >> 8) & 0xFF; }

@@ -64,6 +64,10 @@ TQorFMXMemo::TQorFMXMemo(QWidget* AParent) : QAbstractScrollArea(AParent) {
   FPainter->SetFont(FFont);
   FGutterWidget = new TMemoGutterWidget(this);
   setViewportMargins(GutterPixels(), 0, 0, 0);
+  FGutter.OnChange = [this] {
+    FGutterDirty = true;
+    Invalidate();
+  };
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int V) {
     if (!FApplyingScroll) VertScrollChange(V);
   });
@@ -149,6 +153,7 @@ void TQorFMXMemo::UpdateCellSize() {
   const QFontMetricsF Metrics(FFont);
   FCellSize.W = Metrics.horizontalAdvance(QLatin1Char('W'));
   FCellSize.H = Metrics.height() + FLineSpacing;
+  FGutterDirty = true;
   if (FGutterWidget) UpdateViewMetrics();
 }
 
@@ -211,7 +216,50 @@ void TQorFMXMemo::SetGutterScale(double AValue) {
 }
 
 int TQorFMXMemo::GutterPixels() const {
-  return FGutterVisible ? qRound(FGutterWidth * FGutterScale) : 0;
+  if (!FGutterVisible) return 0;
+  return qMax(qRound(FGutterWidth * FGutterScale), LineNumberPixels());
+}
+
+// The width the widest line number of the text takes in the gutter font, with
+// the gutter's margins and the room for a mark at its right edge. The widest
+// digit stands for every digit, so the width changes only with the count of digits.
+int TQorFMXMemo::LineNumberPixels() const {
+  if (!FGutter.ShowLineNumbers()) return 0;
+  const int Largest = qMax(FLines->Count(), 1) - 1 + FGutter.LineNumberStart();
+  int Digits = Largest < 0 ? 2 : 1;
+  for (int N = Largest; N >= 10 || N <= -10; N /= 10) ++Digits;
+  const QFont& Font = FGutter.Font();
+  // Measured again only when the count of digits, the font or the row height changes.
+  const TLineNumberShape Shape{Digits, FGutter.ShowLeadingZeros() ? FGutter.DigitCount() : 0, FCellSize.H,
+                               FGutter.NumberSuffix()};
+  if (Shape == FLineNumberShape && Font == FLineNumberFont) return FLineNumberPixels;
+  QString Label = TMemoPainter::FormatLineNumber(FGutter, Largest) + FGutter.NumberSuffix();
+  for (QChar& C : Label)
+    if (C.isDigit()) C = u'0';
+  const QFontMetricsF Metrics(Font);
+  double Digit = 0;
+  for (char16_t C = u'0'; C <= u'9'; ++C) Digit = qMax(Digit, Metrics.horizontalAdvance(QChar(C)));
+  double Width = 0;
+  for (const QChar C : Label) Width += C == u'0' ? Digit : Metrics.horizontalAdvance(C);
+  FLineNumberShape = Shape;
+  FLineNumberFont = Font;
+  FLineNumberPixels = static_cast<int>(std::ceil(2 + Width + 2 + TMemoPainter::MarkSize(FCellSize.H) + 3));
+  return FLineNumberPixels;
+}
+
+// The margin follows the gutter's width whenever the text or the gutter's font changes it.
+void TQorFMXMemo::UpdateGutterWidth() {
+  if (FUpdatingGutter || !FGutterWidget) return;
+  // Only a new line count or a gutter or font change can change the width.
+  if (!FGutterDirty && FLines->Count() == FGutterCountSeen) return;
+  FGutterDirty = false;
+  FGutterCountSeen = FLines->Count();
+  const int Pixels = GutterPixels();
+  if (Pixels == viewportMargins().left()) return;
+  FUpdatingGutter = true;
+  setViewportMargins(Pixels, 0, 0, 0);
+  UpdateViewMetrics();
+  FUpdatingGutter = false;
 }
 
 void TQorFMXMemo::GutterMouseDown(double AY) {
@@ -226,6 +274,7 @@ void TQorFMXMemo::GutterDblClick() {
 // ---- scroll bars and caret --------------------------------------------------------------
 
 void TQorFMXMemo::ViewScrollBarsChanged(const TScrollBarInfo& AInfo) {
+  UpdateGutterWidth();
   FApplyingScroll = true;
   const int VPage = qMax(1, static_cast<int>(std::floor(AInfo.VertViewport)));
   QScrollBar* V = verticalScrollBar();
@@ -286,6 +335,7 @@ void TQorFMXMemo::SetCaretColor(TAlphaColor AValue) {
 
 void TQorFMXMemo::UpdateMemo() {
   TMemoCore::UpdateMemo();
+  UpdateGutterWidth();
   viewport()->update();
   if (FGutterWidget) FGutterWidget->update();
 }
@@ -366,9 +416,14 @@ void TQorFMXMemo::StylerRemoved(TQorFMXMemoCustomStyler* AStyler) {
 
 // ---- clipboard and anchors ----------------------------------------------------------------
 
+// Other programs read the platform's own line break; the selection holds CR LF.
 void TQorFMXMemo::CopyToClipboard() {
-  const QString Text = Selection();
-  if (!Text.isEmpty()) QGuiApplication::clipboard()->setText(Text);
+  QString Text = Selection();
+  if (Text.isEmpty()) return;
+#ifndef Q_OS_WIN
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+  QGuiApplication::clipboard()->setText(Text);
 }
 
 void TQorFMXMemo::CutToClipboard() {

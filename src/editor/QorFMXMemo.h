@@ -70,7 +70,11 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   void SetGutterScale(double AValue);
   double GutterScale() const { return FGutterScale; }
   // The gutter's width on the screen: 0 while it is hidden.
+  // The gutter's width in pixels: the width setting (scaled), or more when the
+  // largest line number needs it; 0 when hidden.
   int GutterPixels() const;
+  int LineNumberPixels() const;
+  void UpdateGutterWidth();
   void GutterMouseDown(double AY);
   void GutterDblClick();
 
@@ -261,6 +265,7 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   // double-click comes to the control once the list has closed, and it and
   // its release are swallowed.
   bool FSwallowListClick = false;
+  QChar FHighSurrogate;  // the first half of a character typed in two key characters
   bool FSwallowRelease = false;
   quint64 FListClickTime = 0;
   QPointF FListClickAt;
@@ -275,6 +280,19 @@ class TQorFMXMemo : public QAbstractScrollArea, public TMemoCore {
   TMemoGutterWidget* FGutterWidget = nullptr;
   bool FGutterVisible = true;
   int FGutterWidth = 50;
+  bool FUpdatingGutter = false;
+  bool FGutterDirty = true;    // the gutter's settings or the font changed since its width was set
+  int FGutterCountSeen = -1;  // the line count its width was set for
+  // What FLineNumberPixels was measured for.
+  struct TLineNumberShape {
+    int Digits = -1, ZeroDigits = 0;
+    double RowHeight = 0;
+    QString Suffix;
+    bool operator==(const TLineNumberShape&) const = default;
+  };
+  mutable TLineNumberShape FLineNumberShape;
+  mutable QFont FLineNumberFont;
+  mutable int FLineNumberPixels = 0;
   double FGutterScale = 1.0;
   bool FAdaptToStyle = false;
   QTimer FBlinkTimer;

@@ -126,11 +126,19 @@ void TQorFMXMemo::RunKeyAction(const TMemoKeyRoute& ARoute, int AKey, QChar AKey
 
 void TQorFMXMemo::TypeChar(QChar AKeyChar) {
   TMemoUpdateBlock Block(*this);
-  if (FDelErase && !SelectionEmpty()) RemoveSelection();
+  // A character outside the first plane comes as its two halves: it is typed
+  // once whole; a half without its partner is dropped.
   QString Text(AKeyChar);
+  if (AKeyChar.isLowSurrogate() && !FHighSurrogate.isNull()) Text.prepend(FHighSurrogate);
+  FHighSurrogate = AKeyChar.isHighSurrogate() ? AKeyChar : QChar();
+  if (AKeyChar.isSurrogate() && Text.size() < 2) return;
+  if (FDelErase && !SelectionEmpty()) RemoveSelection();
   if (FCharCase == TEditCharCase::ecUpperCase) Text = QLocale().toUpper(Text);
   else if (FCharCase == TEditCharCase::ecLowerCase) Text = QLocale().toLower(Text);
-  for (QChar C : Text) InsertChar(C);
+  for (qsizetype I = 0, N = 0; I < Text.size(); I += N) {
+    N = memo::CharUnits(Text, I);
+    InsertChar(Text.mid(I, N));
+  }
 }
 
 void TQorFMXMemo::HandleKey(int AKey, TShiftState AShift) {
@@ -251,6 +259,7 @@ void TQorFMXMemo::keyPressEvent(QKeyEvent* AEvent) {
     return;
   }
   bool Used = false;
+  FHighSurrogate = QChar();
   memo::Guarded("Editor", "key", [&] {
     int Code = Key.Key;
     QChar KeyChar = Key.KeyChar;
@@ -288,6 +297,7 @@ void TQorFMXMemo::inputMethodEvent(QInputMethodEvent* AEvent) {
   AEvent->accept();
   if (FReadOnly) return;
   const QString Text = AEvent->commitString();
+  FHighSurrogate = QChar();
   memo::Guarded("Editor", "input method", [&] {
     TMemoUpdateBlock Block(*this);  // one commit, one text change
     for (QChar C : Text) {

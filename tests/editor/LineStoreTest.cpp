@@ -27,7 +27,7 @@ struct AddCase {
 
 TEST(LineStore, AddExpandsTabsAndSplitsAtCr) {
   const AddCase Cases[] = {
-      {"tab", QStringLiteral("a\tb"), {QStringLiteral("a    b")}},
+      {"tab", QStringLiteral("a\tb"), {QStringLiteral("a   b")}},
       {"crlf", QStringLiteral("x\r\ny"), {"x", "y"}},
       {"lf only is dropped", QStringLiteral("x\ny"), {"xy"}},
       {"lone cr splits", QStringLiteral("x\ry"), {"x", "y"}},
@@ -38,6 +38,37 @@ TEST(LineStore, AddExpandsTabsAndSplitsAtCr) {
     Memo.Lines().Add(C.Input);
     EXPECT_EQ(LinesOf(Memo), C.Expected) << C.Name;
   }
+}
+
+// A tab becomes the blanks up to the next tab stop, so that tab-aligned
+// columns stay aligned; pasted text counts from the caret's column.
+TEST(LineStore, TabsExpandToTheNextTabStop) {
+  const struct {
+    int TabSize;
+    const char* Text;
+    QStringList Want;
+  } Cases[] = {
+      {4, "a\tX\r\nabc\tX\r\nabcde\tX", {"a   X", "abc X", "abcde   X"}},
+      {8, "\tX\r\nabcdefgh\tX\r\n\t\tX", {"        X", "abcdefgh        X", QString(16, u' ') + "X"}},
+      {4, "\xC3\xA9\tX", {QString::fromUtf8("\xC3\xA9   X")}},
+  };
+  for (const auto& C : Cases) {
+    TMemoCore Memo;
+    Memo.SetTabSize(C.TabSize);
+    QBuffer Buffer;
+    Buffer.setData(C.Text);
+    ASSERT_TRUE(Buffer.open(QIODevice::ReadOnly));
+    Memo.Lines().LoadFromStream(Buffer);
+    EXPECT_EQ(LinesOf(Memo), C.Want) << C.Text;
+  }
+  TMemoCore Memo;
+  Load(Memo, {"ab"});
+  Memo.SetCursor(2, 0);
+  Memo.SetSelection(QStringLiteral("\tX\r\n\tY"));
+  EXPECT_EQ(LinesOf(Memo), (QStringList{"ab  X", "    Y"}));
+  Memo.Undo();
+  Memo.Redo();
+  EXPECT_EQ(LinesOf(Memo), (QStringList{"ab  X", "    Y"}));
 }
 
 TEST(LineStore, WithoutControlIsPlainList) {
@@ -51,14 +82,14 @@ TEST(LineStore, InsertSplitsOnlyAtCrLfPairs) {
   TMemoCore Memo;
   Memo.Lines().SetText(QStringLiteral("first\r\nlast"));
   Memo.Lines().Insert(1, QStringLiteral("a\rb\r\nc\nd\te"));
-  EXPECT_EQ(LinesOf(Memo), (QStringList{"first", "a\rb", "c\nd    e", "last"}));
+  EXPECT_EQ(LinesOf(Memo), (QStringList{"first", "a\rb", "c\nd e", "last"}));
 }
 
 TEST(LineStore, TextSplitsAtEveryBreakKind) {
   TMemoCore Memo;
   Memo.Lines().SetText(QStringLiteral("a\r\nb\rc\nd\te\r\n"));
-  EXPECT_EQ(LinesOf(Memo), (QStringList{"a", "b", "c", "d    e"}));
-  EXPECT_EQ(Memo.Lines().Text(), QStringLiteral("a\r\nb\r\nc\r\nd    e\r\n"));
+  EXPECT_EQ(LinesOf(Memo), (QStringList{"a", "b", "c", "d   e"}));
+  EXPECT_EQ(Memo.Lines().Text(), QStringLiteral("a\r\nb\r\nc\r\nd   e\r\n"));
 }
 
 TEST(LineStore, RealCount) {
@@ -363,12 +394,12 @@ TEST_F(LineStoreFiles, LoadedLinesOutliveTheirSourceAndEdits) {
   Memo.Lines().LoadFromFile(Path("b.txt"));  // a second load drops the first file's bytes
   EXPECT_EQ(Dump(Memo), "gamma");
   Memo.Lines().LoadFromFile(Path("a.txt"));
-  EXPECT_EQ(Dump(Memo), "alpha    x|beta");
+  EXPECT_EQ(Dump(Memo), "alpha   x|beta");
   Memo.Lines().SaveToFile(Path("c.txt"));  // unedited: the bytes read
   EXPECT_EQ(Read(Path("c.txt")), QByteArray("alpha\tx\nbeta\n"));
   Memo.Lines().Put(1, QStringLiteral("beta"));
   Memo.Lines().SaveToFile(Path("c.txt"));  // edited: the lines as they stand
-  EXPECT_EQ(Read(Path("c.txt")), QByteArray("alpha    x\nbeta\n"));
+  EXPECT_EQ(Read(Path("c.txt")), QByteArray("alpha   x\nbeta\n"));
 }
 
 
@@ -450,7 +481,7 @@ TEST_F(LineStoreFiles, SaveKeepsEncodingAndLineBreakAndTrimsBuffer) {
     QByteArray Bytes;
     QByteArray Saved;
   } const Cases[] = {
-      {"utf8 crlf", "abc \t \r\nx\ty\r\n", "abc\r\nx    y\r\n"},
+      {"utf8 crlf", "abc \t \r\nx\ty\r\n", "abc\r\nx   y\r\n"},
       {"utf8 lf", "a\nb", "a\nb"},
       {"bom", "\xEF\xBB\xBFh\xC3\xA9\n", "\xEF\xBB\xBFh\xC3\xA9\n"},
       {"cp1252", "caf\xE9 \r", "caf\xE9\r"},
@@ -478,7 +509,7 @@ TEST_F(LineStoreFiles, SaveTrimsTheEditorBufferToo) {
     else Memo.Lines().SaveToFile(Path("t.txt"));
     EXPECT_EQ(Dump(Memo), "abc|d|e");
     EXPECT_EQ(Read(Path("t.txt")), QByteArray("abc\nd\ne\n"));
-    EXPECT_EQ(Memo.CurX(), 6);
+    EXPECT_EQ(Memo.CurX(), 3);  // on trimmed blanks: back to the line's new end
     EXPECT_FALSE(Memo.CanUndo());
     EXPECT_EQ(TextChanges, 1);
   }

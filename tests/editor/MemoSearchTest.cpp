@@ -227,7 +227,7 @@ TEST(Search, FindAndReplaceTable) {
       {"count counter count", 0, 0, "count", "n", "wd", "n counter n", 2},
       {"a;b", 0, 0, "a", "1\r\n2", "d", "1|2;b", 1},
       {"ab ab|ab", 0, 0, "b", "\n", "d", "a| a||a|", 3},
-      {"a\tb", 0, 0, "b", "\tc", "d", "a        c", 1},  // tabs are blanks
+      {"a\tb", 0, 0, "b", "\tc", "d", "a       c", 1},  // tabs are blanks
       {"12 9 15", 0, 0, ">10", "N", "ed", "N 9 N", 2},
       {"ab|ab|ab", 0, 2, "a", "x", "", "xb|xb|ab", 2},  // up: before the caret, then above
       {"ab|ab|ab", 1, 2, "a", "x", "", "xb|xb|xb", 3},

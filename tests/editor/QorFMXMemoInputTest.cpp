@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +21,13 @@
 namespace {
 
 constexpr double W = 8, H = 16;  // the fixture's cell
+
+// The line break other programs read from the clipboard.
+#ifdef Q_OS_WIN
+const QString ClipBreak = "\r\n";
+#else
+const QString ClipBreak = "\n";
+#endif
 
 class TInput : public ::testing::Test {
  protected:
@@ -163,6 +172,42 @@ TEST_F(TInput, InsertKeysAndShiftDelete) {
   EXPECT_TRUE(Memo.Modified());
 }
 
+// Copies carry the platform's line break; pastes take any kind, and the
+// document keeps its own kind when it is saved.
+TEST_F(TInput, ClipboardLineBreaks) {
+  const QString& Break = ClipBreak;
+  Load({"ab", "cd", "ef"});
+  Memo.SetSelectionRange(1, 0, 1, 2);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "b" + Break + "cd" + Break + "e");
+  const struct {
+    const char* Pasted;
+    QStringList Want;
+  } Cases[] = {
+      {"1\r\n2", {"1", "2"}}, {"1\r2", {"1", "2"}}, {"1\n2", {"1", "2"}}, {"1\n\r\n\r2", {"1", "", "", "2"}}};
+  for (const auto& C : Cases) {
+    Load({""});
+    QGuiApplication::clipboard()->setText(C.Pasted);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), C.Want) << C.Pasted;
+  }
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath("crlf.txt");
+  {
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("a\r\nb\r\n");
+  }
+  Memo.Lines().LoadFromFile(File);
+  Memo.SetCursor(1, 0);
+  QGuiApplication::clipboard()->setText("x\ny\rz");
+  Key(Qt::Key_V, Qt::ControlModifier);
+  Memo.Lines().SaveToFile(File);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(F.readAll(), "ax\r\ny\r\nz\r\nb\r\n");
+}
+
 TEST_F(TInput, TabIndentsTheSelectedLinesWhicheverWayTheSelectionWasMade) {
   const QStringList Lines{"l0", "l1", "l2", "l3", "l4", "l5", "l6", "l7"};
   struct TRow {
@@ -271,6 +316,75 @@ TEST_F(TInput, TypingAndCommandKeys) {
   Key(Qt::Key_End);
   EXPECT_EQ(Memo.Lines().Count(), 0);
   EXPECT_EQ(Memo.CurX(), 0);
+}
+
+// A character outside the first plane is two code units; keys, the mouse and
+// the caret setters treat it as one character, and no edit splits it.
+TEST_F(TInput, CharactersOutsideTheFirstPlaneStayWhole) {
+  const QString E = QString::fromUtf16(u"\U0001F600");
+  const QString Start = "x" + E + "y";
+  Load({Start});
+  const QStringList Moves[] = {{"R", "1"}, {"R", "3"}, {"R", "4"}, {"L", "3"}, {"L", "1"}, {"SR", "3"}};
+  for (const QStringList& M : Moves) {
+    Key(M[0].endsWith(u'R') ? Qt::Key_Right : Qt::Key_Left, M[0].startsWith(u'S') ? Qt::ShiftModifier
+                                                                                 : Qt::NoModifier);
+    EXPECT_EQ(Memo.CurX(), M[1].toInt()) << M.join(u' ').toStdString();
+  }
+  EXPECT_EQ(Selected(), E);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Memo.CurX(), 0);
+  EXPECT_EQ(Selected(), "x");
+  // Word moves, also with Shift, stop only between whole characters.
+  const QString Words = E + E + " a" + E + " " + E;
+  Load({Words});
+  for (const Qt::Key K : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left,
+                          Qt::Key_Left, Qt::Key_Left}) {
+    Key(K, Qt::ControlModifier | (K == Qt::Key_Left ? Qt::ShiftModifier : Qt::NoModifier));
+    EXPECT_FALSE(memo::SplitsPair(Words, Memo.CurX())) << Memo.CurX();
+  }
+  Load({Start});
+  // Typed between two characters, then Backspace and Delete next to it.
+  Memo.SetCursor(3, 0);
+  Key(Qt::Key_unknown, {}, E);
+  EXPECT_EQ(Text(), QStringList{"x" + E + E + "y"});
+  EXPECT_EQ(Memo.CurX(), 5);
+  Key(Qt::Key_Backspace, {}, "\b");
+  EXPECT_EQ(Text(), QStringList{Start});
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Delete, {}, "\x7f");
+  EXPECT_EQ(Text(), QStringList{"xy"});
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{Start});
+  // Caret setters and clicks between the halves land beside the character.
+  Memo.SetCursor(2, 0);
+  EXPECT_NE(Memo.CurX(), 2);
+  Click(2, 0);
+  EXPECT_NE(Memo.CurX(), 2);
+  // Overwrite: one character replaces one character, one step each.
+  Key(Qt::Key_Insert);
+  Memo.SetCursor(1, 0);
+  Type("a");
+  EXPECT_EQ(Text(), QStringList{"xay"});
+  Memo.SetCursor(0, 0);
+  Key(Qt::Key_unknown, {}, E);
+  EXPECT_EQ(Text(), QStringList{E + "ay"});
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{"xay"});
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{Start});
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(), QStringList{E + "ay"});
+  // The file holds the characters as they are.
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath("e.txt");
+  Memo.Lines().SaveToFile(File);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = F.readAll();
+  EXPECT_TRUE(Bytes.startsWith((E + "ay").toUtf8())) << Bytes.toHex().toStdString();
 }
 
 TEST_F(TInput, CtrlUpScrollsTheViewAndTheCaret) {
@@ -423,7 +537,7 @@ TEST_F(TInput, ReadOnlyRefusesEditingKeysOnly) {
   }
   EXPECT_EQ(Selected(), "line 0\r\nl");
   EXPECT_TRUE(Key(Qt::Key_C, Qt::ControlModifier, "\x03"));
-  EXPECT_EQ(QApplication::clipboard()->text(), "line 0\r\nl");
+  EXPECT_EQ(QApplication::clipboard()->text(), "line 0" + ClipBreak + "l");
   EXPECT_TRUE(Key(Qt::Key_A, Qt::ControlModifier, "\x01"));
   EXPECT_EQ(Memo.SelEndY(), 99);
   EXPECT_EQ(Text(), Many);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QScrollBar>
@@ -97,6 +98,29 @@ TEST(QorFMXMemo, GutterWidthAndVisibilityShapeTheTextArea) {
   EXPECT_EQ(Memo.GetTextRect().Left, 0);
   EXPECT_EQ(Memo.GetGutterWidth(), 0);
   EXPECT_DOUBLE_EQ(Memo.GetTextRect().Right, Memo.viewport()->width());
+}
+
+// The gutter widens for the document's largest line number in the gutter's
+// font; the width setting stays the least width.
+TEST(QorFMXMemo, GutterWidensForTheLargestLineNumber) {
+  TQorFMXMemo Memo;
+  Memo.resize(400, 300);
+  Memo.Lines().SetText(Numbered(20));
+  EXPECT_EQ(Memo.GetGutterWidth(), 50);
+  Memo.Lines().SetText(Numbered(100000));
+  const double Digits = QFontMetricsF(Memo.Gutter().Font()).horizontalAdvance(QStringLiteral("100000"));
+  EXPECT_GT(Memo.GetGutterWidth(), Digits + 2);
+  EXPECT_EQ(Memo.GetTextRect().Left, Memo.GetGutterWidth() + 1);
+  EXPECT_EQ(Memo.GetGutter()->width(), Memo.GetGutterWidth());
+  const int Wide = Memo.GetGutterWidth();
+  QFont Big = Memo.Gutter().Font();
+  Big.setPointSizeF(Big.pointSizeF() * 2);
+  Memo.Gutter().SetFont(Big);
+  EXPECT_GT(Memo.GetGutterWidth(), Wide);
+  EXPECT_EQ(Memo.GutterWidthSetting(), 50);
+  Memo.Gutter().SetFont(QFont());
+  Memo.Lines().SetText(Numbered(20));
+  EXPECT_EQ(Memo.GetGutterWidth(), 50);
 }
 
 TEST(QorFMXMemo, ScrollBarsFollowTheText) {

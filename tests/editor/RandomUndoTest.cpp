@@ -2,6 +2,8 @@
 // text, redoing everything gives back the final text.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <random>
 
 #include "editor/MemoTestUtil.h"
@@ -15,9 +17,10 @@ class TSession {
   TSession(TMemoCore& AMemo, unsigned ASeed, int ABeyond, const QString& AAlphabet)
       : FMemo(AMemo), FRandom(ASeed), FBeyond(ABeyond), FAlphabet(AAlphabet) {}
 
-  void Step() {
+  int Step() {
     PlaceCaret();
-    switch (Pick(16)) {
+    const int Kind = Pick(16);
+    switch (Kind) {
       case 0: case 1: Type(); break;
       case 2: Enter(); break;
       case 3: Repeat([&] { FMemo.BackspaceChar(); }); break;
@@ -34,6 +37,7 @@ class TSession {
       case 14: InOverwriteMode([&] { Repeat([&] { FMemo.InsertTab(false); }); }); break;
       case 15: UndoSomeAndGoOn(); break;
     }
+    return Kind;
   }
 
  private:
@@ -57,14 +61,22 @@ class TSession {
     for (int I = Pick(4) + 1; I > 0; --I) AAction();
   }
 
+  // Whole characters of the alphabet (a surrogate pair is one).
+  QString Char() {
+    qsizetype I = Pick(FAlphabet.size());
+    if (memo::SplitsPair(FAlphabet, I)) --I;
+    return FAlphabet.mid(I, memo::CharUnits(FAlphabet, I));
+  }
+
   QString Text() {
     QString S;
-    for (int I = Pick(5) + 1; I > 0; --I) S += FAlphabet[Pick(FAlphabet.size())];
+    for (int I = Pick(5) + 1; I > 0; --I) S += Char();
     return S;
   }
 
   void Type() {
-    for (QChar C : Text()) FMemo.InsertChar(C);
+    const QString S = Text();
+    for (qsizetype I = 0; I < S.size(); I += memo::CharUnits(S, I)) FMemo.InsertChar(S.mid(I, memo::CharUnits(S, I)));
   }
 
   void Enter() {
@@ -121,6 +133,18 @@ class TSession {
   }
 };
 
+// Halves of surrogate pairs standing alone.
+int LoneHalves(const QStringList& ALines) {
+  int N = 0;
+  for (const QString& S : ALines)
+    for (qsizetype I = 0; I < S.size(); ++I)
+      if (S[I].isSurrogate()) {
+        if (memo::CharUnits(S, I) == 2) ++I;
+        else ++N;
+      }
+  return N;
+}
+
 QStringList Trimmed(const QStringList& ALines) {
   QStringList R;
   for (const QString& S : ALines) R << memo::TrimRightBlanks(S);
@@ -148,7 +172,14 @@ void RunSessions(bool AAutoExpand, int ABeyond = 0, unsigned ASessions = 300,
     Load(Memo, Start);
     TSession Session(Memo, Seed, ABeyond, AAlphabet);
     const int Steps = 1 + static_cast<int>(Seed % 40);
-    for (int I = 0; I < Steps; ++I) Session.Step();
+    const int Lone = LoneHalves(Start);
+    for (int I = 0; I < Steps; ++I) {
+      const QStringList Before = LinesOf(Memo);
+      const int Kind = Session.Step();
+      ASSERT_LE(LoneHalves(LinesOf(Memo)), Lone) << "seed " << Seed << " step " << I << " kind " << Kind << "\n"
+                                                 << testing::PrintToString(Before) << "\n"
+                                                 << testing::PrintToString(LinesOf(Memo));
+    }
     ASSERT_LT(Memo.UndoList().Count(), Memo.UndoLimit()) << Seed;
     const QStringList Final = LinesOf(Memo);
     Changed += Final != Start;
@@ -185,3 +216,229 @@ TEST(RandomUndo, MixedScriptsSurviveUndoAndRedo) {
 }
 
 }  // namespace
+
+// ---- sessions of keys on random text ------------------------------------------------------
+//
+// Texts from files (tabs, CR LF or LF, non-ASCII, characters outside the first
+// plane, empty and long lines) edited by what the keys run: typing, Enter,
+// Backspace, Delete, arrows with and without Shift, Home and End, cut, copy and
+// paste, Tab and Shift+Tab on line ranges, overwrite, Replace All and saves.
+// The caret only moves by keys here, so no click pads a line outside the
+// history: undo all must give back the loaded text exactly, and redo all the
+// text before the undos. After every key the caret and the selection lie in the
+// text, no character is split, and a second pane that takes the changed lines
+// (as reported by the store's change tracking) holds the same text.
+// INKWEAVER_RANDOM_SEEDS=N runs N seeds instead of the suite's 150 per mode.
+
+namespace keys {
+
+const QString Alphabet = QString::fromUtf16(u"ab  x;(\t\u00E9\u4E2D\U0001F600\U0001D11E");
+
+class TKeySession {
+ public:
+  TKeySession(TMemoCore& AMemo, unsigned ASeed, const QString& ADir)
+      : FMemo(AMemo), FRandom(ASeed), FDir(ADir) {}
+
+  bool TrimmedOutsideHistory = false;  // a save trimmed the text before any step
+  std::string Log;                     // the keys so far, for failure messages
+
+  QByteArray StartBytes() {
+    QStringList Lines;
+    for (int I = Pick(8) + 1; I > 0; --I) {
+      switch (Pick(6)) {
+        case 0: Lines << QString(); break;
+        case 1: Lines << Text(150 + Pick(100)); break;
+        default: Lines << Text(Pick(12)); break;
+      }
+    }
+    return Lines.join(Pick(2) ? QStringLiteral("\r\n") : QStringLiteral("\n")).toUtf8();
+  }
+
+  // One key; its name for failure messages.
+  const char* Key() {
+    const char* Name = RunKey();
+    Log += std::string(Name) + "@" + std::to_string(FMemo.CurX()) + "," + std::to_string(FMemo.CurY()) + " ";
+    return Name;
+  }
+
+ private:
+  const char* RunKey() {
+    switch (Pick(20)) {
+      case 0: case 1: case 2: Type(); return "type";
+      case 3: FMemo.RemoveSelection(); FMemo.InsertNewLine(); return "enter";
+      case 4: if (!FMemo.RemoveSelection()) FMemo.BackspaceChar(); return "backspace";
+      case 5: if (!FMemo.RemoveSelection()) FMemo.DeleteChar(-1, -1); return "delete";
+      case 6: FMemo.DeleteWordLeft(); return "ctrl+backspace";
+      case 7: case 8: case 9: Arrow(); return "arrow";
+      case 10: if (Pick(2)) FMemo.KeyHome(Pick(2)); else FMemo.KeyEnd(Pick(2)); return "home/end";
+      case 11: FClip = FMemo.Selection(); if (Pick(2)) FMemo.RemoveSelection(); return "cut/copy";
+      case 12: Paste(); return "paste";
+      case 13: Tab(); return "tab";
+      case 14: FMemo.ToggleOverwrite(); return "insert";
+      case 15: ReplaceAll(); return "replace all";
+      case 16: Save(); return "save";
+      case 17: FMemo.Undo(); return "undo";
+      case 18: FMemo.Redo(); return "redo";
+      default: Page(); return "page";
+    }
+  }
+
+  TMemoCore& FMemo;
+  std::mt19937 FRandom;
+  QString FDir;
+  QString FClip;
+
+  int Pick(int N) { return static_cast<int>(FRandom() % static_cast<unsigned>(N)); }
+
+  QString Char() {
+    qsizetype I = Pick(Alphabet.size());
+    if (memo::SplitsPair(Alphabet, I)) --I;
+    return Alphabet.mid(I, memo::CharUnits(Alphabet, I));
+  }
+  QString Text(int ALength) {
+    QString S;
+    while (S.size() < ALength) S += Char();
+    return S;
+  }
+
+  void Type() {
+    for (int I = Pick(4) + 1; I > 0; --I) {
+      if (!FMemo.SelectionEmpty()) FMemo.RemoveSelection();
+      FMemo.InsertChar(Char());
+    }
+  }
+  void Arrow() {
+    static const int Moves[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const auto& M = Moves[Pick(4)];
+    for (int I = Pick(3) + 1; I > 0; --I) FMemo.MoveCaret(M[0], M[1], Pick(3) == 0, Pick(5) == 0);
+  }
+  void Page() { FMemo.KeyHome(Pick(2), true); }
+  void Paste() {
+    QString S = Pick(2) ? FClip : Text(Pick(6));
+    const QString Breaks[] = {"\r\n", "\r", "\n"};
+    if (Pick(2)) S += Breaks[Pick(3)] + Text(Pick(5));
+    // As the widget takes the clipboard: every kind of break becomes CR LF.
+    S.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    S.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    if (!S.isEmpty()) FMemo.SetSelection(S);
+  }
+  void Tab() {
+    if (Pick(2)) {
+      // A selection over several lines: the dialog key's block indent.
+      const int N = qMax(FMemo.Lines().Count(), 1);
+      const int A = Pick(N), B = Pick(N);
+      FMemo.BlockIndent(qMin(A, B), qMax(A, B), Pick(2) ? FMemo.TabSize() : -FMemo.TabSize(), true);
+    } else {
+      FMemo.InsertTab(Pick(2));
+    }
+  }
+  void ReplaceAll() {
+    const QString Search = Pick(2) ? Char() : QStringLiteral("a");
+    FMemo.ReplaceAllInText(Search, Text(Pick(3)), {});
+  }
+  void Save() {
+    if (!FMemo.CanUndo()) {
+      for (const QString& L : LinesOf(FMemo))
+        if (memo::TrimRightControl(L).size() != L.size()) TrimmedOutsideHistory = true;
+    }
+    FMemo.Lines().SaveToFile(FDir + "/s.txt");
+  }
+};
+
+// The pane that shows the same document: it takes the lines the store reports changed.
+void Mirror(TFMXMemoStrings& AFrom, TFMXMemoStrings& ATo) {
+  const int Head = AFrom.UnchangedHead(), Tail = AFrom.UnchangedTail();
+  const int Keep = qMin(Head + Tail, AFrom.Count());
+  QStringList Middle;
+  for (int I = Head; I < AFrom.Count() - Tail; ++I) Middle << AFrom.Strings(I);
+  if (Keep <= ATo.Count()) ATo.DeleteRange(Head, ATo.Count() - Keep);
+  if (!Middle.isEmpty()) ATo.InsertRange(Head, Middle);
+  AFrom.MarkSynced(AFrom.SyncMark() + 1);
+}
+
+// The caret and the selection ends on existing lines and never inside a character.
+::testing::AssertionResult InText(const TMemoCore& AMemo) {
+  const int N = AMemo.Lines().Count();
+  const std::pair<int, int> Points[] = {{AMemo.CurX(), AMemo.CurY()},
+                                        {AMemo.SelStartX(), AMemo.SelStartY()},
+                                        {AMemo.SelEndX(), AMemo.SelEndY()}};
+  for (const auto& [X, Y] : Points) {
+    if (Y < 0 || Y >= qMax(N, 1) || X < 0) return ::testing::AssertionFailure() << X << "," << Y;
+    if (N == 0) continue;
+    const QString Line = AMemo.Lines()[Y];
+    if (!AMemo.AutoExpand() && X > Line.size()) return ::testing::AssertionFailure() << X << " past " << Y;
+    if (memo::SplitsPair(Line, X)) return ::testing::AssertionFailure() << X << " splits " << Y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+int SeedsFromEnvironment(int ADefault) {
+  const QByteArray V = qgetenv("INKWEAVER_RANDOM_SEEDS");
+  bool Ok = false;
+  const int N = V.toInt(&Ok);
+  return Ok && N > 0 ? N : ADefault;
+}
+
+void RunKeySessions(bool AAutoExpand, int ASeeds) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  int Changed = 0;
+  for (int Seed = 1; Seed <= ASeeds; ++Seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << Seed << " auto-expand " << AAutoExpand);
+    TMemoCore Memo, Pane;
+    Memo.SetAutoExpand(AAutoExpand);
+    Memo.SetTabSize(Seed % 2 ? 4 : 8);
+    Memo.SetSmartTabs(Seed % 5 == 0);
+    TKeySession Session(Memo, static_cast<unsigned>(Seed), Dir.path());
+    QBuffer Source;
+    Source.setData(Session.StartBytes());
+    ASSERT_TRUE(Source.open(QIODevice::ReadOnly));
+    Memo.Lines().LoadFromStream(Source);
+    const QStringList Start = LinesOf(Memo);
+    Pane.SetLines(Start);
+    Memo.Lines().MarkSynced(1);
+    const int Lone = LoneHalves(Start);
+    // To look into a failure: INKWEAVER_RANDOM_SEED runs that seed alone,
+    // INKWEAVER_RANDOM_KEYS stops it after that many keys.
+    const int MaxKeys = qEnvironmentVariableIntValue("INKWEAVER_RANDOM_KEYS");
+    const int OnlySeed = qEnvironmentVariableIntValue("INKWEAVER_RANDOM_SEED");
+    if (OnlySeed && Seed != OnlySeed) continue;
+    for (int I = 0, Keys = MaxKeys > 0 ? qMin(MaxKeys, 10 + Seed % 30) : 10 + Seed % 30; I < Keys && Memo.UndoList().Count() < Memo.UndoLimit() - 5; ++I) {
+      const char* Name = Session.Key();
+      ASSERT_TRUE(InText(Memo)) << "key " << I << " " << Name << "\n" << Session.Log;
+      ASSERT_LE(LoneHalves(LinesOf(Memo)), Lone) << "key " << I << " " << Name;
+      Mirror(Memo.Lines(), Pane.Lines());
+      ASSERT_EQ(LinesOf(Pane), LinesOf(Memo)) << "key " << I << " " << Name;
+    }
+    // Steps the session's own Undo key left undone come back first.
+    for (int I = 0; Memo.CanRedo() && I < 1000; ++I) Memo.Redo();
+    const QStringList Final = LinesOf(Memo);
+    Changed += Final != Start;
+    int Undos = 0;
+    while (Memo.CanUndo() && Undos++ < 1000) Memo.Undo();
+    ASSERT_TRUE(InText(Memo)) << Session.Log;
+    // With AutoExpand an arrow key past a line's end pads it outside the
+    // history (the caret setter's rule): then the texts compare as a save
+    // writes them, without blanks at line ends.
+    // An empty file loads as no line; the first key adds the one empty line.
+    QStringList Start0 = Start.isEmpty() ? QStringList{QString()} : Start;
+    auto Saved = [&](QStringList ALines) {
+      if (AAutoExpand || Session.TrimmedOutsideHistory)
+        for (QString& L : ALines) L = memo::TrimRightControl(L);
+      return ALines;
+    };
+    ASSERT_EQ(Saved(LinesOf(Memo)), Saved(Start0)) << Session.Log;
+    while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
+    ASSERT_TRUE(InText(Memo)) << Session.Log;
+    ASSERT_EQ(AAutoExpand ? Saved(LinesOf(Memo)) : LinesOf(Memo), AAutoExpand ? Saved(Final) : Final) << Session.Log;
+  }
+  if (!qEnvironmentVariableIsSet("INKWEAVER_RANDOM_SEED")) EXPECT_GT(Changed, ASeeds * 8 / 10);  // the sessions edit
+}
+
+}  // namespace keys
+
+TEST(RandomUndo, KeySessionsOnFileTextWithAutoExpand) { keys::RunKeySessions(true, keys::SeedsFromEnvironment(150)); }
+
+TEST(RandomUndo, KeySessionsOnFileTextWithoutAutoExpand) {
+  keys::RunKeySessions(false, keys::SeedsFromEnvironment(150));
+}

@@ -1,6 +1,9 @@
 // Undo steps and the undo list: merging, limits, linking, and the mended cases.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <functional>
+
 #include "editor/MemoTestUtil.h"
 
 using namespace memotest;
@@ -363,6 +366,91 @@ TEST(Undo, BlockIndentAndUnindent) {
   EXPECT_EQ(Dump(Memo), "a|    b|      c|    |d");
   Memo.Undo();
   EXPECT_EQ(Dump(Memo), "a|b|  c||d");
+}
+
+// Unindent moves the caret and the selection with their text, and a save's
+// trim pulls them back to the line's new end: no later key pads the line
+// outside the history, and undo reaches the start.
+TEST(Undo, CaretAndSelectionFollowUnindentAndTrim) {
+  for (const bool AutoExpand : {true, false}) {
+    TMemoCore Memo;
+    Memo.SetAutoExpand(AutoExpand);
+    Load(Memo, {"    ab", "cd"});
+    Memo.SetCursor(6, 0);
+    Memo.SetSelectionRange(5, 0, 6, 0);
+    Memo.BlockIndent(0, 0, -4, true);
+    EXPECT_EQ(Memo.CurX(), 2);
+    EXPECT_EQ(Memo.Selection(), "b");
+    Memo.DeleteChar(-1, -1);
+    EXPECT_EQ(Dump(Memo), "abcd");
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(Dump(Memo), "    ab|cd") << AutoExpand;
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(Dump(Memo), "abcd") << AutoExpand;
+
+    QTemporaryDir Dir;
+    Load(Memo, {"ab   ", "x"});
+    Memo.SetCursor(5, 0);
+    Memo.SetSelectionRange(1, 0, 4, 0);
+    Memo.Lines().SaveToFile(Dir.filePath("t.txt"));
+    EXPECT_EQ(Dump(Memo), "ab|x");
+    EXPECT_EQ(Memo.CurX(), 2);
+    EXPECT_EQ(Memo.SelEndX(), 2);
+    EXPECT_EQ(Memo.Selection(), "b");
+    Memo.DeleteChar(-1, -1);
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(Dump(Memo), "ab|x") << AutoExpand;
+  }
+}
+
+// Redo replays exactly what was undone: wherever the caret stood (past a
+// line's end without padding) and whatever a save trimmed meanwhile.
+TEST(Undo, RedoAllGivesTheTextBeforeTheUndos) {
+  QTemporaryDir Dir;
+  const struct {
+    const char* Name;
+    QStringList Start;
+    std::function<void(TMemoCore&)> Edit;
+  } Cases[] = {
+      {"caret past the end after Up",
+       {"", "ab"},
+       [](TMemoCore& M) {
+         M.SetCursor(2, 1);
+         M.MoveCaret(0, -1, false);
+         M.InsertNewLine();
+         M.BackspaceChar();
+       }},
+      {"save trims between the steps",
+       {"a"},
+       [&](TMemoCore& M) {
+         M.KeyEnd(false);
+         M.InsertChar(u' ');
+         M.InsertNewLine();
+         M.Lines().SaveToFile(Dir.filePath("b.txt"));
+         M.BackspaceChar();
+       }},
+      {"save trims after typing past the end",
+       {"ab", "cdef"},
+       [&](TMemoCore& M) {
+         M.SetCursor(4, 1);
+         M.MoveCaret(0, -1, false);
+         M.InsertChar(u'x');
+         M.InsertChar(u' ');
+         M.Lines().SaveToFile(Dir.filePath("c.txt"));
+         M.DeleteChar(-1, -1);
+         M.InsertNewLine();
+       }},
+  };
+  for (const auto& C : Cases) {
+    TMemoCore Memo;
+    Load(Memo, C.Start);
+    C.Edit(Memo);
+    const QStringList Final = LinesOf(Memo);
+    while (Memo.CanUndo()) Memo.Undo();
+    EXPECT_EQ(LinesOf(Memo), C.Start) << C.Name;
+    while (Memo.CanRedo()) Memo.Redo();
+    EXPECT_EQ(LinesOf(Memo), Final) << C.Name;
+  }
 }
 
 TEST(Undo, DeleteLineCases) {

@@ -513,7 +513,7 @@ TEST_F(PluginPanelTest, AFailedScriptLeavesTheEditorAsItWas) {
   memo->ClearUndoRedo();
   ASSERT_TRUE(RunMemoScript(memo, *Dialogs, {"begin", "  Memo1.Lines.Text := 'b'#9'x';", "  Memo1.Lines.Text := "
                                              "Memo1.Lines.Text + GetMemoText(Memo1) + 'c'", "end."}));
-  const QString line = QStringLiteral("b") + QString(memo->TabSize(), u' ') + QStringLiteral("x");
+  const QString line = memo::ExpandTabs(QStringLiteral("b\tx"), memo->TabSize());  // to the next tab stop
   EXPECT_EQ(Text(memo), line + u'\n' + line + QStringLiteral("\nc")) << "the script reads what the editor would hold";
   memo->Undo();
   EXPECT_EQ(Text(memo), QStringLiteral("a"));
