@@ -198,7 +198,7 @@ TEST_F(HighlighterTest, LineCommentCoversLaterPieces) {
   THighlightOptions options = PaneOptions();
   options.UrlAware = true;
   Highlighter.SetOptions(options);
-  Highlighter.SetStyler(Styler("QorFMXMemoCSSStyler1"));
+  Highlighter.SetStyler(Styler("QorFMXMemoPascalStyler1"));
   EXPECT_EQ(DumpLines(Highlighter, {"a // it's", "b"}), (QStringList{"txt(a) sym( ) cmt(// it's)", "txt(b)"}));
 }
 
