@@ -375,6 +375,40 @@ TEST_F(HighlighterTest, ColumnWindowKeepsTheState) {
   EXPECT_TRUE(state.isBracket);
 }
 
+// A line far longer than a chunk: the runs of a window of it and the state at
+// its end cost O(chunk + window) in columns read and walked, and a comment
+// opened in the chunk before the window's (or before the last) is seen.
+TEST_F(HighlighterTest, WindowOfAHugeLineIsBounded) {
+  const int n = 5000000;
+  const int chunk = TMemoHighlighter::LongLineChunk;
+  QString huge(n, u'x');
+  const int mid = n / 2;
+  huge.replace((mid / chunk - 1) * chunk + 10, 2, QStringLiteral("(*"));
+  huge.replace(n - chunk - 50, 1, QStringLiteral("{"));
+  TFakeLines lines({huge, "begin"});
+  Highlighter.SetLines(&lines);
+  // The window's chunk and the one before it, the last chunk and the one before it.
+  const qint64 bound = 4 * chunk + TMemoHighlighter::StyleLookBack + 200;
+
+  Highlighter.ResetCounters();
+  lines.SliceChars = 0;
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(0, state, runs, mid, mid + 100);
+  EXPECT_LE(Highlighter.Counters().Walked + Highlighter.Counters().Styled, bound);
+  EXPECT_LE(lines.SliceChars, bound);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Kind(runs[0].State), "cmt");
+  EXPECT_EQ(state.isComment, 1);
+  EXPECT_EQ(state.ctype, TQorFMXMemoCustomStyler::OwnCommentKind);  // the "{" near the end
+
+  Highlighter.ResetCounters();
+  lines.SliceChars = 0;
+  EXPECT_EQ(Highlighter.GetLineStartState(1).isComment, 1);
+  EXPECT_LE(Highlighter.Counters().Walked, 2 * chunk);
+  EXPECT_LE(lines.SliceChars, 2 * chunk);
+}
+
 // Delimiter tests used to rescan the rest of the line at every character;
 // at this length that runs past the test's deadline.
 TEST_F(HighlighterTest, LongLinesStayLinear) {
