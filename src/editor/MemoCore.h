@@ -249,6 +249,9 @@ class TMemoCore {
   QString GetIndentText() const;
   QString SmartTabIndent() const;
   QString GetTrimmedLine(int ALine) const;
+  // GetTrimmedLine(ALine).size(), reading the line from its end only as far as
+  // its trailing blanks and control characters go.
+  int TrimmedLength(int ALine) const;
   bool IsDelimiter(QChar ACh);
 
   // Plain line operations for undo: split the caret line at the caret, and

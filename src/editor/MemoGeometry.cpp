@@ -56,6 +56,21 @@ TCellPos TMemoCore::CellFromPos(double AX, double AY) const {
   return Cell;
 }
 
+int TMemoCore::TrimmedLength(int ALine) const {
+  if (ALine < 0 || ALine >= FLines->Count()) return 0;
+  int N = FLines->LineLength(ALine);
+  QString Tail;
+  while (N > 0) {
+    const int From = qMax(0, N - 256);
+    FLines->ReadLineSlice(ALine, From, N - From, Tail);
+    int I = static_cast<int>(Tail.size());
+    while (I > 0 && Tail[I - 1].unicode() <= 32) --I;
+    if (I > 0) return From + I;
+    N = From;
+  }
+  return 0;
+}
+
 // ---- wide characters --------------------------------------------------------------------------
 
 int TMemoCore::CharCells(char16_t ACh) {

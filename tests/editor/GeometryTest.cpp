@@ -82,6 +82,13 @@ TEST(Geometry, WideCharactersTakeTwoCells) {
   EXPECT_LE(Cell, Memo.LeftCol() + Memo.VisibleLineCount(0));
 }
 
+TEST(Geometry, TrimmedLengthReadsFromTheEnd) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("ab  \t\r\n\r\n   \r\n") + QString(1000, u'x') + QString(600, u' '));
+  for (int Line = 0; Line < 4; ++Line) EXPECT_EQ(Memo.TrimmedLength(Line), Memo.GetTrimmedLine(Line).size()) << Line;
+  EXPECT_EQ(Memo.TrimmedLength(9), 0);
+}
+
 TEST(Geometry, VerticalBarAppearsAtThirtyOneLines) {
   struct Case {
     int Lines;
