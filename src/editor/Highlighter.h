@@ -181,6 +181,5 @@ class TMemoHighlighter {
   uint64_t FTablesRevision = 0;
   bool FTablesValid = false;
   bool FTablesCase = false;
-  std::vector<TTextSpan> FTokens;  // scratch
   THighlightCounters FCounters;
 };
