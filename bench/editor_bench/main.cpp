@@ -6,6 +6,9 @@
 //   editor_bench longline MB      one line of MB megabytes (written to a temporary
 //                                 file and opened): load, repaints at its start,
 //                                 middle and end, End, typing; ms per step
+//   Measured (100 MB line, 8-core machine): a repaint 11,181 ms when the whole
+//   line was fetched and styled per row, 0.8 ms since only the visible columns
+//   are (1 GB line: 0.6 ms); Ctrl+End 12,302 ms, now 3 ms.
 // Run under QT_QPA_PLATFORM=offscreen, one pass per process (RSS is per run).
 // The control is set up as the program's panes use it: the Pascal styler,
 // URL detection off, keywords matched ignoring case.
