@@ -1,61 +1,46 @@
-// Linear-time comment-delimiter tests.
+// Comment delimiters at a position.
 #include "CommentScanner.h"
 
-TCommentScanner::TCommentScanner(const TScanTables& ATables, QStringView APiece)
-    : FTables(ATables),
-      FPiece(APiece),
-      FLeft(ATables.Comments.size(), Unknown),
-      FRight(ATables.Comments.size(), Unknown) {}
+namespace {
 
-int TCommentScanner::LastOf(const QString& ADelimiter, int& ACache) const {
-  if (ACache == Unknown) ACache = ADelimiter.isEmpty() ? -1 : static_cast<int>(FPiece.lastIndexOf(ADelimiter));
-  return ACache;
+bool At(QStringView APiece, int APos, const QString& ADelimiter) {
+  return !ADelimiter.isEmpty() && APos + ADelimiter.size() <= APiece.size() &&
+         APiece.sliced(APos, ADelimiter.size()) == ADelimiter;
 }
 
-bool TCommentScanner::At(int APos, const QString& ADelimiter) const {
-  return !ADelimiter.isEmpty() && FPiece.sliced(APos).startsWith(ADelimiter);
-}
+}  // namespace
 
-bool TCommentScanner::StartsAt(int APos, TCommentDelimiter& AFound) const {
-  if (APos >= FPiece.size()) return false;
-  const auto& comments = FTables.Comments;
-  for (size_t i = 0; i < comments.size(); ++i) {
-    if (LastOf(comments[i].Left, FLeft[i]) < APos) continue;
-    // This element style's opening occurs in the rest, so FindCommentStart answers its first position.
-    if (!At(APos, comments[i].Left)) return false;
-    AFound = {static_cast<int>(comments[i].Left.size()), comments[i].ColorIndex, comments[i].Index};
-    return true;
+bool TCommentScanner::OpensAt(const TScanTables& ATables, QStringView APiece, int APos, TCommentDelimiter& AFound) {
+  if (APos < 0 || APos >= APiece.size()) return false;
+  bool found = false;
+  for (const auto& pair : ATables.Comments) {
+    if (pair.Right.isEmpty() || !At(APiece, APos, pair.Left)) continue;
+    if (found && pair.Left.size() <= AFound.Len) continue;
+    AFound = {static_cast<int>(pair.Left.size()), pair.ColorIndex, pair.Index};
+    found = true;
   }
-  if (!At(APos, FTables.MultiCommentLeft)) return false;
-  AFound = {static_cast<int>(FTables.MultiCommentLeft.size()), -1, TQorFMXMemoCustomStyler::OwnCommentKind};
-  return true;
-}
-
-const QString* TCommentScanner::PickEnd(int APos, TCommentDelimiter& AFound) const {
-  if (LastOf(FTables.MultiCommentRight, FOwnRight) >= APos) {
-    AFound = {static_cast<int>(FTables.MultiCommentRight.size()), -1, TQorFMXMemoCustomStyler::OwnCommentKind};
-    return &FTables.MultiCommentRight;
+  if (!ATables.MultiCommentRight.isEmpty() && At(APiece, APos, ATables.MultiCommentLeft) &&
+      (!found || ATables.MultiCommentLeft.size() > AFound.Len)) {
+    AFound = {static_cast<int>(ATables.MultiCommentLeft.size()), -1, TQorFMXMemoCustomStyler::OwnCommentKind};
+    found = true;
   }
-  const auto& comments = FTables.Comments;
-  for (size_t i = 0; i < comments.size(); ++i) {
-    if (LastOf(comments[i].Right, FRight[i]) < APos) continue;
-    AFound = {static_cast<int>(comments[i].Right.size()), comments[i].ColorIndex, comments[i].Index};
-    return &comments[i].Right;
-  }
-  return nullptr;
+  return found;
 }
 
-bool TCommentScanner::EndsAt(int APos, TCommentDelimiter& AFound) const {
-  if (APos >= FPiece.size()) return false;
-  TCommentDelimiter found;
-  const QString* delimiter = PickEnd(APos, found);
-  if (!delimiter || !At(APos, *delimiter)) return false;
-  AFound = found;
-  return true;
-}
-
-int TCommentScanner::FindEnd(int APos, TCommentDelimiter& AFound) const {
-  if (APos >= FPiece.size()) return -1;
-  const QString* delimiter = PickEnd(APos, AFound);
-  return delimiter ? static_cast<int>(FPiece.indexOf(*delimiter, APos)) : -1;
+int TCommentScanner::FindClose(const TScanTables& ATables, QStringView APiece, int APos, int AKind,
+                               TCommentDelimiter& AFound) {
+  if (APos >= APiece.size()) return -1;
+  int best = -1;
+  auto consider = [&](const QString& ARight, int AColorIndex, int AIndex) {
+    if (ARight.isEmpty()) return;
+    const qsizetype at = APiece.indexOf(ARight, APos);
+    if (at < 0 || (best >= 0 && at >= best)) return;
+    best = static_cast<int>(at);
+    AFound = {static_cast<int>(ARight.size()), AColorIndex, AIndex};
+  };
+  if (AKind == TQorFMXMemoCustomStyler::OwnCommentKind || AKind == -1)
+    consider(ATables.MultiCommentRight, -1, TQorFMXMemoCustomStyler::OwnCommentKind);
+  for (const auto& pair : ATables.Comments)
+    if (AKind == pair.Index || AKind == -1) consider(pair.Right, pair.ColorIndex, pair.Index);
+  return best;
 }

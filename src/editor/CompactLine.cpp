@@ -1,6 +1,8 @@
 // One line of the line store in its compact form.
 #include "editor/CompactLine.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <new>
 #include <cstring>
@@ -109,4 +111,19 @@ void TCompactLine::ReadInto(QString& ATo) const {
   }
   const auto* In = static_cast<const unsigned char*>(FData);
   for (uint32_t I = 0; I < FSize; ++I) Out[I] = In[I];
+}
+
+void TCompactLine::ReadSliceInto(int AFrom, int ALength, QString& ATo) const {
+  const qsizetype From = std::clamp<qsizetype>(AFrom, 0, FSize);
+  const qsizetype Size = std::clamp<qsizetype>(ALength, 0, FSize - From);
+  if (ATo.capacity() > LargeBuffer && ATo.capacity() / 4 > Size) ATo = QString();
+  ATo.resize(Size);
+  if (Size == 0) return;
+  char16_t* Out = reinterpret_cast<char16_t*>(ATo.data());
+  if (FWide) {
+    std::memcpy(Out, static_cast<const char16_t*>(FData) + From, Size * sizeof(char16_t));
+    return;
+  }
+  const auto* In = static_cast<const unsigned char*>(FData) + From;
+  for (qsizetype I = 0; I < Size; ++I) Out[I] = In[I];
 }

@@ -43,6 +43,9 @@ class TCompactLine {
   // A buffer over LargeBuffer characters and four times the line is let go.
   void ReadInto(QString& ATo) const;
   static constexpr qsizetype LargeBuffer = 65536;
+  // Replaces ATo's content with ALength characters from AFrom (clamped to the
+  // line), reading no more of the line than that.
+  void ReadSliceInto(int AFrom, int ALength, QString& ATo) const;
   // Same characters, compared in place (no string is made).
   bool SameText(const TCompactLine& AOther) const;
 

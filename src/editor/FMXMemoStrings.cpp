@@ -33,6 +33,11 @@ void TFMXMemoStrings::ReadLine(int AIndex, QString& ATo) const {
   FLines[AIndex].Text.ReadInto(ATo);
 }
 
+void TFMXMemoStrings::ReadLineSlice(int AIndex, int AFrom, int ALength, QString& ATo) const {
+  CheckIndex(AIndex);
+  FLines[AIndex].Text.ReadSliceInto(AFrom, ALength, ATo);
+}
+
 void TFMXMemoStrings::MarkSynced(quint64 AMark) {
   FSyncMark = AMark;
   FSyncHead = FSyncTail = std::numeric_limits<int>::max();

@@ -49,6 +49,9 @@ class TFMXMemoStrings {
   QString operator[](int AIndex) const { return Strings(AIndex); }
   // Copies the line into ATo, reusing ATo's buffer when it has room.
   void ReadLine(int AIndex, QString& ATo) const;
+  // Copies ALength characters of the line from AFrom (clamped to the line)
+  // into ATo; a very long line is not read whole.
+  void ReadLineSlice(int AIndex, int AFrom, int ALength, QString& ATo) const;
   // True when line AIndex holds the same characters as AOther's line
   // AOtherIndex; compares the stored lines in place.
   bool SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const;
@@ -146,6 +149,12 @@ class TFMXMemoStrings {
 
   // Length of the widest line (0 for an empty store), from the histogram.
   int MaxLength() const { return FLengthCount.empty() ? 0 : FLengthCount.rbegin()->first; }
+  // Whether the line holds a character beyond 8 bits (else every character is
+  // one cell wide).
+  bool LineIsWide(int AIndex) const {
+    CheckIndex(AIndex);
+    return FLines[AIndex].Text.IsWide();
+  }
   int LineLength(int AIndex) const {
     CheckIndex(AIndex);
     return FLines[AIndex].Text.size();

@@ -24,19 +24,22 @@ void ClearRunFlags(TStyle& AState) {
 
 }  // namespace
 
-// One row being highlighted: the run accumulator and the row's flags.
+// One row being highlighted: the run accumulator, the highlight occurrences
+// in view and the row's flags.
 struct TMemoHighlighter::TLineContext {
-  TLineContext(QStringView ALine, TStyle& AState, std::vector<THighlightRun>& ARuns, int AFirstCol, int AEndCol,
-               const TMemoHighlighter& AOwner)
-      : Line(ALine), State(AState), Runs(ARuns), FirstCol(AFirstCol), EndCol(AEndCol), Owner(AOwner) {}
+  TLineContext(QStringView ALine, int ABase, TStyle& AState, std::vector<THighlightRun>& ARuns, int AFirstCol,
+               int AEndCol, const TMemoHighlighter& AOwner)
+      : Line(ALine), Base(ABase), State(AState), Runs(ARuns), FirstCol(AFirstCol), EndCol(AEndCol), Owner(AOwner) {}
 
-  QStringView Line;
+  QStringView Line;  // the text walked; its column 0 is column Base of the line
+  int Base;
   TStyle& State;
   std::vector<THighlightRun>& Runs;
   int FirstCol;
   int EndCol;
   const TMemoHighlighter& Owner;
-  bool LineComment = false;  // a line comment was found on this row
+  std::vector<std::pair<int, int>> Highlights;  // occurrences [start, end) in line columns, in order
+  size_t NextHighlight = 0;
   bool HasPending = false;
   THighlightRun Pending;
 
@@ -47,17 +50,39 @@ struct TMemoHighlighter::TLineContext {
     Pending.Colors = Owner.RunColors(Pending.State);
     Runs.push_back(Pending);
   }
-  // Hands the characters [AStart, AStart + ALength) over in the current state,
-  // then clears the per-run flags.
-  void AddRun(int AStart, int ALength) {
-    if (ALength <= 0) return;
-    if (HasPending && Pending.Start + Pending.Length == AStart && Pending.State.SameRun(State)) {
+  void Append(int AStart, int ALength, const TStyle& AState) {
+    if (HasPending && Pending.Start + Pending.Length == AStart && Pending.State.SameRun(AState)) {
       Pending.Length += ALength;
     } else {
       Flush();
-      Pending = {AStart, ALength, State, {}};
+      Pending = {AStart, ALength, AState, {}};
       HasPending = true;
     }
+  }
+  // Hands the characters [AStart, AStart + ALength) of the walked text over
+  // in the current state, split where highlight occurrences begin and end,
+  // then clears the per-run flags.
+  void AddRun(int AStart, int ALength) {
+    if (ALength <= 0) return;
+    int from = Base + AStart;
+    const int to = from + ALength;
+    if (to > FirstCol && from < EndCol) {
+      while (from < to) {
+        while (NextHighlight < Highlights.size() && Highlights[NextHighlight].second <= from) ++NextHighlight;
+        if (NextHighlight == Highlights.size() || Highlights[NextHighlight].first >= to) break;
+        const auto [hlFrom, hlTo] = Highlights[NextHighlight];
+        if (hlFrom > from) {
+          Append(from, hlFrom - from, State);
+          from = hlFrom;
+        }
+        TStyle highlight = State;
+        highlight.isHighlight = true;
+        const int end = std::min(to, hlTo);
+        Append(from, end - from, highlight);
+        from = end;
+      }
+    }
+    if (from < to) Append(from, to - from, State);
     ClearRunFlags(State);
   }
 };
@@ -119,10 +144,8 @@ TStyle TMemoHighlighter::GetLineStartState(int ALine) {
   const int count = FLines->LineCount();
   if (count == 0) return cleared;
   if (ALine <= 0) {
-    TStyle first = cleared;
-    first.ctype = -1;
-    FLines->SetCachedStyle(0, first);
-    return first;
+    FLines->SetCachedStyle(0, cleared);
+    return cleared;
   }
 
   // Nearest trusted cached state at or above the line.
@@ -143,16 +166,14 @@ TStyle TMemoHighlighter::GetLineStartState(int ALine) {
       // Checkpoints every 20 lines; untrusted states on the way are replaced too.
       bool store = i % CheckpointInterval == 0 ? (i >= FWatermark || !FLines->GetCachedStyle(i, cached))
                                                : (i >= FWatermark && FLines->GetCachedStyle(i, cached));
-      if (store) {
-        TStyle checkpoint = state;
-        checkpoint.ctype = -1;
-        FLines->SetCachedStyle(i, checkpoint);
-      }
+      if (store) FLines->SetCachedStyle(i, state);
     }
-    const QStringView text = FLines->LineText(i);
-    if (!text.isEmpty()) AdvanceLineStart(text, state);
+    const int length = FLines->LineLength(i);
+    if (length > 0) {
+      const TSliceReader read = [&](int AFrom, int ALength) { return FLines->LineSlice(i, AFrom, ALength); };
+      AdvanceLine(length, read, state);
+    }
   }
-  state.ctype = -1;
   if (ALine < count) {
     FLines->SetCachedStyle(ALine, state);
     FWatermark = std::max(FWatermark, ALine + 1);
@@ -162,78 +183,121 @@ TStyle TMemoHighlighter::GetLineStartState(int ALine) {
   return state;
 }
 
-void TMemoHighlighter::AdvanceLineStart(QStringView ALine, TStyle& AState) {
-  if (!FTables.HasMultiLineComment) return;  // every token is skipped then
-  SplitTokens(ALine, FTokens);
-  bool lineComment = false;
-  for (const TTextSpan& span : FTokens) {
-    const QStringView token = ALine.sliced(span.Start, span.Length);
-    if (IsUrlToken(token)) continue;
-    AdvanceTokenStart(token, AState, lineComment);
-    if (lineComment) break;
+// ---- The state walk ----------------------------------------------------------
+
+// Outside comments and strings a line leaves nothing behind: the element index
+// the last symbol or keyword took is not carried.
+void TMemoHighlighter::EndLine(TStyle& AState) {
+  if (AState.isComment > 0 && AState.ctype == LineCommentKind) {
+    AState.isComment = 0;
+    AState.ctype = 0;
+  }
+  if (AState.isComment == 0 && !AState.isBracket) AState.index = -1;
+}
+
+int TMemoHighlighter::WalkPiece(QStringView APiece, int APos, int AStop, TStyle& AState) {
+  const TScanTables& t = FTables;
+  const int n = static_cast<int>(APiece.size());
+  AStop = std::min(AStop, n);
+  const int from = APos;
+  int p = APos;
+  TCommentDelimiter found;
+  while (p < AStop) {
+    if (AState.isComment > 0) {
+      if (AState.ctype == LineCommentKind) {
+        p = AStop;
+        break;
+      }
+      const int end = TCommentScanner::FindClose(t, APiece, p, AState.ctype, found);
+      if (end < 0 || end >= AStop) {
+        p = AStop;
+        break;
+      }
+      AState.isComment = DecrementToZero(AState.isComment);
+      p = end + found.Len;
+      continue;
+    }
+    if (AState.isBracket) {
+      while (p < AStop) {
+        const char16_t ch = APiece[p].unicode();
+        if (t.Literal != 0 && ch == t.Literal) {
+          p += 2;
+        } else if (ch == AState.EndBracket) {
+          break;
+        } else {
+          ++p;
+        }
+      }
+      if (p >= AStop) break;
+      AState.isBracket = false;
+      ++p;
+      continue;
+    }
+    while (p < AStop && !t.IsStateChar(APiece[p].unicode())) ++p;
+    if (p >= AStop) break;
+    if (TCommentScanner::OpensAt(t, APiece, p, found)) {
+      AState.isComment = 1;
+      AState.ctype = found.KindIndex;
+      AState.index = found.ColorIndex;
+      p += found.Len;
+      continue;
+    }
+    if (StartsWithAt(APiece, p, t.LineComment)) {
+      AState.isComment = 1;
+      AState.ctype = LineCommentKind;
+      AState.index = -1;
+      p = AStop;
+      break;
+    }
+    const char16_t ch = APiece[p].unicode();
+    const auto bracket = std::find_if(t.Brackets.begin(), t.Brackets.end(),
+                                      [&](const TScanTables::TBracket& ABracket) { return ABracket.Start == ch; });
+    if (bracket != t.Brackets.end()) {
+      AState.isBracket = true;
+      AState.StartBracket = bracket->Start;
+      AState.EndBracket = bracket->End;
+      AState.index = bracket->Index;
+    }
+    ++p;
+  }
+  if (p >= n && AState.isBracket && AState.EndBracket == u' ') AState.isBracket = false;
+  FCounters.Walked += std::max(0, std::min(p, n) - from);
+  return p;
+}
+
+void TMemoHighlighter::WalkText(QStringView AText, TStyle& AState) {
+  if (!FTables.HasMultiLineComment && FTables.LineComment.isEmpty() && FTables.Brackets.empty()) return;
+  const int n = static_cast<int>(AText.size());
+  if (!FOptions.UrlAware) {
+    WalkPiece(AText, 0, n, AState);
+    return;
+  }
+  std::vector<TTextSpan> tokens;
+  SplitTokens(AText, tokens);
+  for (const TTextSpan& span : tokens) {
+    const QStringView token = AText.sliced(span.Start, span.Length);
+    if (!IsUrlToken(token)) WalkPiece(token, 0, span.Length, AState);
   }
 }
 
-void TMemoHighlighter::AdvanceTokenStart(QStringView AToken, TStyle& AState, bool& ALineComment) const {
-  const TScanTables& t = FTables;
-  const TCommentScanner scanner(t, AToken);
-  const int n = static_cast<int>(AToken.size());
-  bool hasPrev = false;
-  char16_t prev = 0;
-  int i = 0;
-  while (i < n) {
-    if (!t.IsStateChar(AToken[i].unicode())) {
-      // Nothing can start here; the only effect of such characters is that,
-      // outside comments and strings, the bracket fields take the last bracket
-      // style tried. Skipping them in one go took the walk to the end of a
-      // 1,000,000-line Pascal file from 860 ms to 105 ms (highlighter_bench).
-      while (i + 1 < n && !t.IsStateChar(AToken[i + 1].unicode())) ++i;
-      if (AState.isComment == 0 && !AState.isBracket && !t.Brackets.empty()) {
-        AState.StartBracket = t.Brackets.back().Start;
-        AState.EndBracket = t.Brackets.back().End;
-        AState.index = t.Brackets.back().Index;
-      }
-      prev = AToken[i].unicode();
-      hasPrev = true;
-      ++i;
-      continue;
-    }
-    TCommentDelimiter found;
-    if (AState.isComment == 0 && !AState.isBracket && scanner.StartsAt(i, found)) {
-      ++AState.isComment;
-      i += found.Len;
-      AState.index = found.ColorIndex;
-    }
-    if (AState.isComment > 0 && !AState.isBracket && scanner.EndsAt(i, found)) {
-      AState.isComment = DecrementToZero(AState.isComment);
-      i += found.Len;
-    }
-    if (AState.isComment == 0 && !AState.isBracket && StartsWithAt(AToken, i, t.LineComment)) {
-      ALineComment = true;
-      return;
-    }
-    if (AState.isComment == 0) {
-      for (const auto& bracket : t.Brackets) {
-        if (!AState.isBracket) {
-          AState.StartBracket = bracket.Start;
-          AState.EndBracket = bracket.End;
-          AState.index = bracket.Index;
-        } else if (t.Literal != 0 && i < n && AToken[i].unicode() == t.Literal) {
-          i = std::min(i + 2, n);
-        }
-        if (i < n && (AToken[i].unicode() == AState.StartBracket || AToken[i].unicode() == AState.EndBracket) &&
-            !(hasPrev && t.HasEscapeChar && prev == t.EscapeChar)) {
-          AState.isBracket = !AState.isBracket;
-          break;
-        }
-      }
-    }
-    if (i < n) {
-      prev = AToken[i].unicode();
-      hasPrev = true;
-      ++i;
-    }
+TStyle TMemoHighlighter::ChunkStartState(int AChunk, const TSliceReader& ARead, int ALength,
+                                         const TStyle& ALineStart) {
+  TStyle state = ALineStart;
+  const int from = (AChunk - 1) * LongLineChunk;
+  WalkText(ARead(from, std::min(LongLineChunk, ALength - from)), state);
+  return state;
+}
+
+void TMemoHighlighter::AdvanceLine(int ALength, const TSliceReader& ARead, TStyle& AState) {
+  if (ALength <= LongLineChunk) {
+    if (ALength > 0) WalkText(ARead(0, ALength), AState);
+  } else {
+    const int last = (ALength - 1) / LongLineChunk;
+    AState = ChunkStartState(last, ARead, ALength, AState);
+    const int from = last * LongLineChunk;
+    WalkText(ARead(from, ALength - from), AState);
   }
+  EndLine(AState);
 }
 
 // ---- Runs of a line ---------------------------------------------------------
@@ -242,43 +306,84 @@ void TMemoHighlighter::HighlightLine(int ALine, TStyle& AState, std::vector<THig
                                      int AEndCol) {
   ARuns.clear();
   if (!FLines || ALine < 0 || ALine >= FLines->LineCount()) return;
-  HighlightLine(FLines->LineText(ALine), AState, ARuns, AFirstCol, AEndCol);
+  Tables();
+  const TSliceReader read = [&](int AFrom, int ALength) { return FLines->LineSlice(ALine, AFrom, ALength); };
+  HighlightLineAt(FLines->LineLength(ALine), read, AState, ARuns, AFirstCol, AEndCol);
 }
 
 void TMemoHighlighter::HighlightLine(QStringView ALine, TStyle& AState, std::vector<THighlightRun>& ARuns,
                                      int AFirstCol, int AEndCol) {
-  Tables();
   ARuns.clear();
-  TLineContext ctx(ALine, AState, ARuns, AFirstCol, AEndCol, *this);
-  const int n = static_cast<int>(ALine.size());
-  int pos = 0;
-  const QString& highlight = FOptions.HighlightText;
-  if (!highlight.isEmpty()) {
-    for (qsizetype found; pos < n && (found = ALine.indexOf(highlight, pos)) >= 0;) {
-      HighlightSegment(ctx, pos, static_cast<int>(found));
-      AState.isHighlight = true;
-      ctx.AddRun(static_cast<int>(found), static_cast<int>(highlight.size()));
-      pos = static_cast<int>(found + highlight.size());
-    }
+  Tables();
+  const TSliceReader read = [&](int AFrom, int ALength) { return ALine.sliced(AFrom, ALength); };
+  HighlightLineAt(static_cast<int>(ALine.size()), read, AState, ARuns, AFirstCol, AEndCol);
+}
+
+void TMemoHighlighter::HighlightLineAt(int ALength, const TSliceReader& ARead, TStyle& AState,
+                                       std::vector<THighlightRun>& ARuns, int AFirstCol, int AEndCol) {
+  AFirstCol = std::max(0, AFirstCol);
+  if (ALength <= LongLineChunk) {
+    HighlightText(ARead(0, ALength), 0, AState, ARuns, AFirstCol, AEndCol, true);
+    EndLine(AState);
+    ClearRunFlags(AState);
+    return;
   }
-  HighlightSegment(ctx, pos, n);
-  ctx.Flush();
-  if (ctx.LineComment) AState.isComment = DecrementToZero(AState.isComment);
+  // A long line: each visible chunk from its own start state, then the end state.
+  const int lastChunk = (ALength - 1) / LongLineChunk;
+  const int firstVisible = std::min(AFirstCol / LongLineChunk, lastChunk + 1);
+  const int lastVisible = std::min(lastChunk, (std::max(AFirstCol, AEndCol) - 1) / LongLineChunk);
+  std::vector<THighlightRun> chunkRuns;
+  for (int chunk = firstVisible; chunk <= lastVisible && AEndCol > AFirstCol; ++chunk) {
+    TStyle state = chunk == 0 ? AState : ChunkStartState(chunk, ARead, ALength, AState);
+    const int from = chunk * LongLineChunk;
+    HighlightText(ARead(from, std::min(LongLineChunk, ALength - from)), from, state, chunkRuns, AFirstCol, AEndCol,
+                  false);
+    ARuns.insert(ARuns.end(), chunkRuns.begin(), chunkRuns.end());
+  }
+  AdvanceLine(ALength, ARead, AState);
   ClearRunFlags(AState);
 }
 
-void TMemoHighlighter::HighlightSegment(TLineContext& ACtx, int AStart, int AEnd) {
-  if (AEnd <= AStart) return;
+void TMemoHighlighter::HighlightText(QStringView AText, int ABase, TStyle& AState, std::vector<THighlightRun>& ARuns,
+                                     int AFirstCol, int AEndCol, bool AToEnd) {
+  ARuns.clear();
+  const int n = static_cast<int>(AText.size());
+  TLineContext ctx(AText, ABase, AState, ARuns, AFirstCol, AEndCol, *this);
+  // Visible columns in the text's own positions; the ones before are walked
+  // for their state only, except a few so that a word crossing the edge is seen.
+  const int first = std::clamp(AFirstCol - ABase, 0, n);
+  const int end = std::clamp(AEndCol > INT_MAX - 1 ? INT_MAX : AEndCol - ABase, first, n);
+  const QString& highlight = FOptions.HighlightText;
+  if (!highlight.isEmpty() && end > first) {
+    const int hlFrom = std::max(0, first - static_cast<int>(highlight.size()) + 1);
+    const int hlTo = static_cast<int>(std::min<qsizetype>(n, end + highlight.size() - 1));
+    const QStringView window = AText.sliced(hlFrom, hlTo - hlFrom);
+    for (qsizetype at = window.indexOf(highlight); at >= 0; at = window.indexOf(highlight, at + highlight.size()))
+      ctx.Highlights.push_back({ABase + hlFrom + static_cast<int>(at),
+                                ABase + hlFrom + static_cast<int>(at + highlight.size())});
+  }
   if (!FOptions.UrlAware) {
-    HighlightPiece(ACtx, AStart, AEnd, false);
+    int p = 0;
+    const int lead = first - StyleLookBack;
+    if (lead > 0 && StylerActive()) p = WalkPiece(AText, 0, lead, AState);
+    if (p < end || end == n) p = HighlightPiece(ctx, 0, n, p, end, false);
+    ctx.Flush();
+    if (AToEnd && p < n && StylerActive()) WalkPiece(AText, p, n, AState);
     return;
   }
   std::vector<TTextSpan> tokens;
-  SplitTokens(ACtx.Line.sliced(AStart, AEnd - AStart), tokens);
+  SplitTokens(AText, tokens);
   for (const TTextSpan& span : tokens) {
-    const int start = AStart + span.Start;
-    HighlightPiece(ACtx, start, start + span.Length, IsUrlToken(ACtx.Line.sliced(start, span.Length)));
+    const int start = span.Start, stop = span.Start + span.Length;
+    const bool isUrl = IsUrlToken(AText.sliced(start, span.Length));
+    if (stop <= first - StyleLookBack || start >= end) {
+      if (start >= end && !AToEnd) break;
+      if (!isUrl && StylerActive()) WalkPiece(AText.sliced(start, span.Length), 0, span.Length, AState);
+      continue;
+    }
+    HighlightPiece(ctx, start, stop, 0, span.Length, isUrl);
   }
+  ctx.Flush();
 }
 
 int TMemoHighlighter::NumberLength(QStringView APiece, int APos) const {
@@ -311,62 +416,41 @@ int TMemoHighlighter::NumberLength(QStringView APiece, int APos) const {
   return q > digits ? q - APos : 0;
 }
 
-void TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, bool AIsUrl) {
+int TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, int APos, int AStop, bool AIsUrl) {
   TStyle& state = ACtx.State;
   const TScanTables& t = FTables;
-  if (!StylerActive() || AIsUrl || ACtx.LineComment) {
-    // After a line comment the rest of the row stays comment even when it
-    // comes in several pieces (URL tokens, highlight occurrences).
+  if (!StylerActive() || AIsUrl) {
     state.isURL = AIsUrl && FOptions.UrlAware;
-    ACtx.AddRun(AStart, AEnd - AStart);
-    return;
+    ACtx.AddRun(AStart + APos, AEnd - AStart - APos);
+    return AEnd - AStart;
   }
   const QStringView piece = ACtx.Line.sliced(AStart, AEnd - AStart);
   const int n = static_cast<int>(piece.size());
-  const TCommentScanner scanner(t, piece);
-  auto run = [&](int APos, int ALength) { ACtx.AddRun(AStart + APos, ALength); };
+  AStop = std::min(AStop, n);
+  auto run = [&](int APosition, int ALength) { ACtx.AddRun(AStart + APosition, ALength); };
 
-  int p = 0;
-  int restStart = 0;  // where the piece counts as starting again (after a comment delimiter)
+  int p = APos;
+  int restStart = APos;  // where the piece counts as starting again (after a comment delimiter)
   bool wordStart = false;
   bool keepWordStart = false;
-  while (p < n) {
+  TCommentDelimiter found;
+  while (p < AStop) {
     const char16_t ch = piece[p].unicode();
     if (!keepWordStart)
       wordStart = p == restStart || ch == u' ' || t.IsTempDelimiter(ch) || t.FTempdelimiters.isEmpty();
     keepWordStart = false;
 
-    if (!state.isBracket && t.HasMultiLineComment) {
-      TCommentDelimiter found;
-      if (state.isComment > 0) {
-        const int end = scanner.FindEnd(p, found);
-        if (end < 0 || ACtx.LineComment || (state.ctype != -1 && found.KindIndex != state.ctype)) {
-          run(p, n - p);
-          break;
-        }
-        run(p, end + found.Len - p);
-        state.isComment = DecrementToZero(state.isComment);
-        state.ctype = -1;
-        p = restStart = end + found.Len;
-        continue;
+    if (state.isComment > 0) {
+      const int end = state.ctype == LineCommentKind ? -1 : TCommentScanner::FindClose(t, piece, p, state.ctype, found);
+      if (end < 0) {
+        run(p, n - p);
+        p = n;
+        break;
       }
-      if (scanner.StartsAt(p, found)) {
-        ++state.isComment;
-        state.index = found.ColorIndex;
-        state.ctype = found.KindIndex;
-        run(p, found.Len);
-        p = restStart = p + found.Len;
-        keepWordStart = true;
-        continue;
-      }
-    }
-
-    if (state.isComment == 0 && !state.isBracket && StartsWithAt(piece, p, t.LineComment)) {
-      ++state.isComment;
-      state.index = -1;
-      ACtx.LineComment = true;
-      run(p, n - p);
-      break;
+      run(p, end + found.Len - p);
+      state.isComment = DecrementToZero(state.isComment);
+      p = restStart = end + found.Len;
+      continue;
     }
 
     if (state.isBracket) {
@@ -380,22 +464,47 @@ void TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, 
         wordStart = false;
         ++p;
       } else {
-        run(p, 1);
-        ++p;
+        int q = p + 1;
+        while (q < n && q < AStop) {
+          const char16_t c = piece[q].unicode();
+          if (c == state.EndBracket || (t.Literal != 0 && c == t.Literal)) break;
+          ++q;
+        }
+        run(p, q - p);
+        p = q;
       }
       continue;
     }
 
-    const auto bracket = std::find_if(t.Brackets.begin(), t.Brackets.end(),
-                                      [&](const TScanTables::TBracket& ABracket) { return ABracket.Start == ch; });
-    if (bracket != t.Brackets.end()) {
-      state.isBracket = true;
-      state.StartBracket = bracket->Start;
-      state.EndBracket = bracket->End;
-      state.index = bracket->Index;
-      run(p, 1);
-      ++p;
-      continue;
+    if (t.IsStateChar(ch)) {
+      if (TCommentScanner::OpensAt(t, piece, p, found)) {
+        state.isComment = 1;
+        state.index = found.ColorIndex;
+        state.ctype = found.KindIndex;
+        run(p, found.Len);
+        p = restStart = p + found.Len;
+        keepWordStart = true;
+        continue;
+      }
+      if (StartsWithAt(piece, p, t.LineComment)) {
+        state.isComment = 1;
+        state.ctype = LineCommentKind;
+        state.index = -1;
+        run(p, n - p);
+        p = n;
+        break;
+      }
+      const auto bracket = std::find_if(t.Brackets.begin(), t.Brackets.end(),
+                                        [&](const TScanTables::TBracket& ABracket) { return ABracket.Start == ch; });
+      if (bracket != t.Brackets.end()) {
+        state.isBracket = true;
+        state.StartBracket = bracket->Start;
+        state.EndBracket = bracket->End;
+        state.index = bracket->Index;
+        run(p, 1);
+        ++p;
+        continue;
+      }
     }
 
     const int symbol = t.SymbolIndex(ch);
@@ -417,8 +526,11 @@ void TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, 
         p += number;
         continue;
       }
+      // A word ends where a comment or string could begin, too, so that the
+      // runs and the line-start states agree.
       int q = p + 1;
-      while (q < n && piece[q] != u' ' && piece[q] != u';' && piece[q] != u':' && !t.IsTempDelimiter(piece[q].unicode()))
+      while (q < n && piece[q] != u' ' && piece[q] != u';' && piece[q] != u':' &&
+             !t.IsTempDelimiter(piece[q].unicode()) && !t.IsStateChar(piece[q].unicode()))
         ++q;
       const int keyword = t.KeywordIndex(piece.sliced(p, q - p));
       if (keyword >= 0) {
@@ -438,7 +550,9 @@ void TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, 
     run(p, 1);
     ++p;
   }
-  if (state.isBracket && state.EndBracket == u' ') state.isBracket = false;
+  if (p >= n && state.isBracket && state.EndBracket == u' ') state.isBracket = false;
+  FCounters.Styled += std::max(0, std::min(p, n) - APos);
+  return p;
 }
 
 // ---- Colours ----------------------------------------------------------------
@@ -459,7 +573,12 @@ TRunColors TMemoHighlighter::RunColors(const TStyle& AState) const {
   if (AState.isHighlight) {
     fromCharStyle(styler->HighlightStyle());
   } else if (AState.isComment > 0 && !AState.isURL) {
-    fromCharStyle(styler->CommentStyle());
+    // A comment of an element style's kind takes that element's colours.
+    if (AState.index >= 0 && AState.index < styler->AllStyles().Count() &&
+        styler->AllStyles().GetItem(AState.index)->StyleType() == stComment)
+      fromElement(AState.index);
+    else
+      fromCharStyle(styler->CommentStyle());
   } else if (AState.isBracket && !AState.isURL) {
     fromElement(AState.index);
   } else {

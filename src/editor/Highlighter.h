@@ -7,6 +7,19 @@
 // the watermark, and the states below are recomputed lazily when a row there
 // is painted. Scrolling never drops states. The painter asks for the top row's
 // state and carries it from row to row through HighlightLine.
+//
+// One state machine decides where comments and strings begin and end, for the
+// line-start walk and for the runs alike: a comment ends only at the closer of
+// its own kind (kept in the state, cached with it), a line comment at the line
+// end; so colours do not depend on where painting starts.
+//
+// Long lines: a line is cut into chunks of LongLineChunk columns. The state at
+// the start of a chunk other than the first is the state reached by walking
+// the chunk before it from the line's start state, so no column looks back
+// further than two chunks (a comment or string opened earlier in the same line
+// and still open two chunks on is not seen): styling the visible columns of a line, or its end state,
+// costs O(LongLineChunk + visible columns) whatever the line's length. Lines
+// up to one chunk are walked whole.
 #pragma once
 
 #include "CharStyle.h"
@@ -20,6 +33,7 @@
 #include <QStringView>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What the highlighter reads from the editor's line store.
@@ -36,6 +50,18 @@ class IHighlightLines {
   virtual void SetCachedStyle(int ALine, const TStyle& AState) = 0;
   // The control's URL test (virtual there too).
   virtual bool IsURL(QStringView AToken) const { return ::IsURL(AToken); }
+  // Length of a line, and ALength characters of it from AFrom (inside the line),
+  // valid like LineText's result. A store override reads no more than asked.
+  virtual int LineLength(int ALine) const { return static_cast<int>(LineText(ALine).size()); }
+  virtual QStringView LineSlice(int ALine, int AFrom, int ALength) const {
+    return LineText(ALine).sliced(AFrom, ALength);
+  }
+};
+
+// Work done by the highlighter, in columns (characters), since the last reset.
+struct THighlightCounters {
+  qint64 Walked = 0;  // columns walked for their state only
+  qint64 Styled = 0;  // columns turned into runs (keywords, symbols, numbers looked at)
 };
 
 // The control's settings the highlighter reads.
@@ -69,6 +95,12 @@ struct THighlightRun {
 class TMemoHighlighter {
  public:
   static constexpr int CheckpointInterval = 20;
+  static constexpr int LongLineChunk = 65536;
+  // Comment kind of a line comment (it ends with its line).
+  static constexpr int LineCommentKind = 254;
+  // Columns before the first visible one that are styled rather than walked,
+  // so that a word crossing the left edge is recognised.
+  static constexpr int StyleLookBack = 256;
 
   explicit TMemoHighlighter(IHighlightLines* ALines = nullptr);
 
@@ -106,19 +138,36 @@ class TMemoHighlighter {
   // The symbol characters of the styler (FTempdelimiters).
   const QString& TempDelimiters();
 
+  const THighlightCounters& Counters() const { return FCounters; }
+  void ResetCounters() { FCounters = {}; }
+
  private:
   struct TLineContext;
+  using TSliceReader = std::function<QStringView(int AFrom, int ALength)>;
 
   const TScanTables& Tables();
   bool StylerActive() const { return FStyler && FOptions.UseStyler; }
   void SplitTokens(QStringView AText, std::vector<TTextSpan>& ATokens) const;
   bool IsUrlToken(QStringView AToken) const;
-  // Line-start walk over one line.
-  void AdvanceLineStart(QStringView ALine, TStyle& AState);
-  void AdvanceTokenStart(QStringView AToken, TStyle& AState, bool& ALineComment) const;
-  // Painter walk.
-  void HighlightSegment(TLineContext& ACtx, int AStart, int AEnd);
-  void HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, bool AIsUrl);
+  // The state walk: over a piece from APos until at least AStop (a delimiter
+  // or escape may carry it past); answers where it stopped.
+  int WalkPiece(QStringView APiece, int APos, int AStop, TStyle& AState);
+  // Over a whole text (a line or a chunk of one), URL tokens left alone.
+  void WalkText(QStringView AText, TStyle& AState);
+  static void EndLine(TStyle& AState);
+  // The state at the end of a line of ALength characters read through ARead
+  // (the line-start state of the next line).
+  void AdvanceLine(int ALength, const TSliceReader& ARead, TStyle& AState);
+  // The state at the start of chunk AChunk (> 0) of a long line: the chunk
+  // before it walked from the line's start state.
+  TStyle ChunkStartState(int AChunk, const TSliceReader& ARead, int ALength, const TStyle& ALineStart);
+  // Runs of the visible columns of a text whose first column is ABase.
+  void HighlightText(QStringView AText, int ABase, TStyle& AState, std::vector<THighlightRun>& ARuns,
+                     int AFirstCol, int AEndCol, bool AToEnd);
+  void HighlightLineAt(int ALength, const TSliceReader& ARead, TStyle& AState, std::vector<THighlightRun>& ARuns,
+                       int AFirstCol, int AEndCol);
+  // Painter walk of a piece from APos until at least AStop; answers where it stopped.
+  int HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, int APos, int AStop, bool AIsUrl);
   int NumberLength(QStringView APiece, int APos) const;
 
   IHighlightLines* FLines;
@@ -132,5 +181,5 @@ class TMemoHighlighter {
   uint64_t FTablesRevision = 0;
   bool FTablesValid = false;
   bool FTablesCase = false;
-  std::vector<TTextSpan> FTokens;  // scratch
+  THighlightCounters FCounters;
 };

@@ -1,4 +1,4 @@
-// The eight language styler classes. They differ only in the defaults their
+// The language styler classes. They differ only in the defaults their
 // constructors fill in (see StylerTables.cpp) and each carries a version.
 #pragma once
 
@@ -22,5 +22,6 @@ IW_LANGUAGE_STYLER(TQorFMXMemoJavaScriptStyler)
 IW_LANGUAGE_STYLER(TQorFMXMemoXMLStyler)
 IW_LANGUAGE_STYLER(TQorFMXMemoSQLStyler)
 IW_LANGUAGE_STYLER(TQorFMXMemoCSharpStyler)
+IW_LANGUAGE_STYLER(TQorFMXMemoCPPStyler)
 
 #undef IW_LANGUAGE_STYLER

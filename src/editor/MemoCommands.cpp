@@ -581,10 +581,10 @@ void TMemoCore::KeyEnd(bool AShift, bool ACtrl) {
   TBlock Block(*this);
   if (ACtrl && FLines->Count() > 0) {
     SetCurY(FLines->Count() - 1);
-    SetCurX(static_cast<int>(GetTrimmedLine(FCurY).size()));
+    SetCurX(TrimmedLength(FCurY));
   }
   const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
-  SetCurX(static_cast<int>(GetTrimmedLine(FCurY).size()));
+  SetCurX(TrimmedLength(FCurY));
   if (Extend) ExtendSelection();
   else ClearSelection();
 }

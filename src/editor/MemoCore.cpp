@@ -325,12 +325,13 @@ void TMemoCore::SetCurX(int AValue) {
   if (FCurY >= 0 && FCurY < FLines->Count()) {
     bool Saved;
     BeginRefreshSuppressed(Saved);
-    const QString& Line = (*FLines)[FCurY];
-    const int Len = static_cast<int>(Line.size());
+    // The line is read only when it must be padded: a caret move on a very
+    // long line costs nothing.
+    const int Len = FLines->LineLength(FCurY);
     if (Len < AValue) {
       if (FAutoExpand) {
         AValue = qMin(AValue, qMax(Len, MaxCaretColumn));
-        if (Len < AValue) PutLine(FCurY, Line + Blanks(AValue - Len));
+        if (Len < AValue) PutLine(FCurY, (*FLines)[FCurY] + Blanks(AValue - Len));
       } else {
         AValue = Len;
       }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 #include <array>
 #include <functional>
 #include <memory>
@@ -256,6 +257,9 @@ class TMemoCore {
   QString GetIndentText() const;
   QString SmartTabIndent() const;
   QString GetTrimmedLine(int ALine) const;
+  // GetTrimmedLine(ALine).size(), reading the line from its end only as far as
+  // its trailing blanks and control characters go.
+  int TrimmedLength(int ALine) const;
   bool IsDelimiter(QChar ACh);
 
   // Plain line operations for undo: split the caret line at the caret, and
@@ -274,6 +278,22 @@ class TMemoCore {
   TRectD GetTextRect() const;
   TRectD LineRect(int ALine) const;
   TRectD CellRect(int ACol, int ARow) const;
+  // Cells against columns: a wide character (CJK, fullwidth, wide emoji of the
+  // first plane) takes two cells, a character outside the first plane (a pair
+  // of code units) two cells on its first unit, anything else one; columns past a line's end one
+  // each. Lines of 8-bit characters and lines longer than WideCellsLimit take
+  // one cell per column (no line is scanned further than that).
+  static int CharCells(char16_t ACh);
+  static constexpr int WideCellsLimit = 65536;
+  // Cells before column ACol of line ALine (its x from the text's left edge, in cells).
+  int CellOfColumn(int ALine, int ACol) const;
+  // The column at cell boundary ACell of line ALine (inside a wide character: its start).
+  int ColumnAtCell(int ALine, int ACell) const;
+  // The line's cell offsets by column (size length + 1), or false when every
+  // column is one cell (then AOffsets is left empty).
+  bool LineCellOffsets(int ALine, std::vector<int>& AOffsets) const;
+  // Hit-testing: X is the column under the point less LeftCol (a column, not a
+  // cell, on lines with wide characters), Y the row.
   TCellPos CellFromPos(double AX, double AY) const;
   TFullPos CharFromPos(double AX, double AY) const;
   int LinesPerPage() const;

@@ -144,7 +144,12 @@ TExportColors TMemoExport::RunColors(const TStyle& AState) const {
     Colors = {Item->FontColor(), Item->BGColor(), Item->Font().Style};
   };
   if (AState.isComment > 0 && !AState.isURL) {
-    FromCharStyle(FStyler->CommentStyle());
+    // A comment of an element style's kind takes that element's colours, as on screen.
+    if (AState.index >= 0 && AState.index < FStyler->AllStyles().Count() &&
+        FStyler->AllStyles().GetItem(AState.index)->StyleType() == stComment)
+      FromElement(AState.index);
+    else
+      FromCharStyle(FStyler->CommentStyle());
   } else if (!AState.isBracket || AState.isURL) {
     if (AState.isnumber) FromCharStyle(FStyler->NumberStyle());
     if (AState.isdelimiter || AState.iskeyWord) FromElement(AState.index);

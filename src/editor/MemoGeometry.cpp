@@ -1,5 +1,6 @@
 // The editor control's view geometry, scrolling arithmetic, caret display,
 // bookmarks and breakpoints.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -49,7 +50,89 @@ TRectD TMemoCore::CellRect(int ACol, int ARow) const {
 TCellPos TMemoCore::CellFromPos(double AX, double AY) const {
   if (FCellSize.W <= 0 || FCellSize.H <= 0) return {};
   const TRectD T = GetTextRect();
-  return {RoundEven(AX / FCellSize.W), RoundEven((AY - T.Top - FCellSize.H / 2) / FCellSize.H)};
+  TCellPos Cell{RoundEven(AX / FCellSize.W), RoundEven((AY - T.Top - FCellSize.H / 2) / FCellSize.H)};
+  const int Line = FTopLine + Cell.Y;
+  if (Cell.X > 0 && Cell.Y >= 0 && Line < FLines->Count()) Cell.X = ColumnAtCell(Line, FLeftCol + Cell.X) - FLeftCol;
+  return Cell;
+}
+
+int TMemoCore::TrimmedLength(int ALine) const {
+  if (ALine < 0 || ALine >= FLines->Count()) return 0;
+  int N = FLines->LineLength(ALine);
+  QString Tail;
+  while (N > 0) {
+    const int From = qMax(0, N - 256);
+    FLines->ReadLineSlice(ALine, From, N - From, Tail);
+    int I = static_cast<int>(Tail.size());
+    while (I > 0 && Tail[I - 1].unicode() <= 32) --I;
+    if (I > 0) return From + I;
+    N = From;
+  }
+  return 0;
+}
+
+// ---- wide characters --------------------------------------------------------------------------
+
+int TMemoCore::CharCells(char16_t ACh) {
+  // East Asian wide and fullwidth characters of the first plane.
+  static constexpr char16_t Wide[][2] = {
+      {0x1100, 0x115F}, {0x231A, 0x231B}, {0x2329, 0x232A}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0},
+      {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F},
+      {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5},
+      {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5},
+      {0x26FA, 0x26FA}, {0x26FD, 0x26FD}, {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728},
+      {0x274C, 0x274C}, {0x274E, 0x274E}, {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797},
+      {0x27B0, 0x27B0}, {0x27BF, 0x27BF}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
+      {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA4CF},
+      {0xA960, 0xA97F}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE10, 0xFE19}, {0xFE30, 0xFE6F},
+      {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}};
+  if (ACh < 0x1100) return 1;
+  // A pair of surrogates is drawn in two cells, all of them on its first unit,
+  // so that no cell boundary falls between the two.
+  if (QChar::isHighSurrogate(ACh)) return 2;
+  if (QChar::isLowSurrogate(ACh)) return 0;
+  for (const auto& R : Wide) {
+    if (ACh < R[0]) return 1;
+    if (ACh <= R[1]) return 2;
+  }
+  return 1;
+}
+
+bool TMemoCore::LineCellOffsets(int ALine, std::vector<int>& AOffsets) const {
+  AOffsets.clear();
+  if (ALine < 0 || ALine >= FLines->Count() || !FLines->LineIsWide(ALine)) return false;
+  const int Length = FLines->LineLength(ALine);
+  if (Length > WideCellsLimit) return false;
+  QString Text;
+  FLines->ReadLine(ALine, Text);
+  bool AnyWide = false;
+  AOffsets.resize(Length + 1);
+  int Cells = 0;
+  for (int I = 0; I < Length; ++I) {
+    AOffsets[I] = Cells;
+    const int W = CharCells(Text[I].unicode());
+    AnyWide |= W != 1;
+    Cells += W;
+  }
+  AOffsets[Length] = Cells;
+  if (!AnyWide) AOffsets.clear();
+  return AnyWide;
+}
+
+int TMemoCore::CellOfColumn(int ALine, int ACol) const {
+  std::vector<int> Offsets;
+  if (ACol <= 0 || !LineCellOffsets(ALine, Offsets)) return ACol;
+  const int Length = static_cast<int>(Offsets.size()) - 1;
+  return ACol <= Length ? Offsets[ACol] : Offsets[Length] + ACol - Length;
+}
+
+int TMemoCore::ColumnAtCell(int ALine, int ACell) const {
+  std::vector<int> Offsets;
+  if (ACell <= 0 || !LineCellOffsets(ALine, Offsets)) return ACell;
+  const int Length = static_cast<int>(Offsets.size()) - 1;
+  if (ACell >= Offsets[Length]) return Length + ACell - Offsets[Length];
+  // The last column starting at or before the cell.
+  return static_cast<int>(std::upper_bound(Offsets.begin(), Offsets.end(), ACell) - Offsets.begin()) - 1;
 }
 
 TFullPos TMemoCore::CharFromPos(double AX, double AY) const {
@@ -68,7 +151,7 @@ int TMemoCore::VisibleLineCount(int AIndex) const {
   const TRectD T = GetTextRect();
   const double X = T.Right - 1 - T.Left, Y = T.Bottom - 1;
   switch (AIndex) {
-    case 0: return CellFromPos(X, Y).X;
+    case 0: return FCellSize.W > 0 ? RoundEven(X / FCellSize.W) : 0;  // cells, whatever the row holds
     case 1: return CellFromPos(X, Y).Y;
     case 2: return RoundEven(CharFromPos(X, Y).Pos - 1);
     case 3: return RoundEven(CharFromPos(X, Y).LineNo - 1);
@@ -188,13 +271,14 @@ void TMemoCore::SetTopLine(int AValue) {
 void TMemoCore::ScrollCaretIntoView() {
   if (FCellSize.W <= 0 || FCellSize.H <= 0) return;
   bool Changed = false;
-  if (FCurX < FLeftCol) {
-    FLeftCol = qMax(FCurX - 2, 0);
+  const int CaretCell = CellOfColumn(FCurY, FCurX);
+  if (CaretCell < FLeftCol) {
+    FLeftCol = qMax(CaretCell - 2, 0);
     Changed = true;
   }
   const int LastCol = VisibleLineCount(2);
-  if (FCurX > LastCol) {
-    FLeftCol = qMax(FLeftCol + FCurX - LastCol + 2, 0);
+  if (CaretCell > LastCol) {
+    FLeftCol = qMax(FLeftCol + CaretCell - LastCol + 2, 0);
     Changed = true;
   }
   // The view moves, the caret never does: it is what is being brought into view.
@@ -222,7 +306,7 @@ void TMemoCore::UpdateCaret(bool AShow) {
     return;
   }
   if (!ViewIsFocused()) return;
-  const TRectD Cell = CellRect(FCurX - FLeftCol, FCurY - FTopLine);
+  const TRectD Cell = CellRect(CellOfColumn(FCurY, FCurX) - FLeftCol, FCurY - FTopLine);
   FCaretRect = {Cell.Left, Cell.Top + 1, Cell.Left + 1, Cell.Top + 1 + FCellSize.H};
   ViewShowCaret(FCaretRect);
   FCaretVisible = true;

@@ -33,6 +33,13 @@ QStringView TMemoHighlight::LineText(int ALine) const {
   return FLineBuffer;
 }
 
+int TMemoHighlight::LineLength(int ALine) const { return FMemo.Lines().LineLength(ALine); }
+
+QStringView TMemoHighlight::LineSlice(int ALine, int AFrom, int ALength) const {
+  FMemo.Lines().ReadLineSlice(ALine, AFrom, ALength, FLineBuffer);
+  return FLineBuffer;
+}
+
 bool TMemoHighlight::GetCachedStyle(int ALine, TStyle& AState) const {
   return FMemo.Lines().GetCachedStyle(ALine, AState);
 }

@@ -26,6 +26,8 @@ class TMemoHighlight : public IHighlightLines {
 
   int LineCount() const override;
   QStringView LineText(int ALine) const override;
+  int LineLength(int ALine) const override;
+  QStringView LineSlice(int ALine, int AFrom, int ALength) const override;
   bool GetCachedStyle(int ALine, TStyle& AState) const override;
   void SetCachedStyle(int ALine, const TStyle& AState) override;
 

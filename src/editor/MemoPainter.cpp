@@ -73,10 +73,11 @@ TMemoPainter::TFace& TMemoPainter::Face(TFontStyles AStyle) {
   return *FFaces[Index];
 }
 
-// Characters on the grid, one cell each. Blanks are skipped; characters the
-// face has no glyph for are drawn one by one with font fallback.
+// Characters on the grid, one cell each or at their cell offsets ACells (one
+// more than AText's length). Blanks are skipped; characters the face has no
+// glyph for are drawn one by one with font fallback.
 void TMemoPainter::DrawChars(QPainter& APainter, QStringView AText, double AX, double ABaseline,
-                             TFontStyles AStyle, TAlphaColor AColor) {
+                             TFontStyles AStyle, TAlphaColor AColor, const int* ACells) {
   if (AText.isEmpty()) return;
   TFace& F = Face(AStyle);
   const double W = FMemo.CellSize().W;
@@ -88,13 +89,14 @@ void TMemoPainter::DrawChars(QPainter& APainter, QStringView AText, double AX, d
   for (qsizetype I = 0; I < AText.size(); ++I) {
     const char16_t C = AText[I].unicode();
     if (C == u' ') continue;
+    if (QChar::isLowSurrogate(C) && I > 0 && AText[I - 1].isHighSurrogate()) continue;  // drawn with its pair
     const quint32 G = F.Glyph(C);
     if (G == 0) {
       Missing.push_back(static_cast<int>(I));
       continue;
     }
     Indexes.append(G);
-    Positions.append(QPointF(I * W, 0));
+    Positions.append(QPointF((ACells ? ACells[I] - ACells[0] : I) * W, 0));
   }
   APainter.setPen(ToColor(AColor));
   if (!Indexes.isEmpty()) {
@@ -109,11 +111,12 @@ void TMemoPainter::DrawChars(QPainter& APainter, QStringView AText, double AX, d
     for (int I : Missing) {
       int Len = 1;
       if (AText[I].isHighSurrogate() && I + 1 < AText.size()) Len = 2;
-      APainter.drawText(QPointF(AX + I * W, ABaseline), AText.sliced(I, Len).toString());
+      APainter.drawText(QPointF(AX + (ACells ? ACells[I] - ACells[0] : I) * W, ABaseline),
+                        AText.sliced(I, Len).toString());
     }
   }
   if (AStyle & (fsUnderline | fsStrikeOut)) {
-    const double Right = AX + AText.size() * W;
+    const double Right = AX + (ACells ? ACells[AText.size()] - ACells[0] : AText.size()) * W;
     if (AStyle & fsUnderline) APainter.drawLine(QPointF(AX, ABaseline + 1.5), QPointF(Right, ABaseline + 1.5));
     if (AStyle & fsStrikeOut) {
       const double Y = ABaseline - FAscent / 3;
@@ -196,17 +199,32 @@ void TMemoPainter::PaintLine(QPainter& APainter, int ALine, TStyle& AState, cons
     APainter.fillRect(QRectF(X, ARow.top(), ARow.right() - X, ARow.height()), ToColor(Colors.BreakLine));
   }
 
-  const QString& Text = FMemo.Lines()[ALine];
-  const int EndCol = LeftCol + static_cast<int>(std::ceil(ARow.width() / W)) + 1;
+  // Only the visible columns of the line are read and styled, so a line of a
+  // gigabyte paints like a short one. On a line with wide characters, cells
+  // and columns part: LeftCol counts cells, FCells maps columns to cells.
+  const int EndCell = LeftCol + static_cast<int>(std::ceil(ARow.width() / W)) + 1;
+  const bool Wide = FMemo.LineCellOffsets(ALine, FCells);
+  const int Length = FMemo.Lines().LineLength(ALine);
+  auto CellOf = [&](int ACol) {
+    if (!Wide) return ACol;
+    return ACol <= Length ? FCells[ACol] : FCells[Length] + ACol - Length;
+  };
+  auto ColumnAt = [&](int ACell) {  // the column a cell belongs to
+    if (ACell >= FCells[Length]) return Length + ACell - FCells[Length];
+    return static_cast<int>(std::upper_bound(FCells.begin(), FCells.end(), ACell) - FCells.begin()) - 1;
+  };
+  const int FirstCol = Wide ? ColumnAt(LeftCol) : LeftCol;
+  const int EndCol = Wide ? ColumnAt(EndCell) + 1 : EndCell;
   FRuns.clear();
-  FHighlight.Highlighter().HighlightLine(QStringView(Text), AState, FRuns, LeftCol, EndCol);
+  FHighlight.Highlighter().HighlightLine(ALine, AState, FRuns, FirstCol, EndCol);
+  FMemo.Lines().ReadLineSlice(ALine, FirstCol, EndCol - FirstCol, FVisible);
   int SelFrom, SelTo;
   SelectedColumns(ALine, AFocused, SelFrom, SelTo);
   const double Baseline = ARow.top() + (ARow.height() - FFontHeight) / 2 + FAscent;
 
   for (const THighlightRun& Run : FRuns) {
-    const int From = std::max(Run.Start, LeftCol);
-    const int To = std::min(Run.Start + Run.Length, EndCol);
+    const int From = std::max(Run.Start, FirstCol);
+    const int To = std::min({Run.Start + Run.Length, EndCol, Length});
     if (From >= To) continue;
     TAlphaColor Bk = Run.Colors.BkColor;
     TAlphaColor Fg = Run.Colors.TextColor ? Run.Colors.TextColor : FMemo.FontColor();
@@ -222,8 +240,8 @@ void TMemoPainter::PaintLine(QPainter& APainter, int ALine, TStyle& AState, cons
       const int A = Part == 1 ? Cuts[1] : (Part == 0 ? Cuts[0] : Cuts[2]);
       const int B = Part == 1 ? Cuts[2] : (Part == 0 ? Cuts[1] : Cuts[3]);
       if (A >= B) continue;
-      const double X = TextX + A * W;
-      const QRectF Cell(X, ARow.top(), (B - A) * W, ARow.height());
+      const double X = TextX + CellOf(A) * W;
+      const QRectF Cell(X, ARow.top(), (CellOf(B) - CellOf(A)) * W, ARow.height());
       TAlphaColor PartFg = Fg;
       if (Part == 1 && Run.Colors.BkColor == 0) {
         APainter.fillRect(Cell.adjusted(-1, 0, 1, 0).intersected(ARow), ToColor(Colors.Selection));
@@ -235,7 +253,8 @@ void TMemoPainter::PaintLine(QPainter& APainter, int ALine, TStyle& AState, cons
       } else if (Bk != 0) {
         APainter.fillRect(Cell, ToColor(Bk));
       }
-      DrawChars(APainter, QStringView(Text).sliced(A, B - A), X, Baseline, Run.Colors.Style, PartFg);
+      DrawChars(APainter, QStringView(FVisible).sliced(A - FirstCol, B - A), X, Baseline, Run.Colors.Style, PartFg,
+                Wide ? FCells.data() + A : nullptr);
     }
   }
 }

@@ -68,6 +68,8 @@ class TMemoPainter {
   QFont FFont;
   std::array<std::unique_ptr<TFace>, 4> FFaces;  // by bold | italic << 1
   std::vector<THighlightRun> FRuns;               // scratch
+  QString FVisible;                               // scratch: the visible columns of a row
+  std::vector<int> FCells;                        // scratch: cell offsets of a row with wide characters
   QImage FGutterBack;  // the gutter's gradient, drawn once per size and colours
   TAlphaColor FGutterFrom = 0, FGutterTo = 0;
   double FAscent = 0;
@@ -75,6 +77,6 @@ class TMemoPainter {
 
   TFace& Face(TFontStyles AStyle);
   void DrawChars(QPainter& APainter, QStringView AText, double AX, double ABaseline, TFontStyles AStyle,
-                 TAlphaColor AColor);
+                 TAlphaColor AColor, const int* ACells = nullptr);
   void SelectedColumns(int ALine, bool AFocused, int& AFrom, int& ATo) const;
 };

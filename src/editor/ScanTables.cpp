@@ -12,10 +12,6 @@ TScanTables TScanTables::Build(const TQorFMXMemoCustomStyler* AStyler, bool ACas
   t.MultiCommentLeft = AStyler->MultiCommentLeft();
   t.MultiCommentRight = AStyler->MultiCommentRight();
   if (!AStyler->Literal().isEmpty()) t.Literal = AStyler->Literal()[0].unicode();
-  if (AStyler->EscapeChar().size() == 1) {
-    t.HasEscapeChar = true;
-    t.EscapeChar = AStyler->EscapeChar()[0].unicode();
-  }
   t.CustomDraw = AStyler->CustomDraw();
 
   const TElementStyles& styles = AStyler->AllStyles();

@@ -42,8 +42,6 @@ struct TScanTables {
   int MaxKeywordLength = 0;
   QString FTempdelimiters;   // Symbols of all stSymbol styles, in order
   char16_t Literal = 0;      // string escape inside strings (first of Literal), 0 = none
-  bool HasEscapeChar = false;
-  char16_t EscapeChar = 0;   // a delimiter after it does not flip the line-start string state
   bool CustomDraw = false;
   // Number runs: start characters, digits and the hexadecimal prefix (upper case).
   QString FtmpNoStart;

@@ -17,6 +17,7 @@ const QString PlainSymbols = QStringLiteral(" ,;:.(){}[]=-*/^%<>#\r\n");
 const QString ScriptSymbols = QStringLiteral(" ,;:.()[]=-*/^%<>#\r\n");
 const QString XmlSymbols = QStringLiteral(" =<?/>#\r\n");
 const QString CSharpSymbols = QStringLiteral(" ,;:.()[]=-*/^%&^<>|!~\r\n");
+const QString CppSymbols = QStringLiteral(" ,;:.()[]{}=+-*/%&^<>|!~?#\r\n");
 
 const QStringList ScriptFunctions = {"alert", "confirm", "prompt", "indexOf", "select", "write", "focus"};
 
@@ -59,6 +60,10 @@ TElementStyleDef Comment(const QString& AInfo, TAlphaColor AColor, const QString
   def.CommentRight = ARight;
   return def;
 }
+
+// Character data of XML and HTML: no markup inside, drawn like a comment
+// unless the user gives it colours of its own.
+TElementStyleDef CData() { return Comment("CDATA section", Black, "<![CDATA[", "]]>"); }
 
 std::vector<TStylerClassDef> BuildClassDefs() {
   std::vector<TStylerClassDef> defs;
@@ -103,7 +108,8 @@ std::vector<TStylerClassDef> BuildClassDefs() {
   css.Extensions = "css";
   css.DefaultExtension = ".css";
   css.Filter = "Cascading Stylesheets (*.css)|*.css";
-  css.LineComment = "//";
+  css.MultiCommentLeft = "/*";
+  css.MultiCommentRight = "*/";
   css.CommentColor = Navy;
   css.NumberColor = Fuchsia;
   css.Elements = {Keywords("CSS Standard Default", Green, 0, {".H1", ".H2", ".H3", ".H4", ".H5", ".BORDER", ".COMMENT"}),
@@ -154,7 +160,7 @@ std::vector<TStylerClassDef> BuildClassDefs() {
                   Keywords("HTML Standard Default", Fuchsia, fsBold, HtmlKeyWords()),
                   Bracket("Single Quote", Green, u'\''), Bracket("Double Quote", Teal, u'"'),
                   Symbols("Symbols Delimiters", Teal, ScriptSymbols),
-                  Keywords("JavaScript Functions", Green, fsBold, ScriptFunctions)};
+                  Keywords("JavaScript Functions", Green, fsBold, ScriptFunctions), CData()};
   web.AutoCompletion = {"alert", "confirm", "prompt"};
   web.HintParameters = {"alert(message)", "confirm(message)", "prompt(message,defaultvalue)"};
   defs.push_back(web);
@@ -168,8 +174,9 @@ std::vector<TStylerClassDef> BuildClassDefs() {
   js.DefaultExtension = ".js";
   js.Filter = "Javascript Files (*.js)|*.js";
   js.LineComment = "//";
-  js.MultiCommentLeft = "<!--";
-  js.MultiCommentRight = "-->";
+  js.MultiCommentLeft = "/*";
+  js.MultiCommentRight = "*/";
+  js.Literal = "\\";
   js.CommentColor = Silver;
   js.NumberColor = Navy;
   js.EscapeChar = QStringLiteral("\\");
@@ -191,13 +198,13 @@ std::vector<TStylerClassDef> BuildClassDefs() {
   xml.Extensions = "xml";
   xml.DefaultExtension = ".xml";
   xml.Filter = "XML Files (*.xml)|*.xml";
-  xml.LineComment = "//";
   xml.MultiCommentLeft = "<!--";
   xml.MultiCommentRight = "-->";
   xml.CommentColor = Navy;
   xml.NumberColor = Fuchsia;
   xml.Elements = {Keywords("XML Default", Green, 0, XmlKeyWords()), Bracket("Single quote", Blue, u'\''),
-                  Bracket("Double Quote", Black, u'"', fsBold), Symbols("XML delimiters", Teal, XmlSymbols)};
+                  Bracket("Double Quote", Black, u'"', fsBold), Symbols("XML delimiters", Teal, XmlSymbols),
+                  CData()};
   defs.push_back(xml);
 
   TStylerClassDef sql;
@@ -208,13 +215,13 @@ std::vector<TStylerClassDef> BuildClassDefs() {
   sql.Extensions = "sql";
   sql.DefaultExtension = ".sql";
   sql.Filter = "SQL Files (*.sql)|*.sql";
-  sql.LineComment = "'";
-  sql.MultiCommentLeft = "{";
-  sql.MultiCommentRight = "}";
+  sql.LineComment = "--";
+  sql.MultiCommentLeft = "/*";
+  sql.MultiCommentRight = "*/";
   sql.CommentColor = Navy;
   sql.NumberColor = Fuchsia;
-  sql.Elements = {Keywords("SQL Standard Default", Green, 0, SqlKeyWords()), Bracket("Double Quote", Blue, u'"'),
-                  Symbols("Symbols Delimiters", Teal, PlainSymbols)};
+  sql.Elements = {Keywords("SQL Standard Default", Green, 0, SqlKeyWords()), Bracket("Simple Quote", Blue, u'\''),
+                  Bracket("Double Quote", Blue, u'"'), Symbols("Symbols Delimiters", Teal, PlainSymbols)};
   sql.AutoCompletion = {"SELECT", "WHERE"};
   defs.push_back(sql);
 
@@ -246,6 +253,27 @@ std::vector<TStylerClassDef> BuildClassDefs() {
                 {"public", "{", "}", rtClosed},
                 {"private", "{", "}", rtClosed}};
   defs.push_back(cs);
+
+  TStylerClassDef cpp;
+  cpp.ClassName = "TQorFMXMemoCPPStyler";
+  cpp.Version = "1.0";
+  cpp.Description = "C++";
+  cpp.StylerName = "C++ Files";
+  cpp.Extensions = "cpp;h;c;cc;cxx;hpp;hh";
+  cpp.DefaultExtension = ".cpp";
+  cpp.Filter = "C++ Files (*.cpp;*.h;*.c;*.cc;*.cxx;*.hpp;*.hh)|*.cpp;*.h;*.c;*.cc;*.cxx;*.hpp;*.hh";
+  cpp.LineComment = "//";
+  cpp.MultiCommentLeft = "/*";
+  cpp.MultiCommentRight = "*/";
+  cpp.CommentColor = 0xFFF08080;
+  cpp.NumberColor = Fuchsia;
+  cpp.BlockStart = "{";
+  cpp.BlockEnd = "}";
+  cpp.Literal = "\\";
+  cpp.HexIdentifier = "0x";
+  cpp.Elements = {Keywords("CPP Default", 0xFF8A2BE2, 0, CppKeyWords()), Bracket("Single quote", Blue, u'\''),
+                  Bracket("Double Quote", Blue, u'"', fsBold), Symbols("CPP delimiters", Teal, CppSymbols)};
+  defs.push_back(cpp);
   return defs;
 }
 
@@ -338,17 +366,9 @@ std::vector<TConfiguredStylerDef> BuildConfiguredDefs() {
 
   TConfiguredStylerDef cpp;
   cpp.ComponentName = "QorFMXMemoCPPStyler";
-  cpp.ClassName = "TQorFMXMemoXMLStyler";
-  cpp.Description = "C++";
-  cpp.Filter = "C++ Files (*.cpp;*.h)|*.cpp;*.h";
-  cpp.DefaultExtension = ".cpp";
-  cpp.StylerName = "C++ Files";
-  cpp.Extensions = "cpp;h;";
-  cpp.MultiCommentLeft = "/*";
-  cpp.MultiCommentRight = "*/";
-  cpp.CommentColor = 0xFFF08080;
-  cpp.Elements = {Keywords("CPP Default", 0xFF8A2BE2, 0, CppKeyWords()), Bracket("Single quote", Blue, u'\''),
-                  Bracket("Double Quote", Blue, u'"', fsBold), Symbols("CPP delimiters", Teal, XmlSymbols)};
+  cpp.ClassName = "TQorFMXMemoCPPStyler";
+  cpp.Extensions = "cpp;h;c;cc;cxx;hpp;hh;";
+  cpp.Elements = StylerClassDef(cpp.ClassName).Elements;
   defs.push_back(cpp);
 
   TConfiguredStylerDef java;
@@ -432,6 +452,7 @@ TQorFMXMemoCustomStyler* CreateStylerOfClass(const QString& AClassName, QObject*
   if (AClassName == "TQorFMXMemoXMLStyler") return new TQorFMXMemoXMLStyler(AOwner);
   if (AClassName == "TQorFMXMemoSQLStyler") return new TQorFMXMemoSQLStyler(AOwner);
   if (AClassName == "TQorFMXMemoCSharpStyler") return new TQorFMXMemoCSharpStyler(AOwner);
+  if (AClassName == "TQorFMXMemoCPPStyler") return new TQorFMXMemoCPPStyler(AOwner);
   return nullptr;
 }
 

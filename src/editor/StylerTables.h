@@ -79,7 +79,7 @@ struct TConfiguredStylerDef {
   std::vector<TElementStyleDef> Elements;
 };
 
-// The eight language classes, in declaration order.
+// The language classes, in declaration order.
 const std::vector<TStylerClassDef>& StylerClassDefs();
 const TStylerClassDef& StylerClassDef(const QString& AClassName);  // throws std::out_of_range
 // The ten configured stylers, in the main window's order.

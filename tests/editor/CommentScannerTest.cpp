@@ -1,66 +1,28 @@
-// The linear-time comment tests answer exactly what the styler's whole-rest
-// searches answer, at every position.
+// A comment opens at any of the styler's openers and ends only at its own closer.
 #include "editor/CommentScanner.h"
 #include "editor/LanguageStylers.h"
 
 #include <gtest/gtest.h>
-#include <random>
 
-namespace {
+TEST(CommentScanner, EachCommentEndsAtItsOwnCloser) {
+  TQorFMXMemoPascalStyler pascal;  // own pair "{" "}", element 4 "(*" "*)"
+  const TScanTables t = TScanTables::Build(&pascal, false);
+  TCommentDelimiter d;
+  const QString text = QStringLiteral("(* a { b } c *) { d (* e *) f }");
+  ASSERT_TRUE(TCommentScanner::OpensAt(t, text, 0, d));
+  EXPECT_EQ(d.KindIndex, 4);
+  EXPECT_EQ(d.Len, 2);
+  EXPECT_EQ(TCommentScanner::FindClose(t, text, 2, d.KindIndex, d), 13);
+  ASSERT_TRUE(TCommentScanner::OpensAt(t, text, 16, d));
+  EXPECT_EQ(d.KindIndex, TQorFMXMemoCustomStyler::OwnCommentKind);
+  EXPECT_EQ(TCommentScanner::FindClose(t, text, 17, d.KindIndex, d), 30);
+  EXPECT_FALSE(TCommentScanner::OpensAt(t, text, 1, d));
+  // A kind not known takes the first closer of any kind.
+  EXPECT_EQ(TCommentScanner::FindClose(t, text, 2, -1, d), 9);
+  EXPECT_EQ(TCommentScanner::FindClose(t, u"no end", 0, 4, d), -1);
 
-void ExpectSameAsStyler(const TQorFMXMemoCustomStyler& AStyler, const QString& AText) {
-  const TScanTables tables = TScanTables::Build(&AStyler, false);
-  const TCommentScanner scanner(tables, AText);
-  for (int p = 0; p < AText.size(); ++p) {
-    SCOPED_TRACE(QStringLiteral("%1 at %2").arg(AText).arg(p).toStdString());
-    const QStringView rest = QStringView(AText).sliced(p);
-    TCommentDelimiter want, got;
-    const bool startHere = AStyler.FindCommentStart(rest, want) == 1;
-    ASSERT_EQ(scanner.StartsAt(p, got), startHere);
-    if (startHere) {
-      EXPECT_EQ(got.Len, want.Len);
-      EXPECT_EQ(got.KindIndex, want.KindIndex);
-      EXPECT_EQ(got.ColorIndex, want.ColorIndex);
-    }
-    want = got = {};
-    const int end = AStyler.FindCommentEnd(rest, want);
-    ASSERT_EQ(scanner.EndsAt(p, got), end == 1);
-    TCommentDelimiter found;
-    ASSERT_EQ(scanner.FindEnd(p, found), end == 0 ? -1 : p + end - 1);
-    if (end > 0) {
-      EXPECT_EQ(found.Len, want.Len);
-      EXPECT_EQ(found.KindIndex, want.KindIndex);
-      EXPECT_EQ(found.ColorIndex, want.ColorIndex);
-    }
-  }
-}
-
-}  // namespace
-
-TEST(CommentScanner, AgreesWithTheStylerEverywhere) {
-  TQorFMXMemoPascalStyler pascal;  // own pair plus an element-style pair
-  TQorFMXMemoCSharpStyler csharp;  // own pair only
-  TQorFMXMemoPascalStyler two;     // two element-style pairs, the second with white background
-  TElementStyle* extra = two.AllStyles().Add();
-  extra->SetStyleType(stComment);
-  extra->SetCommentLeft("/*");
-  extra->SetCommentRight("*/");
-  extra->SetBGColor(TAlphaColors::White);
-
-  for (const QString& text : {QStringLiteral("{ a (* b *) c }"), QStringLiteral("(*{*)}"),
-                              QStringLiteral("a}b*)c{d(*"), QStringLiteral("/**/ (*/*)*/")})
-    for (const TQorFMXMemoCustomStyler* styler : {static_cast<TQorFMXMemoCustomStyler*>(&pascal),
-                                                   static_cast<TQorFMXMemoCustomStyler*>(&csharp),
-                                                   static_cast<TQorFMXMemoCustomStyler*>(&two)})
-      ExpectSameAsStyler(*styler, text);
-
-  std::mt19937 random(7);
-  const QString alphabet = QStringLiteral("{}(*)/a");
-  for (int round = 0; round < 300; ++round) {
-    QString text;
-    const int length = static_cast<int>(random() % 24);
-    for (int i = 0; i < length; ++i) text += alphabet[static_cast<int>(random() % alphabet.size())];
-    ExpectSameAsStyler(two, text);
-    ExpectSameAsStyler(csharp, text);
-  }
+  TQorFMXMemoCSharpStyler csharp;  // "//" is a line comment, not an opener
+  const TScanTables c = TScanTables::Build(&csharp, false);
+  EXPECT_FALSE(TCommentScanner::OpensAt(c, u"// x", 0, d));
+  EXPECT_TRUE(TCommentScanner::OpensAt(c, u"/* x", 0, d));
 }

@@ -53,6 +53,42 @@ TEST(Geometry, CellsAndLines) {
   EXPECT_EQ(Memo.VisibleLineCount(9), 0);
 }
 
+// A wide character takes two cells and so does a character outside the first
+// plane: the caret, the mouse and the scrolling agree on where each column is.
+TEST(Geometry, WideCharactersTakeTwoCells) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Memo.Lines().SetText(QStringLiteral("a\u6F22b\r\nx\U0001F600y\r\nplain"));
+  const struct {
+    int Line, Col, Cell;
+  } rows[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 3}, {0, 3, 4}, {0, 5, 6}, {1, 1, 1}, {1, 3, 3}, {1, 4, 4}, {2, 3, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Line << ":" << row.Col);
+    EXPECT_EQ(Memo.CellOfColumn(row.Line, row.Col), row.Cell);
+    EXPECT_EQ(Memo.ColumnAtCell(row.Line, row.Cell), row.Col);
+  }
+  EXPECT_EQ(Memo.ColumnAtCell(0, 2), 1);  // the right half of the wide character is its own
+  EXPECT_EQ(Memo.ColumnAtCell(1, 2), 1);  // never between the two units of a pair
+  // The mouse over cell 3 of line 0 is on column 2 ("b"); on line 2 cell 3 is column 3.
+  EXPECT_EQ(Memo.CellFromPos(3 * 8, 2), (TCellPos{2, 0}));
+  EXPECT_EQ(Memo.CellFromPos(3 * 8, 32), (TCellPos{3, 2}));
+
+  // Scrolling keeps the caret's cell in view.
+  Memo.Lines().SetText(QString(200, QChar(0x6F22)));
+  Memo.SetCursor(150, 0);
+  const int Cell = Memo.CellOfColumn(0, 150);
+  EXPECT_EQ(Cell, 300);
+  EXPECT_GE(Cell, Memo.LeftCol());
+  EXPECT_LE(Cell, Memo.LeftCol() + Memo.VisibleLineCount(0));
+}
+
+TEST(Geometry, TrimmedLengthReadsFromTheEnd) {
+  TMemoCore Memo;
+  Memo.Lines().SetText(QStringLiteral("ab  \t\r\n\r\n   \r\n") + QString(1000, u'x') + QString(600, u' '));
+  for (int Line = 0; Line < 4; ++Line) EXPECT_EQ(Memo.TrimmedLength(Line), Memo.GetTrimmedLine(Line).size()) << Line;
+  EXPECT_EQ(Memo.TrimmedLength(9), 0);
+}
+
 TEST(Geometry, VerticalBarAppearsAtThirtyOneLines) {
   struct Case {
     int Lines;

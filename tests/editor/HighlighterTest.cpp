@@ -19,6 +19,12 @@ class TFakeLines : public IHighlightLines {
     ++Reads;
     return Lines[ALine];
   }
+  int LineLength(int ALine) const override { return static_cast<int>(Lines[ALine].size()); }
+  QStringView LineSlice(int ALine, int AFrom, int ALength) const override {
+    ++Reads;
+    SliceChars += ALength;
+    return QStringView(Lines[ALine]).sliced(AFrom, ALength);
+  }
   bool GetCachedStyle(int ALine, TStyle& AState) const override {
     const auto it = Cache.find(ALine);
     if (it == Cache.end()) return false;
@@ -40,6 +46,7 @@ class TFakeLines : public IHighlightLines {
   QStringList Lines;
   std::map<int, TStyle> Cache;
   mutable int Reads = 0;
+  mutable qint64 SliceChars = 0;  // characters handed out by LineSlice
 };
 
 // Compact dump of a line's runs: kind(text) separated by blanks.
@@ -109,8 +116,10 @@ TEST_F(HighlighterTest, PascalRuns) {
   const TRow rows[] = {
       // Keywords start after a symbol (blank, ";"), not after a letter.
       {"begin x;BEGIN yBEGIN", "kw(begin) sym( ) txt(x) sym(;) kw(BEGIN) sym( ) txt(yBEGIN)"},
-      // "(*" somewhere after "{" wins: "{" is a symbol, the comment starts at "(*".
-      {"{ a (* b", "sym({ ) txt(a) sym( ) cmt((* b)"},
+      // A comment runs to its own closer, whatever other delimiters it holds.
+      {"{ a (* b", "cmt({ a (* b)"},
+      {"(* a { b } c *) x", "cmt((* a { b } c *)) sym( ) txt(x)"},
+      {"{ a (* b *) c } x", "cmt({ a (* b *) c }) sym( ) txt(x)"},
       {"x { y } z", "txt(x) sym( ) cmt({ y }) sym( ) txt(z)"},
       {"s := 'a{b' + x;", "txt(s) sym( := ) str('a{b') sym( + ) txt(x) sym(;)"},
       {"x // begin 'y", "txt(x) sym( ) cmt(// begin 'y)"},
@@ -122,6 +131,67 @@ TEST_F(HighlighterTest, PascalRuns) {
     SCOPED_TRACE(row.Line);
     EXPECT_EQ(DumpOne(row.Line), row.Runs);
   }
+}
+
+// Each character of each line as c (comment), s (string) or . (anything else),
+// lines carried from the top and joined by "|".
+QString Classes(TMemoHighlighter& AHighlighter, const QStringList& ALines) {
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  QStringList out;
+  for (const QString& line : ALines) {
+    AHighlighter.HighlightLine(line, state, runs);
+    QString classes(line.size(), u'.');
+    for (const THighlightRun& run : runs) {
+      const QString kind = Kind(run.State);
+      const QChar c = kind == "cmt" ? u'c' : kind == "str" ? u's' : u'.';
+      for (int i = run.Start; i < run.Start + run.Length; ++i) classes[i] = c;
+    }
+    out << classes;
+  }
+  return out.join(u'|');
+}
+
+TEST_F(HighlighterTest, EachLanguageKnowsItsCommentsAndStrings) {
+  struct TRow {
+    const char* Styler;
+    QStringList Lines;
+    const char* Classes;
+  };
+  const TRow rows[] = {
+      {"QorFMXMemoPascalStyler1", {"(* a { b } c *) x", "{ a (* b *) c } x", "(* a", "} b *) c"},
+       "ccccccccccccccc..|ccccccccccccccc..|cccc|cccccc.."},
+      {"QorFMXMemoSQLStyler1", {"a -- b", "x /* y", "z */ 'q' \"r\"", "{x} 'a'"},
+       "..cccc|..cccc|cccc.sss.sss|....sss"},
+      {"QorFMXMemoCSSStyler1", {"a // b /* c */ d", "/* e", "f */ g"}, ".......ccccccc..|cccc|cccc.."},
+      {"QorFMXMemoJavaScriptStyler1", {"x // c", "/* a", "b */ y", "\"a \\\"q\\\" b\" x", "<!-- z"},
+       "..cccc|cccc|cccc..|sssssssssss..|......"},
+      {"QorFMXMemoCPPStyler", {"s = \"a \\\"q\\\" b\";", "/* a", "b */ int", "// x", "c = '\\'';"},
+       "....sssssssssss.|cccc|cccc....|cccc|....ssss."},
+      {"QorFMXMemoXMLStyler1", {"<a>// b</a>", "<!-- x", "y --> <b/>", "<![CDATA[ <x> ]]>z"},
+       "...........|cccccc|ccccc.....|ccccccccccccccccc."},
+      {"QorFMXMemoWebStyler1", {"<!-- x", "y -->"}, "cccccc|ccccc"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Styler);
+    Highlighter.SetStyler(Styler(row.Styler));
+    EXPECT_EQ(Classes(Highlighter, row.Lines), QString::fromLatin1(row.Classes)) << row.Lines.join(u'|').toStdString();
+  }
+}
+
+// The user's colour for a comment element is the colour of its comments; the
+// styler's own pair and line comments keep the comment style.
+TEST_F(HighlighterTest, CommentElementColours) {
+  TQorFMXMemoCustomStyler* pascal = Styler("QorFMXMemoPascalStyler1");
+  pascal->AllStyles()[4]->SetFontColor(TAlphaColors::Red);
+  Highlighter.SetStyler(pascal);
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(QStringLiteral("(* a *) { b } // c"), state, runs);
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_EQ(runs.front().Colors.TextColor, TAlphaColors::Red);
+  EXPECT_EQ(runs.back().Colors.TextColor, pascal->CommentStyle().TextColor);
+  EXPECT_NE(pascal->CommentStyle().TextColor, TAlphaColors::Red);
 }
 
 TEST_F(HighlighterTest, StateCarriesAcrossLines) {
@@ -198,7 +268,7 @@ TEST_F(HighlighterTest, LineCommentCoversLaterPieces) {
   THighlightOptions options = PaneOptions();
   options.UrlAware = true;
   Highlighter.SetOptions(options);
-  Highlighter.SetStyler(Styler("QorFMXMemoCSSStyler1"));
+  Highlighter.SetStyler(Styler("QorFMXMemoPascalStyler1"));
   EXPECT_EQ(DumpLines(Highlighter, {"a // it's", "b"}), (QStringList{"txt(a) sym( ) cmt(// it's)", "txt(b)"}));
 }
 
@@ -236,7 +306,7 @@ TEST_F(HighlighterTest, TopRowInsideALongComment) {
   for (const auto& entry : lines.Cache) cached.push_back(entry.first);
   EXPECT_EQ(cached, (std::vector<int>{20, 29}));
   EXPECT_EQ(lines.Cache[20].isComment, 1);
-  EXPECT_EQ(lines.Cache[20].ctype, -1);
+  EXPECT_EQ(lines.Cache[20].ctype, TQorFMXMemoCustomStyler::OwnCommentKind);  // kept with its kind
   EXPECT_EQ(Highlighter.GetLineStartState(55).isComment, 0);
   EXPECT_EQ(Highlighter.GetLineStartState(3).isComment, 1);
 }
@@ -305,6 +375,40 @@ TEST_F(HighlighterTest, ColumnWindowKeepsTheState) {
   EXPECT_TRUE(state.isBracket);
 }
 
+// A line far longer than a chunk: the runs of a window of it and the state at
+// its end cost O(chunk + window) in columns read and walked, and a comment
+// opened in the chunk before the window's (or before the last) is seen.
+TEST_F(HighlighterTest, WindowOfAHugeLineIsBounded) {
+  const int n = 5000000;
+  const int chunk = TMemoHighlighter::LongLineChunk;
+  QString huge(n, u'x');
+  const int mid = n / 2;
+  huge.replace((mid / chunk - 1) * chunk + 10, 2, QStringLiteral("(*"));
+  huge.replace(n - chunk - 50, 1, QStringLiteral("{"));
+  TFakeLines lines({huge, "begin"});
+  Highlighter.SetLines(&lines);
+  // The window's chunk and the one before it, the last chunk and the one before it.
+  const qint64 bound = 4 * chunk + TMemoHighlighter::StyleLookBack + 200;
+
+  Highlighter.ResetCounters();
+  lines.SliceChars = 0;
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(0, state, runs, mid, mid + 100);
+  EXPECT_LE(Highlighter.Counters().Walked + Highlighter.Counters().Styled, bound);
+  EXPECT_LE(lines.SliceChars, bound);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Kind(runs[0].State), "cmt");
+  EXPECT_EQ(state.isComment, 1);
+  EXPECT_EQ(state.ctype, TQorFMXMemoCustomStyler::OwnCommentKind);  // the "{" near the end
+
+  Highlighter.ResetCounters();
+  lines.SliceChars = 0;
+  EXPECT_EQ(Highlighter.GetLineStartState(1).isComment, 1);
+  EXPECT_LE(Highlighter.Counters().Walked, 2 * chunk);
+  EXPECT_LE(lines.SliceChars, 2 * chunk);
+}
+
 // Delimiter tests used to rescan the rest of the line at every character;
 // at this length that runs past the test's deadline.
 TEST_F(HighlighterTest, LongLinesStayLinear) {
@@ -318,62 +422,16 @@ TEST_F(HighlighterTest, LongLinesStayLinear) {
   EXPECT_EQ(state.isComment, 1);
 }
 
-namespace {
-
-// The line-start walk as plainly as it can be written: the styler's own
-// queries on the remaining text at every character (quadratic, but obvious).
-void ReferenceAdvance(const TQorFMXMemoCustomStyler& AStyler, QString AText, TStyle& AState) {
-  if (!AStyler.HasMultiLineComment()) return;
-  const QChar literal = AStyler.Literal().isEmpty() ? QChar() : AStyler.Literal()[0];
-  QString prev;
-  while (!AText.isEmpty()) {
-    TCommentDelimiter d;
-    if (AState.isComment == 0 && !AState.isBracket && AStyler.FindCommentStart(AText, d) == 1) {
-      ++AState.isComment;
-      AText.remove(0, d.Len);
-      AState.index = d.ColorIndex;
-    }
-    if (AState.isComment > 0 && !AState.isBracket && AStyler.FindCommentEnd(AText, d) == 1) {
-      AState.isComment = std::max(0, AState.isComment - 1);
-      AText.remove(0, d.Len);
-    }
-    if (AState.isComment == 0 && !AState.isBracket && !AStyler.LineComment().isEmpty() &&
-        AText.startsWith(AStyler.LineComment()))
-      return;
-    if (AState.isComment == 0) {
-      for (int i = 0; i < AStyler.AllStyles().Count(); ++i) {
-        const TElementStyle* item = AStyler.AllStyles()[i];
-        if (item->StyleType() != stBracket || item->BracketStart().isNull() || item->BracketEnd().isNull()) continue;
-        if (!AState.isBracket) {
-          AState.StartBracket = item->BracketStart().unicode();
-          AState.EndBracket = item->BracketEnd().unicode();
-          AState.index = i;
-        } else if (!literal.isNull() && !AText.isEmpty() && AText[0] == literal) {
-          AText.remove(0, 2);
-        }
-        if (!AText.isEmpty() && (AText[0] == QChar(AState.StartBracket) || AText[0] == QChar(AState.EndBracket)) &&
-            prev != AStyler.EscapeChar()) {
-          AState.isBracket = !AState.isBracket;
-          break;
-        }
-      }
-    }
-    if (!AText.isEmpty()) {
-      prev = AText.left(1);
-      AText.remove(0, 1);
-    }
-  }
-}
-
-}  // namespace
-
-TEST_F(HighlighterTest, LineStartStatesMatchThePlainWalk) {
+// Colours never depend on where painting starts: every line painted from its
+// cached line-start state (a fresh highlighter asked for that line alone) gives
+// the runs and end state of painting from the top of the document.
+TEST_F(HighlighterTest, PaintingFromAnyLineMatchesPaintingFromTheTop) {
   std::mt19937 random(11);
-  for (const char* name : {"QorFMXMemoPascalStyler1", "QorFMXMemoCSharpStyler1", "QorFMXMemoJavaScriptStyler1"}) {
+  for (const char* name : {"QorFMXMemoPascalStyler1", "QorFMXMemoCSharpStyler1", "QorFMXMemoJavaScriptStyler1",
+                           "QorFMXMemoSQLStyler1", "QorFMXMemoXMLStyler1", "QorFMXMemoCPPStyler"}) {
     TQorFMXMemoCustomStyler* styler = Styler(name);
-    Highlighter.SetStyler(styler);
     const QString alphabet = QStringLiteral("{}(*)/'\"\\<!-> ab");
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 30; ++round) {
       QStringList text;
       for (int line = 0; line < 30; ++line) {
         QString chars;
@@ -382,15 +440,21 @@ TEST_F(HighlighterTest, LineStartStatesMatchThePlainWalk) {
         text << chars;
       }
       TFakeLines lines(text);
+      Highlighter.SetStyler(styler);
       Highlighter.SetLines(&lines);
-      TStyle want;
+      TStyle carried;
+      std::vector<THighlightRun> fromTop, fromHere;
       for (int line = 0; line < text.size(); ++line) {
         SCOPED_TRACE(QStringLiteral("%1 line %2: %3").arg(name).arg(line).arg(text.join(u'|')).toStdString());
-        TStyle got = Highlighter.GetLineStartState(line);
-        TStyle expected = want;
-        expected.ctype = -1;
-        ASSERT_EQ(got, expected);
-        ReferenceAdvance(*styler, text[line], want);
+        TMemoHighlighter fresh(&lines);
+        fresh.SetOptions(Highlighter.Options());
+        fresh.SetStyler(styler);
+        TStyle here = fresh.GetLineStartState(line);
+        ASSERT_EQ(here, carried);
+        Highlighter.HighlightLine(line, carried, fromTop);
+        fresh.HighlightLine(line, here, fromHere);
+        ASSERT_EQ(Dump(text[line], fromHere), Dump(text[line], fromTop));
+        ASSERT_EQ(here, carried);
       }
     }
   }

@@ -49,6 +49,16 @@ class ExportTest : public ::testing::Test {
   TExportFont Font{QStringLiteral("Courier New"), 10, 0};
 };
 
+// A comment of an element style's kind is written in that element's colours;
+// the styler's own pair keeps the comment style.
+TEST_F(ExportTest, CommentElementColours) {
+  Styler->AllStyles()[4]->SetFontColor(0xFFAA5500);
+  const QStringList Page = Html({"(* a *)", "{ b }"});
+  const QString Element = QStringLiteral("<FONT style=\"color:#AA5500;\">");
+  EXPECT_EQ(Page[4], Element + "(* a *)");
+  EXPECT_EQ(Page[5], End + Comment + "{ b }");
+}
+
 TEST_F(ExportTest, PascalPage) {
   const QStringList Page = Html({"program Demo; // a<b & c", "{ note }", "begin", "  s := 'x>y' + 42;", "end."});
   const QStringList Expected = {

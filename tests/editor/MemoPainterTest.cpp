@@ -105,6 +105,48 @@ TEST_F(PainterTest, KeywordAndCommentPixelsTakeTheirColours) {
   EXPECT_EQ(Count(Image, Cells(1, 0, 10), TAlphaColors::White), Cells(1, 0, 10).width() * Cells(1, 0, 10).height());
 }
 
+// Two wide characters take four cells: the "x" after them is drawn in the
+// fifth cell, where the caret and the mouse put column 2.
+TEST_F(PainterTest, WideCharactersAdvanceTwoCells) {
+  memotest::Load(Memo, {QStringLiteral("\u6F22\u6F22x")});
+  const QImage Image = Render();
+  auto Ink = [&](const QRect& ARect) {
+    return ARect.width() * ARect.height() - Count(Image, ARect, TAlphaColors::White);
+  };
+  EXPECT_GT(Ink(Cells(0, 4, 1)), 0);
+  EXPECT_EQ(Ink(Cells(0, 5, 3)), 0);
+  EXPECT_EQ(Memo.CellOfColumn(0, 2), 4);
+}
+
+// A line of 8,000,000 characters: a repaint at its start, in its middle and
+// near its end styles and reads about one screen of columns plus at most two
+// chunks walked for their state, not the whole line; the colours are right.
+TEST_F(PainterTest, RepaintOfAHugeLineStylesOnlyWhatIsVisible) {
+  const int N = 8000000;
+  QString Huge;
+  Huge.reserve(N);
+  Huge += QStringLiteral("begin { note } ");
+  while (Huge.size() < N - 20) Huge += QStringLiteral("x := 1; begin end; ");
+  memotest::Load(Memo, {Huge, QStringLiteral("begin")});
+  TMemoHighlighter& H = Painter.Highlight().Sync();
+  // Per row: the visible chunk and the one before it, the last chunk and the one before it.
+  const qint64 Bound = 2 * (4 * TMemoHighlighter::LongLineChunk + TMemoHighlighter::StyleLookBack + 200);
+  for (const int Left : {0, N / 2 + 3, N - 30}) {
+    SCOPED_TRACE(Left);
+    Memo.SetLeftCol(Left);
+    ASSERT_EQ(Memo.LeftCol(), Left);
+    H.ResetCounters();
+    const QImage Image = Render();
+    EXPECT_LE(H.Counters().Walked + H.Counters().Styled, Bound);
+    EXPECT_LE(H.Counters().Styled, 2 * (TMemoHighlighter::StyleLookBack + 200));
+  }
+  Memo.SetLeftCol(0);
+  const QImage Image = Render();
+  EXPECT_GT(Count(Image, Cells(0, 0, 5), KeywordColor), 5);   // begin
+  EXPECT_GT(Count(Image, Cells(0, 8, 4), CommentColor), 5);   // note
+  EXPECT_GT(Count(Image, Cells(1, 0, 5), KeywordColor), 5);   // the next line's begin
+}
+
 // A comment opened on line 3 and closed on line 50 paints lines 4 to 49 in the
 // comment colour when the first row shown is line 30, however the view got there.
 TEST_F(PainterTest, CommentAboveTheTopRowColoursTheRowsBelow) {

@@ -53,6 +53,7 @@ QString VersionOf(const TQorFMXMemoCustomStyler* AStyler) {
   IW_VERSION_OF(TQorFMXMemoXMLStyler)
   IW_VERSION_OF(TQorFMXMemoSQLStyler)
   IW_VERSION_OF(TQorFMXMemoCSharpStyler)
+  IW_VERSION_OF(TQorFMXMemoCPPStyler)
 #undef IW_VERSION_OF
   return {};
 }
@@ -124,15 +125,17 @@ TEST(Styler, ConfiguredStylersMatchTheirStoredValues) {
        "Script Standard Default/Simple Quote/Double Quote/Symbols Delimiters/JavaScript Functions", {24, 7}},
       {"QorFMXMemoWebStyler1", "HTML document", "Web", "html;htm;",
        "Script Standard Default/HTML Standard Default/Single Quote/Double Quote/Symbols Delimiters/"
-       "JavaScript Functions",
+       "JavaScript Functions/CDATA section",
        {24, 48, 7}},
       {"QorFMXMemoXMLStyler1", "XML Files", "XML", "xml;dproj;dproj.local;deployproj;lpi;sproj;dsk;sfm;plist;",
-       "XML Default/Single quote/Double Quote/XML delimiters", {22}},
-      {"QorFMXMemoSQLStyler1", "SQL", "SQL", "sql;", "SQL Standard Default/Double Quote/Symbols Delimiters", {51}},
+       "XML Default/Single quote/Double Quote/XML delimiters/CDATA section", {22}},
+      {"QorFMXMemoSQLStyler1", "SQL", "SQL", "sql;",
+       "SQL Standard Default/Simple Quote/Double Quote/Symbols Delimiters", {51}},
       {"QorFMXMemoCSharpStyler1", "C# Styler", "C#", "cs;",
        "C# Standard Default/C# Regions/C# Conditional defines/Simple Quote/Double Quote/Symbols Delimiters",
        {82, 2, 8}},
-      {"QorFMXMemoCPPStyler", "C++ Files", "C++", "cpp;h;", "CPP Default/Single quote/Double Quote/CPP delimiters",
+      {"QorFMXMemoCPPStyler", "C++ Files", "C++", "cpp;h;c;cc;cxx;hpp;hh;",
+       "CPP Default/Single quote/Double Quote/CPP delimiters",
        {146}},
       {"QorFMXMemoJavaStyler", "Java", "JavaScript", "java;",
        "Java Default/Simple Quote/Double Quote/Symbols Delimiters/Java Functions", {46, 7}},
@@ -267,10 +270,10 @@ TEST(Styler, CommentDelimiterQueries) {
   EXPECT_TRUE(pascal.HasCommentStyle());
   EXPECT_TRUE(pascal.HasMultiLineComment());
 
-  TQorFMXMemoCSSStyler css;  // no own pair, no comment element
-  EXPECT_EQ(css.FindCommentStart(u"{ /* <!--", d), 0);
-  EXPECT_FALSE(css.HasMultiLineComment());
-  EXPECT_FALSE(css.HasCommentStyle());
+  TQorFMXMemoCustomStyler bare;  // no own pair, no comment element
+  EXPECT_EQ(bare.FindCommentStart(u"{ /* <!--", d), 0);
+  EXPECT_FALSE(bare.HasMultiLineComment());
+  EXPECT_FALSE(bare.HasCommentStyle());
 
   pascal.AllStyles()[4]->SetFontColor(TAlphaColors::Black);
   pascal.AllStyles()[4]->SetBGColor(TAlphaColors::White);

@@ -15,7 +15,8 @@ const QList<TDialogFilter>& OpenDialogFilters() {
   static const QList<TDialogFilter> filters = {
       {QStringLiteral("Pascal files (*.pas;*.pp;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr)"),
        QStringLiteral("*.pas;*.pp;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr"), {}},
-      {QStringLiteral("C++ files (*.cpp;*.h)"), QStringLiteral("*.cpp;*.h"), {}},
+      {QStringLiteral("C++ files (*.cpp;*.h;*.c;*.cc;*.cxx;*.hpp;*.hh)"),
+       QStringLiteral("*.cpp;*.h;*.c;*.cc;*.cxx;*.hpp;*.hh"), {}},
       {QStringLiteral("C# files (*.cs)"), QStringLiteral("*.cs"), {}},
       {QStringLiteral("Cascading Stylesheets (*.css)"), QStringLiteral("*.css"), {}},
       {QStringLiteral("Visual Basic Files (*.bas)"), QStringLiteral("*.bas"), {}},
@@ -100,20 +101,18 @@ int SaveFilterIndexFor(const QString& AFileName, int ARemembered) {
 
 TQorFMXMemoCustomStyler* GetSyntaxStyler(const QList<TQorFMXMemoCustomStyler*>& AStylers, const QString& AExtension) {
   if (AExtension.size() < 2) return nullptr;
-  const QString extension = AExtension.mid(1);
-  const QString key = extension + QLatin1Char(';');
-  // A styler listing the extension as a whole entry wins: "pp;" also stands in
-  // C++'s "cpp;h;". Without one, the substring rule decides (x.s is C#'s).
-  TQorFMXMemoCustomStyler* whole = nullptr;
+  const QStringView extension = QStringView(AExtension).mid(1);
+  // Only a whole entry of a styler's list counts (case-insensitive): a substring
+  // test took ".c" for Pascal's, whose list holds "inc;". The last styler
+  // listing it wins.
   TQorFMXMemoCustomStyler* result = nullptr;
   for (TQorFMXMemoCustomStyler* styler : AStylers) {
-    if (!styler || !styler->Extensions().contains(key, Qt::CaseInsensitive)) continue;
-    result = styler;
-    for (const QString& entry : styler->Extensions().split(QLatin1Char(';'))) {
-      if (entry.trimmed().compare(extension, Qt::CaseInsensitive) == 0) whole = styler;
+    if (!styler) continue;
+    for (const QStringView entry : QStringView(styler->Extensions()).split(QLatin1Char(';'))) {
+      if (entry.trimmed().compare(extension, Qt::CaseInsensitive) == 0) result = styler;
     }
   }
-  return whole ? whole : result;
+  return result;
 }
 
 TQorFMXMemoCustomStyler* GetSyntaxStylerByName(const QList<TQorFMXMemoCustomStyler*>& AStylers,

@@ -38,10 +38,9 @@ int AnyFileSaveFilter();
 // name as it is.
 int SaveFilterIndexFor(const QString& AFileName, int ARemembered);
 
-// The styler for AExtension (with its dot): every styler whose Extensions contain
-// the extension without its dot followed by ";" (ignoring case) matches, and the
-// last match in list order wins, unless a styler lists the extension as a whole
-// entry: then the last of those. None for an empty extension or no match.
+// The styler for AExtension (with its dot): the last styler in list order whose
+// Extensions hold the extension without its dot as a whole entry (ignoring
+// case). None for an empty extension or no match.
 TQorFMXMemoCustomStyler* GetSyntaxStyler(const QList<TQorFMXMemoCustomStyler*>& AStylers, const QString& AExtension);
 // The last styler whose StylerName equals AName ignoring case; none without one.
 TQorFMXMemoCustomStyler* GetSyntaxStylerByName(const QList<TQorFMXMemoCustomStyler*>& AStylers,

@@ -52,7 +52,7 @@ TEST(DocumentFilters, SaveFilterFitsTheDocumentsExtension) {
 
 TEST(DocumentFilters, QtFilterTexts) {
   ASSERT_EQ(OpenDialogFilters().size(), 12);
-  EXPECT_EQ(QtFilterText(OpenDialogFilters()[1]), QStringLiteral("C++ files (*.cpp *.h)"));
+  EXPECT_EQ(QtFilterText(OpenDialogFilters()[1]), QStringLiteral("C++ files (*.cpp *.h *.c *.cc *.cxx *.hpp *.hh)"));
   EXPECT_EQ(QtFilterText(OpenDialogFilters()[7]), QStringLiteral("HTML Document (*.htm *.html)"));
   EXPECT_EQ(QtFilterText(SaveDialogFilters()[0]), QStringLiteral("Pascal unit (*.pas *.pp)"));
   EXPECT_TRUE(QtFilterText(OpenDialogFilters()[0]).contains(QStringLiteral("*.pas *.pp ")));
@@ -63,16 +63,21 @@ TEST(DocumentFilters, QtFilterTexts) {
             QStringLiteral("Mixed (*.x * a*.*b)"));
 }
 
-TEST(DocumentFilters, StylerByExtensionLastMatchWins) {
+TEST(DocumentFilters, StylerByWholeExtensionOnly) {
   QObject owner;
   const QList<TQorFMXMemoCustomStyler*> stylers = CreateConfiguredStylers(&owner);
   const struct {
     const char* Extension;
     const char* Styler;  // null: none
   } rows[] = {
-      {".h", "QorFMXMemoCPPStyler"},      {".s", "QorFMXMemoCSharpStyler1"}, {".java", "QorFMXMemoJavaStyler"},
+      {".h", "QorFMXMemoCPPStyler"},      {".java", "QorFMXMemoJavaStyler"},
       {".PAS", "QorFMXMemoPascalStyler1"}, {".html", "QorFMXMemoWebStyler1"}, {".txt", nullptr},
       {".pp", "QorFMXMemoPascalStyler1"},  // not C++'s "cpp;"
+      // Only whole entries count: "inc;" does not hold "c", nor "cs;" "s".
+      {".c", "QorFMXMemoCPPStyler"},      {".C", "QorFMXMemoCPPStyler"},     {".s", nullptr},
+      {".local", nullptr},                {".lpi", "QorFMXMemoXMLStyler1"},
+      {".hpp", "QorFMXMemoCPPStyler"},    {".cc", "QorFMXMemoCPPStyler"},    {".cxx", "QorFMXMemoCPPStyler"},
+      {".hh", "QorFMXMemoCPPStyler"},     {".nc", nullptr},
       {"", nullptr},                       {".", nullptr},
   };
   for (const auto& row : rows) {
