@@ -298,7 +298,7 @@ void TMemoCore::SetCurY(int AValue) {
   if (AValue == FCurY) return;
   FCurY = AValue;
   // The column kept from the old line may fall inside a character here.
-  if (FCurX > 0 && FCurX < FLines->LineLength(FCurY)) FCurX = WholeCharColumn((*FLines)[FCurY], FCurX, false);
+  FCurX = WholeColumn(FCurY, FCurX, false);
   DoCursorChange();
   if (FAutoExpand) {
     ScrollCaretIntoView();
@@ -337,7 +337,7 @@ void TMemoCore::SetCurX(int AValue) {
       }
     }
     // Never between the halves of a character: on past it when moving right.
-    if (AValue < Len) AValue = WholeCharColumn(Line, AValue, AValue > OldX);
+    AValue = WholeColumn(FCurY, AValue, AValue > OldX);
     UpdateMaxLength();
     EndRefreshSuppressed(Saved);
   } else if (FAutoExpand) {
@@ -354,12 +354,20 @@ void TMemoCore::SetCurX(int AValue) {
   if (FCaretVisible) UpdateCaret(true);
 }
 
+int TMemoCore::WholeColumn(int ALine, int AX, bool AForward) const {
+  if (AX <= 0 || AX >= FLines->LineLength(ALine)) return AX;
+  // Only the two code units around AX matter: a very long line is not read.
+  QString Around;
+  FLines->ReadLineSlice(ALine, AX - 1, 2, Around);
+  return SplitsPair(Around, 1) ? (AForward ? AX + 1 : AX - 1) : AX;
+}
+
 void TMemoCore::PlaceCaret(int AX, int AY) {
   EnsureLine();
   const int Y = qBound(0, AY, FLines->Count() - 1);
-  const QString Line = (*FLines)[Y];
-  int X = qBound(0, AX, FAutoExpand ? qMax<int>(Line.size(), MaxCaretColumn) : static_cast<int>(Line.size()));
-  X = WholeCharColumn(Line, X, false);
+  const int Len = FLines->LineLength(Y);
+  int X = qBound(0, AX, FAutoExpand ? qMax(Len, MaxCaretColumn) : Len);
+  X = WholeColumn(Y, X, false);
   if (X == FCurX && Y == FCurY) return;
   FCurX = X;
   FCurY = Y;
@@ -377,9 +385,8 @@ void TMemoCore::KeepCaretInText() {
       AX = 0;
       return;
     }
-    const QString Line = (*FLines)[AY];
-    if (!FAutoExpand) AX = qMin<int>(AX, Line.size());
-    AX = WholeCharColumn(Line, AX, false);
+    if (!FAutoExpand) AX = qMin(AX, FLines->LineLength(AY));
+    AX = WholeColumn(AY, AX, false);
   };
   Keep(FCurX, FCurY);
   Keep(FSelStartX, FSelStartY);
@@ -441,8 +448,8 @@ void TMemoCore::OrderedSelection(int& SX, int& SY, int& EX, int& EY) const {
   }
   // Ends set from outside may fall inside a character: it is taken whole.
   const int N = FLines->Count();
-  if (SY >= 0 && SY < N && SX > 0 && SX < FLines->LineLength(SY)) SX = WholeCharColumn((*FLines)[SY], SX, false);
-  if (EY >= 0 && EY < N && EX > 0 && EX < FLines->LineLength(EY)) EX = WholeCharColumn((*FLines)[EY], EX, true);
+  if (SY >= 0 && SY < N) SX = WholeColumn(SY, SX, false);
+  if (EY >= 0 && EY < N) EX = WholeColumn(EY, EX, true);
 }
 
 QString TMemoCore::SelectedText(int SX, int SY, int EX, int EY) const {

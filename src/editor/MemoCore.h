@@ -195,6 +195,9 @@ class TMemoCore {
   // Puts the caret at a position as it stands, without padding the line (beyond
   // its end only with AutoExpand); undo and redo place the caret so.
   void PlaceCaret(int AX, int AY);
+  // Column AX of line ALine moved off the middle of a character outside the
+  // first plane (forward past it or back before it); reads two code units.
+  int WholeColumn(int ALine, int AX, bool AForward) const;
   // Brings the caret and the selection ends onto existing lines, off the middle
   // of a character, and (without AutoExpand) inside their lines.
   void KeepCaretInText();
