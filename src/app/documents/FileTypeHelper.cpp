@@ -129,6 +129,15 @@ TFileType GetFileType(const QString& AFileName) {
   return IsTextFileHead(AFileName) ? ftScript : ftUnknown;
 }
 
+std::optional<bool> IsTextFileName(const QString& AFileName) {
+  const std::u16string name = ToU16(AFileName);
+  const TFileType type = GetFileType(name);
+  if (type != ftUnknown) return type == ftScript;
+  const std::u16string ext = ExtractFileExt(name);
+  if (!ext.empty() && IsStylerExtension(ext)) return true;
+  return std::nullopt;
+}
+
 bool IsStylerExtension(std::u16string_view AExtension) {
   // Made once from the stylers' tables; read by search workers too.
   static const QStringList claimed = [] {
@@ -145,15 +154,22 @@ bool IsStylerExtension(std::u16string_view AExtension) {
   return extension.size() > 1 && claimed.contains(extension);
 }
 
-bool IsTextFileHead(const QString& AFileName) {
+bool IsTextFileHead(const QString& AFileName, QString* AProblem) {
   // As much as the hex view's first screens show; a text file holds no NUL byte,
   // but for the zero halves of UTF-16, which the editor reads after its mark.
   constexpr int HeadSize = 4096;
   QFile file;
   QString reason;
-  if (!OpenRegularFile(AFileName, file, reason)) return false;
+  if (AProblem) AProblem->clear();
+  if (!OpenRegularFile(AFileName, file, reason)) {
+    if (AProblem) *AProblem = reason;
+    return false;
+  }
   const QByteArray head = file.read(HeadSize);
-  if (file.error() != QFileDevice::NoError) return false;
+  if (file.error() != QFileDevice::NoError) {
+    if (AProblem) *AProblem = file.errorString();
+    return false;
+  }
   const bool utf16 = (head.startsWith("\xFF\xFE") && !head.startsWith(QByteArray("\xFF\xFE\0\0", 4))) ||
                      head.startsWith("\xFE\xFF");
   return utf16 || !head.contains('\0');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,8 +61,12 @@ TFileType GetFileType(const QString& AFileName);
 // case) as a whole entry of its extensions.
 bool IsStylerExtension(std::u16string_view AExtension);
 // The file exists and is text as far as its first 4 KB tell: no NUL byte, unless
-// it begins with a UTF-16 byte-order mark.
-bool IsTextFileHead(const QString& AFileName);
+// it begins with a UTF-16 byte-order mark. AProblem, when given, receives why a
+// file could not be opened or read (empty when its head was read).
+bool IsTextFileHead(const QString& AFileName, QString* AProblem = nullptr);
+// What the name alone tells of GetFileType(AFileName) == ftScript: true or false
+// when the table or the stylers decide, nothing when only the file's head can.
+std::optional<bool> IsTextFileName(const QString& AFileName);
 
 // The encoding text from the first bytes: "UTF-8" (EF BB BF), "UTF-16 BE" (FE FF),
 // "UTF-16 LE" (FF FE), "default" for any other first byte (an empty file too), and

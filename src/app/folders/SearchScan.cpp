@@ -440,10 +440,17 @@ bool FolderPasses(const TSearchOptions& AOptions, const QString& AFullName) {
   return false;
 }
 
-bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName) {
-  if (GetFileType(AFullName) != ftScript) return false;
+bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName, QString* AUnreadable) {
+  if (AUnreadable) AUnreadable->clear();
+  // The name first: the head of a file the folders or masks leave out is not read.
   if (!FolderPasses(AOptions, AFullName)) return false;
-  return MatchesFilesPattern(AOptions, AFullName.mid(AFullName.lastIndexOf(QLatin1Char('/')) + 1));
+  if (!MatchesFilesPattern(AOptions, AFullName.mid(AFullName.lastIndexOf(QLatin1Char('/')) + 1))) return false;
+  if (const std::optional<bool> byName = IsTextFileName(AFullName)) return *byName;
+  QString problem;
+  if (IsTextFileHead(AFullName, &problem)) return true;
+  if (problem.isEmpty() || !AUnreadable) return false;
+  *AUnreadable = problem;
+  return true;
 }
 
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
@@ -713,7 +720,12 @@ void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const
     }
     return;
   }
-  if (!FilePasses(AOptions, AEntry.Name)) return;
+  QString unreadable;
+  if (!FilePasses(AOptions, AEntry.Name, &unreadable)) return;
+  if (!unreadable.isEmpty()) {
+    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + unreadable);
+    return;
+  }
   if (AEntry.NameLost) {
     // Nothing could open it by its name: said in the results instead of passed over.
     AddSkipped(AOut, relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened"));

@@ -76,7 +76,10 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
                    const std::atomic<bool>* ACancel = nullptr, const std::function<void()>& AAfterRead = {});
 
 // The per-file predicate: not cancelled, a text file type, folders and mask pass.
-bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName);
+// A file whose type only its head can tell and that cannot be read passes when
+// AUnreadable is given, which then receives why (so that it is listed as not
+// searched rather than passed over); without AUnreadable it does not pass.
+bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName, QString* AUnreadable = nullptr);
 
 // One entry the folder walk met. A name is lost when its bytes do not survive
 // QFile::decodeName and encodeName (on Linux: bytes that are not UTF-8): Name then

@@ -336,16 +336,19 @@ TEST(SearchFolderTest, WhatTheUserMayNotReadIsListedWithTheReason) {
     return;
   }
   TFolderFixture files;
-  for (const char* name : {"a.txt", "locked.txt", "closed/b.txt", "open/c.txt"}) {
+  for (const char* name : {"a.txt", "locked.txt", "LockedNotes", "closed/b.txt", "open/c.txt"}) {
     files.File(QString::fromLatin1(name), "key\n");
   }
   ASSERT_EQ(::chmod(QFile::encodeName(files.Path("locked.txt")).constData(), 0), 0);
+  // Without an extension only the file's head tells whether it is text.
+  ASSERT_EQ(::chmod(QFile::encodeName(files.Path("LockedNotes")).constData(), 0), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(files.Path("closed")).constData(), 0), 0);
   TSearchFound found;
   SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found);
   ::chmod(QFile::encodeName(files.Path("closed")).constData(), 0700);
   EXPECT_EQ(Relative(files, found.Files), (QStringList{"a.txt", "open/c.txt"}));
   EXPECT_EQ(found.Skipped, (QStringList{
+                               "LockedNotes: the file cannot be read: Permission denied",
                                "closed/: the folder cannot be read: Permission denied",
                                "locked.txt: the file cannot be read: Permission denied",
                            }));
