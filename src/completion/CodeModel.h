@@ -162,6 +162,16 @@ class TUnit {
     std::vector<TUnitItem> FFields;
     std::vector<TUnitItem> FProperties;
     std::vector<std::unique_ptr<TMethod>> FMethodsDescription;
+    // The lines each body with its nested routines covers, for the bodies
+    // that have any, in their order; while they follow one another in the
+    // text (FBodiesInOrder) a caret's routine is found by a binary search.
+    struct TBodySpan {
+      int32_t Lo;
+      int32_t Hi;
+      size_t Index;
+    };
+    std::vector<TBodySpan> FBodySpans;
+    bool FBodiesInOrder = true;
   };
 
   using TTypeEntry = std::pair<std::string, const TUnit*>;
@@ -202,7 +212,8 @@ class TUnit {
   // nested in, outermost (a body of the unit) first; empty when none. A
   // nested routine's body lies before its outer routine's begin, so the
   // outer body's position test alone never finds it.
-  std::vector<const TMethod*> MethodChain(TPoint P) const;
+  // ATried, when given, counts the routines looked at.
+  std::vector<const TMethod*> MethodChain(TPoint P, size_t* ATried = nullptr) const;
   bool IsEMpty() const { return FName.empty(); }
 
   // Building, before the model is shared.
