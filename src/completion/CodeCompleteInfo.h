@@ -202,6 +202,8 @@ class TCodeCompleteInfo {
   // The lookup's steps, on a given list.
   static void FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                              std::string_view AFilter);
+  // How many entries this thread's FilterByPrefix widened whole to UTF-16.
+  static uint64_t WidenedEntries();
   static void ExtractParams(bool AParams, std::vector<std::string>& AList);
   // Keeps the entries named AName (ASCII case ignored).
   static void KeepNamed(std::vector<std::string>& AList, std::string_view AName);

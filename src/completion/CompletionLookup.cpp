@@ -353,6 +353,7 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
       LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
   }
   withMembers.AddItems(BlockLocalsLocked(), vtLocal);
+  names.reserve(FVariablesTrie.Count() + withMembers.Count());
   if (withMembers.Count() == 0) {
     FVariablesTrie.ForEach(add);
   } else {
@@ -368,6 +369,14 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   return names;
 }
 
+namespace {
+
+thread_local uint64_t GWidenedEntries = 0;
+
+}  // namespace
+
+uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
+
 void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                                        std::string_view AFilter) {
   if (!AHasTail) return;
@@ -378,7 +387,19 @@ void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& 
   // inserts.
   std::vector<std::string> exact, tolerated;
   for (std::string& entry : AList) {
-    std::u16string head = Utf8ToUtf16(Trim(entry)).substr(0, filter.size());
+    // The head of the trimmed entry; ASCII letters widen one to one, so a
+    // head of ASCII needs no more of the entry.
+    std::string_view text(entry);
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    const std::string_view first = text.substr(0, filter.size());
+    std::u16string head;
+    if (std::all_of(first.begin(), first.end(), [](char c) { return (c & 0x80) == 0; })) {
+      head.assign(first.begin(), first.end());
+    } else {
+      ++GWidenedEntries;
+      head = Utf8ToUtf16(text).substr(0, filter.size());
+    }
     for (char16_t& c : head) c = UpperCaseChar(c);
     if (!head.empty() && head == filter) exact.push_back(std::move(entry));
     else if (FuzzyMatch(std::u16string_view(filter), head, 2)) tolerated.push_back(std::move(entry));

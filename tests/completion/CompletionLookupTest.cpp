@@ -634,6 +634,26 @@ TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   EXPECT_EQ(routines, (std::vector<std::string>{"const A: Integer;var B: string", "A: Integer"}));
 }
 
+// Filtering reads only the head of an ASCII entry; one with other letters is
+// widened whole and matched by its upper case the same way.
+TEST(CompletionLookupSteps, FilterWidensOnlyEntriesBeyondAscii) {
+  std::vector<std::string> list;
+  for (int i = 0; i < 1000; ++i) list.push_back("  Routine" + std::to_string(i) + "^(A: Integer);^procedure");
+  list.push_back("größe");
+  list.push_back("RÖHRE");
+  list.push_back("ro");
+  const uint64_t before = TCodeCompleteInfo::WidenedEntries();
+  TCodeCompleteInfo::FilterByPrefix(true, list, "rö");
+  EXPECT_EQ(TCodeCompleteInfo::WidenedEntries() - before, 1u);  // «RÖHRE»
+  EXPECT_EQ(list, std::vector<std::string>{"RÖHRE"});
+  // Those that begin with the text, then those within the tolerance.
+  list = {"Ro", "rOUTE^:  Integer", "  Routine7^(A: Integer);^procedure", "Rout", "Riutine", "Ztrail"};
+  TCodeCompleteInfo::FilterByPrefix(true, list, "rout");
+  EXPECT_EQ(list, (std::vector<std::string>{"rOUTE^:  Integer", "  Routine7^(A: Integer);^procedure", "Rout",
+                                             "Ro", "Riutine"}));
+  EXPECT_EQ(TCodeCompleteInfo::WidenedEntries() - before, 1u);
+}
+
 // Operators named by their symbol are declared like routines but never called
 // by name: neither a bare name nor a member list offers them.
 TEST(CompletionLookupSteps, OperatorsNamedBySymbolsAreNotListed) {
