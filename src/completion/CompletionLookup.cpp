@@ -63,6 +63,16 @@ bool StartsAsName(std::string_view AKey) {
 
 }  // namespace
 
+namespace {
+
+thread_local uint64_t GWidenedEntries = 0;
+thread_local uint64_t GScopeNamesRead = 0;
+
+}  // namespace
+
+uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
+uint64_t TCodeCompleteInfo::ScopeNamesRead() { return GScopeNamesRead; }
+
 bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
                                     bool AOnlyPublic, bool AParams) {
   std::lock_guard lock(FLock);
@@ -336,12 +346,14 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   // no names anyone types. A name is listed (and inserted) as its nearest
   // declaration spells it.
   std::vector<std::string> names;
+  std::vector<std::string>* into = &names;
   const auto add = [&](const std::string& AKey, const std::vector<TVar>& AValues) {
+    ++GScopeNamesRead;
     if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
     const TVar* nearest = &AValues.front();
     for (const TVar& value : AValues)
       if (value.FType < nearest->FType) nearest = &value;
-    names.push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
+    into->push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
   };
   // Inside «with» blocks their members are names too, and so are the
   // variables of the exception handlers around the caret.
@@ -353,10 +365,19 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
       LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
   }
   withMembers.AddItems(BlockLocalsLocked(), vtLocal);
-  names.reserve(FVariablesTrie.Count() + withMembers.Count());
   if (withMembers.Count() == 0) {
-    FVariablesTrie.ForEach(add);
+    // The scope's names are read again only after the scope changed.
+    if (FScopeNamesStamp != FVariablesTrie.Stamp()) {
+      FScopeNames.clear();
+      FScopeNames.reserve(FVariablesTrie.Count());
+      into = &FScopeNames;
+      FVariablesTrie.ForEach(add);
+      FScopeNamesStamp = FVariablesTrie.Stamp();
+    }
+    if (AFilter.empty()) return FScopeNames;
+    names = FScopeNames;
   } else {
+    names.reserve(FVariablesTrie.Count() + withMembers.Count());
     // Both ascending by key; a name in both is listed once, as the block spells it.
     withMembers.ForEach(add);
     FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
@@ -368,14 +389,6 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   FilterByPrefix(!AFilter.empty(), names, AFilter);
   return names;
 }
-
-namespace {
-
-thread_local uint64_t GWidenedEntries = 0;
-
-}  // namespace
-
-uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
 
 void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                                        std::string_view AFilter) {

@@ -684,6 +684,35 @@ TEST(CompletionLookupSteps, OperatorsNamedBySymbolsAreNotListed) {
   for (const std::string& name : bare) EXPECT_TRUE(name != "-" && name != "+") << name;
 }
 
+// Listing every name again while the scope stays as it was (the caret still in
+// the same routine) reads none of the scope again; a caret moved into another
+// routine lists that routine's names.
+TEST(CompletionLookupSteps, BareNamesReadTheScopeOnlyAfterItChanged) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Scoped;\ninterface\nvar Shared: Integer;\nimplementation\n"
+                        "procedure A;\nvar LocalA: Integer;\nbegin\n\nend;\n"
+                        "procedure B;\nvar LocalB: Integer;\nbegin\n\nend;\nend.\n"));
+  const auto has = [](const std::vector<std::string>& ANames, const char* AName) {
+    return std::find(ANames.begin(), ANames.end(), AName) != ANames.end();
+  };
+  engine.FindMethod({3, 8});
+  const std::vector<std::string> first = engine.BareNames({});
+  EXPECT_TRUE(has(first, "LocalA") && has(first, "Shared") && !has(first, "LocalB"));
+  const uint64_t read = TCodeCompleteInfo::ScopeNamesRead();
+  EXPECT_EQ(engine.BareNames({}), first);
+  engine.FindMethod({5, 8});  // typing on in the same routine
+  EXPECT_EQ(engine.BareNames({}), first);
+  EXPECT_EQ(TCodeCompleteInfo::ScopeNamesRead(), read);
+  const std::vector<std::string> shared = engine.BareNames("Sha");
+  EXPECT_TRUE(has(shared, "Shared") && !shared.empty() && shared.front() == "Shared");
+  engine.FindMethod({3, 13});
+  const std::vector<std::string> second = engine.BareNames({});
+  EXPECT_TRUE(has(second, "LocalB") && has(second, "Shared") && !has(second, "LocalA"));
+  EXPECT_GT(TCodeCompleteInfo::ScopeNamesRead(), read);
+}
+
 struct TFuzzyCase {
   const char* A;
   const char* B;
