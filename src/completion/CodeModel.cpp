@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "completion/UnitNames.h"
+
 namespace iw::completion {
 
 namespace {
@@ -138,8 +140,32 @@ std::string_view TUnit::TUnitSection::SectionName() const {
   return "PUBLISHED";
 }
 
+namespace {
+
+// Equal for names SameName takes as equal.
+uint64_t NameHash(std::string_view AName) {
+  uint64_t hash = 1469598103934665603ull;
+  for (const char c : AName)
+    hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
 void TUnit::TUnitSection::AddMethod(std::unique_ptr<TMethod> AValue) {
-  if (AValue) FMethods.push_back(std::move(AValue));
+  if (!AValue) return;
+  FMethodKeys.push_back(NameHash(AValue->Name()));
+  FMethods.push_back(std::move(AValue));
+}
+
+std::vector<const TMethod*> TUnit::TUnitSection::MethodsNamed(std::string_view AName, bool ABodies) const {
+  const auto& methods = ABodies ? FMethodsDescription : FMethods;
+  const auto& keys = ABodies ? FDescriptionKeys : FMethodKeys;
+  const uint64_t key = NameHash(AName);
+  std::vector<const TMethod*> list;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key && SameName(methods[i]->Name(), AName)) list.push_back(methods[i].get());
+  return list;
 }
 
 namespace {
@@ -174,6 +200,7 @@ void TUnit::TUnitSection::AddMethodDescription(std::unique_ptr<TMethod> AValue) 
     if (!FBodySpans.empty() && lo < FBodySpans.back().Hi) FBodiesInOrder = false;
     FBodySpans.push_back({lo, hi, FMethodsDescription.size()});
   }
+  FDescriptionKeys.push_back(NameHash(AValue->Name()));
   FMethodsDescription.push_back(std::move(AValue));
 }
 

@@ -130,6 +130,9 @@ class TUnit {
     const std::vector<std::unique_ptr<TMethod>>& MethodsDescription() const {
       return FMethodsDescription;
     }
+    // The routines (or with ABodies the bodies) whose name is AName (ASCII
+    // letter case ignored), in their order.
+    std::vector<const TMethod*> MethodsNamed(std::string_view AName, bool ABodies) const;
 
     // Entry texts: constants; unless AIsStatic fields; properties (only the
     // class ones with AIsStatic); variables (a type's are its class
@@ -172,6 +175,10 @@ class TUnit {
     };
     std::vector<TBodySpan> FBodySpans;
     bool FBodiesInOrder = true;
+    // A hash of each routine's and body's name (NameHash), side by side with
+    // them: a search by name reads these, not the routines.
+    std::vector<uint64_t> FMethodKeys;
+    std::vector<uint64_t> FDescriptionKeys;
   };
 
   using TTypeEntry = std::pair<std::string, const TUnit*>;

@@ -313,8 +313,13 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
         list.push_back(routine->Text() + TConst::DELIMITER + routine->Kind());
     return !list.empty();
   };
+  const auto addNamed = [&](const TUnit::TUnitSection& ASection, bool ABodies) {
+    for (const TMethod* routine : ASection.MethodsNamed(AName, ABodies))
+      list.push_back(routine->Text() + TConst::DELIMITER + routine->Kind());
+    return !list.empty();
+  };
   const auto addSections = [&](const std::vector<const TUnit::TUnitSection*>& ASections) {
-    for (const TUnit::TUnitSection* section : ASections) add(section->Methods());
+    for (const TUnit::TUnitSection* section : ASections) addNamed(*section, false);
     return !list.empty();
   };
   for (auto routine = FCurrentChain.rbegin(); routine != FCurrentChain.rend(); ++routine)
@@ -330,7 +335,7 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   if (addSections(FCurrentUnit->GetSections(false))) return list;
   // A routine of the implementation alone is known by its body.
   for (const TUnit::TUnitSection* section : FCurrentUnit->GetSections(false))
-    if (add(section->MethodsDescription())) return list;
+    if (addNamed(*section, true)) return list;
   for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
     if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
   return list;

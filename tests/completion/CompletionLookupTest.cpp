@@ -713,6 +713,29 @@ TEST(CompletionLookupSteps, BareNamesReadTheScopeOnlyAfterItChanged) {
   EXPECT_GT(TCodeCompleteInfo::ScopeNamesRead(), read);
 }
 
+// A call's "(" finds its routine among thousands without comparing its name
+// with each of theirs; one the unit does not declare is found in none.
+TEST(CompletionLookupSteps, ParametersOfOneRoutineAmongManyComparesFewNames) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  std::string text = "unit Many;\ninterface\n";
+  for (int i = 0; i < 2000; ++i) text += "procedure Routine" + std::to_string(i) + "(A: Integer);\n";
+  text += "procedure Target(const AText: string; ACount: Integer);\nimplementation\n";
+  for (int i = 0; i < 2000; ++i) text += "procedure Routine" + std::to_string(i) + "(A: Integer); begin end;\n";
+  text += "procedure Target(const AText: string; ACount: Integer); begin end;\n";
+  text += "procedure Hidden(B: Byte); begin end;\nend.\n";
+  ASSERT_TRUE(ParseText(engine, text));
+  const uint64_t before = NameComparisons();
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine.TryGetValue("target", entries, true, true));
+  EXPECT_EQ(entries, std::vector<std::string>{"const AText: string; ACount: Integer"});
+  EXPECT_TRUE(engine.TryGetValue("Hidden", entries, true, true));  // known by its body alone
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries.front().find("B: Byte"), std::string::npos);
+  EXPECT_FALSE(engine.TryGetValue("Length", entries, true, true));
+  EXPECT_LE(NameComparisons() - before, 200u);
+}
+
 struct TFuzzyCase {
   const char* A;
   const char* B;
