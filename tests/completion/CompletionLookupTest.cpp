@@ -721,7 +721,8 @@ TEST(CompletionLookupSteps, ParametersOfOneRoutineAmongManyComparesFewNames) {
   std::string text = "unit Many;\ninterface\n";
   for (int i = 0; i < 2000; ++i) text += "procedure Routine" + std::to_string(i) + "(A: Integer);\n";
   text += "procedure Target(const AText: string; ACount: Integer);\nimplementation\n";
-  for (int i = 0; i < 2000; ++i) text += "procedure Routine" + std::to_string(i) + "(A: Integer); begin end;\n";
+  for (int i = 0; i < 2000; ++i)
+    text += "procedure Routine" + std::to_string(i) + "(A: Integer); begin end;\n";
   text += "procedure Target(const AText: string; ACount: Integer); begin end;\n";
   text += "procedure Hidden(B: Byte); begin end;\nend.\n";
   ASSERT_TRUE(ParseText(engine, text));
