@@ -1,6 +1,7 @@
 // The completion lookup: resolves the dotted expression before the caret
 // through the scope and type tries and lists the members of what it names.
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "completion/CodeCompleteInfo.h"
@@ -67,6 +68,47 @@ namespace {
 
 thread_local uint64_t GWidenedEntries = 0;
 thread_local uint64_t GScopeNamesRead = 0;
+
+}  // namespace
+
+namespace {
+
+// The entries of AList whose head is AFilter (upper-cased as Pascal names
+// compare), in their order, then those the tolerant match lets through: the
+// first entry is the one Enter inserts. Taken out of AList unless it is const.
+template <class TList>
+std::vector<std::string> PrefixFiltered(TList& AList, std::string_view AFilter) {
+  std::u16string filter = Utf8ToUtf16(AFilter);
+  for (char16_t& c : filter) c = UpperCaseChar(c);
+  std::vector<size_t> exact, tolerated;
+  std::u16string head;
+  for (size_t i = 0; i < AList.size(); ++i) {
+    // The head of the trimmed entry; ASCII letters widen one to one, so a
+    // head of ASCII needs no more of the entry.
+    std::string_view text(AList[i]);
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    const std::string_view first = text.substr(0, filter.size());
+    if (std::all_of(first.begin(), first.end(), [](char c) { return (c & 0x80) == 0; })) {
+      head.assign(first.begin(), first.end());
+    } else {
+      ++GWidenedEntries;
+      head = Utf8ToUtf16(text).substr(0, filter.size());
+    }
+    for (char16_t& c : head) c = UpperCaseChar(c);
+    if (!head.empty() && head == filter) exact.push_back(i);
+    else if (FuzzyMatch(std::u16string_view(filter), head, 2)) tolerated.push_back(i);
+  }
+  std::vector<std::string> list;
+  list.reserve(exact.size() + tolerated.size());
+  for (const std::vector<size_t>* part : {&exact, &tolerated}) {
+    for (const size_t i : *part) {
+      if constexpr (std::is_const_v<TList>) list.push_back(AList[i]);
+      else list.push_back(std::move(AList[i]));
+    }
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -379,8 +421,9 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
       FVariablesTrie.ForEach(add);
       FScopeNamesStamp = FVariablesTrie.Stamp();
     }
+    // Only the names kept are copied.
     if (AFilter.empty()) return FScopeNames;
-    names = FScopeNames;
+    return PrefixFiltered(std::as_const(FScopeNames), AFilter);
   } else {
     names.reserve(FVariablesTrie.Count() + withMembers.Count());
     // Both ascending by key; a name in both is listed once, as the block spells it.
@@ -397,34 +440,7 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
 
 void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                                        std::string_view AFilter) {
-  if (!AHasTail) return;
-  std::u16string filter = Utf8ToUtf16(AFilter);
-  for (char16_t& c : filter) c = UpperCaseChar(c);
-  // Entries that begin with the typed text come first, in their order, then
-  // those the tolerant match lets through: the first entry is the one Enter
-  // inserts.
-  std::vector<std::string> exact, tolerated;
-  for (std::string& entry : AList) {
-    // The head of the trimmed entry; ASCII letters widen one to one, so a
-    // head of ASCII needs no more of the entry.
-    std::string_view text(entry);
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    const std::string_view first = text.substr(0, filter.size());
-    std::u16string head;
-    if (std::all_of(first.begin(), first.end(), [](char c) { return (c & 0x80) == 0; })) {
-      head.assign(first.begin(), first.end());
-    } else {
-      ++GWidenedEntries;
-      head = Utf8ToUtf16(text).substr(0, filter.size());
-    }
-    for (char16_t& c : head) c = UpperCaseChar(c);
-    if (!head.empty() && head == filter) exact.push_back(std::move(entry));
-    else if (FuzzyMatch(std::u16string_view(filter), head, 2)) tolerated.push_back(std::move(entry));
-  }
-  exact.insert(exact.end(), std::make_move_iterator(tolerated.begin()),
-               std::make_move_iterator(tolerated.end()));
-  AList = std::move(exact);
+  if (AHasTail) AList = PrefixFiltered(AList, AFilter);
 }
 
 void TCodeCompleteInfo::KeepNamed(std::vector<std::string>& AList, std::string_view AName) {
