@@ -1159,6 +1159,8 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef AValue) {
 void TCodeCompleteInfo::SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain) {
   LogLocked("CurrentMethod : " + (AValue ? AValue->Name() : std::string("nil")));
   if (AChain.empty() && AValue) AChain = {AValue.get()};
+  // Still in the same routine (the caret moved inside it): the scope stays.
+  if (AChain == FCurrentChain && AValue == FCurrentMethod) return;
   // A plain routine has no owner type, but its locals and parameters are in
   // scope all the same.
   MethodScopeLocked(FCurrentChain, false);

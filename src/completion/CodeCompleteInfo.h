@@ -202,6 +202,10 @@ class TCodeCompleteInfo {
   // The lookup's steps, on a given list.
   static void FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                              std::string_view AFilter);
+  // How many entries this thread's FilterByPrefix widened whole to UTF-16.
+  static uint64_t WidenedEntries();
+  // How many names of the scope this thread's BareNames read.
+  static uint64_t ScopeNamesRead();
   static void ExtractParams(bool AParams, std::vector<std::string>& AList);
   // Keeps the entries named AName (ASCII case ignored).
   static void KeepNamed(std::vector<std::string>& AList, std::string_view AName);
@@ -444,6 +448,9 @@ class TCodeCompleteInfo {
   // implementation too, and they hide a used unit's of the same name.
   TTypeTrie FOwnTypes;
   TScopeTrie FVariablesTrie;
+  // The names BareNames lists from FVariablesTrie while its stamp is FScopeNamesStamp.
+  mutable std::vector<std::string> FScopeNames;
+  mutable uint64_t FScopeNamesStamp = 0;
   std::atomic<bool> FStopping{false};
   std::unique_ptr<TUnitPrefetch<TLoadedUnit>> FPrefetch;
   // Declared last: destroyed (and joined) first, before anything its task reads.

@@ -1,6 +1,11 @@
 // Code model: entry texts, lists and lookups over a built unit.
 #include "completion/CodeModel.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "completion/UnitNames.h"
+
 namespace iw::completion {
 
 namespace {
@@ -135,12 +140,68 @@ std::string_view TUnit::TUnitSection::SectionName() const {
   return "PUBLISHED";
 }
 
-void TUnit::TUnitSection::AddMethod(std::unique_ptr<TMethod> AValue) {
-  if (AValue) FMethods.push_back(std::move(AValue));
+namespace {
+
+// Equal for names SameName takes as equal.
+uint64_t NameHash(std::string_view AName) {
+  uint64_t hash = 1469598103934665603ull;
+  for (const char c : AName)
+    hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) * 1099511628211ull;
+  return hash;
 }
 
+}  // namespace
+
+void TUnit::TUnitSection::AddMethod(std::unique_ptr<TMethod> AValue) {
+  if (!AValue) return;
+  FMethodKeys.push_back(NameHash(AValue->Name()));
+  FMethods.push_back(std::move(AValue));
+}
+
+std::vector<const TMethod*> TUnit::TUnitSection::MethodsNamed(std::string_view AName, bool ABodies) const {
+  const auto& methods = ABodies ? FMethodsDescription : FMethods;
+  const auto& keys = ABodies ? FDescriptionKeys : FMethodKeys;
+  const uint64_t key = NameHash(AName);
+  std::vector<const TMethod*> list;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key && SameName(methods[i]->Name(), AName)) list.push_back(methods[i].get());
+  return list;
+}
+
+namespace {
+
+// The lines a routine and its nested routines may hold the caret on (IsMePos
+// never holds it outside its begin and end lines); a routine without a body
+// (both lines 0) adds none. False when none of them has a body.
+bool BodyLines(const TMethod& AMethod, int32_t& ALo, int32_t& AHi) {
+  bool any = false;
+  std::vector<const TMethod*> stack{&AMethod};
+  while (!stack.empty()) {
+    const TMethod* method = stack.back();
+    stack.pop_back();
+    const TStatements& s = method->Statements();
+    if (s.FBegin.Y != 0 || s.FEnd.Y != 0) {
+      const int32_t lo = std::min(s.FBegin.Y, s.FEnd.Y), hi = std::max(s.FBegin.Y, s.FEnd.Y);
+      ALo = any ? std::min(ALo, lo) : lo;
+      AHi = any ? std::max(AHi, hi) : hi;
+      any = true;
+    }
+    for (const auto& nested : method->Methods()) stack.push_back(nested.get());
+  }
+  return any;
+}
+
+}  // namespace
+
 void TUnit::TUnitSection::AddMethodDescription(std::unique_ptr<TMethod> AValue) {
-  if (AValue) FMethodsDescription.push_back(std::move(AValue));
+  if (!AValue) return;
+  int32_t lo = 0, hi = 0;
+  if (BodyLines(*AValue, lo, hi)) {
+    if (!FBodySpans.empty() && lo < FBodySpans.back().Hi) FBodiesInOrder = false;
+    FBodySpans.push_back({lo, hi, FMethodsDescription.size()});
+  }
+  FDescriptionKeys.push_back(NameHash(AValue->Name()));
+  FMethodsDescription.push_back(std::move(AValue));
 }
 
 void TUnit::TUnitSection::AddUnit(std::unique_ptr<TUnit> AValue) {
@@ -237,10 +298,11 @@ namespace {
 // Completes AChain (holding one routine) down to the routine whose own body
 // holds the caret; false when none does. Depth-first with an explicit stack
 // of sibling positions; the loader bounds the nesting (MaxModelNesting).
-bool CompleteMethodChain(std::vector<const TMethod*>& AChain, TPoint P) {
+bool CompleteMethodChain(std::vector<const TMethod*>& AChain, TPoint P, size_t* ATried) {
   std::vector<size_t> next{0};  // per chain entry: the next nested routine to try
   while (!AChain.empty()) {
     const TMethod* method = AChain.back();
+    if (ATried && next.back() == 0) ++*ATried;
     if (next.back() == 0 && method->IsMePos(P)) return true;
     if (next.back() < method->Methods().size()) {
       AChain.push_back(method->Methods()[next.back()++].get());
@@ -255,11 +317,26 @@ bool CompleteMethodChain(std::vector<const TMethod*>& AChain, TPoint P) {
 
 }  // namespace
 
-std::vector<const TMethod*> TUnit::MethodChain(TPoint P) const {
+std::vector<const TMethod*> TUnit::MethodChain(TPoint P, size_t* ATried) const {
   for (const auto& section : FSections) {
-    for (const auto& method : section->MethodsDescription()) {
+    const auto& methods = section->MethodsDescription();
+    if (section->FBodiesInOrder && P.Y > 0) {
+      // Only the bodies whose lines hold the caret's can hold it; they lie
+      // side by side, so the first of them is found by halving.
+      const auto& spans = section->FBodySpans;
+      auto span = std::partition_point(spans.begin(), spans.end(), [&](const TUnitSection::TBodySpan& ASpan) {
+        if (ATried) ++*ATried;
+        return ASpan.Hi < P.Y;
+      });
+      for (; span != spans.end() && span->Lo <= P.Y; ++span) {
+        std::vector<const TMethod*> chain{methods[span->Index].get()};
+        if (CompleteMethodChain(chain, P, ATried)) return chain;
+      }
+      continue;
+    }
+    for (const auto& method : methods) {
       std::vector<const TMethod*> chain{method.get()};
-      if (CompleteMethodChain(chain, P)) return chain;
+      if (CompleteMethodChain(chain, P, ATried)) return chain;
     }
   }
   return {};

@@ -130,6 +130,9 @@ class TUnit {
     const std::vector<std::unique_ptr<TMethod>>& MethodsDescription() const {
       return FMethodsDescription;
     }
+    // The routines (or with ABodies the bodies) whose name is AName (ASCII
+    // letter case ignored), in their order.
+    std::vector<const TMethod*> MethodsNamed(std::string_view AName, bool ABodies) const;
 
     // Entry texts: constants; unless AIsStatic fields; properties (only the
     // class ones with AIsStatic); variables (a type's are its class
@@ -162,6 +165,20 @@ class TUnit {
     std::vector<TUnitItem> FFields;
     std::vector<TUnitItem> FProperties;
     std::vector<std::unique_ptr<TMethod>> FMethodsDescription;
+    // The lines each body with its nested routines covers, for the bodies
+    // that have any, in their order; while they follow one another in the
+    // text (FBodiesInOrder) a caret's routine is found by a binary search.
+    struct TBodySpan {
+      int32_t Lo;
+      int32_t Hi;
+      size_t Index;
+    };
+    std::vector<TBodySpan> FBodySpans;
+    bool FBodiesInOrder = true;
+    // A hash of each routine's and body's name (NameHash), side by side with
+    // them: a search by name reads these, not the routines.
+    std::vector<uint64_t> FMethodKeys;
+    std::vector<uint64_t> FDescriptionKeys;
   };
 
   using TTypeEntry = std::pair<std::string, const TUnit*>;
@@ -202,7 +219,8 @@ class TUnit {
   // nested in, outermost (a body of the unit) first; empty when none. A
   // nested routine's body lies before its outer routine's begin, so the
   // outer body's position test alone never finds it.
-  std::vector<const TMethod*> MethodChain(TPoint P) const;
+  // ATried, when given, counts the routines looked at.
+  std::vector<const TMethod*> MethodChain(TPoint P, size_t* ATried = nullptr) const;
   bool IsEMpty() const { return FName.empty(); }
 
   // Building, before the model is shared.

@@ -1,6 +1,7 @@
 // The completion lookup: resolves the dotted expression before the caret
 // through the scope and type tries and lists the members of what it names.
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "completion/CodeCompleteInfo.h"
@@ -62,6 +63,57 @@ bool StartsAsName(std::string_view AKey) {
 }
 
 }  // namespace
+
+namespace {
+
+thread_local uint64_t GWidenedEntries = 0;
+thread_local uint64_t GScopeNamesRead = 0;
+
+}  // namespace
+
+namespace {
+
+// The entries of AList whose head is AFilter (upper-cased as Pascal names
+// compare), in their order, then those the tolerant match lets through: the
+// first entry is the one Enter inserts. Taken out of AList unless it is const.
+template <class TList>
+std::vector<std::string> PrefixFiltered(TList& AList, std::string_view AFilter) {
+  std::u16string filter = Utf8ToUtf16(AFilter);
+  for (char16_t& c : filter) c = UpperCaseChar(c);
+  std::vector<size_t> exact, tolerated;
+  std::u16string head;
+  for (size_t i = 0; i < AList.size(); ++i) {
+    // The head of the trimmed entry; ASCII letters widen one to one, so a
+    // head of ASCII needs no more of the entry.
+    std::string_view text(AList[i]);
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    const std::string_view first = text.substr(0, filter.size());
+    if (std::all_of(first.begin(), first.end(), [](char c) { return (c & 0x80) == 0; })) {
+      head.assign(first.begin(), first.end());
+    } else {
+      ++GWidenedEntries;
+      head = Utf8ToUtf16(text).substr(0, filter.size());
+    }
+    for (char16_t& c : head) c = UpperCaseChar(c);
+    if (!head.empty() && head == filter) exact.push_back(i);
+    else if (FuzzyMatch(std::u16string_view(filter), head, 2)) tolerated.push_back(i);
+  }
+  std::vector<std::string> list;
+  list.reserve(exact.size() + tolerated.size());
+  for (const std::vector<size_t>* part : {&exact, &tolerated}) {
+    for (const size_t i : *part) {
+      if constexpr (std::is_const_v<TList>) list.push_back(AList[i]);
+      else list.push_back(std::move(AList[i]));
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
+uint64_t TCodeCompleteInfo::ScopeNamesRead() { return GScopeNamesRead; }
 
 bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
                                     bool AOnlyPublic, bool AParams) {
@@ -303,8 +355,13 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
         list.push_back(routine->Text() + TConst::DELIMITER + routine->Kind());
     return !list.empty();
   };
+  const auto addNamed = [&](const TUnit::TUnitSection& ASection, bool ABodies) {
+    for (const TMethod* routine : ASection.MethodsNamed(AName, ABodies))
+      list.push_back(routine->Text() + TConst::DELIMITER + routine->Kind());
+    return !list.empty();
+  };
   const auto addSections = [&](const std::vector<const TUnit::TUnitSection*>& ASections) {
-    for (const TUnit::TUnitSection* section : ASections) add(section->Methods());
+    for (const TUnit::TUnitSection* section : ASections) addNamed(*section, false);
     return !list.empty();
   };
   for (auto routine = FCurrentChain.rbegin(); routine != FCurrentChain.rend(); ++routine)
@@ -320,7 +377,7 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   if (addSections(FCurrentUnit->GetSections(false))) return list;
   // A routine of the implementation alone is known by its body.
   for (const TUnit::TUnitSection* section : FCurrentUnit->GetSections(false))
-    if (add(section->MethodsDescription())) return list;
+    if (addNamed(*section, true)) return list;
   for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
     if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
   return list;
@@ -336,12 +393,14 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   // no names anyone types. A name is listed (and inserted) as its nearest
   // declaration spells it.
   std::vector<std::string> names;
+  std::vector<std::string>* into = &names;
   const auto add = [&](const std::string& AKey, const std::vector<TVar>& AValues) {
+    ++GScopeNamesRead;
     if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
     const TVar* nearest = &AValues.front();
     for (const TVar& value : AValues)
       if (value.FType < nearest->FType) nearest = &value;
-    names.push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
+    into->push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
   };
   // Inside «with» blocks their members are names too, and so are the
   // variables of the exception handlers around the caret.
@@ -354,8 +413,19 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   }
   withMembers.AddItems(BlockLocalsLocked(), vtLocal);
   if (withMembers.Count() == 0) {
-    FVariablesTrie.ForEach(add);
+    // The scope's names are read again only after the scope changed.
+    if (FScopeNamesStamp != FVariablesTrie.Stamp()) {
+      FScopeNames.clear();
+      FScopeNames.reserve(FVariablesTrie.Count());
+      into = &FScopeNames;
+      FVariablesTrie.ForEach(add);
+      FScopeNamesStamp = FVariablesTrie.Stamp();
+    }
+    // Only the names kept are copied.
+    if (AFilter.empty()) return FScopeNames;
+    return PrefixFiltered(std::as_const(FScopeNames), AFilter);
   } else {
+    names.reserve(FVariablesTrie.Count() + withMembers.Count());
     // Both ascending by key; a name in both is listed once, as the block spells it.
     withMembers.ForEach(add);
     FVariablesTrie.ForEach([&](const std::string& AKey, const std::vector<TVar>& AValues) {
@@ -370,22 +440,7 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
 
 void TCodeCompleteInfo::FilterByPrefix(bool AHasTail, std::vector<std::string>& AList,
                                        std::string_view AFilter) {
-  if (!AHasTail) return;
-  std::u16string filter = Utf8ToUtf16(AFilter);
-  for (char16_t& c : filter) c = UpperCaseChar(c);
-  // Entries that begin with the typed text come first, in their order, then
-  // those the tolerant match lets through: the first entry is the one Enter
-  // inserts.
-  std::vector<std::string> exact, tolerated;
-  for (std::string& entry : AList) {
-    std::u16string head = Utf8ToUtf16(Trim(entry)).substr(0, filter.size());
-    for (char16_t& c : head) c = UpperCaseChar(c);
-    if (!head.empty() && head == filter) exact.push_back(std::move(entry));
-    else if (FuzzyMatch(std::u16string_view(filter), head, 2)) tolerated.push_back(std::move(entry));
-  }
-  exact.insert(exact.end(), std::make_move_iterator(tolerated.begin()),
-               std::make_move_iterator(tolerated.end()));
-  AList = std::move(exact);
+  if (AHasTail) AList = PrefixFiltered(AList, AFilter);
 }
 
 void TCodeCompleteInfo::KeepNamed(std::vector<std::string>& AList, std::string_view AName) {

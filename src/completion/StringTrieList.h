@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ class TSvStringTrieList {
     for (const T& value : list)
       if (TrieValueEqual(value, AValue)) return true;
     list.push_back(AValue);
+    Changed();
     return true;
   }
 
@@ -56,6 +58,7 @@ class TSvStringTrieList {
                                     [&](const T& value) { return TrieValueEqual(value, AValue); });
     if (found != list.end()) list.erase(found);
     if (list.empty()) FItems.erase(it);
+    Changed();
   }
 
   // The first value under AName.
@@ -95,7 +98,13 @@ class TSvStringTrieList {
   }
 
   size_t Count() const { return FItems.size(); }
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    Changed();
+  }
+  // Differs after every change from what it was before, and between lists:
+  // a copy of something read from the list stays good while it is the same.
+  uint64_t Stamp() const { return FStamp; }
 
   // --- Scope operations (T = TVar) ---------------------------------------
 
@@ -146,8 +155,14 @@ class TSvStringTrieList {
   }
 
  private:
+  void Changed() {
+    static std::atomic<uint64_t> stamps{0};
+    FStamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
   std::map<std::string, std::vector<T>> FItems;
   std::vector<std::string> FNames;
+  uint64_t FStamp = 0;
 };
 
 using TUnitRef = std::shared_ptr<const TUnit>;

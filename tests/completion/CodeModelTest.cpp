@@ -185,6 +185,59 @@ TEST(CodeModel, IsMePosAndParent) {
   EXPECT_EQ(method.Parent(), "");
 }
 
+// A caret move finds its routine among thousands by trying a few bodies, not
+// every one; the answer is the one a walk over all of them would give (the
+// first body in order whose chain holds the caret), nested routines included,
+// and a section whose bodies are out of text order is still searched right.
+TEST(CodeModel, MethodChainTriesFewRoutinesOfALargeUnit) {
+  const auto body = [](std::string AName, int ABegin, int AEnd) {
+    auto method = MakeMethod(std::move(AName), "procedure");
+    method->SetStatements({{3, ABegin}, {6, AEnd}});
+    return method;
+  };
+  const auto build = [&](bool AShuffled) {
+    auto unit = std::make_unique<TUnit>();
+    TUnit::TUnitSection* section = unit->AddSection(std::make_unique<TUnit::TUnitSection>());
+    // Routine I: begin on line 10I+5, end on 10I+8; every 10th has a routine
+    // nested on lines 10I+2..10I+3 and a forward declaration without a body.
+    std::vector<std::unique_ptr<TMethod>> methods;
+    for (int i = 0; i < 5000; ++i) {
+      auto outer = body("R" + std::to_string(i), 10 * i + 5, 10 * i + 8);
+      if (i % 10 == 0) {
+        outer->AddMethod(body("N" + std::to_string(i), 10 * i + 2, 10 * i + 3));
+        outer->AddMethod(MakeMethod("F" + std::to_string(i), "procedure"));
+      }
+      methods.push_back(std::move(outer));
+    }
+    if (AShuffled) std::swap(methods[10], methods[4000]);
+    for (auto& method : methods) section->AddMethodDescription(std::move(method));
+    section->AddMethodDescription(MakeMethod("Forward", "procedure"));  // no body
+    return unit;
+  };
+  const auto names = [](const std::vector<const TMethod*>& AChain) {
+    std::string text;
+    for (const TMethod* method : AChain) text += method->Name() + " ";
+    return text;
+  };
+  struct Case {
+    TPoint P;
+    std::string Chain;
+  };
+  const Case cases[] = {
+      {{4, 4006}, "R400 "},         {{5, 4002}, "R400 N400 "}, {{1, 4001}, ""},
+      {{4, 49998}, "R4999 "},       {{1, 1}, ""},              {{1, 60000}, ""},
+      {{1, 107}, "R10 "},           {{1, 40006}, "R4000 "},
+  };
+  for (const bool shuffled : {false, true}) {
+    const auto unit = build(shuffled);
+    for (const Case& c : cases) {
+      size_t tried = 0;
+      EXPECT_EQ(names(unit->MethodChain(c.P, &tried)), c.Chain) << c.P.Y << (shuffled ? " shuffled" : "");
+      if (!shuffled) EXPECT_LE(tried, 40u) << c.P.Y;
+    }
+  }
+}
+
 TEST(CodeModel, PascalWordListKeepsSpellingAndOrder) {
   EXPECT_EQ(TConst::PASCAL_CONST.front(), "Absolute");
   EXPECT_EQ(TConst::PASCAL_CONST[77], "ABSTRACT");

@@ -634,6 +634,26 @@ TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   EXPECT_EQ(routines, (std::vector<std::string>{"const A: Integer;var B: string", "A: Integer"}));
 }
 
+// Filtering reads only the head of an ASCII entry; one with other letters is
+// widened whole and matched by its upper case the same way.
+TEST(CompletionLookupSteps, FilterWidensOnlyEntriesBeyondAscii) {
+  std::vector<std::string> list;
+  for (int i = 0; i < 1000; ++i) list.push_back("  Routine" + std::to_string(i) + "^(A: Integer);^procedure");
+  list.push_back("größe");
+  list.push_back("RÖHRE");
+  list.push_back("ro");
+  const uint64_t before = TCodeCompleteInfo::WidenedEntries();
+  TCodeCompleteInfo::FilterByPrefix(true, list, "rö");
+  EXPECT_EQ(TCodeCompleteInfo::WidenedEntries() - before, 1u);  // «RÖHRE»
+  EXPECT_EQ(list, std::vector<std::string>{"RÖHRE"});
+  // Those that begin with the text, then those within the tolerance.
+  list = {"Ro", "rOUTE^:  Integer", "  Routine7^(A: Integer);^procedure", "Rout", "Riutine", "Ztrail"};
+  TCodeCompleteInfo::FilterByPrefix(true, list, "rout");
+  EXPECT_EQ(list, (std::vector<std::string>{"rOUTE^:  Integer", "  Routine7^(A: Integer);^procedure", "Rout",
+                                             "Ro", "Riutine"}));
+  EXPECT_EQ(TCodeCompleteInfo::WidenedEntries() - before, 1u);
+}
+
 // Operators named by their symbol are declared like routines but never called
 // by name: neither a bare name nor a member list offers them.
 TEST(CompletionLookupSteps, OperatorsNamedBySymbolsAreNotListed) {
@@ -662,6 +682,59 @@ TEST(CompletionLookupSteps, OperatorsNamedBySymbolsAreNotListed) {
   const std::vector<std::string> bare = engine.BareNames({});
   EXPECT_TRUE(std::find(bare.begin(), bare.end(), "VecLen") != bare.end());
   for (const std::string& name : bare) EXPECT_TRUE(name != "-" && name != "+") << name;
+}
+
+// Listing every name again while the scope stays as it was (the caret still in
+// the same routine) reads none of the scope again; a caret moved into another
+// routine lists that routine's names.
+TEST(CompletionLookupSteps, BareNamesReadTheScopeOnlyAfterItChanged) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Scoped;\ninterface\nvar Shared: Integer;\nimplementation\n"
+                        "procedure A;\nvar LocalA: Integer;\nbegin\n\nend;\n"
+                        "procedure B;\nvar LocalB: Integer;\nbegin\n\nend;\nend.\n"));
+  const auto has = [](const std::vector<std::string>& ANames, const char* AName) {
+    return std::find(ANames.begin(), ANames.end(), AName) != ANames.end();
+  };
+  engine.FindMethod({3, 8});
+  const std::vector<std::string> first = engine.BareNames({});
+  EXPECT_TRUE(has(first, "LocalA") && has(first, "Shared") && !has(first, "LocalB"));
+  const uint64_t read = TCodeCompleteInfo::ScopeNamesRead();
+  EXPECT_EQ(engine.BareNames({}), first);
+  engine.FindMethod({5, 8});  // typing on in the same routine
+  EXPECT_EQ(engine.BareNames({}), first);
+  EXPECT_EQ(TCodeCompleteInfo::ScopeNamesRead(), read);
+  const std::vector<std::string> shared = engine.BareNames("Sha");
+  EXPECT_TRUE(has(shared, "Shared") && !shared.empty() && shared.front() == "Shared");
+  engine.FindMethod({3, 13});
+  const std::vector<std::string> second = engine.BareNames({});
+  EXPECT_TRUE(has(second, "LocalB") && has(second, "Shared") && !has(second, "LocalA"));
+  EXPECT_GT(TCodeCompleteInfo::ScopeNamesRead(), read);
+}
+
+// A call's "(" finds its routine among thousands without comparing its name
+// with each of theirs; one the unit does not declare is found in none.
+TEST(CompletionLookupSteps, ParametersOfOneRoutineAmongManyComparesFewNames) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  std::string text = "unit Many;\ninterface\n";
+  for (int i = 0; i < 2000; ++i) text += "procedure Routine" + std::to_string(i) + "(A: Integer);\n";
+  text += "procedure Target(const AText: string; ACount: Integer);\nimplementation\n";
+  for (int i = 0; i < 2000; ++i)
+    text += "procedure Routine" + std::to_string(i) + "(A: Integer); begin end;\n";
+  text += "procedure Target(const AText: string; ACount: Integer); begin end;\n";
+  text += "procedure Hidden(B: Byte); begin end;\nend.\n";
+  ASSERT_TRUE(ParseText(engine, text));
+  const uint64_t before = NameComparisons();
+  std::vector<std::string> entries;
+  ASSERT_TRUE(engine.TryGetValue("target", entries, true, true));
+  EXPECT_EQ(entries, std::vector<std::string>{"const AText: string; ACount: Integer"});
+  EXPECT_TRUE(engine.TryGetValue("Hidden", entries, true, true));  // known by its body alone
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries.front().find("B: Byte"), std::string::npos);
+  EXPECT_FALSE(engine.TryGetValue("Length", entries, true, true));
+  EXPECT_LE(NameComparisons() - before, 200u);
 }
 
 struct TFuzzyCase {

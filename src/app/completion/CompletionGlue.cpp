@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 
 namespace iw {
 
@@ -47,6 +48,8 @@ void Guarded(const char* AWhat, TFunc&& AFunc) {
     qWarning("Completion %s failed", AWhat);
   }
 }
+
+thread_local uint64_t GFixedWordLookups = 0;
 
 QString Utf8(std::string_view AText) { return QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())); }
 
@@ -561,15 +564,34 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     const bool replaces = FParamList || context.contains(u'.');
     QSet<QString> words, named;
     qsizetype longest = 0;
+    // Per upper-case ASCII first and last letter, the lengths of the words
+    // (bit N: N letters): a name that fits neither is no word, unhashed.
+    std::array<uint64_t, 128> byFirst{}, byLast{};
+    bool lookAll = false;
     if (!replaces) {
       for (const QString& word : std::as_const(AList)) {
-        words.insert(word.toUpper());
+        const QString upper = word.toUpper();
+        words.insert(upper);
         longest = qMax(longest, word.size());
+        if (upper.isEmpty()) continue;
+        const char16_t first = upper.front().unicode(), last = upper.back().unicode();
+        if (upper.size() >= 64 || first >= 128 || last >= 128) {
+          lookAll = true;
+          continue;
+        }
+        byFirst[first] |= uint64_t(1) << upper.size();
+        byLast[last] |= uint64_t(1) << upper.size();
       }
     }
+    const auto mayBeWord = [&](qsizetype ASize, char16_t AFirst, char16_t ALast) {
+      if (lookAll) return true;
+      return ASize < 64 && AFirst < 128 && ALast < 128 && (byFirst[AFirst] >> ASize & 1) != 0 &&
+             (byLast[ALast] >> ASize & 1) != 0;
+    };
     QStringList list;
     list.reserve(static_cast<qsizetype>(entries.size()) + (replaces ? 0 : AList.size()));
     QString upper;  // one buffer for the ASCII names
+    const auto upperAscii = [](char c) { return char16_t(c >= 'a' && c <= 'z' ? c - 32 : c); };
     for (const std::string& entry : entries) {
       // An ASCII entry (nearly all) is widened, its blanks replaced and the
       // token put before it in one pass into one allocation.
@@ -577,12 +599,13 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
                          entry.find(TConst::AST_STRING_BUG) == std::string::npos;
       if (plain) {
         const auto size = static_cast<qsizetype>(entry.size());
-        if (size <= longest) {
+        if (size <= longest && size > 0 && mayBeWord(size, upperAscii(entry.front()), upperAscii(entry.back()))) {
           upper.resize(size);
           for (qsizetype i = 0; i < size; ++i) {
             const char c = entry[static_cast<size_t>(i)];
-            upper[i] = QChar(char16_t(c >= 'a' && c <= 'z' ? c - 32 : c));
+            upper[i] = QChar(upperAscii(c));
           }
+          ++GFixedWordLookups;
           if (words.contains(upper)) named.insert(upper);
         }
         QString text(FToken.size() + size, Qt::Uninitialized);
@@ -594,7 +617,10 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
       QString text = Utf8(entry);
       if (text.size() <= longest) {
         QString name = text.toUpper();
-        if (words.contains(name)) named.insert(std::move(name));
+        if (!name.isEmpty() && mayBeWord(name.size(), name.front().unicode(), name.back().unicode())) {
+          ++GFixedWordLookups;
+          if (words.contains(name)) named.insert(std::move(name));
+        }
       }
       text.replace(u' ', QChar(TConst::SPACE_REPLACE));
       text.replace(bug, fix);
@@ -608,6 +634,8 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     AList = list;
   });
 }
+
+uint64_t TCompletionGlue::FixedWordLookups() { return GFixedWordLookups; }
 
 void TCompletionGlue::CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry) {
   Q_UNUSED(Sender);

@@ -120,6 +120,8 @@ class TCompletionGlue : public QObject {
                                                         const QString& AKind, const QFont& AFont);
   // The measured width of AText in AFont, on one line, plus ARightMargin.
   static int FitTextWidth(const QString& AText, const QFont& AFont, int ARightMargin);
+  // How many listed names this thread has looked up among the fixed words.
+  static uint64_t FixedWordLookups();
 
   // ---- components -----------------------------------------------------------------
   QTimer* ParseTimer;

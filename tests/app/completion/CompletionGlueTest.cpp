@@ -429,6 +429,27 @@ TEST_F(CompletionGlueTest, ANameThatIsAFixedWordIsListedOnce) {
   SendKey(Memo(), Qt::Key_Escape);
 }
 
+// Only a name that may be one of the fixed words is looked up among them: a
+// list of thousands of names checks a few, not each.
+TEST_F(CompletionGlueTest, ManyNamesAreNotEachLookedUpAmongTheFixedWords) {
+  std::string text = "unit GlueMany;\ninterface\n";
+  for (int i = 0; i < 2000; ++i) text += "procedure Routine" + std::to_string(i) + ";\n";
+  text += "implementation\nprocedure Run;\nbegin\n\nend;\nend.\n";
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMany.pas"), text.c_str()));
+  ParseNow();
+  ASSERT_TRUE(Status().startsWith(QStringLiteral("Success"))) << Status().toStdString();
+  Memo()->setFocus();
+  Memo()->SetCursor(0, 2005);
+  const uint64_t before = TCompletionGlue::FixedWordLookups();
+  SendKey(Memo(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+  ASSERT_TRUE(Memo()->PopupOpen());
+  EXPECT_LE(TCompletionGlue::FixedWordLookups() - before, 100u);
+  const QStringList items = ItemTexts(Memo());
+  EXPECT_LT(items.indexOf(QStringLiteral("Routine1999")), items.indexOf(QStringLiteral("Begin")));
+  EXPECT_GE(items.indexOf(QStringLiteral("Routine1999")), 0);
+  SendKey(Memo(), Qt::Key_Escape);
+}
+
 TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
   Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
