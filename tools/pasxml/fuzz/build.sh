@@ -7,6 +7,6 @@ out="$root/build-fuzz"
 mkdir -p "$out"
 CXX=${CXX:-clang++-14}
 $CXX -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/src" "$root"/src/pascal/*.cpp "$root/src/platform/TextFile.cpp" "$root/src/platform/RegularFile.cpp" \
+  -I"$root/src" "$root"/src/pascal/*.cpp "$root/src/platform/TextFile.cpp" "$root/src/platform/RegularFile.cpp" "$root/src/platform/FileReplace.cpp" \
   "$(dirname "$0")/fuzz_parse_text.cpp" -o "$out/${OUTNAME:-fuzz_parse_text}" -lpugixml -lpthread
 echo "$out/${OUTNAME:-fuzz_parse_text}"
