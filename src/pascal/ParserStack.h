@@ -21,7 +21,7 @@ namespace iw::pascal {
 // The stack a parse may need: the nesting limit times the deepest frame chain
 // per level (sanitizer builds included) with room to spare. Only touched
 // pages are committed.
-constexpr std::size_t CParserStackSize = std::size_t{1} << 30;
+constexpr std::size_t CParserStackSize = std::size_t{1024} * 1024 * 1024;
 
 // True on a thread started by TParserStackThread with its full stack.
 bool OnParserStack();

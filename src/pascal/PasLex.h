@@ -128,14 +128,14 @@ class TpqBasePasLex {
 public:
   // Room for included text (all included files' texts together, each directive
   // counting once), in code units.
-  static constexpr int CIncludeSlack = 2 * 1048576;
+  static constexpr int CIncludeSlack = 2 * 1024 * 1024;
   static constexpr int CMaxIncludeDepth = 16;
   static constexpr int CMaxMacroDepth = 16;
   // Room for the texts of macro uses, in code units; each use costs its text's
   // length and CMacroUseCost more (what keeps the text apart). Measured: a macro
   // that doubles itself fills it in 2.5 s of the lexer fuzz build (three parses),
   // 7.3 s with four times the room.
-  static constexpr int CMacroRoom = 1048576;
+  static constexpr int CMacroRoom = 1024 * 1024;
   static constexpr int CMacroUseCost = 32;
   // NULs after the text: handlers read at most two code units past a token.
   static constexpr int CPadding = 8;

@@ -61,8 +61,8 @@ class TScriptEngine {
   static constexpr int64_t DefaultMaxMilliseconds = 5'000;
   // 64 Mi code units: the built-in script handles a text of that length five times
   // (read, copied, passed to UpperCase, given back, written): 640 MiB of the text budget.
-  static constexpr size_t DefaultMaxStringLength = size_t{1} << 26;
-  static constexpr int64_t DefaultMaxStringBytes = int64_t{1} << 30;
+  static constexpr size_t DefaultMaxStringLength = size_t{64} * 1024 * 1024;
+  static constexpr int64_t DefaultMaxStringBytes = int64_t{1024} * 1024 * 1024;
 
   TScriptEngine();
   ~TScriptEngine();
