@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -702,9 +703,15 @@ struct TWorkerFound {
   int SkippedCount = 0;
 };
 
+// Each helper keeps the first MaxSkippedShown lines in sorted order of those it
+// met, so that the merged list does not depend on which helper met which entry.
 void AddSkipped(TWorkerFound& AOut, const QString& ALine) {
   ++AOut.SkippedCount;
-  if (AOut.Skipped.size() < MaxSkippedShown) AOut.Skipped << ALine;
+  AOut.Skipped << ALine;
+  if (AOut.Skipped.size() >= 2 * MaxSkippedShown) {
+    AOut.Skipped.sort();
+    AOut.Skipped.resize(MaxSkippedShown);
+  }
 }
 
 void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const std::atomic<bool>* ACancel,
@@ -743,12 +750,14 @@ void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const
 }  // namespace
 
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
-                  const std::function<void(const TWalkEntry&)>& AOnEntry) {
+                  const std::function<void(const TWalkEntry&)>& AOnEntry, TSearchProbe* AProbe) {
   QString root = AOptions.DirName;
   if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
-  // Entries wait here for the helpers, handed over a batch at a time.
+  // Entries wait here for the helpers, handed over a batch at a time; while
+  // SearchQueueBound of them wait, the walk waits for room.
   std::mutex lock;
   std::condition_variable ready;
+  std::condition_variable room;
   std::deque<TWalkEntry> queue;
   bool walked = false;
   const int helpers = std::clamp(QThread::idealThreadCount(), 1, 8);
@@ -769,8 +778,10 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
             queue.pop_front();
           }
         }
+        room.notify_one();
         for (const TWalkEntry& entry : batch) {
           if (Cancelled(ACancel)) return;
+          if (AProbe && AProbe->OnRead) AProbe->OnRead(entry);
           SearchEntry(AOptions, entry, ACancel, *out);
         }
       }
@@ -781,8 +792,18 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
   std::vector<TWalkEntry> batch;
   const auto handOver = [&] {
     {
-      const std::lock_guard guard(lock);
-      for (TWalkEntry& entry : batch) queue.push_back(std::move(entry));
+      std::unique_lock guard(lock);
+      if (queue.size() + batch.size() > SearchQueueBound) {
+        if (AProbe) ++AProbe->WalkWaits;
+        // Nothing signals a cancel: the wait looks at it every few milliseconds.
+        while (queue.size() + batch.size() > SearchQueueBound && !Cancelled(ACancel)) {
+          room.wait_for(guard, std::chrono::milliseconds(10));
+        }
+      }
+      if (!Cancelled(ACancel)) {
+        for (TWalkEntry& entry : batch) queue.push_back(std::move(entry));
+        if (AProbe && queue.size() > AProbe->MostQueued) AProbe->MostQueued = queue.size();
+      }
     }
     batch.clear();
     ready.notify_one();

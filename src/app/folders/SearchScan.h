@@ -115,11 +115,23 @@ struct TSearchFound {
   QString Error;  // the folder itself could not be searched
 };
 
+// Entries the walk has met and the readers have not taken yet: the walk waits
+// while this many wait.
+constexpr size_t SearchQueueBound = 4096;
+
+// What tests watch of a search.
+struct TSearchProbe {
+  // Called on a reader thread with every entry, before it is searched.
+  std::function<void(const TWalkEntry&)> OnRead;
+  std::atomic<size_t> MostQueued{0};  // the most entries that waited at once
+  std::atomic<int> WalkWaits{0};      // times the walk waited for room
+};
+
 // Searches the folder of AOptions (prepared) for its search string: the calling
 // thread walks the folders while helper threads read and match the files. Ends
 // soon after ACancel becomes true (AFound is then partial). AOnEntry (tests) is
 // called on the walking thread with every entry met, before it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
-                  const std::function<void(const TWalkEntry&)>& AOnEntry = {});
+                  const std::function<void(const TWalkEntry&)>& AOnEntry = {}, TSearchProbe* AProbe = nullptr);
 
 }  // namespace iw

@@ -547,17 +547,23 @@ bool TPlugins::SaveToFile() {
                      FBadFileError.toStdString() + ")");
   }
   FSaveNote.clear();
+  std::optional<TMerged> merged;
   std::vector<QByteArray> entries;
   if (QFileInfo::exists(FFileName)) {
     // Read again: another instance may have written it since.
     const QByteArray now = QByteArray::fromStdString(ReadFileBytes(QFile::encodeName(FFileName).toStdString(),
                                                                    static_cast<uint64_t>(MaxPluginsFileSize)));
-    entries = FBaseDigest.isEmpty() || Digest(now) != FBaseDigest ? MergeWith(now) : OwnEntries();
-  } else {
-    entries = OwnEntries();
+    if (FBaseDigest.isEmpty() || Digest(now) != FBaseDigest) merged = MergeWith(now);
   }
+  entries = merged ? std::move(merged->Entries) : OwnEntries();
   const QByteArray bytes = FileBytesFor(entries);
+  // Nothing changes before the file is written: a failed write leaves the list and
+  // what it knows of the file as they were, and the next save merges again.
   WriteFile(FFileName, bytes);
+  if (merged) {
+    TakeMerged(*merged);
+    FSaveNote = std::move(merged->Note);
+  }
   for (size_t i = 0; i < entries.size(); ++i) FItems[i]->Remember(entries[i], static_cast<int>(i));
   FBaseEntries = std::move(entries);
   FBaseDigest = Digest(bytes);
@@ -570,7 +576,7 @@ bool TPlugins::SaveToFile() {
 // list's plugin goes, edited or not, or it goes when removed here; not found, it
 // was removed or changed there, and the plugin stays only when edited here too.
 // Entries new there stay in place; plugins new here follow the plugin before them.
-std::vector<QByteArray> TPlugins::MergeWith(const QByteArray& AFileBytes) {
+TPlugins::TMerged TPlugins::MergeWith(const QByteArray& AFileBytes) const {
   rapidjson::Document theirs;
   QString error;
   if (!ParseFileText(QString::fromLatin1(AFileBytes), theirs, error)) {
@@ -578,7 +584,6 @@ std::vector<QByteArray> TPlugins::MergeWith(const QByteArray& AFileBytes) {
                      "\" was changed elsewhere since it was read and cannot be read now (" + error.toStdString() +
                      "); it was not written over");
   }
-  const TPlugin* current = Current();
   const auto& array = theirs.GetArray();
   const size_t count = array.Size();
   std::vector<QByteArray> texts(count);
@@ -617,14 +622,15 @@ std::vector<QByteArray> TPlugins::MergeWith(const QByteArray& AFileBytes) {
     following[anchor].push_back(k);
   }
 
-  std::vector<std::unique_ptr<TPlugin>> items;
-  std::vector<QByteArray> entries;
-  items.reserve(count + FItems.size());
-  entries.reserve(count + FItems.size());
+  TMerged merged;
+  merged.Own.reserve(count + FItems.size());
+  merged.Theirs.reserve(count + FItems.size());
+  merged.Entries.reserve(count + FItems.size());
   size_t addedThere = 0;
   const auto takeOwn = [&](int AIndex) {
-    entries.push_back(FItems[static_cast<size_t>(AIndex)]->EntryJson());
-    items.push_back(std::move(FItems[static_cast<size_t>(AIndex)]));
+    merged.Own.push_back(AIndex);
+    merged.Theirs.emplace_back();
+    merged.Entries.push_back(FItems[static_cast<size_t>(AIndex)]->EntryJson());
   };
   for (size_t p = 0; p <= count; ++p) {
     if (p > 0 && !removedHere[p - 1]) {
@@ -633,31 +639,39 @@ std::vector<QByteArray> TPlugins::MergeWith(const QByteArray& AFileBytes) {
       } else {
         auto plugin = std::make_unique<TPlugin>();
         plugin->LoadFromJson(&array[static_cast<rapidjson::SizeType>(p - 1)]);
-        entries.push_back(texts[p - 1]);
-        items.push_back(std::move(plugin));
+        merged.Own.push_back(-1);
+        merged.Theirs.push_back(std::move(plugin));
+        merged.Entries.push_back(texts[p - 1]);
         if (!fromBase[p - 1]) ++addedThere;
       }
     }
     for (const int k : following[p]) takeOwn(k);
   }
 
+  merged.Note = QStringLiteral("The plugins file \"%1\" was changed elsewhere since it was read; its changes were "
+                               "kept with these (there: %2 added or changed, %3 removed or changed)")
+                    .arg(FFileName)
+                    .arg(addedThere)
+                    .arg(goneThere);
+  if (bothChanged > 0) {
+    merged.Note += QStringLiteral("; %1 changed on both sides, kept in both versions").arg(bothChanged);
+  }
+  merged.Note += u'.';
+  return merged;
+}
+
+void TPlugins::TakeMerged(TMerged& AMerged) {
+  const TPlugin* current = Current();
+  std::vector<std::unique_ptr<TPlugin>> items;
+  items.reserve(AMerged.Own.size());
   int currentIndex = -1;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].get() == current) currentIndex = static_cast<int>(i);
+  for (size_t i = 0; i < AMerged.Own.size(); ++i) {
+    const int own = AMerged.Own[i];
+    items.push_back(own >= 0 ? std::move(FItems[static_cast<size_t>(own)]) : std::move(AMerged.Theirs[i]));
+    if (items.back().get() == current) currentIndex = static_cast<int>(i);
   }
   std::vector<std::unique_ptr<TPlugin>> replaced = std::exchange(FItems, std::move(items));
   SetItemIndex(currentIndex >= 0 ? currentIndex : Count() - 1);
-
-  FSaveNote = QStringLiteral("The plugins file \"%1\" was changed elsewhere since it was read; its changes were "
-                             "kept with these (there: %2 added or changed, %3 removed or changed)")
-                  .arg(FFileName)
-                  .arg(addedThere)
-                  .arg(goneThere);
-  if (bothChanged > 0) {
-    FSaveNote += QStringLiteral("; %1 changed on both sides, kept in both versions").arg(bothChanged);
-  }
-  FSaveNote += u'.';
-  return entries;
 }
 
 QString TPlugins::SaveBeside() const {

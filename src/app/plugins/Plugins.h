@@ -169,9 +169,19 @@ class TPlugins {
   std::vector<QByteArray> OwnEntries() const;
   // The list no longer stands for a file's contents: every plugin counts as added.
   void ForgetBase();
-  // The entries to write: this list's, merged with the file's AFileBytes when the
-  // file changed since it was read or written; may replace the list's plugins.
-  std::vector<QByteArray> MergeWith(const QByteArray& AFileBytes);
+  // This list merged with a file changed since it was read or written: the plugins
+  // in their new order (an index into FItems, or a plugin made from the file's
+  // entry), the entries to write and the note to tell. The list is not touched, so
+  // that a write that fails leaves it as it was.
+  struct TMerged {
+    std::vector<int> Own;                          // per place: an index into FItems, or -1
+    std::vector<std::unique_ptr<TPlugin>> Theirs;  // per place: the plugin made there, where Own is -1
+    std::vector<QByteArray> Entries;
+    QString Note;
+  };
+  TMerged MergeWith(const QByteArray& AFileBytes) const;
+  // Takes the written merge in: the list holds its plugins, the current one kept.
+  void TakeMerged(TMerged& AMerged);
   void WriteFile(const QString& AFileName, const QByteArray& ABytes) const;
   void Notify(TPlugin* APlugin, TPluginNotification AAction);
 

@@ -185,7 +185,7 @@ void TZipTreeModel::StopLoading() {
   FLoading = false;
 }
 
-void TZipTreeModel::LoadInBackground(const QString& AFileName) {
+void TZipTreeModel::LoadInBackground(std::unique_ptr<TZipArchive> AArchive) {
   StopLoading();
   TTree placeholder;
   AddNode(placeholder, -1, QStringLiteral("Reading the archive..."), -1);
@@ -206,13 +206,13 @@ void TZipTreeModel::LoadInBackground(const QString& AFileName) {
     if (OnLoaded) OnLoaded(error);
   });
   // The worker holds its own copies: the name, the flag, its archive and tree.
-  watcher->setFuture(QtConcurrent::run([name = AFileName, cancel = FCancel] {
+  const QString name = AArchive->FileName();
+  std::shared_ptr<TZipArchive> archive(std::move(AArchive));
+  watcher->setFuture(QtConcurrent::run([name, cancel = FCancel, archive]() mutable {
     auto result = std::make_shared<TLoadResult>();
     try {
-      {
-        const TZipArchive archive(name);
-        result->Tree = BuildTree(archive, cancel.get());
-      }
+      result->Tree = BuildTree(*archive, cancel.get());
+      archive.reset();
 #ifdef __GLIBC__
       // The reader's copy of the directory and the listing's scratch went: their
       // pages go back to the system here, not on the window's thread.

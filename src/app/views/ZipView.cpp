@@ -114,7 +114,11 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   if (!AFrame) return;
   auto model = std::make_unique<TZipTreeModel>();
   const bool inBackground = QFileInfo(AFileName).size() > ZipListInBackgroundBytes;
+  // Opening reads the archive's directory, so a file the reader does not take is
+  // refused here, before the pane changes; only the listing waits for the worker.
+  std::unique_ptr<TZipArchive> opened;
   if (inBackground) {
+    opened = std::make_unique<TZipArchive>(AFileName);
     model->OnLoaded = [&AHost](const QString& AError) {
       if (!AError.isEmpty()) AHost.Dialogs().ShowMessage(QStringLiteral("Error: Open file: ") + AError);
     };
@@ -134,7 +138,7 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
     workFiles->AddToWorkList(AFileName, ftArchive, AFrame->Tag());
   TZipTreeModel* shown = model.get();
   InstallModel(AFrame->treeZipView, std::move(model));
-  if (inBackground) shown->LoadInBackground(AFileName);
+  if (inBackground) shown->LoadInBackground(std::move(opened));
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }
 

@@ -29,14 +29,14 @@ QStringList ZipEntryDetails(const TZipEntryHeader& AHeader);
 inline constexpr int64_t ZipListInBackgroundBytes = 4 * 1024 * 1024;
 
 // Shows the archive AFileName in AFrame's tree. A missing file raises EFileError
-// "File does not exists: \r\n" + name. An archive up to ZipListInBackgroundBytes
-// is read first: one the reader does not accept or cannot list (EZipError)
-// reaches the caller with the pane as it was. Then the pane's document is parked
-// (ParkPaneDocument; a refusal stops here), the tree replaces the editor, and the
-// name goes into the headers, the history and the working files (ftArchive). A
-// larger archive is read after that, in the background, while the tree says so;
-// a reader error is then shown ("Error: Open file: " and the reason) and the
-// tree stays empty.
+// "File does not exists: \r\n" + name. The archive is opened first (its
+// directory read) and one up to ZipListInBackgroundBytes listed too: one the
+// reader does not accept or cannot list (EZipError) reaches the caller with the
+// pane as it was. Then the pane's document is parked (ParkPaneDocument; a refusal
+// stops here), the tree replaces the editor, and the name goes into the headers,
+// the history and the working files (ftArchive). A larger archive is listed after
+// that, in the background, while the tree says so; a reader error is then shown
+// ("Error: Open file: " and the reason) and the tree stays empty.
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
 
 // The tree's "TagString" property := the archive's name (trimmed); a double

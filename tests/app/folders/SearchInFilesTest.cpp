@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -352,6 +355,73 @@ TEST(SearchFolderTest, WhatTheUserMayNotReadIsListedWithTheReason) {
                                "closed/: the folder cannot be read: Permission denied",
                                "locked.txt: the file cannot be read: Permission denied",
                            }));
+}
+
+// Readers slower than the walk: the walk waits while SearchQueueBound entries wait
+// for them, and still hands every entry over; a cancel ends the walk's wait.
+TEST(SearchFolderTest, TheWalkWaitsForSlowReaders) {
+  TFolderFixture files;
+  constexpr int Count = 12000;  // well past the bound
+  for (int d = 0; d < 4; ++d) files.Folder(QStringLiteral("d%1").arg(d));
+  for (int i = 0; i < Count; ++i) {
+    const int fd = ::open(QFile::encodeName(files.Path(QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i))).constData(),
+                          O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  const TSearchOptions options = OptionsFor(files, QStringLiteral("key"));
+  {
+    std::atomic<int> walked{0};
+    std::atomic<int> read{0};
+    TSearchProbe probe;
+    // A reader waits until the walk has met every entry or had to wait for room.
+    probe.OnRead = [&](const TWalkEntry&) {
+      while (walked.load() < Count && probe.WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++read;
+    };
+    TSearchFound found;
+    SearchFolder(options, nullptr, found, [&](const TWalkEntry&) { ++walked; }, &probe);
+    EXPECT_EQ(walked.load(), Count);
+    EXPECT_EQ(read.load(), Count) << "every entry met is searched";
+    EXPECT_GT(probe.MostQueued.load(), size_t(0));
+    EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
+    EXPECT_TRUE(found.Files.isEmpty());
+    EXPECT_EQ(found.SkippedCount, 0);
+  }
+  {
+    std::atomic<bool> cancel{false};
+    TSearchProbe probe;
+    probe.OnRead = [&](const TWalkEntry&) {
+      while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::thread canceller([&] {
+      while (probe.WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      cancel = true;
+    });
+    TSearchFound found;
+    SearchFolder(options, &cancel, found, {}, &probe);  // returns: the waiting walk saw the cancel
+    canceller.join();
+    EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
+  }
+}
+
+// More entries not searched than are listed: every run lists the same ones, the
+// first in name order, and counts them all.
+TEST(SearchFolderTest, TheSameEntriesNotSearchedAreListedEveryRun) {
+  TFolderFixture files;
+  constexpr int Count = 1000;
+  QStringList expected;
+  for (int i = 0; i < Count; ++i) {
+    const QString name = QStringLiteral("p%1.txt").arg(i, 4, 10, QLatin1Char('0'));
+    ASSERT_EQ(mkfifo(QFile::encodeName(files.Path(name)).constData(), 0600), 0);
+    if (i < MaxSkippedShown) expected << name + QStringLiteral(": the file cannot be read: it is not a regular file (a pipe)");
+  }
+  for (int run = 0; run < 3; ++run) {
+    TSearchFound found;
+    SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found);
+    EXPECT_EQ(found.SkippedCount, Count) << run;
+    EXPECT_EQ(found.Skipped, expected) << run;
+  }
 }
 
 // ---- the controller -------------------------------------------------------------------

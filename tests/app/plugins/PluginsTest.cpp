@@ -4,6 +4,7 @@
 // that cannot be taken kept as they are, and two lists merging on one file.
 #include "app/plugins/Plugins.h"
 
+#include "app/common/ProcessSignals.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace iw;
 
@@ -470,6 +473,49 @@ TEST_F(PluginsTest, TwoListsOnOneFileKeepEachOthersChanges) {
   ASSERT_TRUE(QFile::remove(Name()));
   ASSERT_TRUE(e.SaveToFile());  // removed meanwhile: written anew
   EXPECT_EQ(TPlugins(Name()).Count(), 5);
+}
+
+// A merged save whose write fails leaves the list as it was; the next save merges
+// the same changes again and takes each of them in once.
+TEST_F(PluginsTest, AFailedMergedSaveLeavesTheListForTheNextSave) {
+  {
+    TPlugins base;
+    base.Add(MakePlugin(QStringLiteral("p1"), 0, {}, {}));
+    base.SetFileName(Name());
+    ASSERT_TRUE(base.SaveToFile());
+  }
+  TPlugins a(Name());
+  TPlugins b(Name());
+  b.Add(MakePlugin(QStringLiteral("theirs"), 0, {}, {}));
+  ASSERT_TRUE(b.SaveToFile());
+  a.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
+  const QByteArray before = FileBytes(Name());
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  SetUpProcessSignals();  // the write fails with EFBIG instead of a signal
+  struct rlimit limit = old;
+  limit.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  bool threw = false;
+  try {
+    a.SaveToFile();
+  } catch (const EFileError&) {
+    threw = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_TRUE(threw);
+  EXPECT_EQ(FileBytes(Name()), before);
+  EXPECT_EQ(Names(a), (QStringList{"p1", "mine"})) << "a failed save changes nothing";
+  EXPECT_EQ(a.Current()->FName, QStringLiteral("mine"));
+  EXPECT_TRUE(a.Modified());
+
+  ASSERT_TRUE(a.SaveToFile());
+  const QStringList merged = {"p1", "mine", "theirs"};
+  EXPECT_EQ(Names(TPlugins(Name())), merged);
+  EXPECT_EQ(Names(a), merged);
+  EXPECT_FALSE(a.Modified());
+  ASSERT_TRUE(a.SaveToFile());  // nothing changed since: written as it is
+  EXPECT_EQ(Names(TPlugins(Name())), merged);
 }
 
 TEST_F(PluginsTest, AnUnwritableFileIsAnError) {

@@ -180,8 +180,8 @@ TEST(ZipView, LargeListingHoldsRecordsAndMakesDetailsWhenShown) {
 }
 
 // An archive over ZipListInBackgroundBytes is listed on a worker: the tree says so
-// meanwhile, and the window's events go on. A damaged one says why once read; one
-// replaced while it is read stops and leaves nothing behind.
+// meanwhile, and the window's events go on. One replaced while it is read stops
+// and leaves nothing behind (a damaged one: LargeDamagedArchiveLeavesThePaneAsItWas).
 TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   QTemporaryDir dir;
   TFakePaneHost host;
@@ -209,18 +209,42 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   ShowZipFile(MakeZip(dir, QStringLiteral("small.zip"), {{"b.txt", "b"}}), &pane, host);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dump(pane.treeZipView), QStringList{"b.txt [0 b.txt]"});
+  EXPECT_TRUE(host.Scripted.Messages.isEmpty());
+}
 
-  QByteArray cut = ReadFile(big);
+// A large file the reader does not take as an archive (random bytes, or an
+// archive whose directory's end is cut off) is refused before the pane changes:
+// the error reaches the caller, which shows it, and the pane keeps its document,
+// off the history and the working files.
+TEST(ZipView, LargeDamagedArchiveLeavesThePaneAsItWas) {
+  QTemporaryDir dir;
+  TFakePaneHost host;
+  TMemoFrame& pane = host.Frame1;
+  QByteArray noise(static_cast<qsizetype>(ZipListInBackgroundBytes + 1024), '\0');
+  uint32_t seed = 4711;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  QByteArray cut = ReadFile(MakeZip(dir, QStringLiteral("big.zip"), {{"a.pas", "unit a;"}, {"noise.bin", noise}}));
   cut.truncate(cut.size() - 30);  // the directory's end is gone
-  const QString damaged = WriteFile(dir, QStringLiteral("damaged.zip"), cut);
-  ShowZipFile(damaged, &pane, host);
-  model = qobject_cast<TZipTreeModel*>(pane.treeZipView->model());
-  ASSERT_TRUE(test::WaitFor([&] { return !model->Loading(); }, 10000));
-  EXPECT_EQ(model->rowCount(), 0);
-  ASSERT_EQ(host.Scripted.Messages.size(), 1);
-  EXPECT_TRUE(host.Scripted.Messages[0].startsWith(
-      QStringLiteral("Error: Open file: Cannot open the archive \"%1\": ").arg(damaged)))
-      << host.Scripted.Messages[0].toStdString();
+  const QString text = dir.filePath(QStringLiteral("a.pas"));
+  for (const QString& bad : {WriteFile(dir, QStringLiteral("x.zip"), noise), WriteFile(dir, QStringLiteral("cut.zip"), cut)}) {
+    ASSERT_GT(QFileInfo(bad).size(), ZipListInBackgroundBytes);
+    ShowText(pane, text, {QStringLiteral("unit a;")});
+    try {
+      ShowZipFile(bad, &pane, host);
+      ADD_FAILURE() << "no error for " << bad.toStdString();
+    } catch (const EZipError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot open the archive \"" + bad + "\": ")) << e.what();
+    }
+    EXPECT_EQ(pane.FPredFileName, text);
+    EXPECT_TRUE(pane.treeZipView->isHidden());
+    EXPECT_FALSE(pane.QorFMXMemo1->isHidden());
+    EXPECT_EQ(pane.QorFMXMemo1->Lines()[0], QStringLiteral("unit a;"));
+    EXPECT_FALSE(host.WorkList.FilenameExists(bad)) << bad.toStdString();
+    EXPECT_FALSE(host.History.contains(bad)) << bad.toStdString();
+  }
+  EXPECT_EQ(host.Parks, 0);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(host.Scripted.Messages.isEmpty()) << "told once, by the caller";
 }
 
 TEST(ZipView, DetailLinesFormat) {
