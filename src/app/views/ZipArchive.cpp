@@ -13,6 +13,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,37 @@ QString ZipEntryRelativePath(const QString& AEntryName) {
     if (part != u".") parts << part;
   }
   return parts.join(u'/');
+}
+
+QString ZipDirectoryProblem(const QString& AFileName) {
+  // The end record: signature, 16 bytes of counts, sizes and offsets, then the
+  // comment's length and the comment (at most 65,535 bytes).
+  constexpr qint64 EndRecordBytes = 22;
+  constexpr qint64 MaxCommentBytes = 65535;
+  QFile file(AFileName);
+  if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+  const qint64 size = file.size();
+  if (size < EndRecordBytes) return QStringLiteral("the file is too short to be an archive");
+  const qint64 tailStart = std::max<qint64>(0, size - EndRecordBytes - MaxCommentBytes);
+  if (!file.seek(tailStart)) return file.errorString();
+  const QByteArray tail = file.read(size - tailStart);
+  if (tail.size() != size - tailStart) return file.errorString();
+  const auto u16 = [&](qsizetype At) {
+    return static_cast<quint32>(static_cast<uchar>(tail[At])) | static_cast<quint32>(static_cast<uchar>(tail[At + 1])) << 8;
+  };
+  const auto u32 = [&](qsizetype At) { return u16(At) | u16(At + 2) << 16; };
+  for (qsizetype at = tail.size() - EndRecordBytes; at >= 0; --at) {
+    at = tail.lastIndexOf(QByteArrayView("PK\x05\x06", 4), at);
+    if (at < 0) break;
+    if (at + EndRecordBytes + u16(at + 20) > tail.size()) continue;  // its comment would run past the end
+    const qint64 recordAt = tailStart + at;
+    const quint32 directoryBytes = u32(at + 12);
+    const quint32 directoryAt = u32(at + 16);
+    // A large archive keeps its figures in a second record before this one.
+    if (directoryBytes == 0xFFFFFFFFu || directoryAt == 0xFFFFFFFFu || u16(at + 10) == 0xFFFFu) return QString();
+    if (qint64{directoryAt} + directoryBytes <= recordAt) return QString();
+  }
+  return QStringLiteral("the end of the archive's directory is missing (not an archive, or cut short)");
 }
 
 bool TZipArchive::IsValidZip(const QString& AFileName) {

@@ -71,6 +71,12 @@ QString ZipEntryNameProblem(const QString& AEntryName);
 // empty components are dropped); empty when the name is refused (see above).
 QString ZipEntryRelativePath(const QString& AEntryName);
 
+// Why the file cannot be an archive as far as the end of its directory tells
+// (a file that is not one, or one cut short), or empty when that end is there
+// and points inside the file. Reads at most the last 64 KiB; what only reading
+// the whole directory would find is left to TZipArchive. Throws nothing.
+QString ZipDirectoryProblem(const QString& AFileName);
+
 class TZipArchive {
  public:
   // Whether the reader accepts the file as an archive.

@@ -185,7 +185,7 @@ void TZipTreeModel::StopLoading() {
   FLoading = false;
 }
 
-void TZipTreeModel::LoadInBackground(std::unique_ptr<TZipArchive> AArchive) {
+void TZipTreeModel::LoadInBackground(const QString& AFileName) {
   StopLoading();
   TTree placeholder;
   AddNode(placeholder, -1, QStringLiteral("Reading the archive..."), -1);
@@ -206,11 +206,10 @@ void TZipTreeModel::LoadInBackground(std::unique_ptr<TZipArchive> AArchive) {
     if (OnLoaded) OnLoaded(error);
   });
   // The worker holds its own copies: the name, the flag, its archive and tree.
-  const QString name = AArchive->FileName();
-  std::shared_ptr<TZipArchive> archive(std::move(AArchive));
-  watcher->setFuture(QtConcurrent::run([name, cancel = FCancel, archive]() mutable {
+  watcher->setFuture(QtConcurrent::run([name = AFileName, cancel = FCancel]() {
     auto result = std::make_shared<TLoadResult>();
     try {
+      auto archive = std::make_unique<TZipArchive>(name);
       result->Tree = BuildTree(*archive, cancel.get());
       archive.reset();
 #ifdef __GLIBC__

@@ -38,10 +38,10 @@ class TZipTreeModel : public QAbstractItemModel {
   // Reads the archive's entries and builds the tree; on a reader error
   // (EZipError) the model keeps what it had.
   void Load(const TZipArchive& AArchive);
-  // Lists the opened archive on a worker thread, which takes it over; OnLoaded
-  // follows on this model's thread with the reader's error (the tree is then
-  // empty) or an empty text.
-  void LoadInBackground(std::unique_ptr<TZipArchive> AArchive);
+  // Opens and lists the archive on a worker thread; OnLoaded follows on this
+  // model's thread with the reader's error (the tree is then empty) or an empty
+  // text.
+  void LoadInBackground(const QString& AFileName);
   bool Loading() const { return FLoading; }
   std::function<void(const QString& AError)> OnLoaded;
 

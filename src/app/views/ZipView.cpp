@@ -114,11 +114,12 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   if (!AFrame) return;
   auto model = std::make_unique<TZipTreeModel>();
   const bool inBackground = QFileInfo(AFileName).size() > ZipListInBackgroundBytes;
-  // Opening reads the archive's directory, so a file the reader does not take is
-  // refused here, before the pane changes; only the listing waits for the worker.
-  std::unique_ptr<TZipArchive> opened;
+  // A file that is no archive, or one cut short, is refused here, before the pane
+  // changes: the end of its directory tells, read at once. Reading the directory
+  // itself (a few hundred milliseconds for 200,000 entries) waits for the worker.
   if (inBackground) {
-    opened = std::make_unique<TZipArchive>(AFileName);
+    if (const QString problem = ZipDirectoryProblem(AFileName); !problem.isEmpty())
+      throw EZipError(QStringLiteral("Cannot open the archive \"%1\": %2").arg(AFileName, problem).toStdString());
     model->OnLoaded = [&AHost](const QString& AError) {
       if (!AError.isEmpty()) AHost.Dialogs().ShowMessage(QStringLiteral("Error: Open file: ") + AError);
     };
@@ -138,7 +139,7 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
     workFiles->AddToWorkList(AFileName, ftArchive, AFrame->Tag());
   TZipTreeModel* shown = model.get();
   InstallModel(AFrame->treeZipView, std::move(model));
-  if (inBackground) shown->LoadInBackground(std::move(opened));
+  if (inBackground) shown->LoadInBackground(AFileName);
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }
 

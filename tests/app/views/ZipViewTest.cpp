@@ -212,6 +212,39 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   EXPECT_TRUE(host.Scripted.Messages.isEmpty());
 }
 
+// The quick check made before a large archive is listed in the background agrees
+// with the reader on whole files and on files that cannot be archives.
+TEST(ZipArchive, DirectoryEndTellsFilesThatCannotBeArchives) {
+  QTemporaryDir dir;
+  const QByteArray good = ReadFile(MakeZip(dir, QStringLiteral("good.zip"), {{"a.pas", "unit a;"}, {"b/c.txt", "c"}}));
+  QByteArray commented = good;
+  commented[commented.size() - 2] = 5;  // the comment's length
+  commented.append("hello");
+  QByteArray cut = good;
+  cut.chop(30);
+  QByteArray pointsOut = good;
+  pointsOut[pointsOut.size() - 5] = 0x7F;  // the directory's offset far past the file
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    bool Archive;
+  } rows[] = {
+      {"good", good, true},
+      {"with a comment", commented, true},
+      {"empty", QByteArray(), false},
+      {"short", QByteArray("PK\x05\x06", 4), false},
+      {"text", QByteArray(100000, 'x'), false},
+      {"cut short", cut, false},
+      {"directory outside the file", pointsOut, false},
+  };
+  for (const auto& row : rows) {
+    const QString name = WriteFile(dir, QStringLiteral("t.zip"), row.Bytes);
+    EXPECT_EQ(ZipDirectoryProblem(name).isEmpty(), row.Archive) << row.Name << ": " << ZipDirectoryProblem(name).toStdString();
+    EXPECT_EQ(TZipArchive::IsValidZip(name), row.Archive) << row.Name;
+  }
+  EXPECT_FALSE(ZipDirectoryProblem(dir.filePath(QStringLiteral("missing.zip"))).isEmpty());
+}
+
 // A large file the reader does not take as an archive (random bytes, or an
 // archive whose directory's end is cut off) is refused before the pane changes:
 // the error reaches the caller, which shows it, and the pane keeps its document,
