@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -221,6 +222,7 @@ THexFindResult THexPane::Find(const QString& AText) {
   const QPointer<THexPane> self(this);
   const uint64_t generation = FFindGeneration;
   FFinding = true;
+  const QStringMatcher matcher(AText, Qt::CaseInsensitive);
   const int64_t start = HasSelection() ? (FCurrentRow + 1) % count : std::clamp<int64_t>(TopRow(), 0, count - 1);
   // From start to the end, then from the first row up to start.
   for (int64_t done = 0; done < count;) {
@@ -228,7 +230,7 @@ THexFindResult THexPane::Find(const QString& AText) {
     const int64_t block = std::min<int64_t>({FindBlockRows, count - at, count - done});
     const QStringList rows = MakeRows(at, static_cast<int>(block));
     for (qsizetype i = 0; i < rows.size(); ++i) {
-      if (rows[i].contains(AText, Qt::CaseInsensitive)) {
+      if (matcher.indexIn(rows[i]) >= 0) {
         FFinding = false;
         SelectRows(at + i, at + i);
         return THexFindResult::Found;
