@@ -3,11 +3,13 @@
 
 #include "app/panes/MemoFrame.h"
 #include "app/common/UserDialogs.h"
+#include "app/views/HexPane.h"
 #include "editor/FindDialogs.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace iw {
@@ -35,10 +37,16 @@ void TfrmMain::WireFindBars() {
   }
 }
 
+THexPane* TfrmMain::ShownHexPane() const {
+  return FSelectedFrame && !FSelectedFrame->HexView1->isHidden() ? FSelectedFrame->HexView1 : nullptr;
+}
+
 void TfrmMain::UpdateFindActions() {
-  const bool hasLines = FSelectedMemo && FSelectedMemo->Lines().Count() > 0;
+  // A hex view is searched but never changed.
+  const THexPane* hex = ShownHexPane();
+  const bool hasLines = hex ? hex->RowCount() > 0 : FSelectedMemo && FSelectedMemo->Lines().Count() > 0;
   actFind->setEnabled(hasLines);
-  actReplace->setEnabled(hasLines);
+  actReplace->setEnabled(hasLines && !hex);
   actFindText->setEnabled(hasLines && FSelectedFrame && !FSelectedFrame->edFindText->text().isEmpty());
 }
 
@@ -46,6 +54,11 @@ void TfrmMain::ShowFindBar() {
   if (!FSelectedFrame || !FSelectedMemo) return;
   FSelectedFrame->pnlMemoFind->show();
   const QString text = FSelectedFrame->edFindText->text();
+  if (THexPane* hex = ShownHexPane()) {
+    FSelectedFrame->edFindText->setFocus();
+    if (!text.isEmpty()) FindInHexPane(hex, text);
+    return;
+  }
   if (!text.isEmpty()) {
     TQorFMXFindDialogOptions options;
     options.Include(TQorFMXFindDialogOption::fdoWrapAtEndOfFile).Include(TQorFMXFindDialogOption::fdoDown);
@@ -54,10 +67,21 @@ void TfrmMain::ShowFindBar() {
   FSelectedFrame->edFindText->setFocus();
 }
 
+// The scan lets events through: the window may close or the pane move on meanwhile.
+void TfrmMain::FindInHexPane(THexPane* APane, const QString& AText) {
+  const QPointer<TfrmMain> self(this);
+  const THexFindResult result = APane->Find(AText);
+  if (self && result == THexFindResult::NotFound)
+    FDialogs->ShowMessage(QStringLiteral("Finished searching the document. The search item was not found."));
+}
+
 void TfrmMain::actCloseFindBarExecute(QObject* ASender) {
   // Only a close button knows which find bar it belongs to.
   auto* button = qobject_cast<QPushButton*>(ASender);
   if (button && button->parentWidget()) button->parentWidget()->hide();
+  // A search running in that pane's hex view stops with its bar.
+  for (TMemoFrame* frame : Frames())
+    if (button && frame->btnCloseFindBar == button) frame->HexView1->StopFind();
 }
 
 void TfrmMain::ReplaceEdit() {

@@ -5,6 +5,10 @@
 // handle, never mapped, so a file another program truncates gives short rows,
 // not a crash.
 //
+// Whole rows can be selected (mouse, Shift with the arrow and page keys) and
+// copied, and the dump's text searched; both read the file in blocks and keep
+// nothing of it either.
+//
 // The size is taken when the file is opened; a reload opens it again. The pane
 // gives way to the pane's other views: when one of them is shown, it hides and
 // lets its file go.
@@ -13,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +26,11 @@
 class QFile;
 
 namespace iw {
+
+// The most text a copy of rows puts on the clipboard, in characters.
+inline constexpr int64_t HexCopyMaxChars = int64_t{64} * 1024 * 1024;
+
+enum class THexFindResult { Found, NotFound, Stopped };
 
 class THexPane : public QAbstractScrollArea {
   Q_OBJECT
@@ -50,6 +60,34 @@ class THexPane : public QAbstractScrollArea {
   int64_t RowsMade() const { return FRowsMade; }
   int64_t BytesRead() const { return FBytesRead; }
 
+  // The selection: whole rows from an anchor row to the current row, both included.
+  bool HasSelection() const { return FCurrentRow >= 0; }
+  int64_t CurrentRow() const { return FCurrentRow; }
+  int64_t SelectionFirst() const { return std::min(FAnchorRow, FCurrentRow); }
+  int64_t SelectionLast() const { return std::max(FAnchorRow, FCurrentRow); }
+  // Selects the rows from AAnchor to ACurrent (clamped to the rows there are) and
+  // scrolls ACurrent into view.
+  void SelectRows(int64_t AAnchor, int64_t ACurrent);
+  void SelectAll();
+  void ClearSelection();
+  // The selected rows' text, each row followed by LF. False with AError when the
+  // text would pass HexCopyMaxChars (nothing is read then) or nothing is selected.
+  bool SelectedText(QString& AText, QString& AError);
+  // Puts SelectedText on the clipboard; false with AError as there.
+  bool CopyToClipboard(QString& AError);
+
+  // Looks for AText, ignoring case, in the rows as shown (offset, bytes and
+  // characters; a match lies within one row): from the row after the current one
+  // (with none, from the top row shown) to the last, then from the first on. The
+  // row found is selected and scrolled into view. The file is read in blocks of
+  // FindBlockRows rows, and pending events are processed after each so the window
+  // stays live; the search stops (Stopped) when meanwhile the pane opens or closes
+  // a file, is destroyed, StopFind is called, or a search runs already.
+  THexFindResult Find(const QString& AText);
+  void StopFind() { ++FFindGeneration; }
+  bool Finding() const { return FFinding; }
+  static constexpr int FindBlockRows = 16384;
+
   // The pane hides and closes its file when one of these is shown.
   void GiveWayTo(std::initializer_list<QWidget*> AViews);
 
@@ -57,6 +95,8 @@ class THexPane : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
   void keyPressEvent(QKeyEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
   void changeEvent(QEvent* AEvent) override;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
@@ -74,6 +114,12 @@ class THexPane : public QAbstractScrollArea {
   int64_t FBytesRead = 0;
   std::vector<uint8_t> FBuffer;
   std::vector<QWidget*> FOthers;
+  int64_t FAnchorRow = -1;
+  int64_t FCurrentRow = -1;
+  // Changes whenever a running search must stop.
+  uint64_t FFindGeneration = 0;
+  bool FFinding = false;
+  int64_t RowAt(int AY) const;
 };
 
 }  // namespace iw

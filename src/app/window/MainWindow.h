@@ -58,6 +58,7 @@ class TQorFMXMemoFindAndReplaceDialog;
 namespace iw {
 
 class TCompletionGlue;
+class THexPane;
 class THexViewer;
 class TMonitoring;
 class TStatusProgress;
@@ -502,6 +503,10 @@ class TfrmMain : public QMainWindow,
   void BuildFindActions();
   void WireFindBars();  // the panes' find-bar buttons and boxes
   void UpdateFindActions();
+  // The focused pane's hex view when it shows one, else nullptr.
+  THexPane* ShownHexPane() const;
+  // Looks for the find bar's text in the focused pane's hex view; says when not found.
+  void FindInHexPane(THexPane* APane, const QString& AText);
   void ApplyFormEditorSettings(TMemoFrame* AFrame);
   QToolButton* ToolButton(QWidget* AParent, const QString& AName, const QString& ACaption, int AImageTag);
 

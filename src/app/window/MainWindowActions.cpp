@@ -6,6 +6,7 @@
 #include "app/completion/CompletionGlue.h"
 #include "app/panes/MemoFrame.h"
 #include "app/common/UserDialogs.h"
+#include "app/views/HexPane.h"
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
 
@@ -221,6 +222,10 @@ void TfrmMain::ConnectActions() {
   on(actCut, [this] { CutEdit(); });
   on(actCopy, [this] { CopyEdit(); });
   on(actPaste, [this] { PasteEdit(); });
+  // The editor's select-all runs on its own; a hex view has its own.
+  on(actSelectAll, [this] {
+    if (THexPane* hex = ShownHexPane()) hex->SelectAll();
+  });
   on(actSwitchToSearch, [this] { actSwitchToSearchExecute(); });
   on(actToggleFullscreen, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
   on(actZoomIn, [this] { Zoom(1); });
@@ -304,6 +309,15 @@ void TfrmMain::UpdateActions() {
   }
   UpdateFindActions();
   if (!FSelectedFrame || !FSelectedMemo) return;
+  if (const THexPane* hex = ShownHexPane()) {
+    // Read-only rows: copied and selected, never changed.
+    for (QAction* action : {actUndo, actRedo, actSaveFile, actSaveAs, actCut, actPaste}) action->setEnabled(false);
+    actCopy->setEnabled(hex->HasSelection());
+    static_cast<TQorFMXMemoSelectAll*>(actSelectAll)->SetMemo(nullptr);
+    actSelectAll->setEnabled(hex->RowCount() > 0);
+    return;
+  }
+  actPaste->setEnabled(true);
   TQorFMXMemo* memo = FSelectedMemo;
   const bool canUndo = memo->CanUndo();
   actUndo->setEnabled(canUndo);
@@ -346,6 +360,11 @@ void TfrmMain::CutEdit() {
 }
 
 void TfrmMain::CopyEdit() {
+  if (THexPane* hex = ShownHexPane()) {
+    QString error;
+    if (hex->HasSelection() && !hex->CopyToClipboard(error)) FDialogs->ShowMessage(error);
+    return;
+  }
   EditCommand("Error: Copy edit: ", [](TQorFMXMemo* AMemo) { AMemo->CopyToClipboard(); });
 }
 

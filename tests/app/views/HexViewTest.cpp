@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace iw;
@@ -183,6 +189,136 @@ TEST(HexView, FailedOpensLeaveThePaneAsItWas) {
   OpenBinaryFile(SparseFile(dir, QStringLiteral("20.bin"), HexViewAskSize), &pane, host);
   EXPECT_TRUE(host.Scripted.Questions.isEmpty());
   EXPECT_EQ(pane.HexView1->RowCount(), HexViewAskSize / 16 + 1);
+}
+
+// Rows selected with the mouse and the keys, and the text a copy takes: the rows
+// as shown, LF after each; a selection whose text would pass the bound is refused
+// before anything is read.
+TEST(HexView, SelectedRowsGiveTheirDumpText) {
+  QTemporaryDir dir;
+  THexPane pane;
+  pane.resize(600, 200);
+  QByteArray bytes;
+  for (int i = 0; i < 1000; ++i) bytes.append(char('a' + i % 26));
+  pane.OpenFile(WriteFile(dir, QStringLiteral("rows.bin"), bytes));
+  const int height = QFontMetrics(pane.font()).lineSpacing();
+  const auto key = [&](int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, AKey, AModifiers);
+    QCoreApplication::sendEvent(&pane, &press);
+  };
+  const auto click = [&](int ARowOnScreen, Qt::KeyboardModifiers AModifiers = Qt::NoModifier) {
+    const QPointF at(20, ARowOnScreen * height + height / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, pane.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, AModifiers);
+    QCoreApplication::sendEvent(pane.viewport(), &press);
+  };
+  QString text, error;
+  EXPECT_FALSE(pane.SelectedText(text, error));
+
+  click(2);
+  click(3, Qt::ShiftModifier);
+  EXPECT_EQ(pane.SelectionFirst(), 2);
+  EXPECT_EQ(pane.SelectionLast(), 3);
+  ASSERT_TRUE(pane.SelectedText(text, error)) << error.toStdString();
+  EXPECT_EQ(text, pane.RowText(2) + QLatin1Char('\n') + pane.RowText(3) + QLatin1Char('\n'));
+
+  key(Qt::Key_Down);  // moves, the selection collapses
+  EXPECT_EQ(pane.SelectionFirst(), 4);
+  EXPECT_EQ(pane.SelectionLast(), 4);
+  key(Qt::Key_PageDown, Qt::ShiftModifier);
+  key(Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(pane.SelectionFirst(), 4);
+  EXPECT_GT(pane.CurrentRow(), 4 + pane.VisibleRows());
+  // The current row stays in view.
+  EXPECT_GE(pane.CurrentRow(), pane.TopRow());
+  EXPECT_LT(pane.CurrentRow(), pane.TopRow() + pane.VisibleRows());
+  key(Qt::Key_Up, Qt::ShiftModifier);
+  key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(pane.SelectionLast(), pane.RowCount() - 1);
+  key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(pane.SelectionFirst(), 0);
+  EXPECT_EQ(pane.SelectionLast(), 0);
+  EXPECT_EQ(pane.TopRow(), 0);
+
+  pane.SelectAll();
+  ASSERT_TRUE(pane.SelectedText(text, error));
+  EXPECT_EQ(text.count(QLatin1Char('\n')), pane.RowCount());
+  EXPECT_TRUE(text.endsWith(pane.RowText(pane.RowCount() - 1) + QLatin1Char('\n')));
+  pane.grab();  // painted with the selection
+
+  // Over the bound: refused, nothing read.
+  const int64_t rows = HexCopyMaxChars / (HexDumpLineLength + 1) + 1;
+  pane.OpenFile(SparseFile(dir, QStringLiteral("big.bin"), rows * 16));
+  EXPECT_FALSE(pane.HasSelection());  // a new file starts without one
+  pane.SelectRows(0, rows - 2);       // just under
+  const int64_t read = pane.BytesRead();
+  ASSERT_TRUE(pane.SelectedText(text, error));
+  EXPECT_EQ(text.size(), (rows - 1) * (HexDumpLineLength + 1));
+  pane.SelectAll();
+  text.clear();
+  const int64_t before = pane.BytesRead();
+  EXPECT_GT(before, read);
+  EXPECT_FALSE(pane.SelectedText(text, error));
+  EXPECT_TRUE(error.startsWith(QStringLiteral("** The selection is too large to copy"))) << error.toStdString();
+  EXPECT_TRUE(text.isEmpty());
+  EXPECT_EQ(pane.BytesRead(), before);
+}
+
+// Find reads the file block by block from the row after the current one, wraps
+// at the end, ignores case, and matches the offsets, the hex bytes and the
+// characters as shown.
+TEST(HexView, FindScansTheDumpFromTheRowAfterTheCurrent) {
+  QTemporaryDir dir;
+  THexPane pane;
+  pane.resize(600, 200);
+  const int64_t rows = 3 * THexPane::FindBlockRows + 5;
+  QByteArray bytes(rows * 16 - 3, '\0');
+  const int64_t first = 2 * THexPane::FindBlockRows + 7, second = first + 100;
+  bytes.replace(first * 16, 6, "Needle");
+  bytes.replace(second * 16 + 10, 6, "NEEDLE");
+  const QString name = WriteFile(dir, QStringLiteral("find.bin"), bytes);
+  pane.OpenFile(name);
+
+  const struct {
+    const char* Text;
+    int64_t Row;
+  } cases[] = {
+      {"needle", first}, {"needle", second}, {"needle", first},  // wraps
+      {"4E 45 45 44", second},                                      // bytes
+      {"00000020:", 2},                                             // an offset
+      {"........NEEDLE", second},                                   // characters across the groups
+  };
+  for (const auto& row : cases) {
+    ASSERT_EQ(pane.Find(QString::fromLatin1(row.Text)), THexFindResult::Found) << row.Text;
+    EXPECT_EQ(pane.CurrentRow(), row.Row) << row.Text;
+    EXPECT_EQ(pane.SelectionFirst(), row.Row);
+    EXPECT_GE(row.Row, pane.TopRow());
+    EXPECT_LT(row.Row, pane.TopRow() + pane.VisibleRows());
+  }
+  // Not there: every row once, the file read once.
+  const int64_t read = pane.BytesRead();
+  EXPECT_EQ(pane.Find(QStringLiteral("haystack")), THexFindResult::NotFound);
+  EXPECT_EQ(pane.BytesRead() - read, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(pane.CurrentRow(), second);  // the selection stays
+
+  // Another file opened while the search runs (from the events it lets through) stops it.
+  pane.SelectRows(0, 0);
+  QTimer::singleShot(0, &pane, [&] { pane.OpenFile(name); });
+  EXPECT_EQ(pane.Find(QStringLiteral("haystack")), THexFindResult::Stopped);
+  EXPECT_FALSE(pane.Finding());
+  EXPECT_FALSE(pane.HasSelection());
+  QTimer::singleShot(0, &pane, [&] { pane.StopFind(); });
+  EXPECT_EQ(pane.Find(QStringLiteral("haystack")), THexFindResult::Stopped);
+}
+
+// A pane destroyed while its search runs: the search ends without touching it.
+TEST(HexView, FindStopsWhenThePaneGoes) {
+  QTemporaryDir dir;
+  QPointer<THexPane> pane = new THexPane;
+  pane->OpenFile(WriteFile(dir, QStringLiteral("gone.bin"), QByteArray(4 * THexPane::FindBlockRows * 16, 'x')));
+  QTimer::singleShot(0, [&] { delete pane.data(); });
+  EXPECT_EQ(pane->Find(QStringLiteral("needle")), THexFindResult::Stopped);
+  EXPECT_TRUE(pane.isNull());
 }
 
 TEST(HexView, SizeQuestionGroupsThousands) {

@@ -13,19 +13,25 @@
 #include "app/settings/SettingsFile.h"
 #include "app/documents/WorkFiles.h"
 #include "app/views/HexPane.h"
+#include "app/views/HexViewer.h"
 #include "app/views/ZipView.h"
 #include "editor/QorFMXMemo.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +61,12 @@ class WindowViewsTest : public test::TWindowTest {
       EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
     }
     EXPECT_EQ(zip_close(archive), 0);
+    return name;
+  }
+
+  QString SparseFile(const QString& AName, int64_t ASize) {
+    const QString name = File(AName, {});
+    EXPECT_TRUE(QFile::resize(name, ASize));
     return name;
   }
 
@@ -194,6 +206,97 @@ TEST_F(WindowViewsTest, BinaryOpensAsAReadOnlyDumpThatNoSaveWrites) {
   EXPECT_EQ(Bytes(bin), bytes);
   EXPECT_EQ(Bytes(plain), QByteArray("text\n\0", 6));
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A dump pane takes the find bar, Copy and Select All, and no editing command:
+// the find reads the file from the row after the current one and shows the row
+// found; a copy of the selected rows puts their text on the clipboard, one over
+// the bound is refused with a message and reads nothing.
+TEST_F(WindowViewsTest, DumpPaneFindsCopiesAndSelectsAll) {
+  auto w = Start();
+  QByteArray bytes(64 * 1024, char(0x01));
+  const int64_t row = 3000;  // far past the first screen
+  bytes.replace(row * 16 + 4, 8, "FindMeIt");
+  const QString bin = File(QStringLiteral("found.bin"), bytes);
+  Open(*w, bin);
+  TMemoFrame* frame = w->MemoFrame2;
+  THexPane* hex = frame->HexView1;
+  ASSERT_FALSE(hex->isHidden());
+  w->UpdateActions();
+  EXPECT_TRUE(w->actFind->isEnabled());
+  EXPECT_FALSE(w->actReplace->isEnabled());
+  EXPECT_FALSE(w->actCut->isEnabled());
+  EXPECT_FALSE(w->actPaste->isEnabled());
+  EXPECT_FALSE(w->actUndo->isEnabled());
+  EXPECT_FALSE(w->actCopy->isEnabled());  // nothing selected yet
+  EXPECT_TRUE(w->actSelectAll->isEnabled());
+
+  w->actFind->trigger();
+  EXPECT_FALSE(frame->pnlMemoFind->isHidden());
+  frame->edFindText->setText(QStringLiteral("findmeIT"));
+  w->UpdateActions();
+  EXPECT_TRUE(w->actFindText->isEnabled());
+  const int64_t read = hex->BytesRead();
+  w->actFindText->trigger();
+  ASSERT_EQ(hex->CurrentRow(), row);
+  EXPECT_GE(row, hex->TopRow());
+  EXPECT_LT(row, hex->TopRow() + hex->VisibleRows());
+  EXPECT_LE(hex->BytesRead() - read, int64_t{16} * (row + 1 + THexPane::FindBlockRows));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+  // The one match again: found where it was after the wrap.
+  w->actFindText->trigger();
+  EXPECT_EQ(hex->CurrentRow(), row);
+  frame->edFindText->setText(QStringLiteral("not in it"));
+  w->actFindText->trigger();
+  EXPECT_EQ(Dialogs->Messages,
+            QStringList{QStringLiteral("Finished searching the document. The search item was not found.")});
+  Dialogs->Messages.clear();
+
+  // Two rows selected and copied.
+  hex->SelectRows(row, row + 1);
+  w->UpdateActions();
+  EXPECT_TRUE(w->actCopy->isEnabled());
+  w->actCopy->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            hex->RowText(row) + QLatin1Char('\n') + hex->RowText(row + 1) + QLatin1Char('\n'));
+  w->actCut->trigger();  // nothing happens to the file or the clipboard
+  w->actPaste->trigger();
+  EXPECT_EQ(Bytes(bin), bytes);
+
+  // Select All over a file whose text passes the bound: refused, nothing read.
+  const int64_t rows = HexCopyMaxChars / (HexDumpLineLength + 1) + 1;
+  Open(*w, SparseFile(QStringLiteral("sparse.bin"), rows * 16));
+  ASSERT_EQ(hex->RowCount(), rows + 1);
+  w->UpdateActions();
+  w->actSelectAll->trigger();
+  EXPECT_EQ(hex->SelectionFirst(), 0);
+  EXPECT_EQ(hex->SelectionLast(), rows);
+  w->UpdateActions();
+  const int64_t before = hex->BytesRead();
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  w->actCopy->trigger();
+  EXPECT_EQ(hex->BytesRead(), before);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+  ASSERT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("** The selection is too large to copy")));
+  // Closing the find bar while its search runs stops it, and nothing is reported.
+  frame->edFindText->setText(QStringLiteral("absent"));
+  w->UpdateActions();
+  hex->SelectRows(0, 0);
+  QTimer::singleShot(0, w.get(), [&] { frame->btnCloseFindBar->click(); });
+  w->actFindText->trigger();
+  EXPECT_TRUE(frame->pnlMemoFind->isHidden());
+  EXPECT_FALSE(hex->Finding());
+  EXPECT_LT(hex->BytesRead() - before, rows * 16);
+  EXPECT_EQ(Dialogs->Messages.size(), 1);
+  EXPECT_TRUE(w->MemoFrame2->QorFMXMemo1->Lines().Count() <= 1);
+
+  // Back to text: the editor's rules again.
+  Open(*w, File(QStringLiteral("a.txt"), "some text\n"));
+  w->UpdateActions();
+  EXPECT_TRUE(w->actFind->isEnabled());
+  EXPECT_TRUE(w->actReplace->isEnabled());
+  EXPECT_TRUE(w->actPaste->isEnabled());
 }
 
 // Pascal files of every extension open as Pascal text; an extension no styler
