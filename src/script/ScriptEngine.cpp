@@ -29,7 +29,7 @@ constexpr size_t MaxChainOperands = 10'000;
 // The clock is read at least this often: every that many steps, that many bytes of
 // text handled, and after every host call.
 constexpr int64_t ClockEverySteps = 1024;
-constexpr int64_t ClockEveryBytes = int64_t{1} << 20;
+constexpr int64_t ClockEveryBytes = 1024 * 1024;
 
 std::string Utf8(std::u16string_view AText) {
   std::string out;

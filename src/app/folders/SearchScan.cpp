@@ -35,9 +35,9 @@ namespace {
 
 // A file up to this size is read whole and matched on its bytes; a larger one
 // in blocks of BlockBytes, so memory stays bounded.
-constexpr qint64 WholeFileBytes = 4 << 20;
-constexpr qint64 BlockBytes = 1 << 20;
-constexpr qsizetype LongLineBytes = 4 << 20;  // a line kept back whole up to this size
+constexpr qint64 WholeFileBytes = 4 * 1024 * 1024;
+constexpr qint64 BlockBytes = 1024 * 1024;
+constexpr qsizetype LongLineBytes = 4 * 1024 * 1024;  // a line kept back whole up to this size
 constexpr qsizetype WindowFlush = 64 * 1024;  // characters of one line matched at a time
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.

@@ -32,7 +32,7 @@ constexpr int MaxJsonDepth = 64;
 constexpr unsigned JsonParseFlags = rapidjson::kParseIterativeFlag;
 // Reading takes a few times the file's size in memory; a plugins file, icons and
 // scripts included, is far smaller than this.
-constexpr qint64 MaxPluginsFileSize = qint64{64} << 20;
+constexpr qint64 MaxPluginsFileSize = 64 * 1024 * 1024;
 
 bool IsHexDigit(char AChar) {
   return (AChar >= '0' && AChar <= '9') || (AChar >= 'a' && AChar <= 'f') || (AChar >= 'A' && AChar <= 'F');

@@ -36,7 +36,7 @@ QString HexViewSizeQuestion(int64_t ASize) {
              "File size is over 20 MB. (%1MB)\r\nOpening the file takes a few seconds and depends file "
              "size.\r\n"
              "Continue opening?")
-      .arg(QLocale().toString(static_cast<qlonglong>(ASize / 1048576)));
+      .arg(QLocale().toString(static_cast<qlonglong>(ASize / (1024 * 1024))));
 }
 
 void ShowHexView(TMemoFrame* AFrame) {
