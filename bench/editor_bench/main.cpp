@@ -99,12 +99,12 @@ int Generate(long ALines, const char* APath) {
 
 // One keystroke as the peers send it. Until the control handles key events
 // itself, the character goes in through the command the key runs.
-void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText) {
+void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText, Qt::KeyboardModifiers AMods = Qt::NoModifier) {
   const int Before = AMemo.Lines().Count() > 0 ? AMemo.Lines().LineLength(AMemo.CurY()) : 0;
   const int Line = AMemo.CurY();
-  QKeyEvent Press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
+  QKeyEvent Press(QEvent::KeyPress, AKey, AMods, AText);
   QCoreApplication::sendEvent(&AMemo, &Press);
-  QKeyEvent Release(QEvent::KeyRelease, AKey, Qt::NoModifier, AText);
+  QKeyEvent Release(QEvent::KeyRelease, AKey, AMods, AText);
   QCoreApplication::sendEvent(&AMemo, &Release);
   if (AMemo.CurY() == Line && AMemo.Lines().LineLength(Line) == Before)
     for (QChar C : AText) AMemo.InsertChar(C);
@@ -296,11 +296,35 @@ int LongLine(int AMegabytes) {
   Memo.KeyHome(false, true);
   View->repaint();
   Flush();
+  // Caret moves in the middle of the line: 200 arrows and word moves.
+  Memo.SetCurX(Memo.Lines().LineLength(0) / 2);
+  T.start();
+  for (int I = 0; I < 50; ++I) {
+    Key(Memo, Qt::Key_Right, QString());
+    Key(Memo, Qt::Key_Left, QString());
+    Key(Memo, Qt::Key_Right, QString(), Qt::ControlModifier);
+    Key(Memo, Qt::Key_Left, QString(), Qt::ControlModifier);
+  }
+  Out("long_200_moves_ms", Ms(T));
+  Memo.KeyHome(false, true);
   T.start();
   Key(Memo, Qt::Key_X, QStringLiteral("x"));
   View->repaint();
   Flush();
   Out("long_type_ms", Ms(T));
+  // Replace All of a word with one match every 66 characters, one undo step.
+  T.start();
+  const long Replaced = Memo.ReplaceAllInText(QStringLiteral("Counter"), QStringLiteral("Tally"),
+                                              {TQorFMXFindDialogOption::fdoCaseSensitive, TQorFMXFindDialogOption::fdoDown});
+  View->repaint();
+  Flush();
+  Out("long_replace_all_ms", Ms(T));
+  OutL("long_replacements", Replaced);
+  T.start();
+  Memo.Undo();
+  View->repaint();
+  Flush();
+  Out("long_replace_all_undo_ms", Ms(T));
   OutL("long_hwm_kb", ProcStatusKb("VmHWM"));
   return 0;
 }
