@@ -25,17 +25,20 @@ void TFMXMemoStrings::CheckIndex(int AIndex) const {
 
 QString TFMXMemoStrings::Strings(int AIndex) const {
   CheckIndex(AIndex);
+  ReadUnitCount += FLines[AIndex].Text.size();
   return FLines[AIndex].Text.ToString();
 }
 
 void TFMXMemoStrings::ReadLine(int AIndex, QString& ATo) const {
   CheckIndex(AIndex);
   FLines[AIndex].Text.ReadInto(ATo);
+  ReadUnitCount += ATo.size();
 }
 
 void TFMXMemoStrings::ReadLineSlice(int AIndex, int AFrom, int ALength, QString& ATo) const {
   CheckIndex(AIndex);
   FLines[AIndex].Text.ReadSliceInto(AFrom, ALength, ATo);
+  ReadUnitCount += ATo.size();
 }
 
 void TFMXMemoStrings::MarkSynced(quint64 AMark) {

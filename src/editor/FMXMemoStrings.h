@@ -52,6 +52,9 @@ class TFMXMemoStrings {
   // Copies ALength characters of the line from AFrom (clamped to the line)
   // into ATo; a very long line is not read whole.
   void ReadLineSlice(int AIndex, int AFrom, int ALength, QString& ATo) const;
+  // Characters handed out by Strings, ReadLine and ReadLineSlice since the
+  // start (tests read it: a caret move on a long line reads only around the caret).
+  static inline qint64 ReadUnitCount = 0;
   // True when line AIndex holds the same characters as AOther's line
   // AOtherIndex; compares the stored lines in place.
   bool SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const;

@@ -495,6 +495,35 @@ QString TMemoCore::GetTrimmedLine(int ALine) const {
 
 // ---- caret movement -----------------------------------------------------------------------
 
+namespace {
+
+// One line's characters read a slice at a time around the columns asked for,
+// so that a caret move on a very long line reads only what it walks over.
+class TLineReader {
+ public:
+  TLineReader(const TFMXMemoStrings& ALines, int ALine, int ALength)
+      : FLines(ALines), FLine(ALine), FLength(ALength) {}
+  int Length() const { return FLength; }
+  QChar operator[](int AX) {
+    if (AX < FFrom || AX >= FFrom + FSlice.size()) Load(AX);
+    return FSlice[AX - FFrom];
+  }
+
+ private:
+  const TFMXMemoStrings& FLines;
+  int FLine, FLength, FFrom = 0, FSize = 128;
+  QString FSlice;
+
+  void Load(int AX) {
+    // Each further read takes a larger slice, so a long walk reads its span once or twice.
+    FSize = qMin(FSize * 2, 1 << 16);
+    FFrom = qBound(0, AX - FSize / 2, qMax(0, FLength - FSize));
+    FLines.ReadLineSlice(FLine, FFrom, qMin(FSize, FLength - FFrom), FSlice);
+  }
+};
+
+}  // namespace
+
 void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
   BlockUpdate();
   const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
@@ -512,7 +541,7 @@ void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
         ScrollCaretIntoView();
         if (FCaretVisible) UpdateCaret(true);
       }
-    } else if (FCurX >= GetTrimmedLine(FCurY).size() && FCurY < FLines->Count() - 1) {
+    } else if (FCurX >= TrimmedLength(FCurY) && FCurY < FLines->Count() - 1) {
       FCurX = 0;
       SetCurY(FCurY + 1);
       SetCurX(0);
@@ -520,7 +549,7 @@ void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
       SetCurX(FCurX + ADX);
     }
     if (ADY != 0 && ADX == 0 && !FAutoExpand)
-      SetCurX(qMin<int>(FCurX, GetTrimmedLine(FCurY).size()));
+      SetCurX(qMin(FCurX, TrimmedLength(FCurY)));
   }
   if (Extend) ExtendSelection();
   else ClearSelection();
@@ -533,9 +562,10 @@ void TMemoCore::WordLeft() {
   bool Saved;
   BeginRefreshSuppressed(Saved);
   SetCurX(FCurX - 1);
-  const QString S = GetTrimmedLine(FCurY);
-  int X = qMin<int>(FCurX, S.size());
-  while (X > 0 && !(IsDelimiter(S[X - 1]) && X < S.size() && S[X] != u' ')) --X;
+  TLineReader S(*FLines, FCurY, TrimmedLength(FCurY));
+  const int L = S.Length();
+  int X = qMin(FCurX, L);
+  while (X > 0 && !(IsDelimiter(S[X - 1]) && X < L && S[X] != u' ')) --X;
   if (X != FCurX) SetCurX(X);
   EndRefreshSuppressed(Saved);
 }
@@ -543,8 +573,8 @@ void TMemoCore::WordLeft() {
 void TMemoCore::WordRight() {
   bool Saved;
   BeginRefreshSuppressed(Saved);
-  const QString S = GetTrimmedLine(FCurY);
-  const int L = static_cast<int>(S.size());
+  TLineReader S(*FLines, FCurY, TrimmedLength(FCurY));
+  const int L = S.Length();
   int X = FCurX + 1;
   while (X < L && !(IsDelimiter(S[X - 1]) && S[X] != u' ')) ++X;
   if (X > L && FCurY < FLines->Count() - 1) {
@@ -565,9 +595,10 @@ void TMemoCore::KeyHome(bool AShift, bool ACtrl) {
   }
   const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
   if (FEnhancedHomeKey && FCurY < FLines->Count()) {
-    const QString& S = (*FLines)[FCurY];
-    int C = qBound(0, FCurX - 1, static_cast<int>(S.size()));
-    while (C > 0 && !(S[C - 1] == u' ' && C < S.size() && S[C] != u' ')) --C;
+    TLineReader S(*FLines, FCurY, FLines->LineLength(FCurY));
+    const int L = S.Length();
+    int C = qBound(0, FCurX - 1, L);
+    while (C > 0 && !(S[C - 1] == u' ' && C < L && S[C] != u' ')) --C;
     SetCurX(C);
   } else {
     SetCurX(0);

@@ -393,6 +393,42 @@ TEST(Movement, StylerSymbolsSeparateWordsWithoutAWidget) {
   Memo.SetSyntaxStyles(nullptr);
 }
 
+// On a very long line a caret move reads the line only around the caret (and
+// from its end for the trimmed length), never the whole line.
+TEST(Movement, CaretMovesOnALongLineReadAroundTheCaret) {
+  const QString Long = QStringLiteral("word ").repeated(200000) + QStringLiteral("end");
+  for (const bool AutoExpand : {false, true}) {
+    for (const bool Enhanced : {false, true}) {
+      TMemoCore Memo;
+      Memo.SetAutoExpand(AutoExpand);
+      Memo.SetEnhancedHomeKey(Enhanced);
+      Load(Memo, {QStringLiteral("x"), Long, QStringLiteral("y")});
+      const struct {
+        const char* Name;
+        std::function<void()> Run;
+      } Moves[] = {
+          {"right", [&] { Memo.MoveCaret(1, 0, false); }},
+          {"left", [&] { Memo.MoveCaret(-1, 0, false); }},
+          {"shift right", [&] { Memo.MoveCaret(1, 0, true); }},
+          {"word right", [&] { Memo.MoveCaret(1, 0, false, true); }},
+          {"word left", [&] { Memo.MoveCaret(-1, 0, false, true); }},
+          {"down", [&] { Memo.MoveCaret(0, 1, false); }},
+          {"up", [&] { Memo.MoveCaret(0, -1, false); }},
+          {"home", [&] { Memo.KeyHome(false); }},
+          {"end", [&] { Memo.KeyEnd(false); }},
+      };
+      for (const auto& Move : Moves) {
+        SCOPED_TRACE(std::string(Move.Name) + (AutoExpand ? " autoexpand" : "") + (Enhanced ? " enhanced" : ""));
+        Memo.SetCursor(500002, 1);
+        const qint64 Before = TFMXMemoStrings::ReadUnitCount;
+        Move.Run();
+        EXPECT_LE(TFMXMemoStrings::ReadUnitCount - Before, 4096);
+        EXPECT_EQ(Memo.Lines().LineLength(1), Long.size());
+      }
+    }
+  }
+}
+
 TEST(Movement, ShiftArrowsExtendFromTheLastSelectionPoint) {
   TMemoCore Memo;
   Load(Memo, {"abcdef"});
