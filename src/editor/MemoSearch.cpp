@@ -574,13 +574,17 @@ class TLineBuild {
 // redone with one rewrite of that line.
 class TReplaceAllUndo : public TUndo {
  public:
+  // Tabs in ANew reach the next tab stop from where they land: the first
+  // line of the new text from the replaced column, the others from column 0.
   TReplaceAllUndo(const TMemoCore& AMemo, const QString& ASearch, const QString& ANew)
       : TUndo(AMemo.CurX(), AMemo.CurY(), AMemo.CurX(), AMemo.CurY(), ANew), FSearch(ASearch),
-        FPieces(memo::SplitPieces(ANew)), FTrim(AMemo.TrimTrailingSpaces()),
-        FSelBefore{AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()} {}
+        FPieces(memo::SplitPieces(ANew)), FTabSize(AMemo.TabSize()), FTrim(AMemo.TrimTrailingSpaces()),
+        FSelBefore{AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()} {
+    FFirstTabs = FPieces[0].contains(u'\t');
+    for (qsizetype I = 1; I < FPieces.size(); ++I) FPieces[I] = memo::ExpandTabs(FPieces[I], FTabSize);
+  }
 
   bool Trim() const { return FTrim; }
-  const QStringList& Pieces() const { return FPieces; }
   // Replaces ALen characters at original column AOrig of the line being built
   // (whose first line is ALine) and records it; AChained: not the first
   // replacement of that build.
@@ -591,7 +595,7 @@ class TReplaceAllUndo : public TUndo {
       Rec.OldAt = static_cast<int>(FOld.size());
       FOld += Old;
     }
-    Rec.Tail = ABuild.Replace(AOrig, ALen, FPieces);
+    Rec.Tail = ABuild.Replace(AOrig, ALen, PiecesAt(Rec.Col));
     FRecs.push_back(Rec);
   }
   // Writes the built lines in place of line ALine.
@@ -602,9 +606,10 @@ class TReplaceAllUndo : public TUndo {
   }
   int Count() const { return static_cast<int>(FRecs.size()); }
   int NewBreaks() const { return static_cast<int>(FPieces.size()) - 1; }
-  // The column after the inserted text.
+  // The column after the text inserted at ACol.
   int EndColumn(int ACol) const {
-    return FPieces.size() > 1 ? static_cast<int>(FPieces.last().size()) : ACol + static_cast<int>(FPieces[0].size());
+    return FPieces.size() > 1 ? static_cast<int>(FPieces.last().size())
+                              : ACol + static_cast<int>(PiecesAt(ACol)[0].size());
   }
   void Finish(const TMemoCore& AMemo) {
     FUndoCurX = AMemo.CurX();
@@ -640,8 +645,22 @@ class TReplaceAllUndo : public TUndo {
     bool Chained;
   };
   QString FSearch;
-  QStringList FPieces;
+  QStringList FPieces;  // the new text's lines, all but the first with their tabs expanded
+  mutable QStringList FPiecesAt;  // the pieces as put in at column FPiecesCol
+  mutable int FPiecesCol = -1;
+  int FTabSize;
+  bool FFirstTabs;  // the first piece holds tabs: it depends on the column
   bool FTrim;
+
+  const QStringList& PiecesAt(int ACol) const {
+    if (!FFirstTabs) return FPieces;
+    if (ACol != FPiecesCol) {
+      FPiecesAt = FPieces;
+      FPiecesAt[0] = memo::ExpandTabs(FPieces[0], FTabSize, ACol);
+      FPiecesCol = ACol;
+    }
+    return FPiecesAt;
+  }
   std::array<int, 4> FSelBefore, FSelAfter{};
   std::vector<TRec> FRecs;
   QString FOld;  // replaced texts that differ from the search text, one after another
@@ -658,7 +677,7 @@ class TReplaceAllUndo : public TUndo {
     TLineBuild Build(Line, FTrim);
     for (size_t I = A; I < B; ++I) {
       const int Orig = Build.Pos() + FRecs[I].Col - static_cast<int>(Build.Current().size());
-      Build.Replace(Orig, FRecs[I].OldLen, FPieces);
+      Build.Replace(Orig, FRecs[I].OldLen, PiecesAt(FRecs[I].Col));
     }
     Write(AMemo, Y, Build.Finish());
   }
@@ -856,7 +875,7 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
   if (Found.Line < 0) return 0;
 
   TPoint Anchor{M.FSelStartX, M.FSelStartY}, End{M.FSelEndX, M.FSelEndY};
-  auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, memo::ExpandTabs(ANewStr, M.TabSize()));
+  auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, ANewStr);
   const int Breaks = Step->NewBreaks();
   {
     TBulkEdit Bulk(M);

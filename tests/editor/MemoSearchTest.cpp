@@ -232,6 +232,8 @@ TEST(Search, FindAndReplaceTable) {
       {"ab|ab|ab", 0, 2, "a", "x", "", "xb|xb|ab", 2},  // up: before the caret, then above
       {"ab|ab|ab", 1, 2, "a", "x", "", "xb|xb|xb", 3},
       {"ab|ab", 0, 1, "zz", "x", "d", "ab|ab", 0},
+      {"abc", 0, 0, "b", "\tX", "d", "a   Xc", 1},  // a tab reaches the next tab stop
+      {"abcb", 0, 0, "b", "1\t\n\tZ", "d", "a1  |    Zc1 |    Z", 2},
       {"..", 0, 0, ".", "x", "wd", "x.", 1},  // a whole word next to the text just put in
       {"a.a.a", 0, 0, "a", "a\nb", "d", "a|b.a|b.a|b", 3},
   };
