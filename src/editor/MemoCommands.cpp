@@ -84,19 +84,22 @@ void TMemoCore::DeleteSelection() {
 void TMemoCore::InsertPlain(const QString& AValue, int AX, int AY, bool& ARemoved) {
   // Tabs reach the next tab stop of the column where their piece lands.
   const bool Block = FSelectionMode == TSelectionMode::smBlock;
-  QStringList Pieces = memo::SplitPieces(AValue);
+  const QStringList Raw = memo::SplitPieces(AValue);
+  QStringList Pieces = Raw;
   for (qsizetype I = 0; I < Pieces.size(); ++I) Pieces[I] = ExpandTabs(Pieces[I], FTabSize, I == 0 || Block ? AX : 0);
   const QString& Value = Pieces.first();
   QString Line = (*FLines)[AY];
   if (Line.size() < AX) Line += Blanks(AX - static_cast<int>(Line.size()));
   if (FSelectionMode == TSelectionMode::smBlock && Pieces.size() > 1) {
-    // Column block: each piece at the caret column of successive lines.
+    // Column block: each piece at the caret's cell on successive lines.
+    const int Cell = CellOfColumn(AY, AX);
     for (int I = 0; I + 1 < Pieces.size(); ++I) {
       const int Y = AY + I;
       if (Y >= FLines->Count()) FLines->Add(QString());
+      const int X = I == 0 ? AX : ColumnAtCell(Y, Cell);
       QString L = (*FLines)[Y];
-      if (L.size() < AX) L += Blanks(AX - static_cast<int>(L.size()));
-      PutLine(Y, L.left(AX) + Pieces[I] + L.mid(AX));
+      if (L.size() < X) L += Blanks(X - static_cast<int>(L.size()));
+      PutLine(Y, L.left(X) + (X == AX ? Pieces[I] : ExpandTabs(Raw[I], FTabSize, X)) + L.mid(X));
     }
     ARemoved = false;
     return;

@@ -429,6 +429,19 @@ TEST(Movement, CaretMovesOnALongLineReadAroundTheCaret) {
   }
 }
 
+// A column block is pasted at the caret's cell on every line, whatever wide
+// characters stand before it.
+TEST(Editing, BlockPasteKeepsTheCaretCellOnEveryLine) {
+  TMemoCore Memo;
+  Load(Memo, {QString::fromUtf8("中ab"), QStringLiteral("abcd"), QStringLiteral("a")});
+  Memo.SetSelectionMode(TSelectionMode::smBlock);
+  Memo.SetCursor(1, 0);  // cell 2
+  Memo.SetSelection(QStringLiteral("X\r\nY\r\nZ\r\n"));
+  EXPECT_EQ(Memo.Lines()[0], QString::fromUtf8("中Xab"));
+  EXPECT_EQ(Memo.Lines()[1], QStringLiteral("abYcd"));
+  EXPECT_EQ(Memo.Lines()[2], QStringLiteral("a Z"));
+}
+
 TEST(Movement, ShiftArrowsExtendFromTheLastSelectionPoint) {
   TMemoCore Memo;
   Load(Memo, {"abcdef"});
