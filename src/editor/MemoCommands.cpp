@@ -47,7 +47,8 @@ bool TMemoCore::RemoveSelection() {
   // A start beyond its line's end counts as padded to it, as the caret would
   // have padded it: the text after the selection lands at column SX.
   QString Head = (*FLines)[SY].left(SX);
-  if (Head.size() < SX) Head += Blanks(SX - static_cast<int>(Head.size()));
+  const int Pad = SX - static_cast<int>(Head.size());
+  if (Pad > 0) Head += Blanks(Pad);
   QString Joined = Head + (*FLines)[EY].mid(EX);
   if (FTrimTrailingSpaces) Joined = TrimRightBlanks(Joined);
   bool Saved;
@@ -72,7 +73,9 @@ bool TMemoCore::RemoveSelection() {
   EndRefreshSuppressed(Saved);
   ScrollCaretIntoView();
   UpdateScrollBars();
-  FUndoList->Add(std::make_unique<TDeleteBufUndo>(CaretX, CaretY, FCurX, FCurY, Removed, SX, SY, EX, EY));
+  auto Step = std::make_unique<TDeleteBufUndo>(CaretX, CaretY, FCurX, FCurY, Removed, SX, SY, EX, EY);
+  Step->SetPad(Pad);
+  FUndoList->Add(std::move(Step));
   return true;
 }
 
@@ -191,8 +194,15 @@ void TMemoCore::InsertChar(const QString& AChar) {
       Line += Insertion;
     }
   } else {
-    Insertion = Blanks(FTabSize);
-    Line.insert(FCurX, Insertion);
+    // As a character: blanks up to a caret beyond the end go with the tab.
+    QString Pad;
+    if (Line.size() < FCurX) {
+      Pad = Blanks(FCurX - static_cast<int>(Line.size()));
+      X0 = static_cast<int>(Line.size());
+      Line += Pad;
+    }
+    Line.insert(FCurX, Blanks(FTabSize));
+    Insertion = Pad + Blanks(FTabSize);
     NewX = FCurX + FTabSize;
   }
   bool Saved;
@@ -246,15 +256,17 @@ void TMemoCore::DeleteChar(int AX0, int AY0) {
     } else if (FCurY + 1 < FLines->Count()) {
       // The join point is the caret, so that Undo splits the line where it was
       // joined (a caret beyond the end pads the line first).
-      if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+      const int Pad = FCurX - static_cast<int>(Line.size());
+      if (Pad > 0) Line += Blanks(Pad);
       PutLine(FCurY, Line + (*FLines)[FCurY + 1]);
       const bool WasInternal = FInternalDelete;
       FInternalDelete = true;
       FLines->DeleteRange(FCurY + 1, 1);
       FInternalDelete = WasInternal;
       FModified = true;
-      FUndoList->Add(std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, QStringLiteral("\r"),
-                                                       FromBackspace));
+      auto Step = std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, QStringLiteral("\r"), FromBackspace);
+      Step->SetPad(Pad);
+      FUndoList->Add(std::move(Step));
     }
   }
   ClearSelection();
@@ -369,9 +381,16 @@ void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
     BeginRefreshSuppressed(Saved);
     const QString Pad = SmartTabIndent();
     if (!Pad.isEmpty() && FCurY < FLines->Count()) {
-      const int X0 = FCurX, Y0 = FCurY;
+      int X0 = FCurX;
+      const int Y0 = FCurY;
       QString Line = (*FLines)[FCurY];
-      if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+      QString Typed = Pad;
+      if (Line.size() < FCurX) {
+        // Blanks up to a caret beyond the end go with the indent.
+        Typed.prepend(Blanks(FCurX - static_cast<int>(Line.size())));
+        X0 = static_cast<int>(Line.size());
+        Line += Blanks(FCurX - X0);
+      }
       // The rest of the line is kept as it is (not right-trimmed), so that
       // Undo, which removes the blanks, gives back the line exactly.
       PutLine(FCurY, Line.left(FCurX) + Pad + Line.mid(FCurX));
@@ -379,7 +398,7 @@ void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
       DoCursorChange();
       ScrollCaretIntoView();
       FModified = true;
-      FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Pad));
+      FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Typed));
     } else {
       InsertChar(u'\t');
       Invalidate();
