@@ -537,6 +537,7 @@ class TLineBuild {
   // Replaces ALen characters at original column AOrig (>= Pos) by the pieces;
   // answers how many blanks trimming took from the line's end.
   int Replace(int AOrig, int ALen, const QStringList& APieces) {
+    if (FCur.isEmpty() && FDone.isEmpty()) FCur.reserve(FLine.size() + APieces[0].size() - ALen + 16);
     FCur += QStringView(FLine).sliced(FPos, AOrig - FPos);
     FPos = AOrig + ALen;
     int Tail = 0;
@@ -553,10 +554,15 @@ class TLineBuild {
     }
     return Tail;
   }
-  QStringList Finish() {
+  // The built text: the first line, and the lines below it when the new text
+  // held line breaks.
+  QString Finish(QStringList& ABelow) {
     if (FEnd > FPos) FCur += QStringView(FLine).sliced(FPos, FEnd - FPos);
+    if (FDone.isEmpty()) return std::move(FCur);
     FDone.push_back(std::move(FCur));
-    return std::move(FDone);
+    QString First = std::move(FDone.first());
+    ABelow = FDone.mid(1);
+    return First;
   }
 
  private:
@@ -599,10 +605,13 @@ class TReplaceAllUndo : public TUndo {
     FRecs.push_back(Rec);
   }
   // Writes the built lines in place of line ALine.
-  static void Write(TMemoCore& AMemo, int ALine, QStringList ALines) {
-    for (const QString& S : ALines) TMemoSearch::WrittenUnitCount += S.size();
-    AMemo.PutLine(ALine, ALines[0]);
-    if (ALines.size() > 1) AMemo.Lines().InsertRange(ALine + 1, ALines.mid(1));
+  static void Write(TMemoCore& AMemo, int ALine, TLineBuild& ABuild) {
+    QStringList Below;
+    const QString First = ABuild.Finish(Below);
+    TMemoSearch::WrittenUnitCount += First.size();
+    for (const QString& S : Below) TMemoSearch::WrittenUnitCount += S.size();
+    AMemo.PutLine(ALine, First);
+    if (!Below.isEmpty()) AMemo.Lines().InsertRange(ALine + 1, Below);
   }
   int Count() const { return static_cast<int>(FRecs.size()); }
   int NewBreaks() const { return static_cast<int>(FPieces.size()) - 1; }
@@ -679,7 +688,7 @@ class TReplaceAllUndo : public TUndo {
       const int Orig = Build.Pos() + FRecs[I].Col - static_cast<int>(Build.Current().size());
       Build.Replace(Orig, FRecs[I].OldLen, PiecesAt(FRecs[I].Col));
     }
-    Write(AMemo, Y, Build.Finish());
+    Write(AMemo, Y, Build);
   }
 
   // Puts back the original line of the group FRecs[A, B).
@@ -835,7 +844,7 @@ void Track(TPoint& P, int ALine, int ACol, int AOldLen, int ABreaks, int AEndCol
 TLineMatch NextOnLine(const TSearchPattern& APattern, const QString& ALine, const TLineBuild& ABuild, int ALimit) {
   const int Pos = ABuild.Pos();
   if (Pos >= ALimit) return {};
-  if (APattern.Expression() || Pos == 0) return APattern.Find(ALine, Pos, ALimit, true);
+  if (APattern.Expression() || !APattern.WholeWord() || Pos == 0) return APattern.Find(ALine, Pos, ALimit, true);
   const QString& Built = ABuild.Current();
   const int Before = Built.isEmpty() ? 0 : (Built.size() > 1 && Built.back().isLowSurrogate() ? 2 : 1);
   const int Len = APattern.Length();
@@ -903,7 +912,7 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
         if (!Range.Down) break;
         Match = NextOnLine(Pattern, Line, Build, qMin(Limit, Build.End()));
       }
-      TReplaceAllUndo::Write(M, Y, Build.Finish());
+      TReplaceAllUndo::Write(M, Y, Build);
       M.FCurY = LineY + Breaks;
       M.FCurX = EndCol;
       if (Range.Down) {

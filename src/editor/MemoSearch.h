@@ -93,8 +93,9 @@ class TSearchPattern {
   // down from ACol would select it (whole words and expression words look at
   // the line's characters around it).
   bool IsMatchAt(const QString& ALine, int ACol, int ALen) const;
-  // Whether this is an expression search; a plain search's length in units.
+  // Whether this is an expression search, a whole-word one; a plain search's length in units.
   bool Expression() const { return FExpression; }
+  bool WholeWord() const { return FWholeWord; }
   int Length() const;
   // UTF-16 units case-folded by plain searches ignoring case since the start
   // (the benchmark and the tests read it: each searched unit is folded once).
