@@ -294,11 +294,14 @@ void TMemoCore::BackspaceChar() {
 
 void TMemoCore::DeleteWordLeft() {
   TBlock Block(*this);
+  QString Before;  // the character before the caret, read alone
   for (;;) {
     const int X = FCurX, Y = FCurY;
     BackspaceChar();
     if ((FCurX == X && FCurY == Y) || FCurY != Y) break;
-    if (FCurX > 0 && FCurX <= FLines->LineLength(FCurY) && (*FLines)[FCurY][FCurX - 1] == u' ') break;
+    if (FCurX <= 0 || FCurX > FLines->LineLength(FCurY)) continue;
+    FLines->ReadLineSlice(FCurY, FCurX - 1, 1, Before);
+    if (Before == u' ') break;
   }
 }
 
