@@ -444,17 +444,27 @@ bool TSearchPattern::MayHoldMatch(const QString& ALine, int AFrom, int ATo) cons
 
 TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int ATo) const {
   if (!MayHoldMatch(ALine, AFrom, ATo)) return {};
-  // An ASCII part is upper-cased once; other words one by one (the locale's
-  // mapping may change their length).
+  // An ASCII part is upper-cased at once, a window of whole words at a time
+  // (growing, so that a match near the start upper-cases little); other words
+  // one by one (the locale's mapping may change their length).
   QString UpperPart;
+  int PartFrom = AFrom, PartTo = AFrom;
   bool PartUpper = false;
-  if (!FCaseSensitive && FAsciiUpper) {
-    const QStringView Part = QStringView(ALine).sliced(AFrom, ATo - AFrom);
-    PartUpper = std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.unicode() < 128; });
-    if (PartUpper) UpperPart = Upper(Part);
-  }
+  qsizetype Window = 16;
   int I = AFrom;
   while (I < ATo) {
+    if (!FCaseSensitive && FAsciiUpper && I >= PartTo) {
+      PartFrom = I;
+      PartTo = static_cast<int>(qMin<qsizetype>(ATo, I + Window));
+      while (PartTo < ATo && !IsBoundary(ALine[PartTo])) ++PartTo;  // whole words only
+      Window = qMin(2 * Window, kFoldWindow);
+      const QStringView Part = QStringView(ALine).sliced(PartFrom, PartTo - PartFrom);
+      PartUpper = std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.unicode() < 128; });
+      if (PartUpper) {
+        UpperPart = Upper(Part);
+        UpperUnitCount += Part.size();
+      }
+    }
     while (I < ATo && IsBoundary(ALine[I])) ++I;
     const int Start = I;
     while (I < ATo && !IsBoundary(ALine[I])) ++I;
@@ -462,7 +472,7 @@ TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int A
     const QStringView Word = QStringView(ALine).sliced(Start, I - Start);
     bool Hit;
     if (FCaseSensitive) Hit = FExpr->Match(Word);
-    else if (PartUpper) Hit = FExpr->Match(QStringView(UpperPart).sliced(Start - AFrom, I - Start));
+    else if (PartUpper && I <= PartTo) Hit = FExpr->Match(QStringView(UpperPart).sliced(Start - PartFrom, I - Start));
     else Hit = FExpr->Match(Upper(Word));
     if (Hit) return {Start, I - Start};
   }

@@ -100,6 +100,9 @@ class TSearchPattern {
   // UTF-16 units case-folded by plain searches ignoring case since the start
   // (the benchmark and the tests read it: each searched unit is folded once).
   static inline qint64 FoldedUnitCount = 0;
+  // UTF-16 units that expression searches ignoring case upper-cased a part
+  // at a time since the start (tests read it).
+  static inline qint64 UpperUnitCount = 0;
 
  private:
   QString FText;  // case-folded (Unicode simple folding) for a plain search ignoring case

@@ -353,6 +353,19 @@ TEST(Search, ReplaceAllOnOneLongLineWritesItOnce) {
   }
 }
 
+// An expression ignoring case on one long line upper-cases it about once over
+// a whole Replace All, not once per match.
+TEST(Search, ExpressionReplaceAllOnOneLongLineUpperCasesItOnce) {
+  TLocaleGuard Locale(PlainLocale());
+  TMemoCore Memo;
+  Load(Memo, {QStringLiteral("alpha beta ").repeated(5000)});
+  const qint64 Length = Memo.Lines().LineLength(0);
+  const qint64 Before = TSearchPattern::UpperUnitCount;
+  EXPECT_EQ(Memo.ReplaceAllInText(QStringLiteral("BET*"), QStringLiteral("x"), Opts("ed")), 5000);
+  EXPECT_LE(TSearchPattern::UpperUnitCount - Before, 3 * Length);
+  EXPECT_EQ(Memo.Lines()[0].left(16), QStringLiteral("alpha x alpha x "));
+}
+
 // Whole words and letter case outside ASCII: letters of every script, digits
 // and "_" make words; ignoring case folds by Unicode's simple folding, and a
 // match selects exactly the columns of the original text.
