@@ -8,7 +8,10 @@
 //                                 middle and end, End, typing; ms per step
 //   Measured (100 MB line, 8-core machine): a repaint 11,181 ms when the whole
 //   line was fetched and styled per row, 0.8 ms since only the visible columns
-//   are (1 GB line: 0.6 ms); Ctrl+End 12,302 ms, now 3 ms.
+//   are (1 GB line: 0.6 ms); Ctrl+End 12,302 ms, now 3 ms. Replace All rewriting
+//   the line once per match took 137.6 s on a 2 MB line (61,539 matches); one
+//   rewrite per line: 0.7-1.3 s on the 100 MB line (3,076,924 matches). 200 arrow
+//   and word moves mid-line: 35 s when each copied the line, 0.3 ms now.
 // Run under QT_QPA_PLATFORM=offscreen, one pass per process (RSS is per run).
 // The control is set up as the program's panes use it: the Pascal styler,
 // URL detection off, keywords matched ignoring case.
