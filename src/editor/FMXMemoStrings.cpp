@@ -127,6 +127,20 @@ void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   Changed();
 }
 
+void TFMXMemoStrings::InsertInLine(int AIndex, int AAt, const QString& AText) {
+  CheckIndex(AIndex);
+  Q_ASSERT(!AText.contains(u'\t'));
+  TCompactLine& Line = FLines[AIndex].Text;
+  const bool WasBorrowed = Line.IsBorrowed();
+  const int OldSize = Line.size();
+  CountLength(OldSize, -1);
+  Line.Insert(qBound(0, AAt, OldSize), AText);
+  CountLength(Line.size(), 1);
+  if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
+  LinesTouched(AIndex, AIndex + 1);
+  Changed();
+}
+
 void* TFMXMemoStrings::Objects(int AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) return nullptr;
   const TLineProp* Prop = FLines[AIndex].Prop.get();

@@ -59,6 +59,9 @@ class TFMXMemoStrings {
   // AOtherIndex; compares the stored lines in place.
   bool SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const;
   void Put(int AIndex, const QString& S);
+  // As Put with AText inserted at unit AAt (at most the line's length) of
+  // line AIndex; AText holds no tab. A long line is copied once, in place.
+  void InsertInLine(int AIndex, int AAt, const QString& AText);
   // Nothing (null) outside 0..Count-1.
   void* Objects(int AIndex) const;
   void PutObject(int AIndex, void* AObject);

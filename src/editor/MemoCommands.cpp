@@ -161,11 +161,23 @@ void TMemoCore::InsertChar(const QString& AChar) {
   if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
   int X0 = FCurX;
   const int Y0 = FCurY;
-  QString Line = (*FLines)[FCurY];
+  // Plain typing goes into the line in place: a long line is neither read
+  // nor copied through a string.
+  const bool InPlace = C != u'\t' && !FOverwrite;
+  QString Line = InPlace ? QString() : (*FLines)[FCurY];
   QString Insertion;
   bool Overwritten = false;
   int NewX = FCurX;
-  if (C != u'\t') {
+  if (InPlace) {
+    const int Length = FLines->LineLength(FCurY);
+    if (Length < FCurX) {
+      // The blanks up to a caret beyond the end are part of what is typed.
+      Insertion = Blanks(FCurX - Length);
+      X0 = Length;
+    }
+    Insertion += AChar;
+    NewX = FCurX + static_cast<int>(AChar.size());
+  } else if (C != u'\t') {
     QString Pad;
     if (Line.size() < FCurX) {
       // The blanks up to a caret beyond the end are part of what is typed:
@@ -207,7 +219,8 @@ void TMemoCore::InsertChar(const QString& AChar) {
   }
   bool Saved;
   BeginRefreshSuppressed(Saved);
-  if (Overwritten || !Insertion.isEmpty()) PutLine(FCurY, Line);
+  if (InPlace) FLines->InsertInLine(FCurY, X0, Insertion);
+  else if (Overwritten || !Insertion.isEmpty()) PutLine(FCurY, Line);
   EndRefreshSuppressed(Saved);
   FCurX = NewX;
   ScrollCaretIntoView();

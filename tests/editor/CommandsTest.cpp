@@ -442,6 +442,30 @@ TEST(Editing, BlockPasteKeepsTheCaretCellOnEveryLine) {
   EXPECT_EQ(Memo.Lines()[2], QStringLiteral("a Z"));
 }
 
+// Typing into a long line goes into it in place: the line is not read, and
+// undo and redo give back each state, whatever the characters' widths.
+TEST(Editing, TypingIntoALongLineReadsNothing) {
+  const QString Long = QStringLiteral("word ").repeated(200000);
+  TMemoCore Memo;
+  Load(Memo, {QStringLiteral("x"), Long});
+  Memo.SetCursor(500000, 1);
+  const qint64 Before = TFMXMemoStrings::ReadUnitCount;
+  Memo.InsertChar(u'a');
+  EXPECT_LE(TFMXMemoStrings::ReadUnitCount - Before, 4096);
+  EXPECT_EQ(Memo.Lines()[1], QString(Long).insert(500000, u'a'));
+  // Into a one-byte line a wide character, into a wide line a narrow one.
+  Load(Memo, {QStringLiteral("abc"), QString::fromUtf8("中x")});
+  Memo.SetCursor(1, 0);
+  Memo.InsertChar(QString::fromUtf8("😀"));
+  Memo.SetCursor(1, 1);
+  Memo.InsertChar(u'y');
+  EXPECT_EQ(Dump(Memo), QString::fromUtf8("a😀bc|中yx").toStdString());
+  while (Memo.CanUndo()) Memo.Undo();
+  EXPECT_EQ(Dump(Memo), QString::fromUtf8("abc|中x").toStdString());
+  while (Memo.CanRedo()) Memo.Redo();
+  EXPECT_EQ(Dump(Memo), QString::fromUtf8("a😀bc|中yx").toStdString());
+}
+
 TEST(Movement, ShiftArrowsExtendFromTheLastSelectionPoint) {
   TMemoCore Memo;
   Load(Memo, {"abcdef"});
