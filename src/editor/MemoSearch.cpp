@@ -605,13 +605,13 @@ class TReplaceAllUndo : public TUndo {
   // (whose first line is ALine) and records it; AChained: not the first
   // replacement of that build.
   void Replace(TLineBuild& ABuild, const QString& AOriginal, int ALine, int AOrig, int ALen, bool AChained) {
-    TRec Rec{ALine + ABuild.LinesDone(), ABuild.ColumnOf(AOrig), -1, ALen, 0, AChained};
+    TRec Rec{ALine + ABuild.LinesDone(), ABuild.ColumnOf(AOrig), -1, ALen, 0, AChained ? 1u : 0u};
     const QStringView Old = QStringView(AOriginal).sliced(AOrig, ALen);
     if (Old != FSearch) {
       Rec.OldAt = static_cast<int>(FOld.size());
       FOld += Old;
     }
-    Rec.Tail = ABuild.Replace(AOrig, ALen, PiecesAt(Rec.Col));
+    Rec.Tail = static_cast<uint32_t>(ABuild.Replace(AOrig, ALen, PiecesAt(Rec.Col)));
     FRecs.push_back(Rec);
   }
   // Writes the built lines in place of line ALine.
@@ -660,9 +660,11 @@ class TReplaceAllUndo : public TUndo {
 
  private:
   struct TRec {
-    int Line, Col, OldAt, OldLen, Tail;
-    bool Chained;
+    int Line, Col, OldAt, OldLen;
+    uint32_t Tail : 31;    // blanks trimming took from the line's end
+    uint32_t Chained : 1;  // not the first replacement on its line in its pass
   };
+  static_assert(sizeof(TRec) == 5 * sizeof(int), "a replacement record stays five words");
   QString FSearch;
   QStringList FPieces;  // the new text's lines, all but the first with their tabs expanded
   mutable QStringList FPiecesAt;  // the pieces as put in at column FPiecesCol
@@ -716,7 +718,7 @@ class TReplaceAllUndo : public TUndo {
       Text += QStringView(LineAt(R.Line)).sliced(From, R.Col - From);
       Text += OldText(R);
       From = EndColumn(R.Col);
-      Tail += R.Tail;
+      Tail += static_cast<int>(R.Tail);
     }
     Text += QStringView(LineAt(Last)).sliced(From);
     Text += memo::Blanks(Tail);
