@@ -8,7 +8,10 @@
 //                                 middle and end, End, typing; ms per step
 //   Measured (100 MB line, 8-core machine): a repaint 11,181 ms when the whole
 //   line was fetched and styled per row, 0.8 ms since only the visible columns
-//   are (1 GB line: 0.6 ms); Ctrl+End 12,302 ms, now 3 ms.
+//   are (1 GB line: 0.6 ms); Ctrl+End 12,302 ms, now 3 ms. Replace All rewriting
+//   the line once per match took 137.6 s on a 2 MB line (61,539 matches); one
+//   rewrite per line: 0.7-1.3 s on the 100 MB line (3,076,924 matches). 200 arrow
+//   and word moves mid-line: 35 s when each copied the line, 0.3 ms now.
 // Run under QT_QPA_PLATFORM=offscreen, one pass per process (RSS is per run).
 // The control is set up as the program's panes use it: the Pascal styler,
 // URL detection off, keywords matched ignoring case.
@@ -99,12 +102,12 @@ int Generate(long ALines, const char* APath) {
 
 // One keystroke as the peers send it. Until the control handles key events
 // itself, the character goes in through the command the key runs.
-void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText) {
+void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText, Qt::KeyboardModifiers AMods = Qt::NoModifier) {
   const int Before = AMemo.Lines().Count() > 0 ? AMemo.Lines().LineLength(AMemo.CurY()) : 0;
   const int Line = AMemo.CurY();
-  QKeyEvent Press(QEvent::KeyPress, AKey, Qt::NoModifier, AText);
+  QKeyEvent Press(QEvent::KeyPress, AKey, AMods, AText);
   QCoreApplication::sendEvent(&AMemo, &Press);
-  QKeyEvent Release(QEvent::KeyRelease, AKey, Qt::NoModifier, AText);
+  QKeyEvent Release(QEvent::KeyRelease, AKey, AMods, AText);
   QCoreApplication::sendEvent(&AMemo, &Release);
   if (AMemo.CurY() == Line && AMemo.Lines().LineLength(Line) == Before)
     for (QChar C : AText) AMemo.InsertChar(C);
@@ -296,11 +299,35 @@ int LongLine(int AMegabytes) {
   Memo.KeyHome(false, true);
   View->repaint();
   Flush();
+  // Caret moves in the middle of the line: 200 arrows and word moves.
+  Memo.SetCurX(Memo.Lines().LineLength(0) / 2);
+  T.start();
+  for (int I = 0; I < 50; ++I) {
+    Key(Memo, Qt::Key_Right, QString());
+    Key(Memo, Qt::Key_Left, QString());
+    Key(Memo, Qt::Key_Right, QString(), Qt::ControlModifier);
+    Key(Memo, Qt::Key_Left, QString(), Qt::ControlModifier);
+  }
+  Out("long_200_moves_ms", Ms(T));
+  Memo.KeyHome(false, true);
   T.start();
   Key(Memo, Qt::Key_X, QStringLiteral("x"));
   View->repaint();
   Flush();
   Out("long_type_ms", Ms(T));
+  // Replace All of a word with one match every 66 characters, one undo step.
+  T.start();
+  const long Replaced = Memo.ReplaceAllInText(QStringLiteral("Counter"), QStringLiteral("Tally"),
+                                              {TQorFMXFindDialogOption::fdoCaseSensitive, TQorFMXFindDialogOption::fdoDown});
+  View->repaint();
+  Flush();
+  Out("long_replace_all_ms", Ms(T));
+  OutL("long_replacements", Replaced);
+  T.start();
+  Memo.Undo();
+  View->repaint();
+  Flush();
+  Out("long_replace_all_undo_ms", Ms(T));
   OutL("long_hwm_kb", ProcStatusKb("VmHWM"));
   return 0;
 }

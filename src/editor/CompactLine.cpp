@@ -39,6 +39,43 @@ TCompactLine::TCompactLine(QStringView AText) {
   }
 }
 
+void TCompactLine::Insert(int AAt, QStringView AText) {
+  Q_ASSERT(AAt >= 0 && static_cast<uint32_t>(AAt) <= FSize);
+  if (AText.isEmpty()) return;
+  const uint32_t At = static_cast<uint32_t>(AAt), Add = static_cast<uint32_t>(AText.size());
+  const uint32_t N = FSize + Add;
+  const bool Wide = FWide || !FitsLatin1(AText);
+  const char16_t* T = AText.utf16();
+  void* Data;
+  if (Wide) {
+    auto* Units = static_cast<char16_t*>(std::malloc(N * sizeof(char16_t)));
+    if (!Units) throw std::bad_alloc();
+    if (FWide) {
+      const auto* Old = static_cast<const char16_t*>(FData);
+      std::memcpy(Units, Old, At * sizeof(char16_t));
+      std::memcpy(Units + At + Add, Old + At, (FSize - At) * sizeof(char16_t));
+    } else {
+      const auto* Old = static_cast<const unsigned char*>(FData);
+      for (uint32_t I = 0; I < At; ++I) Units[I] = Old[I];
+      for (uint32_t I = At; I < FSize; ++I) Units[I + Add] = Old[I];
+    }
+    std::memcpy(Units + At, T, Add * sizeof(char16_t));
+    Data = Units;
+  } else {
+    auto* Bytes = static_cast<unsigned char*>(std::malloc(N));
+    if (!Bytes) throw std::bad_alloc();
+    const auto* Old = static_cast<const unsigned char*>(FData);
+    if (At > 0) std::memcpy(Bytes, Old, At);
+    if (FSize > At) std::memcpy(Bytes + At + Add, Old + At, FSize - At);
+    for (uint32_t I = 0; I < Add; ++I) Bytes[At + I] = static_cast<unsigned char>(T[I]);
+    Data = Bytes;
+  }
+  Free();
+  FData = Data;
+  FSize = N;
+  FWide = Wide;
+}
+
 TCompactLine TCompactLine::Borrow(const char* AData, qsizetype ASize) {
   Q_ASSERT(ASize >= 0 && ASize <= std::numeric_limits<int>::max());
   TCompactLine R;

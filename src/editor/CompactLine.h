@@ -46,6 +46,9 @@ class TCompactLine {
   // Replaces ATo's content with ALength characters from AFrom (clamped to the
   // line), reading no more of the line than that.
   void ReadSliceInto(int AFrom, int ALength, QString& ATo) const;
+  // Inserts AText at unit AAt (0..size()): the line is copied once into its
+  // new buffer, never through a string.
+  void Insert(int AAt, QStringView AText);
   // Same characters, compared in place (no string is made).
   bool SameText(const TCompactLine& AOther) const;
 

@@ -25,17 +25,20 @@ void TFMXMemoStrings::CheckIndex(int AIndex) const {
 
 QString TFMXMemoStrings::Strings(int AIndex) const {
   CheckIndex(AIndex);
+  ReadUnitCount += FLines[AIndex].Text.size();
   return FLines[AIndex].Text.ToString();
 }
 
 void TFMXMemoStrings::ReadLine(int AIndex, QString& ATo) const {
   CheckIndex(AIndex);
   FLines[AIndex].Text.ReadInto(ATo);
+  ReadUnitCount += ATo.size();
 }
 
 void TFMXMemoStrings::ReadLineSlice(int AIndex, int AFrom, int ALength, QString& ATo) const {
   CheckIndex(AIndex);
   FLines[AIndex].Text.ReadSliceInto(AFrom, ALength, ATo);
+  ReadUnitCount += ATo.size();
 }
 
 void TFMXMemoStrings::MarkSynced(quint64 AMark) {
@@ -118,6 +121,20 @@ void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   const int OldSize = Line.size();
   CountLength(OldSize, -1);
   Line = TCompactLine(Prepare(S));
+  CountLength(Line.size(), 1);
+  if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
+  LinesTouched(AIndex, AIndex + 1);
+  Changed();
+}
+
+void TFMXMemoStrings::InsertInLine(int AIndex, int AAt, const QString& AText) {
+  CheckIndex(AIndex);
+  Q_ASSERT(!AText.contains(u'\t'));
+  TCompactLine& Line = FLines[AIndex].Text;
+  const bool WasBorrowed = Line.IsBorrowed();
+  const int OldSize = Line.size();
+  CountLength(OldSize, -1);
+  Line.Insert(qBound(0, AAt, OldSize), AText);
   CountLength(Line.size(), 1);
   if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
   LinesTouched(AIndex, AIndex + 1);

@@ -52,10 +52,16 @@ class TFMXMemoStrings {
   // Copies ALength characters of the line from AFrom (clamped to the line)
   // into ATo; a very long line is not read whole.
   void ReadLineSlice(int AIndex, int AFrom, int ALength, QString& ATo) const;
+  // Characters handed out by Strings, ReadLine and ReadLineSlice since the
+  // start (tests read it: a caret move on a long line reads only around the caret).
+  static inline qint64 ReadUnitCount = 0;
   // True when line AIndex holds the same characters as AOther's line
   // AOtherIndex; compares the stored lines in place.
   bool SameLine(int AIndex, const TFMXMemoStrings& AOther, int AOtherIndex) const;
   void Put(int AIndex, const QString& S);
+  // As Put with AText inserted at unit AAt (at most the line's length) of
+  // line AIndex; AText holds no tab. A long line is copied once, in place.
+  void InsertInLine(int AIndex, int AAt, const QString& AText);
   // Nothing (null) outside 0..Count-1.
   void* Objects(int AIndex) const;
   void PutObject(int AIndex, void* AObject);

@@ -47,7 +47,8 @@ bool TMemoCore::RemoveSelection() {
   // A start beyond its line's end counts as padded to it, as the caret would
   // have padded it: the text after the selection lands at column SX.
   QString Head = (*FLines)[SY].left(SX);
-  if (Head.size() < SX) Head += Blanks(SX - static_cast<int>(Head.size()));
+  const int Pad = SX - static_cast<int>(Head.size());
+  if (Pad > 0) Head += Blanks(Pad);
   QString Joined = Head + (*FLines)[EY].mid(EX);
   if (FTrimTrailingSpaces) Joined = TrimRightBlanks(Joined);
   bool Saved;
@@ -72,7 +73,9 @@ bool TMemoCore::RemoveSelection() {
   EndRefreshSuppressed(Saved);
   ScrollCaretIntoView();
   UpdateScrollBars();
-  FUndoList->Add(std::make_unique<TDeleteBufUndo>(CaretX, CaretY, FCurX, FCurY, Removed, SX, SY, EX, EY));
+  auto Step = std::make_unique<TDeleteBufUndo>(CaretX, CaretY, FCurX, FCurY, Removed, SX, SY, EX, EY);
+  Step->SetPad(Pad);
+  FUndoList->Add(std::move(Step));
   return true;
 }
 
@@ -84,19 +87,22 @@ void TMemoCore::DeleteSelection() {
 void TMemoCore::InsertPlain(const QString& AValue, int AX, int AY, bool& ARemoved) {
   // Tabs reach the next tab stop of the column where their piece lands.
   const bool Block = FSelectionMode == TSelectionMode::smBlock;
-  QStringList Pieces = memo::SplitPieces(AValue);
+  const QStringList Raw = memo::SplitPieces(AValue);
+  QStringList Pieces = Raw;
   for (qsizetype I = 0; I < Pieces.size(); ++I) Pieces[I] = ExpandTabs(Pieces[I], FTabSize, I == 0 || Block ? AX : 0);
   const QString& Value = Pieces.first();
   QString Line = (*FLines)[AY];
   if (Line.size() < AX) Line += Blanks(AX - static_cast<int>(Line.size()));
   if (FSelectionMode == TSelectionMode::smBlock && Pieces.size() > 1) {
-    // Column block: each piece at the caret column of successive lines.
+    // Column block: each piece at the caret's cell on successive lines.
+    const int Cell = CellOfColumn(AY, AX);
     for (int I = 0; I + 1 < Pieces.size(); ++I) {
       const int Y = AY + I;
       if (Y >= FLines->Count()) FLines->Add(QString());
+      const int X = I == 0 ? AX : ColumnAtCell(Y, Cell);
       QString L = (*FLines)[Y];
-      if (L.size() < AX) L += Blanks(AX - static_cast<int>(L.size()));
-      PutLine(Y, L.left(AX) + Pieces[I] + L.mid(AX));
+      if (L.size() < X) L += Blanks(X - static_cast<int>(L.size()));
+      PutLine(Y, L.left(X) + (X == AX ? Pieces[I] : ExpandTabs(Raw[I], FTabSize, X)) + L.mid(X));
     }
     ARemoved = false;
     return;
@@ -155,11 +161,23 @@ void TMemoCore::InsertChar(const QString& AChar) {
   if (FCurY >= FLines->Count()) FCurY = FLines->Count() - 1;
   int X0 = FCurX;
   const int Y0 = FCurY;
-  QString Line = (*FLines)[FCurY];
+  // Plain typing goes into the line in place: a long line is neither read
+  // nor copied through a string.
+  const bool InPlace = C != u'\t' && !FOverwrite;
+  QString Line = InPlace ? QString() : (*FLines)[FCurY];
   QString Insertion;
   bool Overwritten = false;
   int NewX = FCurX;
-  if (C != u'\t') {
+  if (InPlace) {
+    const int Length = FLines->LineLength(FCurY);
+    if (Length < FCurX) {
+      // The blanks up to a caret beyond the end are part of what is typed.
+      Insertion = Blanks(FCurX - Length);
+      X0 = Length;
+    }
+    Insertion += AChar;
+    NewX = FCurX + static_cast<int>(AChar.size());
+  } else if (C != u'\t') {
     QString Pad;
     if (Line.size() < FCurX) {
       // The blanks up to a caret beyond the end are part of what is typed:
@@ -188,13 +206,21 @@ void TMemoCore::InsertChar(const QString& AChar) {
       Line += Insertion;
     }
   } else {
-    Insertion = Blanks(FTabSize);
-    Line.insert(FCurX, Insertion);
+    // As a character: blanks up to a caret beyond the end go with the tab.
+    QString Pad;
+    if (Line.size() < FCurX) {
+      Pad = Blanks(FCurX - static_cast<int>(Line.size()));
+      X0 = static_cast<int>(Line.size());
+      Line += Pad;
+    }
+    Line.insert(FCurX, Blanks(FTabSize));
+    Insertion = Pad + Blanks(FTabSize);
     NewX = FCurX + FTabSize;
   }
   bool Saved;
   BeginRefreshSuppressed(Saved);
-  if (Overwritten || !Insertion.isEmpty()) PutLine(FCurY, Line);
+  if (InPlace) FLines->InsertInLine(FCurY, X0, Insertion);
+  else if (Overwritten || !Insertion.isEmpty()) PutLine(FCurY, Line);
   EndRefreshSuppressed(Saved);
   FCurX = NewX;
   ScrollCaretIntoView();
@@ -243,15 +269,17 @@ void TMemoCore::DeleteChar(int AX0, int AY0) {
     } else if (FCurY + 1 < FLines->Count()) {
       // The join point is the caret, so that Undo splits the line where it was
       // joined (a caret beyond the end pads the line first).
-      if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+      const int Pad = FCurX - static_cast<int>(Line.size());
+      if (Pad > 0) Line += Blanks(Pad);
       PutLine(FCurY, Line + (*FLines)[FCurY + 1]);
       const bool WasInternal = FInternalDelete;
       FInternalDelete = true;
       FLines->DeleteRange(FCurY + 1, 1);
       FInternalDelete = WasInternal;
       FModified = true;
-      FUndoList->Add(std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, QStringLiteral("\r"),
-                                                       FromBackspace));
+      auto Step = std::make_unique<TDeleteCharUndo>(AX0, AY0, FCurX, FCurY, QStringLiteral("\r"), FromBackspace);
+      Step->SetPad(Pad);
+      FUndoList->Add(std::move(Step));
     }
   }
   ClearSelection();
@@ -279,11 +307,14 @@ void TMemoCore::BackspaceChar() {
 
 void TMemoCore::DeleteWordLeft() {
   TBlock Block(*this);
+  QString Before;  // the character before the caret, read alone
   for (;;) {
     const int X = FCurX, Y = FCurY;
     BackspaceChar();
     if ((FCurX == X && FCurY == Y) || FCurY != Y) break;
-    if (FCurX > 0 && FCurX <= FLines->LineLength(FCurY) && (*FLines)[FCurY][FCurX - 1] == u' ') break;
+    if (FCurX <= 0 || FCurX > FLines->LineLength(FCurY)) continue;
+    FLines->ReadLineSlice(FCurY, FCurX - 1, 1, Before);
+    if (Before == u' ') break;
   }
 }
 
@@ -366,9 +397,16 @@ void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
     BeginRefreshSuppressed(Saved);
     const QString Pad = SmartTabIndent();
     if (!Pad.isEmpty() && FCurY < FLines->Count()) {
-      const int X0 = FCurX, Y0 = FCurY;
+      int X0 = FCurX;
+      const int Y0 = FCurY;
       QString Line = (*FLines)[FCurY];
-      if (Line.size() < FCurX) Line += Blanks(FCurX - static_cast<int>(Line.size()));
+      QString Typed = Pad;
+      if (Line.size() < FCurX) {
+        // Blanks up to a caret beyond the end go with the indent.
+        Typed.prepend(Blanks(FCurX - static_cast<int>(Line.size())));
+        X0 = static_cast<int>(Line.size());
+        Line += Blanks(FCurX - X0);
+      }
       // The rest of the line is kept as it is (not right-trimmed), so that
       // Undo, which removes the blanks, gives back the line exactly.
       PutLine(FCurY, Line.left(FCurX) + Pad + Line.mid(FCurX));
@@ -376,7 +414,7 @@ void TMemoCore::InsertTab(bool AShift, bool ACtrl) {
       DoCursorChange();
       ScrollCaretIntoView();
       FModified = true;
-      FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Pad));
+      FUndoList->Add(std::make_unique<TInsertCharUndo>(X0, Y0, FCurX, FCurY, Typed));
     } else {
       InsertChar(u'\t');
       Invalidate();
@@ -495,6 +533,35 @@ QString TMemoCore::GetTrimmedLine(int ALine) const {
 
 // ---- caret movement -----------------------------------------------------------------------
 
+namespace {
+
+// One line's characters read a slice at a time around the columns asked for,
+// so that a caret move on a very long line reads only what it walks over.
+class TLineReader {
+ public:
+  TLineReader(const TFMXMemoStrings& ALines, int ALine, int ALength)
+      : FLines(ALines), FLine(ALine), FLength(ALength) {}
+  int Length() const { return FLength; }
+  QChar operator[](int AX) {
+    if (AX < FFrom || AX >= FFrom + FSlice.size()) Load(AX);
+    return FSlice[AX - FFrom];
+  }
+
+ private:
+  const TFMXMemoStrings& FLines;
+  int FLine, FLength, FFrom = 0, FSize = 128;
+  QString FSlice;
+
+  void Load(int AX) {
+    // Each further read takes a larger slice, so a long walk reads its span once or twice.
+    FSize = qMin(FSize * 2, 1 << 16);
+    FFrom = qBound(0, AX - FSize / 2, qMax(0, FLength - FSize));
+    FLines.ReadLineSlice(FLine, FFrom, qMin(FSize, FLength - FFrom), FSlice);
+  }
+};
+
+}  // namespace
+
 void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
   BlockUpdate();
   const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
@@ -512,7 +579,7 @@ void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
         ScrollCaretIntoView();
         if (FCaretVisible) UpdateCaret(true);
       }
-    } else if (FCurX >= GetTrimmedLine(FCurY).size() && FCurY < FLines->Count() - 1) {
+    } else if (FCurX >= TrimmedLength(FCurY) && FCurY < FLines->Count() - 1) {
       FCurX = 0;
       SetCurY(FCurY + 1);
       SetCurX(0);
@@ -520,7 +587,7 @@ void TMemoCore::MoveCaret(int ADX, int ADY, bool AShift, bool ACtrl) {
       SetCurX(FCurX + ADX);
     }
     if (ADY != 0 && ADX == 0 && !FAutoExpand)
-      SetCurX(qMin<int>(FCurX, GetTrimmedLine(FCurY).size()));
+      SetCurX(qMin(FCurX, TrimmedLength(FCurY)));
   }
   if (Extend) ExtendSelection();
   else ClearSelection();
@@ -533,9 +600,10 @@ void TMemoCore::WordLeft() {
   bool Saved;
   BeginRefreshSuppressed(Saved);
   SetCurX(FCurX - 1);
-  const QString S = GetTrimmedLine(FCurY);
-  int X = qMin<int>(FCurX, S.size());
-  while (X > 0 && !(IsDelimiter(S[X - 1]) && X < S.size() && S[X] != u' ')) --X;
+  TLineReader S(*FLines, FCurY, TrimmedLength(FCurY));
+  const int L = S.Length();
+  int X = qMin(FCurX, L);
+  while (X > 0 && !(IsDelimiter(S[X - 1]) && X < L && S[X] != u' ')) --X;
   if (X != FCurX) SetCurX(X);
   EndRefreshSuppressed(Saved);
 }
@@ -543,8 +611,8 @@ void TMemoCore::WordLeft() {
 void TMemoCore::WordRight() {
   bool Saved;
   BeginRefreshSuppressed(Saved);
-  const QString S = GetTrimmedLine(FCurY);
-  const int L = static_cast<int>(S.size());
+  TLineReader S(*FLines, FCurY, TrimmedLength(FCurY));
+  const int L = S.Length();
   int X = FCurX + 1;
   while (X < L && !(IsDelimiter(S[X - 1]) && S[X] != u' ')) ++X;
   if (X > L && FCurY < FLines->Count() - 1) {
@@ -565,9 +633,10 @@ void TMemoCore::KeyHome(bool AShift, bool ACtrl) {
   }
   const bool Extend = AShift && FCurX == FPrevSelX && FCurY == FPrevSelY;
   if (FEnhancedHomeKey && FCurY < FLines->Count()) {
-    const QString& S = (*FLines)[FCurY];
-    int C = qBound(0, FCurX - 1, static_cast<int>(S.size()));
-    while (C > 0 && !(S[C - 1] == u' ' && C < S.size() && S[C] != u' ')) --C;
+    TLineReader S(*FLines, FCurY, FLines->LineLength(FCurY));
+    const int L = S.Length();
+    int C = qBound(0, FCurX - 1, L);
+    while (C > 0 && !(S[C - 1] == u' ' && C < L && S[C] != u' ')) --C;
     SetCurX(C);
   } else {
     SetCurX(0);

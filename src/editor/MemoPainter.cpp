@@ -136,8 +136,10 @@ void TMemoPainter::SelectedColumns(int ALine, bool AFocused, int& AFrom, int& AT
   }
   if (ALine < SY || ALine > EY) return;
   if (FMemo.SelectionMode() == TSelectionMode::smBlock) {
-    AFrom = std::min(SX, EX);
-    ATo = std::max(SX, EX);
+    // The same cells on every line: the columns standing there on this one.
+    const int CellS = FMemo.CellOfColumn(SY, SX), CellE = FMemo.CellOfColumn(EY, EX);
+    AFrom = FMemo.ColumnAtCell(ALine, std::min(CellS, CellE));
+    ATo = FMemo.ColumnAtCell(ALine, std::max(CellS, CellE));
     return;
   }
   AFrom = ALine == SY ? SX : 0;

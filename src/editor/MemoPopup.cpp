@@ -377,7 +377,7 @@ void TQorFMXMemo::ShowCompletionList() {
   FListBox->setCurrentRow(FCompletion.ItemIndex());
   FListBox->setUpdatesEnabled(true);
 
-  const TRectD Cell = CellRect(FCurX - FLeftCol, FCurY - FTopLine);
+  const TRectD Cell = CellRect(CellOfColumn(FCurY, FCurX) - FLeftCol, FCurY - FTopLine);
   const QPoint CaretTop = mapToGlobal(QPoint(qRound(Cell.Left + 1), qRound(Cell.Top + 1)));
   const QPoint At = CaretTop + QPoint(0, qRound(FCellSize.H));
   int H = FAutoCompletion.Height();

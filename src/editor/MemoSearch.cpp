@@ -444,17 +444,27 @@ bool TSearchPattern::MayHoldMatch(const QString& ALine, int AFrom, int ATo) cons
 
 TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int ATo) const {
   if (!MayHoldMatch(ALine, AFrom, ATo)) return {};
-  // An ASCII part is upper-cased once; other words one by one (the locale's
-  // mapping may change their length).
+  // An ASCII part is upper-cased at once, a window of whole words at a time
+  // (growing, so that a match near the start upper-cases little); other words
+  // one by one (the locale's mapping may change their length).
   QString UpperPart;
+  int PartFrom = AFrom, PartTo = AFrom;
   bool PartUpper = false;
-  if (!FCaseSensitive && FAsciiUpper) {
-    const QStringView Part = QStringView(ALine).sliced(AFrom, ATo - AFrom);
-    PartUpper = std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.unicode() < 128; });
-    if (PartUpper) UpperPart = Upper(Part);
-  }
+  qsizetype Window = 16;
   int I = AFrom;
   while (I < ATo) {
+    if (!FCaseSensitive && FAsciiUpper && I >= PartTo) {
+      PartFrom = I;
+      PartTo = static_cast<int>(qMin<qsizetype>(ATo, I + Window));
+      while (PartTo < ATo && !IsBoundary(ALine[PartTo])) ++PartTo;  // whole words only
+      Window = qMin(2 * Window, kFoldWindow);
+      const QStringView Part = QStringView(ALine).sliced(PartFrom, PartTo - PartFrom);
+      PartUpper = std::all_of(Part.begin(), Part.end(), [](QChar C) { return C.unicode() < 128; });
+      if (PartUpper) {
+        UpperPart = Upper(Part);
+        UpperUnitCount += Part.size();
+      }
+    }
     while (I < ATo && IsBoundary(ALine[I])) ++I;
     const int Start = I;
     while (I < ATo && !IsBoundary(ALine[I])) ++I;
@@ -462,7 +472,7 @@ TLineMatch TSearchPattern::FindExpression(const QString& ALine, int AFrom, int A
     const QStringView Word = QStringView(ALine).sliced(Start, I - Start);
     bool Hit;
     if (FCaseSensitive) Hit = FExpr->Match(Word);
-    else if (PartUpper) Hit = FExpr->Match(QStringView(UpperPart).sliced(Start - AFrom, I - Start));
+    else if (PartUpper && I <= PartTo) Hit = FExpr->Match(QStringView(UpperPart).sliced(Start - PartFrom, I - Start));
     else Hit = FExpr->Match(Upper(Word));
     if (Hit) return {Start, I - Start};
   }
@@ -487,6 +497,8 @@ bool TSearchPattern::IsMatchAt(const QString& ALine, int ACol, int ALen) const {
   }
   return Match.Col == ACol && Match.Len == ALen;
 }
+
+int TSearchPattern::Length() const { return static_cast<int>(FText.size()); }
 
 // ---- Replace All's undo step -----------------------------------------------------------------
 
@@ -516,33 +528,107 @@ class TBulkEdit {
 
 }  // namespace
 
+// The text of one line after replacements on it, built in one pass over its
+// original text: each replacement takes the match out, puts the new text in
+// and (with trimming) takes the blanks off the end of what follows, as the
+// same edits made one after another would, and the lines are written once.
+class TLineBuild {
+ public:
+  TLineBuild(const QString& ALine, bool ATrim) : FLine(ALine), FEnd(static_cast<int>(ALine.size())), FTrim(ATrim) {}
+  // Original columns up to FPos are built; the original text from there
+  // up to End() follows them on the line.
+  int Pos() const { return FPos; }
+  int End() const { return FEnd; }
+  // Lines finished before the one being built, and that line's text so far.
+  int LinesDone() const { return static_cast<int>(FDone.size()); }
+  const QString& Current() const { return FCur; }
+  // The column that original column AOrig (>= Pos) has on the line being built.
+  int ColumnOf(int AOrig) const { return static_cast<int>(FCur.size()) + AOrig - FPos; }
+  // Replaces ALen characters at original column AOrig (>= Pos) by the pieces;
+  // answers how many blanks trimming took from the line's end.
+  int Replace(int AOrig, int ALen, const QStringList& APieces) {
+    if (FCur.isEmpty() && FDone.isEmpty()) FCur.reserve(FLine.size() + APieces[0].size() - ALen + 16);
+    FCur += QStringView(FLine).sliced(FPos, AOrig - FPos);
+    FPos = AOrig + ALen;
+    int Tail = 0;
+    if (FTrim) {
+      int E = FEnd;
+      while (E > FPos && FLine[E - 1] == u' ') --E;
+      Tail = FEnd - E;
+      FEnd = E;
+    }
+    FCur += APieces[0];
+    for (qsizetype I = 1; I < APieces.size(); ++I) {
+      FDone.push_back(std::move(FCur));
+      FCur = APieces[I];
+    }
+    return Tail;
+  }
+  // The built text: the first line, and the lines below it when the new text
+  // held line breaks.
+  QString Finish(QStringList& ABelow) {
+    if (FEnd > FPos) FCur += QStringView(FLine).sliced(FPos, FEnd - FPos);
+    if (FDone.isEmpty()) return std::move(FCur);
+    FDone.push_back(std::move(FCur));
+    QString First = std::move(FDone.first());
+    ABelow = FDone.mid(1);
+    return First;
+  }
+
+ private:
+  const QString& FLine;
+  int FPos = 0, FEnd;
+  bool FTrim;
+  QString FCur;
+  QStringList FDone;
+};
+
 // Every replacement of one Replace All, undone and redone as one step. A
 // replacement keeps its place, the replaced text (only where it differs from
 // the search text) and the blanks that trimming took from the line's end.
+// The replacements made on one line in one pass form a group, undone and
+// redone with one rewrite of that line.
 class TReplaceAllUndo : public TUndo {
  public:
+  // Tabs in ANew reach the next tab stop from where they land: the first
+  // line of the new text from the replaced column, the others from column 0.
   TReplaceAllUndo(const TMemoCore& AMemo, const QString& ASearch, const QString& ANew)
       : TUndo(AMemo.CurX(), AMemo.CurY(), AMemo.CurX(), AMemo.CurY(), ANew), FSearch(ASearch),
-        FPieces(memo::SplitPieces(ANew)), FTrim(AMemo.TrimTrailingSpaces()),
-        FSelBefore{AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()} {}
+        FPieces(memo::SplitPieces(ANew)), FTabSize(AMemo.TabSize()), FTrim(AMemo.TrimTrailingSpaces()),
+        FSelBefore{AMemo.SelStartX(), AMemo.SelStartY(), AMemo.SelEndX(), AMemo.SelEndY()} {
+    FFirstTabs = FPieces[0].contains(u'\t');
+    for (qsizetype I = 1; I < FPieces.size(); ++I) FPieces[I] = memo::ExpandTabs(FPieces[I], FTabSize);
+  }
 
-  // Replaces ALen characters at (ACol, ALine) and records it.
-  void Replace(TMemoCore& AMemo, int ALine, int ACol, int ALen) {
-    const QString Line = AMemo.Lines()[ALine];
-    const QStringView Old = QStringView(Line).sliced(ACol, ALen);
-    TRec Rec{ALine, ACol, -1, ALen, 0};
+  bool Trim() const { return FTrim; }
+  // Replaces ALen characters at original column AOrig of the line being built
+  // (whose first line is ALine) and records it; AChained: not the first
+  // replacement of that build.
+  void Replace(TLineBuild& ABuild, const QString& AOriginal, int ALine, int AOrig, int ALen, bool AChained) {
+    TRec Rec{ALine + ABuild.LinesDone(), ABuild.ColumnOf(AOrig), -1, ALen, 0, AChained ? 1u : 0u};
+    const QStringView Old = QStringView(AOriginal).sliced(AOrig, ALen);
     if (Old != FSearch) {
       Rec.OldAt = static_cast<int>(FOld.size());
       FOld += Old;
     }
-    Rec.Tail = Apply(AMemo, Rec, Line);
+    Rec.Tail = static_cast<uint32_t>(ABuild.Replace(AOrig, ALen, PiecesAt(Rec.Col)));
     FRecs.push_back(Rec);
+  }
+  // Writes the built lines in place of line ALine.
+  static void Write(TMemoCore& AMemo, int ALine, TLineBuild& ABuild) {
+    QStringList Below;
+    const QString First = ABuild.Finish(Below);
+    TMemoSearch::WrittenUnitCount += First.size();
+    for (const QString& S : Below) TMemoSearch::WrittenUnitCount += S.size();
+    AMemo.PutLine(ALine, First);
+    if (!Below.isEmpty()) AMemo.Lines().InsertRange(ALine + 1, Below);
   }
   int Count() const { return static_cast<int>(FRecs.size()); }
   int NewBreaks() const { return static_cast<int>(FPieces.size()) - 1; }
-  // The column after the inserted text.
+  // The column after the text inserted at ACol.
   int EndColumn(int ACol) const {
-    return FPieces.size() > 1 ? static_cast<int>(FPieces.last().size()) : ACol + static_cast<int>(FPieces[0].size());
+    return FPieces.size() > 1 ? static_cast<int>(FPieces.last().size())
+                              : ACol + static_cast<int>(PiecesAt(ACol)[0].size());
   }
   void Finish(const TMemoCore& AMemo) {
     FUndoCurX = AMemo.CurX();
@@ -553,59 +639,92 @@ class TReplaceAllUndo : public TUndo {
  protected:
   void PerformUndo() override {
     TBulkEdit Bulk(*Memo);
-    for (auto It = FRecs.rbegin(); It != FRecs.rend(); ++It) Revert(*Memo, *It);
+    for (size_t B = FRecs.size(); B > 0;) {
+      size_t A = B - 1;
+      while (A > 0 && FRecs[A].Chained) --A;
+      Revert(*Memo, A, B);
+      B = A;
+    }
     Done(FSelBefore);
   }
   void PerformRedo() override {
     TBulkEdit Bulk(*Memo);
-    for (const TRec& Rec : FRecs) Apply(*Memo, Rec, Memo->Lines()[Rec.Line]);
+    for (size_t A = 0; A < FRecs.size();) {
+      size_t B = A + 1;
+      while (B < FRecs.size() && FRecs[B].Chained) ++B;
+      Apply(*Memo, A, B);
+      A = B;
+    }
     Done(FSelAfter);
   }
 
  private:
   struct TRec {
-    int Line, Col, OldAt, OldLen, Tail;
+    int Line, Col, OldAt, OldLen;
+    uint32_t Tail : 31;    // blanks trimming took from the line's end
+    uint32_t Chained : 1;  // not the first replacement on its line in its pass
   };
+  static_assert(sizeof(TRec) == 5 * sizeof(int), "a replacement record stays five words");
   QString FSearch;
-  QStringList FPieces;
+  QStringList FPieces;  // the new text's lines, all but the first with their tabs expanded
+  mutable QStringList FPiecesAt;  // the pieces as put in at column FPiecesCol
+  mutable int FPiecesCol = -1;
+  int FTabSize;
+  bool FFirstTabs;  // the first piece holds tabs: it depends on the column
   bool FTrim;
+
+  const QStringList& PiecesAt(int ACol) const {
+    if (!FFirstTabs) return FPieces;
+    if (ACol != FPiecesCol) {
+      FPiecesAt = FPieces;
+      FPiecesAt[0] = memo::ExpandTabs(FPieces[0], FTabSize, ACol);
+      FPiecesCol = ACol;
+    }
+    return FPiecesAt;
+  }
   std::array<int, 4> FSelBefore, FSelAfter{};
   std::vector<TRec> FRecs;
   QString FOld;  // replaced texts that differ from the search text, one after another
 
-  QString OldText(const TRec& ARec) const {
-    return ARec.OldAt < 0 ? FSearch : FOld.mid(ARec.OldAt, ARec.OldLen);
+  QStringView OldText(const TRec& ARec) const {
+    return ARec.OldAt < 0 ? QStringView(FSearch) : QStringView(FOld).sliced(ARec.OldAt, ARec.OldLen);
   }
 
-  // As removing the match and inserting the new text would: with trimming on,
-  // blanks at the end of the rest of the line go. Answers how many went.
-  // Line is the text of line ARec.Line as it stands.
-  int Apply(TMemoCore& AMemo, const TRec& ARec, const QString& Line) const {
-    TFMXMemoStrings& Lines = AMemo.Lines();
-    QString Rest = Line.mid(ARec.Col + ARec.OldLen);
-    int Tail = 0;
-    if (FTrim) {
-      const QString Trimmed = memo::TrimRightBlanks(Rest);
-      Tail = static_cast<int>(Rest.size() - Trimmed.size());
-      Rest = Trimmed;
+  // Redoes the group FRecs[A, B) on the line it started on.
+  void Apply(TMemoCore& AMemo, size_t A, size_t B) const {
+    const int Y = FRecs[A].Line;
+    QString Line;
+    AMemo.Lines().ReadLine(Y, Line);
+    TLineBuild Build(Line, FTrim);
+    for (size_t I = A; I < B; ++I) {
+      const int Orig = Build.Pos() + FRecs[I].Col - static_cast<int>(Build.Current().size());
+      Build.Replace(Orig, FRecs[I].OldLen, PiecesAt(FRecs[I].Col));
     }
-    if (FPieces.size() == 1) {
-      AMemo.PutLine(ARec.Line, Line.left(ARec.Col) + FPieces[0] + Rest);
-    } else {
-      QStringList Below = FPieces.mid(1);
-      Below.last() += Rest;
-      AMemo.PutLine(ARec.Line, Line.left(ARec.Col) + FPieces[0]);
-      Lines.InsertRange(ARec.Line + 1, Below);
-    }
-    return Tail;
+    Write(AMemo, Y, Build);
   }
 
-  void Revert(TMemoCore& AMemo, const TRec& ARec) const {
+  // Puts back the original line of the group FRecs[A, B).
+  void Revert(TMemoCore& AMemo, size_t A, size_t B) const {
     TFMXMemoStrings& Lines = AMemo.Lines();
-    const int Breaks = NewBreaks();
-    const QString After = Lines[ARec.Line + Breaks].mid(EndColumn(ARec.Col));
-    AMemo.PutLine(ARec.Line, Lines[ARec.Line].left(ARec.Col) + OldText(ARec) + After + memo::Blanks(ARec.Tail));
-    if (Breaks > 0) Lines.DeleteRange(ARec.Line + 1, Breaks);
+    const int Y = FRecs[A].Line, Last = FRecs[B - 1].Line + NewBreaks();
+    QString Text, Line;
+    int Read = -1, From = 0, Tail = 0;
+    auto LineAt = [&](int AIndex) -> const QString& {
+      if (AIndex != Read) Lines.ReadLine(Read = AIndex, Line);
+      return Line;
+    };
+    for (size_t I = A; I < B; ++I) {
+      const TRec& R = FRecs[I];
+      Text += QStringView(LineAt(R.Line)).sliced(From, R.Col - From);
+      Text += OldText(R);
+      From = EndColumn(R.Col);
+      Tail += static_cast<int>(R.Tail);
+    }
+    Text += QStringView(LineAt(Last)).sliced(From);
+    Text += memo::Blanks(Tail);
+    TMemoSearch::WrittenUnitCount += Text.size();
+    AMemo.PutLine(Y, Text);
+    if (Last > Y) Lines.DeleteRange(Y + 1, Last - Y);
   }
 
   void Done(const std::array<int, 4>& ASel) {
@@ -652,7 +771,7 @@ TMemoSearch::TWalkMatch TMemoSearch::Scan(const TSearchPattern& APattern, const 
                                           int* ACount) const {
   const TFMXMemoStrings& Lines = FMemo.Lines();
   const int Step = ARange.Down ? 1 : -1;
-  QString Line;  // one buffer for the whole walk
+  QString& Line = FLine;  // one buffer for the whole walk; holds the match's line after it
   for (int Y = ARange.Start; Y >= ARange.Lo && Y <= ARange.Hi; Y += Step) {
     Lines.ReadLine(Y, Line);
     const bool First = Y == ARange.Start;
@@ -729,6 +848,25 @@ void Track(TPoint& P, int ALine, int ACol, int AOldLen, int ABreaks, int AEndCol
   }
 }
 
+// The next match on a line being rebuilt by Replace All, going down: searched
+// in the line's original text from the end of the last replacement up to
+// ALimit. Only a match right at that point can see the text put in before it
+// (a whole word looks at the character before it), so that one is tried
+// against the built text's last character.
+TLineMatch NextOnLine(const TSearchPattern& APattern, const QString& ALine, const TLineBuild& ABuild, int ALimit) {
+  const int Pos = ABuild.Pos();
+  if (Pos >= ALimit) return {};
+  if (APattern.Expression() || !APattern.WholeWord() || Pos == 0) return APattern.Find(ALine, Pos, ALimit, true);
+  const QString& Built = ABuild.Current();
+  const int Before = Built.isEmpty() ? 0 : (Built.size() > 1 && Built.back().isLowSurrogate() ? 2 : 1);
+  const int Len = APattern.Length();
+  QString Probe = Built.right(Before);
+  Probe += QStringView(ALine).sliced(Pos, qMin(ABuild.End() - Pos, Len + 2));
+  const TLineMatch AtPos = APattern.Find(Probe, Before, qMin(Before + Len, Before + ALimit - Pos), true);
+  if (AtPos.Found() && AtPos.Col == Before) return {Pos, AtPos.Len};
+  return APattern.Find(ALine, Pos + 1, ALimit, true);
+}
+
 }  // namespace
 
 // The first match is found as FindText finds it; after each replacement the
@@ -758,35 +896,47 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
   if (Found.Line < 0) return 0;
 
   TPoint Anchor{M.FSelStartX, M.FSelStartY}, End{M.FSelEndX, M.FSelEndY};
-  auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, memo::ExpandTabs(ANewStr, M.TabSize()));
+  auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, ANewStr);
   const int Breaks = Step->NewBreaks();
   {
     TBulkEdit Bulk(M);
     bool Saved;
     M.BeginRefreshSuppressed(Saved);
+    QString Line;
     while (Found.Line >= 0) {
-      const int Y = Found.Line, X = Found.Match.Col, Len = Found.Match.Len;
-      Step->Replace(M, Y, X, Len);
-      const int EndCol = Step->EndColumn(X);
-      Track(Anchor, Y, X, Len, Breaks, EndCol);
-      Track(End, Y, X, Len, Breaks, EndCol);
-      M.FCurY = Y + Breaks;
+      // Every match of this line in one pass over it, the line written once.
+      const int Y = Found.Line;
+      Line.swap(FLine);  // the line Scan found the match on
+      const int Limit = InSelection && Last.Y == Y ? Last.X : static_cast<int>(Line.size());
+      TLineBuild Build(Line, Step->Trim());
+      TLineMatch Match = Found.Match;
+      bool Chained = false;
+      int LineY = Y, EndCol = 0;
+      while (Match.Found()) {
+        const int X = Build.ColumnOf(Match.Col), Len = Match.Len;
+        LineY = Y + Build.LinesDone();
+        Step->Replace(Build, Line, Y, Match.Col, Len, Chained);
+        Chained = true;
+        EndCol = Step->EndColumn(X);
+        Track(Anchor, LineY, X, Len, Breaks, EndCol);
+        Track(End, LineY, X, Len, Breaks, EndCol);
+        if (InSelection) Track(Last, LineY, X, Len, Breaks, EndCol);
+        if (!Range.Down) break;
+        Match = NextOnLine(Pattern, Line, Build, qMin(Limit, Build.End()));
+      }
+      TReplaceAllUndo::Write(M, Y, Build);
+      M.FCurY = LineY + Breaks;
       M.FCurX = EndCol;
       if (Range.Down) {
-        if (InSelection) {
-          Track(Last, Y, X, Len, Breaks, EndCol);
-          Range.Hi = Last.Y;
-          Range.HiTo = Last.X;
-        } else {
-          Range.Hi = M.Lines().Count() - 1;
-        }
-        Range.Start = Y + Breaks;
-        Range.From = EndCol;
+        Range.Hi = InSelection ? Last.Y : M.Lines().Count() - 1;
+        Range.HiTo = InSelection ? Last.X : -1;
+        Range.Start = LineY + Breaks + 1;
+        Range.From = 0;
         Range.To = -1;
       } else {
         Range.Start = Y;
         Range.From = 0;
-        Range.To = X;
+        Range.To = Found.Match.Col;
       }
       Found = Scan(Pattern, Range, nullptr);
     }

@@ -93,9 +93,16 @@ class TSearchPattern {
   // down from ACol would select it (whole words and expression words look at
   // the line's characters around it).
   bool IsMatchAt(const QString& ALine, int ACol, int ALen) const;
+  // Whether this is an expression search, a whole-word one; a plain search's length in units.
+  bool Expression() const { return FExpression; }
+  bool WholeWord() const { return FWholeWord; }
+  int Length() const;
   // UTF-16 units case-folded by plain searches ignoring case since the start
   // (the benchmark and the tests read it: each searched unit is folded once).
   static inline qint64 FoldedUnitCount = 0;
+  // UTF-16 units that expression searches ignoring case upper-cased a part
+  // at a time since the start (tests read it).
+  static inline qint64 UpperUnitCount = 0;
 
  private:
   QString FText;  // case-folded (Unicode simple folding) for a plain search ignoring case
@@ -120,6 +127,12 @@ class TSearchPattern {
 };
 
 class TMemoSearch {
+ public:
+  // UTF-16 units of line text that Replace All and its undo and redo wrote
+  // into the line store since the start (tests read it: each changed line is
+  // written once per command, whatever its number of matches).
+  static inline qint64 WrittenUnitCount = 0;
+
  public:
   explicit TMemoSearch(TMemoCore& AMemo) : FMemo(AMemo) {}
 
@@ -154,6 +167,7 @@ class TMemoSearch {
   TWalkRange StartRange(TQorFMXFindDialogOptions AOptions) const;
   // The walk; counts lines with a match when ACount is given.
   TWalkMatch Scan(const TSearchPattern& APattern, const TWalkRange& ARange, int* ACount) const;
+  mutable QString FLine;  // Scan's line buffer
   // The end of an unsuccessful walk: the four selection fields 0, repaint.
   void ClearSelectionFields();
 };

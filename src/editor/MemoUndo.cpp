@@ -62,6 +62,15 @@ bool TUndo::Append(TUndo&) { return false; }
 // so that replaying it changes exactly what the original changed.
 void TUndo::MoveCaret(int AX, int AY) { Memo->PlaceCaret(AX, AY); }
 
+void TUndo::RemovePad(int AX, int AY, int APad) {
+  TFMXMemoStrings& Lines = Memo->Lines();
+  if (APad <= 0 || AY < 0 || AY >= Lines.Count() || AX < APad || Lines.LineLength(AY) < AX) return;
+  const QString Line = Lines[AY];
+  for (int I = AX - APad; I < AX; ++I)
+    if (Line[I] != u' ') return;
+  Memo->PutLine(AY, Line.left(AX - APad) + Line.mid(AX));
+}
+
 void TUndo::Undo() {
   if (!Memo) return;
   MoveCaret(FUndoCurX, FUndoCurY);
@@ -171,7 +180,8 @@ void TOverwriteCharUndo::PerformRedo() {
 bool TDeleteCharUndo::Append(TUndo& ANewUndo) {
   if (typeid(ANewUndo) != typeid(*this)) return false;
   auto& New = static_cast<TDeleteCharUndo&>(ANewUndo);
-  if (New.FIsBackspace != FIsBackspace || New.FUndoCurX0 != FUndoCurX || New.FUndoCurY0 != FUndoCurY)
+  if (New.FIsBackspace != FIsBackspace || New.FPad > 0 || New.FUndoCurX0 != FUndoCurX ||
+      New.FUndoCurY0 != FUndoCurY)
     return false;
   FUndoText = New.FUndoText + FUndoText;
   FUndoCurX = New.FUndoCurX;
@@ -189,6 +199,7 @@ void TDeleteCharUndo::PerformUndo() {
     else Memo->InsertChar(FUndoText.mid(I, Units));
     I += Units - 1;
   }
+  if (!FIsBackspace) RemovePad(FUndoCurX0, FUndoCurY0, FPad);
 }
 
 // Both kinds remove the recorded text forward from where it began (a
@@ -226,6 +237,7 @@ void TDeleteLineUndo::PerformRedo() { Memo->DeleteLine(); }
 void TDeleteBufUndo::PerformUndo() {
   Memo->ClearSelection();
   Memo->SetSelection(FUndoText);
+  RemovePad(FUndoCurX, FUndoCurY, FPad);
   Memo->ViewSetFocus();
   Memo->SetSelectionRange(FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY);
   Memo->DoSelectionChange();

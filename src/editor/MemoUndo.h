@@ -37,6 +37,9 @@ class TUndo {
   virtual void PerformUndo() = 0;
   virtual void PerformRedo() = 0;
   void MoveCaret(int AX, int AY);
+  // Takes away the APad blanks before column AX of line AY that the step
+  // padded past the line's end before it edited there.
+  void RemovePad(int AX, int AY, int APad);
 
   int FUndoCurX0, FUndoCurY0;  // caret before the action
   int FUndoCurX, FUndoCurY;    // caret after the action
@@ -96,6 +99,8 @@ class TDeleteCharUndo : public TUndo {
       : TUndo(ACurX0, ACurY0, ACurX, ACurY, AText), FIsBackspace(AIsBackspace) {}
   bool Append(TUndo& ANewUndo) override;
   bool IsBackspace() const { return FIsBackspace; }
+  // Blanks the join padded past the line's end (it then starts a step of its own).
+  void SetPad(int APad) { FPad = APad; }
 
  protected:
   void PerformUndo() override;
@@ -103,6 +108,7 @@ class TDeleteCharUndo : public TUndo {
 
  private:
   bool FIsBackspace;
+  int FPad = 0;
 };
 
 // A deleted line. Undo puts it back at its old index (the only line of a text
@@ -138,10 +144,15 @@ class TSelUndo : public TUndo {
 class TDeleteBufUndo : public TSelUndo {
  public:
   using TSelUndo::TSelUndo;
+  // Blanks padded past the start line's end, where the selection began.
+  void SetPad(int APad) { FPad = APad; }
 
  protected:
   void PerformUndo() override;
   void PerformRedo() override;
+
+ private:
+  int FPad = 0;
 };
 
 // Text inserted in place of the selection; linked to the TDeleteBufUndo of the

@@ -393,6 +393,79 @@ TEST(Movement, StylerSymbolsSeparateWordsWithoutAWidget) {
   Memo.SetSyntaxStyles(nullptr);
 }
 
+// On a very long line a caret move reads the line only around the caret (and
+// from its end for the trimmed length), never the whole line.
+TEST(Movement, CaretMovesOnALongLineReadAroundTheCaret) {
+  const QString Long = QStringLiteral("word ").repeated(200000) + QStringLiteral("end");
+  for (const bool AutoExpand : {false, true}) {
+    for (const bool Enhanced : {false, true}) {
+      TMemoCore Memo;
+      Memo.SetAutoExpand(AutoExpand);
+      Memo.SetEnhancedHomeKey(Enhanced);
+      Load(Memo, {QStringLiteral("x"), Long, QStringLiteral("y")});
+      const struct {
+        const char* Name;
+        std::function<void()> Run;
+      } Moves[] = {
+          {"right", [&] { Memo.MoveCaret(1, 0, false); }},
+          {"left", [&] { Memo.MoveCaret(-1, 0, false); }},
+          {"shift right", [&] { Memo.MoveCaret(1, 0, true); }},
+          {"word right", [&] { Memo.MoveCaret(1, 0, false, true); }},
+          {"word left", [&] { Memo.MoveCaret(-1, 0, false, true); }},
+          {"down", [&] { Memo.MoveCaret(0, 1, false); }},
+          {"up", [&] { Memo.MoveCaret(0, -1, false); }},
+          {"home", [&] { Memo.KeyHome(false); }},
+          {"end", [&] { Memo.KeyEnd(false); }},
+      };
+      for (const auto& Move : Moves) {
+        SCOPED_TRACE(std::string(Move.Name) + (AutoExpand ? " autoexpand" : "") + (Enhanced ? " enhanced" : ""));
+        Memo.SetCursor(500002, 1);
+        const qint64 Before = TFMXMemoStrings::ReadUnitCount;
+        Move.Run();
+        EXPECT_LE(TFMXMemoStrings::ReadUnitCount - Before, 4096);
+        EXPECT_EQ(Memo.Lines().LineLength(1), Long.size());
+      }
+    }
+  }
+}
+
+// A column block is pasted at the caret's cell on every line, whatever wide
+// characters stand before it.
+TEST(Editing, BlockPasteKeepsTheCaretCellOnEveryLine) {
+  TMemoCore Memo;
+  Load(Memo, {QString::fromUtf8("中ab"), QStringLiteral("abcd"), QStringLiteral("a")});
+  Memo.SetSelectionMode(TSelectionMode::smBlock);
+  Memo.SetCursor(1, 0);  // cell 2
+  Memo.SetSelection(QStringLiteral("X\r\nY\r\nZ\r\n"));
+  EXPECT_EQ(Memo.Lines()[0], QString::fromUtf8("中Xab"));
+  EXPECT_EQ(Memo.Lines()[1], QStringLiteral("abYcd"));
+  EXPECT_EQ(Memo.Lines()[2], QStringLiteral("a Z"));
+}
+
+// Typing into a long line goes into it in place: the line is not read, and
+// undo and redo give back each state, whatever the characters' widths.
+TEST(Editing, TypingIntoALongLineReadsNothing) {
+  const QString Long = QStringLiteral("word ").repeated(200000);
+  TMemoCore Memo;
+  Load(Memo, {QStringLiteral("x"), Long});
+  Memo.SetCursor(500000, 1);
+  const qint64 Before = TFMXMemoStrings::ReadUnitCount;
+  Memo.InsertChar(u'a');
+  EXPECT_LE(TFMXMemoStrings::ReadUnitCount - Before, 4096);
+  EXPECT_EQ(Memo.Lines()[1], QString(Long).insert(500000, u'a'));
+  // Into a one-byte line a wide character, into a wide line a narrow one.
+  Load(Memo, {QStringLiteral("abc"), QString::fromUtf8("中x")});
+  Memo.SetCursor(1, 0);
+  Memo.InsertChar(QString::fromUtf8("😀"));
+  Memo.SetCursor(1, 1);
+  Memo.InsertChar(u'y');
+  EXPECT_EQ(Dump(Memo), QString::fromUtf8("a😀bc|中yx").toStdString());
+  while (Memo.CanUndo()) Memo.Undo();
+  EXPECT_EQ(Dump(Memo), QString::fromUtf8("abc|中x").toStdString());
+  while (Memo.CanRedo()) Memo.Redo();
+  EXPECT_EQ(Dump(Memo), QString::fromUtf8("a😀bc|中yx").toStdString());
+}
+
 TEST(Movement, ShiftArrowsExtendFromTheLastSelectionPoint) {
   TMemoCore Memo;
   Load(Memo, {"abcdef"});

@@ -225,6 +225,27 @@ TEST_F(PainterTest, SelectionOverARunWithItsOwnBackground) {
   EXPECT_EQ(Banded.pixel(Cells(1, 4, 1).center().x(), Cells(1, 0, 1).top() + 2), Memo.GetBandColor());
 }
 
+// A column block covers the same cells on every line, whatever wide
+// characters stand before it.
+TEST_F(PainterTest, BlockSelectionCoversTheSameCellsOnEveryLine) {
+  memotest::Load(Memo, {QString::fromUtf8("中中ab"), QStringLiteral("abcdef")});
+  Memo.SetSelectionMode(TSelectionMode::smBlock);
+  Memo.SetSelectionRange(1, 0, 4, 1);  // cells 2 to 4
+  const QImage Image = Render();
+  const TAlphaColor Sel = Memo.GetSelectionColor();
+  auto At = [&](int ALine, int ACell) {
+    const QRect R = Cells(ALine, ACell, 1);
+    return Image.pixel(R.center().x(), R.top() + 1);
+  };
+  for (int Line : {0, 1}) {
+    SCOPED_TRACE(Line);
+    EXPECT_NE(At(Line, 1), Sel);
+    EXPECT_EQ(At(Line, 2), Sel);
+    EXPECT_EQ(At(Line, 3), Sel);
+    EXPECT_NE(At(Line, 4), Sel);
+  }
+}
+
 // Row backgrounds: bands on odd lines, the active line, breakpoints.
 TEST_F(PainterTest, RowBackgrounds) {
   memotest::Load(Memo, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});

@@ -84,6 +84,15 @@ class TPopup : public ::testing::Test {
   bool Show = true;
 };
 
+// After a wide character the list stands at the caret's cell, not its column.
+TEST_F(TPopup, PlacedAtTheCaretCellAfterWideCharacters) {
+  Load(QString::fromUtf8("中 := obj"));
+  Type(".");
+  ASSERT_TRUE(Open());
+  const TRectD Cell = Memo.CellRect(10, 0);
+  EXPECT_EQ(Memo.Popup()->pos(), Memo.mapToGlobal(QPoint(qRound(Cell.Left + 1), qRound(Cell.Top + 17))));
+}
+
 TEST_F(TPopup, AFullStopOpensTheListWithTheWordUpperCased) {
   Load("x := obj");
   Type(".");

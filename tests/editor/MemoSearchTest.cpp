@@ -232,6 +232,10 @@ TEST(Search, FindAndReplaceTable) {
       {"ab|ab|ab", 0, 2, "a", "x", "", "xb|xb|ab", 2},  // up: before the caret, then above
       {"ab|ab|ab", 1, 2, "a", "x", "", "xb|xb|xb", 3},
       {"ab|ab", 0, 1, "zz", "x", "d", "ab|ab", 0},
+      {"abc", 0, 0, "b", "\tX", "d", "a   Xc", 1},  // a tab reaches the next tab stop
+      {"abcb", 0, 0, "b", "1\t\n\tZ", "d", "a1  |    Zc1 |    Z", 2},
+      {"..", 0, 0, ".", "x", "wd", "x.", 1},  // a whole word next to the text just put in
+      {"a.a.a", 0, 0, "a", "a\nb", "d", "a|b.a|b.a|b", 3},
   };
   for (const TReplaceRow& R : Rows) {
     TMemoCore Memo;
@@ -315,6 +319,51 @@ TEST(Search, ReplaceAllIsLinear) {
   EXPECT_EQ(Memo.Lines()[49999], QStringLiteral("  Tally := Tally + 49999;"));
   Memo.Undo();
   EXPECT_EQ(Memo.Lines()[49999], QStringLiteral("  Counter := Counter + 49999;"));
+}
+
+// On one long line every match is replaced in a single rewrite of the line,
+// and undo and redo rewrite it once too: written units stay proportional to
+// the line, not to the line times its matches.
+TEST(Search, ReplaceAllOnOneLongLineWritesItOnce) {
+  const QString Unit = QStringLiteral("ab c ");
+  const int Repeats = 4000;
+  for (const char* New : {"x", "x\ny"}) {
+    SCOPED_TRACE(New);
+    TMemoCore Memo;
+    Memo.SetTrimTrailingSpaces(true);
+    Load(Memo, {QStringLiteral("top"), Unit.repeated(Repeats) + QStringLiteral("   "), QStringLiteral("ab")});
+    const QString Before = Memo.Lines().Text();
+    const qint64 Length = Memo.Lines().LineLength(1);
+    qint64 Written = TMemoSearch::WrittenUnitCount;
+    EXPECT_EQ(Memo.ReplaceAllInText(QStringLiteral("ab"), QString::fromUtf8(New), Opts("cd")), Repeats + 1);
+    EXPECT_LE(TMemoSearch::WrittenUnitCount - Written, 2 * Length);
+    QString Line = Unit.repeated(Repeats);
+    Line.chop(1);  // trimmed
+    const QString Put = QString::fromUtf8(New).replace(u'\n', QStringLiteral("\r\n"));
+    EXPECT_EQ(Memo.Lines().Text(), QStringList({QStringLiteral("top"), Line.replace(QStringLiteral("ab"), Put), Put})
+                                       .join(QStringLiteral("\r\n")) +
+                                       Memo.Lines().Text().right(Memo.Lines().Text().endsWith(u'\n') ? 2 : 0));
+    const QString After = Memo.Lines().Text();
+    Written = TMemoSearch::WrittenUnitCount;
+    Memo.Undo();
+    EXPECT_EQ(Memo.Lines().Text(), Before);
+    Memo.Redo();
+    EXPECT_EQ(Memo.Lines().Text(), After);
+    EXPECT_LE(TMemoSearch::WrittenUnitCount - Written, 4 * Length);
+  }
+}
+
+// An expression ignoring case on one long line upper-cases it about once over
+// a whole Replace All, not once per match.
+TEST(Search, ExpressionReplaceAllOnOneLongLineUpperCasesItOnce) {
+  TLocaleGuard Locale(PlainLocale());
+  TMemoCore Memo;
+  Load(Memo, {QStringLiteral("alpha beta ").repeated(5000)});
+  const qint64 Length = Memo.Lines().LineLength(0);
+  const qint64 Before = TSearchPattern::UpperUnitCount;
+  EXPECT_EQ(Memo.ReplaceAllInText(QStringLiteral("BET*"), QStringLiteral("x"), Opts("ed")), 5000);
+  EXPECT_LE(TSearchPattern::UpperUnitCount - Before, 3 * Length);
+  EXPECT_EQ(Memo.Lines()[0].left(16), QStringLiteral("alpha x alpha x "));
 }
 
 // Whole words and letter case outside ASCII: letters of every script, digits

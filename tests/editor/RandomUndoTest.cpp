@@ -403,8 +403,15 @@ void RunKeySessions(bool AAutoExpand, int ASeeds) {
     const int MaxKeys = qEnvironmentVariableIntValue("INKWEAVER_RANDOM_KEYS");
     const int OnlySeed = qEnvironmentVariableIntValue("INKWEAVER_RANDOM_SEED");
     if (OnlySeed && Seed != OnlySeed) continue;
+    bool PaddedByCaret = false;  // a caret move padded a line outside the history
     for (int I = 0, Keys = MaxKeys > 0 ? qMin(MaxKeys, 10 + Seed % 30) : 10 + Seed % 30; I < Keys && Memo.UndoList().Count() < Memo.UndoLimit() - 5; ++I) {
+      const QStringList Before = AAutoExpand ? LinesOf(Memo) : QStringList();
+      const int X0 = Memo.CurX();
       const char* Name = Session.Key();
+      const std::string Kind = Name;
+      // Shift+Tab moves the caret left, which may still stand past the end.
+      const bool Move = Kind == "arrow" || Kind == "home/end" || Kind == "page" || (Kind == "tab" && Memo.CurX() < X0);
+      if (AAutoExpand && Move && LinesOf(Memo) != Before) PaddedByCaret = true;
       ASSERT_TRUE(InText(Memo)) << "key " << I << " " << Name << "\n" << Session.Log;
       ASSERT_LE(LoneHalves(LinesOf(Memo)), Lone) << "key " << I << " " << Name;
       Mirror(Memo.Lines(), Pane.Lines());
@@ -419,18 +426,18 @@ void RunKeySessions(bool AAutoExpand, int ASeeds) {
     ASSERT_TRUE(InText(Memo)) << Session.Log;
     // With AutoExpand an arrow key past a line's end pads it outside the
     // history (the caret setter's rule): then the texts compare as a save
-    // writes them, without blanks at line ends.
+    // writes them, without blanks at line ends. Every other pad is undone.
     // An empty file loads as no line; the first key adds the one empty line.
     QStringList Start0 = Start.isEmpty() ? QStringList{QString()} : Start;
     auto Saved = [&](QStringList ALines) {
-      if (AAutoExpand || Session.TrimmedOutsideHistory)
+      if (PaddedByCaret || Session.TrimmedOutsideHistory)
         for (QString& L : ALines) L = memo::TrimRightControl(L);
       return ALines;
     };
     ASSERT_EQ(Saved(LinesOf(Memo)), Saved(Start0)) << Session.Log;
     while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
     ASSERT_TRUE(InText(Memo)) << Session.Log;
-    ASSERT_EQ(AAutoExpand ? Saved(LinesOf(Memo)) : LinesOf(Memo), AAutoExpand ? Saved(Final) : Final) << Session.Log;
+    ASSERT_EQ(PaddedByCaret ? Saved(LinesOf(Memo)) : LinesOf(Memo), PaddedByCaret ? Saved(Final) : Final) << Session.Log;
   }
   if (!qEnvironmentVariableIsSet("INKWEAVER_RANDOM_SEED")) EXPECT_GT(Changed, ASeeds * 8 / 10);  // the sessions edit
 }

@@ -328,6 +328,8 @@ TEST(Undo, EnterUndoneAfterTheLineWasPaddedJoinsAtItsSplit) {
   EXPECT_EQ(Dump(Memo), "abcd");
 }
 
+// Blanks that a removal or a join pads past a line's end belong to its step:
+// Undo takes them away again and Redo pads them again.
 TEST(Undo, SelectionStartingBeyondTheLineEnd) {
   TMemoCore Memo;
   Load(Memo, {"ab", "xyz"});
@@ -335,7 +337,43 @@ TEST(Undo, SelectionStartingBeyondTheLineEnd) {
   EXPECT_TRUE(Memo.RemoveSelection());
   EXPECT_EQ(Dump(Memo), "ab   yz");
   Memo.Undo();
-  EXPECT_EQ(Dump(Memo), "ab   |xyz");
+  EXPECT_EQ(Dump(Memo), "ab|xyz");
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "ab   yz");
+  // On one line, wholly past its end.
+  Load(Memo, {"ab"});
+  Memo.SetSelectionRange(4, 0, 6, 0);
+  Memo.RemoveSelection();
+  while (Memo.CanUndo()) Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "ab");
+}
+
+TEST(Undo, DeleteJoiningPastTheLineEnd) {
+  TMemoCore Memo;
+  Load(Memo, {"ab", "cdef", "x"});
+  Memo.SetCursor(4, 1);
+  Memo.MoveCaret(0, -1, false);  // the caret stands past the end of "ab", unpadded
+  ASSERT_EQ(Memo.Lines()[0], "ab");
+  ASSERT_EQ(Memo.CurX(), 4);
+  Memo.DeleteChar(-1, -1);
+  Memo.DeleteChar(-1, -1);
+  EXPECT_EQ(Dump(Memo), "ab  def|x");
+  while (Memo.CanUndo()) Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "ab|cdef|x");
+  while (Memo.CanRedo()) Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "ab  def|x");
+  // A tab typed there, plain and smart, takes its padding with it.
+  for (const bool Smart : {false, true}) {
+    TMemoCore Tabbed;
+    Tabbed.SetSmartTabs(Smart);
+    Load(Tabbed, {"ab", "cdef"});
+    Tabbed.SetCursor(4, 1);
+    Tabbed.MoveCaret(0, -1, false);
+    Tabbed.InsertTab(false);
+    EXPECT_GT(Tabbed.Lines()[0].size(), 4) << Smart;
+    Tabbed.Undo();
+    EXPECT_EQ(Dump(Tabbed), "ab|cdef") << Smart;
+  }
 }
 
 TEST(Undo, TypingAfterEnterMergesAndUndoesInOne) {
