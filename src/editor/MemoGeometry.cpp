@@ -52,7 +52,7 @@ TCellPos TMemoCore::CellFromPos(double AX, double AY) const {
   const TRectD T = GetTextRect();
   TCellPos Cell{RoundEven(AX / FCellSize.W), RoundEven((AY - T.Top - FCellSize.H / 2) / FCellSize.H)};
   const int Line = FTopLine + Cell.Y;
-  if (Cell.X > 0 && Cell.Y >= 0 && Line < FLines->Count()) Cell.X = ColumnAtCell(Line, FLeftCol + Cell.X) - FLeftCol;
+  if (Cell.X >= 0 && Cell.Y >= 0 && Line < FLines->Count()) Cell.X = ColumnAtCell(Line, FLeftCol + Cell.X) - FLeftCol;
   return Cell;
 }
 
@@ -200,7 +200,7 @@ void TMemoCore::VertScrollChange(double AValue) {
   FTopLine = NewTop;
   FScrollInfo.VertValue = NewTop;
   const int Rows = FCellSize.H > 0 ? RoundEven(GetTextRect().Height() / FCellSize.H) : 0;
-  UpdateCaret(FCurX >= FLeftCol && FCurY >= FTopLine && FCurY < FTopLine + Rows);
+  UpdateCaret(CellOfColumn(FCurY, FCurX) >= FLeftCol && FCurY >= FTopLine && FCurY < FTopLine + Rows);
   EndBlockUpdate();
 }
 
@@ -219,8 +219,9 @@ int TMemoCore::MaxTopLine() const {
 }
 
 int TMemoCore::MaxLeftCol() const {
-  // The widest line, or the caret padded beyond it, still shows at the right edge.
-  const int Widest = qMax(FMaxLength, FCurX);
+  // The widest line, or the caret padded beyond it, still shows at the right
+  // edge (both in cells).
+  const int Widest = qMax(FMaxLength, CellOfColumn(FCurY, FCurX));
   return qMax(Widest + 2 - qMax(VisibleLineCount(2) - FLeftCol, 0), 0);
 }
 
