@@ -82,6 +82,30 @@ TEST(Geometry, WideCharactersTakeTwoCells) {
   EXPECT_LE(Cell, Memo.LeftCol() + Memo.VisibleLineCount(0));
 }
 
+// Placing the caret, keeping it in view and hit-testing on a long line with
+// wide characters read the line up to the column concerned, once per change
+// of the text, not the whole line every time.
+TEST(Geometry, CellsOfALongWideLineAreReadOnce) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Memo.Lines().SetText(QString(60000, QChar(0x6F22)) + QStringLiteral("\r\nx"));
+  Memo.SetCursor(5, 0);
+  const qint64 Before = Memo.CellUnitsRead();
+  Memo.ScrollCaretIntoView();
+  Memo.UpdateScrollBars();
+  EXPECT_EQ(Memo.CellFromPos(8 * 7, 2).X, 3);
+  EXPECT_EQ(Memo.CellOfColumn(0, 5), 10);
+  EXPECT_LE(Memo.CellUnitsRead() - Before, 1000);
+  Memo.SetCursor(59000, 0);
+  const qint64 AtEnd = Memo.CellUnitsRead();
+  for (int I = 0; I < 10; ++I) {
+    Memo.ScrollCaretIntoView();
+    Memo.UpdateScrollBars();
+  }
+  EXPECT_EQ(Memo.CellOfColumn(0, 59000), 118000);
+  EXPECT_LE(Memo.CellUnitsRead() - AtEnd, 1000);
+}
+
 TEST(Geometry, TrimmedLengthReadsFromTheEnd) {
   TMemoCore Memo;
   Memo.Lines().SetText(QStringLiteral("ab  \t\r\n\r\n   \r\n") + QString(1000, u'x') + QString(600, u' '));
