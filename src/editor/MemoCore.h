@@ -134,7 +134,7 @@ class TMemoCore {
   void SetLeftCol(int AValue);
   int TopLine() const { return FTopLine; }
   void SetTopLine(int AValue);
-  int MaxLength() const { return FMaxLength; }
+  int MaxLength() const { return FMaxLength; }  // the widest line, in cells
 
   // Colours; the style colours are what the painter draws from.
   const TMemoStyleColors& StyleColors() const { return FStyleColors; }
