@@ -93,8 +93,19 @@ QString TFMXMemoStrings::Prepare(const QString& S) const {
   return Memo ? memo::ExpandTabs(S, Memo->TabSize()) : S;
 }
 
-void TFMXMemoStrings::CountLength(int ALength, int ADelta) {
-  auto It = FLengthCount.try_emplace(ALength, 0).first;
+// A line's width in cells: its length, or for a line with wide characters
+// (up to TMemoCore::WideCellsLimit long) the cells its characters take.
+int TFMXMemoStrings::LineCells(const TCompactLine& ALine) const {
+  const int Length = ALine.size();
+  if (!ALine.IsWide() || Length > TMemoCore::WideCellsLimit) return Length;
+  ALine.ReadInto(FCellsBuffer);
+  int Cells = 0;
+  for (const QChar Ch : std::as_const(FCellsBuffer)) Cells += TMemoCore::CharCells(Ch.unicode());
+  return Cells;
+}
+
+void TFMXMemoStrings::CountLength(const TCompactLine& ALine, int ADelta) {
+  auto It = FLengthCount.try_emplace(LineCells(ALine), 0).first;
   It->second += ADelta;
   if (It->second <= 0) FLengthCount.erase(It);
 }
@@ -119,9 +130,9 @@ void TFMXMemoStrings::Put(int AIndex, const QString& S) {
   TCompactLine& Line = FLines[AIndex].Text;
   const bool WasBorrowed = Line.IsBorrowed();
   const int OldSize = Line.size();
-  CountLength(OldSize, -1);
+  CountLength(Line, -1);
   Line = TCompactLine(Prepare(S));
-  CountLength(Line.size(), 1);
+  CountLength(Line, 1);
   if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
   LinesTouched(AIndex, AIndex + 1);
   Changed();
@@ -159,7 +170,7 @@ void TFMXMemoStrings::PlainInsert(int AIndex, QStringList ALines) {
   std::vector<TLineRec> Recs(ALines.size());
   for (qsizetype I = 0; I < ALines.size(); ++I) {
     Recs[I].Text = TCompactLine(ALines.at(I));
-    CountLength(Recs[I].Text.size(), 1);
+    CountLength(Recs[I].Text, 1);
   }
   FLines.InsertMove(AIndex, std::make_move_iterator(Recs.begin()),
                     std::make_move_iterator(Recs.end()));
@@ -247,7 +258,7 @@ void TFMXMemoStrings::DeleteRange(int AIndex, int ACount) {
   if (AIndex < 0 || ACount <= 0 || AIndex + ACount > Count()) return;
   qsizetype Borrowed = 0, BorrowedCost = 0;
   for (int I = AIndex; I < AIndex + ACount; ++I) {
-    CountLength(FLines[I].Text.size(), -1);
+    CountLength(FLines[I].Text, -1);
     if (FLines[I].Prop) --FPropCount;
     if (FLines[I].Text.IsBorrowed()) {
       ++Borrowed;
@@ -505,7 +516,7 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   FPropCount = 0;
   qsizetype Borrowed = 0, BorrowedCost = 0;
   for (const TLineRec& Rec : ALines) {
-    CountLength(Rec.Text.size(), 1);
+    CountLength(Rec.Text, 1);
     if (Rec.Text.IsBorrowed()) {
       ++Borrowed;
       BorrowedCost += OwnedCost(Rec.Text.size());
@@ -565,9 +576,9 @@ void TFMXMemoStrings::TrimAllLines() {
     if (Trimmed.size() == Line.size()) continue;
     if (Memo) Trims.push_back({I, Line.mid(Trimmed.size())});
     const bool WasBorrowed = Rec.IsBorrowed();
-    CountLength(Rec.size(), -1);
+    CountLength(Rec, -1);
     Rec = TCompactLine(Trimmed);
-    CountLength(Rec.size(), 1);
+    CountLength(Rec, 1);
     if (WasBorrowed) DropBorrowed(1, OwnedCost(Line.size()));
     LinesTouched(I, I + 1);
     if (Memo) Memo->LineShortened(I, Rec.size(), static_cast<int>(Line.size()));

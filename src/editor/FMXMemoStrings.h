@@ -153,7 +153,9 @@ class TFMXMemoStrings {
   void ClearCachedStyles();
   void ClearCachedStylesRange(int AFrom, int ATo);
 
-  // Length of the widest line (0 for an empty store), from the histogram.
+  // Width of the widest line in cells (0 for an empty store), from the
+  // histogram: a line with wide characters counts its cells (see
+  // TMemoCore::CharCells) up to TMemoCore::WideCellsLimit, any other its length.
   int MaxLength() const { return FLengthCount.empty() ? 0 : FLengthCount.rbegin()->first; }
   // Whether the line holds a character beyond 8 bits (else every character is
   // one cell wide).
@@ -197,7 +199,8 @@ class TFMXMemoStrings {
     std::unique_ptr<TLineProp> Prop;
   };
   TGapVector<TLineRec> FLines;
-  std::map<int, int> FLengthCount;  // line length -> number of lines that long
+  std::map<int, int> FLengthCount;  // line width in cells -> number of lines that wide
+  mutable QString FCellsBuffer;     // LineCells reads wide lines into it
   int FPropCount = 0;
   int FUpdateCount = 0;
   bool FChangePending = false;
@@ -215,7 +218,8 @@ class TFMXMemoStrings {
   int FSyncTail = 0;
 
   QString Prepare(const QString& S) const;  // tabs expanded when a control is set
-  void CountLength(int ALength, int ADelta);
+  int LineCells(const TCompactLine& ALine) const;
+  void CountLength(const TCompactLine& ALine, int ADelta);
   void Changed();
   // Lines AFirstLine..AEndLine-1 (numbered after the change) are new or
   // changed, or lines were removed at AFirstLine (AEndLine == AFirstLine).

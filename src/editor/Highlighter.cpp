@@ -281,11 +281,32 @@ void TMemoHighlighter::WalkText(QStringView AText, TStyle& AState) {
 }
 
 TStyle TMemoHighlighter::ChunkStartState(int AChunk, const TSliceReader& ARead, int ALength,
-                                         const TStyle& ALineStart) {
+                                         const TStyle& ALineStart, int AEnd) {
   TStyle state = ALineStart;
   const int from = (AChunk - 1) * LongLineChunk;
-  WalkText(ARead(from, std::min(LongLineChunk, ALength - from)), state);
+  const int end = AEnd < 0 ? std::min(from + LongLineChunk, ALength) : AEnd;
+  if (end > from) WalkText(ARead(from, end - from), state);
   return state;
+}
+
+bool TMemoHighlighter::IsNumberChar(char16_t ACh) const {
+  const TScanTables& t = FTables;
+  const QChar upper = QChar(ACh).toUpper();
+  return ACh == u'.' || (upper >= u'A' && upper <= u'F') || t.FtmpNoStart.contains(upper) ||
+         t.FtmpNo.contains(upper) || t.FtmpNoHex.contains(upper);
+}
+
+bool TMemoHighlighter::IsTokenBoundary(char16_t ACh) const {
+  return FTables.SymbolIndex(ACh) >= 0 && !FTables.IsStateChar(ACh) && !IsNumberChar(ACh);
+}
+
+int TMemoHighlighter::TokenStart(QStringView AText, int AFrom, bool AStartIsBoundary) const {
+  for (int b = AFrom; b > 0; --b) {
+    const char16_t ch = AText[b - 1].unicode();
+    if (IsTokenBoundary(ch)) return b;
+    if (AFrom - b >= TokenLookBack && !IsNumberChar(ch)) return -1;
+  }
+  return AStartIsBoundary ? 0 : -1;
 }
 
 void TMemoHighlighter::AdvanceLine(int ALength, const TSliceReader& ARead, TStyle& AState) {
@@ -328,24 +349,43 @@ void TMemoHighlighter::HighlightLineAt(int ALength, const TSliceReader& ARead, T
     ClearRunFlags(AState);
     return;
   }
-  // A long line: each visible chunk from its own start state, then the end state.
+  // A long line: each visible chunk from its own start state, then the end
+  // state. A chunk's text reaches back to the token boundary before it and a
+  // little past its end, so that a word across a boundary is seen whole from
+  // either side; its runs are cut to the chunk.
   const int lastChunk = (ALength - 1) / LongLineChunk;
   const int firstVisible = std::min(AFirstCol / LongLineChunk, lastChunk + 1);
   const int lastVisible = std::min(lastChunk, (std::max(AFirstCol, AEndCol) - 1) / LongLineChunk);
   std::vector<THighlightRun> chunkRuns;
   for (int chunk = firstVisible; chunk <= lastVisible && AEndCol > AFirstCol; ++chunk) {
-    TStyle state = chunk == 0 ? AState : ChunkStartState(chunk, ARead, ALength, AState);
     const int from = chunk * LongLineChunk;
-    HighlightText(ARead(from, std::min(LongLineChunk, ALength - from)), from, state, chunkRuns, AFirstCol, AEndCol,
-                  false);
-    ARuns.insert(ARuns.end(), chunkRuns.begin(), chunkRuns.end());
+    const int to = std::min(from + LongLineChunk, ALength);
+    int textFrom = from;
+    bool continues = false;
+    TStyle state = AState;
+    if (chunk > 0) {
+      const int back = TokenStart(ARead(from - TokenLookBack, TokenLookBack), TokenLookBack, false);
+      if (back >= 0) textFrom = from - TokenLookBack + back;
+      continues = back < 0;
+      state = ChunkStartState(chunk, ARead, ALength, AState, textFrom);
+    }
+    const int textEnd = std::min(ALength, to + TokenLookBack);
+    HighlightText(ARead(textFrom, textEnd - textFrom), textFrom, state, chunkRuns, std::max(AFirstCol, from),
+                  std::min(AEndCol, to), false, continues);
+    for (THighlightRun run : chunkRuns) {
+      const int start = std::max(run.Start, from), stop = std::min(run.Start + run.Length, to);
+      if (stop <= start) continue;
+      run.Start = start;
+      run.Length = stop - start;
+      ARuns.push_back(run);
+    }
   }
   AdvanceLine(ALength, ARead, AState);
   ClearRunFlags(AState);
 }
 
 void TMemoHighlighter::HighlightText(QStringView AText, int ABase, TStyle& AState, std::vector<THighlightRun>& ARuns,
-                                     int AFirstCol, int AEndCol, bool AToEnd) {
+                                     int AFirstCol, int AEndCol, bool AToEnd, bool AContinuesWord) {
   ARuns.clear();
   const int n = static_cast<int>(AText.size());
   TLineContext ctx(AText, ABase, AState, ARuns, AFirstCol, AEndCol, *this);
@@ -363,10 +403,19 @@ void TMemoHighlighter::HighlightText(QStringView AText, int ABase, TStyle& AStat
                                 ABase + hlFrom + static_cast<int>(at + highlight.size())});
   }
   if (!FOptions.UrlAware) {
+    // Styling starts at a token boundary, so that the middle of a word is
+    // never taken for its start.
     int p = 0;
-    const int lead = first - StyleLookBack;
-    if (lead > 0 && StylerActive()) p = WalkPiece(AText, 0, lead, AState);
-    if (p < end || end == n) p = HighlightPiece(ctx, 0, n, p, end, false);
+    bool continues = AContinuesWord;
+    int lead = first - StyleLookBack;
+    if (lead > 0 && StylerActive()) {
+      const int start = TokenStart(AText, lead, true);
+      continues = start < 0 || (start == 0 && AContinuesWord);
+      if (start >= 0) lead = start;
+      p = WalkPiece(AText, 0, lead, AState);
+      if (p != lead) continues = false;  // carried past a delimiter
+    }
+    if (p < end || end == n) p = HighlightPiece(ctx, 0, n, p, end, false, continues);
     ctx.Flush();
     if (AToEnd && p < n && StylerActive()) WalkPiece(AText, p, n, AState);
     return;
@@ -381,7 +430,7 @@ void TMemoHighlighter::HighlightText(QStringView AText, int ABase, TStyle& AStat
       if (!isUrl && StylerActive()) WalkPiece(AText.sliced(start, span.Length), 0, span.Length, AState);
       continue;
     }
-    HighlightPiece(ctx, start, stop, 0, span.Length, isUrl);
+    HighlightPiece(ctx, start, stop, 0, span.Length, isUrl, start == 0 && AContinuesWord);
   }
   ctx.Flush();
 }
@@ -416,7 +465,8 @@ int TMemoHighlighter::NumberLength(QStringView APiece, int APos) const {
   return q > digits ? q - APos : 0;
 }
 
-int TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, int APos, int AStop, bool AIsUrl) {
+int TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, int APos, int AStop, bool AIsUrl,
+                                     bool AContinuesWord) {
   TStyle& state = ACtx.State;
   const TScanTables& t = FTables;
   if (!StylerActive() || AIsUrl) {
@@ -430,7 +480,8 @@ int TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, i
   auto run = [&](int APosition, int ALength) { ACtx.AddRun(AStart + APosition, ALength); };
 
   int p = APos;
-  int restStart = APos;  // where the piece counts as starting again (after a comment delimiter)
+  // Where the piece counts as starting again (after a comment delimiter).
+  int restStart = AContinuesWord ? -1 : APos;
   bool wordStart = false;
   bool keepWordStart = false;
   TCommentDelimiter found;

@@ -101,6 +101,10 @@ class TMemoHighlighter {
   // Columns before the first visible one that are styled rather than walked,
   // so that a word crossing the left edge is recognised.
   static constexpr int StyleLookBack = 256;
+  // Where styling starts inside a line (after the walk-ahead, at a chunk
+  // boundary), it moves back to the nearest token boundary at most this far;
+  // without one, the start is taken as the tail of a plain word.
+  static constexpr int TokenLookBack = 64;
 
   explicit TMemoHighlighter(IHighlightLines* ALines = nullptr);
 
@@ -160,14 +164,30 @@ class TMemoHighlighter {
   void AdvanceLine(int ALength, const TSliceReader& ARead, TStyle& AState);
   // The state at the start of chunk AChunk (> 0) of a long line: the chunk
   // before it walked from the line's start state.
-  TStyle ChunkStartState(int AChunk, const TSliceReader& ARead, int ALength, const TStyle& ALineStart);
+  // AEnd (a column of the chunk before, or -1 for the chunk's start): the
+  // state there instead.
+  TStyle ChunkStartState(int AChunk, const TSliceReader& ARead, int ALength, const TStyle& ALineStart,
+                         int AEnd = -1);
+  // Whether a word starts right after ACh, whatever came before it: a symbol
+  // that neither begins a comment or string nor belongs in a number.
+  bool IsTokenBoundary(char16_t ACh) const;
+  // Whether ACh may belong in a number (a digit, hexadecimal digit, prefix or point).
+  bool IsNumberChar(char16_t ACh) const;
+  // The last position at or before AFrom that starts a word after a token
+  // boundary, or the text's start when AStartIsBoundary: looked for
+  // TokenLookBack characters back, further only across characters that may
+  // belong in a number (a long number is coloured from its start). -1 for none.
+  int TokenStart(QStringView AText, int AFrom, bool AStartIsBoundary) const;
   // Runs of the visible columns of a text whose first column is ABase.
+  // AContinuesWord: the text starts in the middle of a word of the line.
   void HighlightText(QStringView AText, int ABase, TStyle& AState, std::vector<THighlightRun>& ARuns,
-                     int AFirstCol, int AEndCol, bool AToEnd);
+                     int AFirstCol, int AEndCol, bool AToEnd, bool AContinuesWord = false);
   void HighlightLineAt(int ALength, const TSliceReader& ARead, TStyle& AState, std::vector<THighlightRun>& ARuns,
                        int AFirstCol, int AEndCol);
   // Painter walk of a piece from APos until at least AStop; answers where it stopped.
-  int HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, int APos, int AStop, bool AIsUrl);
+  // AContinuesWord: APos is inside a word, so no keyword or number starts there.
+  int HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, int APos, int AStop, bool AIsUrl,
+                     bool AContinuesWord = false);
   int NumberLength(QStringView APiece, int APos) const;
 
   IHighlightLines* FLines;

@@ -134,7 +134,7 @@ class TMemoCore {
   void SetLeftCol(int AValue);
   int TopLine() const { return FTopLine; }
   void SetTopLine(int AValue);
-  int MaxLength() const { return FMaxLength; }
+  int MaxLength() const { return FMaxLength; }  // the widest line, in cells
 
   // Colours; the style colours are what the painter draws from.
   const TMemoStyleColors& StyleColors() const { return FStyleColors; }
@@ -292,9 +292,13 @@ class TMemoCore {
   int CellOfColumn(int ALine, int ACol) const;
   // The column at cell boundary ACell of line ALine (inside a wide character: its start).
   int ColumnAtCell(int ALine, int ACell) const;
-  // The line's cell offsets by column (size length + 1), or false when every
-  // column is one cell (then AOffsets is left empty).
-  bool LineCellOffsets(int ALine, std::vector<int>& AOffsets) const;
+  // The line's cell offsets by column, from column 0 until past cell AEndCell
+  // or to the line's end (then the last is the offset of column Length), or
+  // false when every column read is one cell (then AOffsets is left empty).
+  // Only that part of the line is read.
+  bool LineCellOffsets(int ALine, std::vector<int>& AOffsets, int AEndCell = INT_MAX) const;
+  // Characters read to measure cells so far (a measure of work, for tests).
+  qint64 CellUnitsRead() const { return FCellUnitsRead; }
   // Hit-testing: X is the column under the point less LeftCol (a column, not a
   // cell, on lines with wide characters), Y the row.
   TCellPos CellFromPos(double AX, double AY) const;
@@ -455,6 +459,17 @@ class TMemoCore {
   TViewMetrics FView;
   TScrollBarInfo FScrollInfo;
   TRectD FCaretRect;
+  mutable qint64 FCellUnitsRead = 0;
+  // Cell offsets of the first columns of the line last measured (the caret's,
+  // mostly), kept while the text is unchanged; grown on demand (see CellPrefix).
+  mutable int FCellsLine = -1;
+  mutable const void* FCellsStore = nullptr;
+  mutable quint64 FCellsChange = 0;
+  mutable std::vector<int> FCellsCache;
+  mutable QString FCellsText;
+  // The cache holding offsets of at least columns 0..min(AColumns, length) of
+  // ALine, or null when every column of the line is one cell.
+  const std::vector<int>* CellPrefix(int ALine, int AColumns) const;
 
  public:
   // The widest caret column that padding may reach beyond a line's own length:

@@ -52,7 +52,7 @@ TCellPos TMemoCore::CellFromPos(double AX, double AY) const {
   const TRectD T = GetTextRect();
   TCellPos Cell{RoundEven(AX / FCellSize.W), RoundEven((AY - T.Top - FCellSize.H / 2) / FCellSize.H)};
   const int Line = FTopLine + Cell.Y;
-  if (Cell.X > 0 && Cell.Y >= 0 && Line < FLines->Count()) Cell.X = ColumnAtCell(Line, FLeftCol + Cell.X) - FLeftCol;
+  if (Cell.X >= 0 && Cell.Y >= 0 && Line < FLines->Count()) Cell.X = ColumnAtCell(Line, FLeftCol + Cell.X) - FLeftCol;
   return Cell;
 }
 
@@ -98,41 +98,78 @@ int TMemoCore::CharCells(char16_t ACh) {
   return 1;
 }
 
-bool TMemoCore::LineCellOffsets(int ALine, std::vector<int>& AOffsets) const {
+bool TMemoCore::LineCellOffsets(int ALine, std::vector<int>& AOffsets, int AEndCell) const {
   AOffsets.clear();
   if (ALine < 0 || ALine >= FLines->Count() || !FLines->LineIsWide(ALine)) return false;
   const int Length = FLines->LineLength(ALine);
   if (Length > WideCellsLimit) return false;
-  QString Text;
-  FLines->ReadLine(ALine, Text);
   bool AnyWide = false;
-  AOffsets.resize(Length + 1);
-  int Cells = 0;
-  for (int I = 0; I < Length; ++I) {
-    AOffsets[I] = Cells;
-    const int W = CharCells(Text[I].unicode());
-    AnyWide |= W != 1;
-    Cells += W;
+  int Cells = 0, Col = 0;
+  AOffsets.push_back(0);
+  QString Block;
+  while (Col < Length && Cells <= AEndCell) {
+    const int N = std::min(Length - Col, 256);
+    FLines->ReadLineSlice(ALine, Col, N, Block);
+    FCellUnitsRead += N;
+    for (const QChar Ch : std::as_const(Block)) {
+      const int W = CharCells(Ch.unicode());
+      AnyWide |= W != 1;
+      Cells += W;
+      AOffsets.push_back(Cells);
+    }
+    Col += N;
   }
-  AOffsets[Length] = Cells;
   if (!AnyWide) AOffsets.clear();
   return AnyWide;
 }
 
+const std::vector<int>* TMemoCore::CellPrefix(int ALine, int AColumns) const {
+  if (ALine < 0 || ALine >= FLines->Count() || !FLines->LineIsWide(ALine)) return nullptr;
+  const int Length = FLines->LineLength(ALine);
+  if (Length > WideCellsLimit) return nullptr;
+  if (FCellsLine != ALine || FCellsStore != FLines.get() || FCellsChange != FLines->ChangeCount()) {
+    FCellsLine = ALine;
+    FCellsStore = FLines.get();
+    FCellsChange = FLines->ChangeCount();
+    FCellsCache.assign(1, 0);
+  }
+  const int Have = static_cast<int>(FCellsCache.size()) - 1;
+  const int Want = std::min(Length, AColumns);
+  if (Want > Have) {
+    FLines->ReadLineSlice(ALine, Have, Want - Have, FCellsText);
+    FCellUnitsRead += Want - Have;
+    int Cells = FCellsCache.back();
+    FCellsCache.reserve(Want + 1);
+    for (const QChar Ch : std::as_const(FCellsText)) {
+      Cells += CharCells(Ch.unicode());
+      FCellsCache.push_back(Cells);
+    }
+  }
+  return &FCellsCache;
+}
+
 int TMemoCore::CellOfColumn(int ALine, int ACol) const {
-  std::vector<int> Offsets;
-  if (ACol <= 0 || !LineCellOffsets(ALine, Offsets)) return ACol;
-  const int Length = static_cast<int>(Offsets.size()) - 1;
-  return ACol <= Length ? Offsets[ACol] : Offsets[Length] + ACol - Length;
+  if (ACol <= 0) return ACol;
+  const std::vector<int>* Offsets = CellPrefix(ALine, ACol);
+  if (!Offsets) return ACol;
+  const int Col = std::min(ACol, static_cast<int>(Offsets->size()) - 1);  // short of ACol only at the line's end
+  return (*Offsets)[Col] + ACol - Col;
 }
 
 int TMemoCore::ColumnAtCell(int ALine, int ACell) const {
-  std::vector<int> Offsets;
-  if (ACell <= 0 || !LineCellOffsets(ALine, Offsets)) return ACell;
-  const int Length = static_cast<int>(Offsets.size()) - 1;
-  if (ACell >= Offsets[Length]) return Length + ACell - Offsets[Length];
+  if (ACell <= 0) return ACell;
+  const std::vector<int>* Offsets = CellPrefix(ALine, 0);
+  if (!Offsets) return ACell;
+  const int Length = FLines->LineLength(ALine);
+  // Measured until a column starts past the cell (so the one at it is known), or to the end.
+  int Covered = static_cast<int>(Offsets->size()) - 1;
+  while (Covered < Length && Offsets->back() <= ACell) {
+    Offsets = CellPrefix(ALine, Covered + std::max(ACell - Offsets->back() + 1, 64));
+    Covered = static_cast<int>(Offsets->size()) - 1;
+  }
+  if (Covered == Length && ACell >= Offsets->back()) return Length + ACell - Offsets->back();
   // The last column starting at or before the cell.
-  return static_cast<int>(std::upper_bound(Offsets.begin(), Offsets.end(), ACell) - Offsets.begin()) - 1;
+  return static_cast<int>(std::upper_bound(Offsets->begin(), Offsets->end(), ACell) - Offsets->begin()) - 1;
 }
 
 TFullPos TMemoCore::CharFromPos(double AX, double AY) const {
@@ -200,7 +237,7 @@ void TMemoCore::VertScrollChange(double AValue) {
   FTopLine = NewTop;
   FScrollInfo.VertValue = NewTop;
   const int Rows = FCellSize.H > 0 ? RoundEven(GetTextRect().Height() / FCellSize.H) : 0;
-  UpdateCaret(FCurX >= FLeftCol && FCurY >= FTopLine && FCurY < FTopLine + Rows);
+  UpdateCaret(CellOfColumn(FCurY, FCurX) >= FLeftCol && FCurY >= FTopLine && FCurY < FTopLine + Rows);
   EndBlockUpdate();
 }
 
@@ -219,8 +256,9 @@ int TMemoCore::MaxTopLine() const {
 }
 
 int TMemoCore::MaxLeftCol() const {
-  // The widest line, or the caret padded beyond it, still shows at the right edge.
-  const int Widest = qMax(FMaxLength, FCurX);
+  // The widest line, or the caret padded beyond it, still shows at the right
+  // edge (both in cells).
+  const int Widest = qMax(FMaxLength, CellOfColumn(FCurY, FCurX));
   return qMax(Widest + 2 - qMax(VisibleLineCount(2) - FLeftCol, 0), 0);
 }
 

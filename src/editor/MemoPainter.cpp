@@ -205,14 +205,17 @@ void TMemoPainter::PaintLine(QPainter& APainter, int ALine, TStyle& AState, cons
   // gigabyte paints like a short one. On a line with wide characters, cells
   // and columns part: LeftCol counts cells, FCells maps columns to cells.
   const int EndCell = LeftCol + static_cast<int>(std::ceil(ARow.width() / W)) + 1;
-  const bool Wide = FMemo.LineCellOffsets(ALine, FCells);
+  // The offsets are measured only to a little past the right edge (Measured
+  // columns): the line's end when it is shorter.
+  const bool Wide = FMemo.LineCellOffsets(ALine, FCells, EndCell + 2);
   const int Length = FMemo.Lines().LineLength(ALine);
+  const int Measured = Wide ? static_cast<int>(FCells.size()) - 1 : 0;
   auto CellOf = [&](int ACol) {
     if (!Wide) return ACol;
-    return ACol <= Length ? FCells[ACol] : FCells[Length] + ACol - Length;
+    return ACol <= Measured ? FCells[ACol] : FCells[Measured] + ACol - Measured;
   };
   auto ColumnAt = [&](int ACell) {  // the column a cell belongs to
-    if (ACell >= FCells[Length]) return Length + ACell - FCells[Length];
+    if (ACell >= FCells[Measured]) return Measured + ACell - FCells[Measured];
     return static_cast<int>(std::upper_bound(FCells.begin(), FCells.end(), ACell) - FCells.begin()) - 1;
   };
   const int FirstCol = Wide ? ColumnAt(LeftCol) : LeftCol;

@@ -312,7 +312,9 @@ void TQorFMXMemo::inputMethodEvent(QInputMethodEvent* AEvent) {
 
 bool TQorFMXMemo::IsUrlAt(double AX, double AY, QString* AWord, int* ACol, int* ALine) const {
   const TCellPos Cell = CellFromPos(AX, AY);
-  const int Col = Cell.X < 0 ? 0 : FLeftCol + Cell.X;
+  // Left of the text: the line's start. Over a wide character cut by the left
+  // edge, X is its column less LeftCol, which may be below zero.
+  const int Col = AX < 0 && Cell.X < 0 ? 0 : qMax(FLeftCol + Cell.X, 0);
   const int Line = Cell.Y < 0 ? 0 : FTopLine + Cell.Y;
   const QString Word = WordAtXY(Col, Line);
   if (Word.isEmpty() || !IsURL(Word)) return false;

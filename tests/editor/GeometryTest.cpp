@@ -82,6 +82,30 @@ TEST(Geometry, WideCharactersTakeTwoCells) {
   EXPECT_LE(Cell, Memo.LeftCol() + Memo.VisibleLineCount(0));
 }
 
+// Placing the caret, keeping it in view and hit-testing on a long line with
+// wide characters read the line up to the column concerned, once per change
+// of the text, not the whole line every time.
+TEST(Geometry, CellsOfALongWideLineAreReadOnce) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  Memo.Lines().SetText(QString(60000, QChar(0x6F22)) + QStringLiteral("\r\nx"));
+  Memo.SetCursor(5, 0);
+  const qint64 Before = Memo.CellUnitsRead();
+  Memo.ScrollCaretIntoView();
+  Memo.UpdateScrollBars();
+  EXPECT_EQ(Memo.CellFromPos(8 * 7, 2).X, 3);
+  EXPECT_EQ(Memo.CellOfColumn(0, 5), 10);
+  EXPECT_LE(Memo.CellUnitsRead() - Before, 1000);
+  Memo.SetCursor(59000, 0);
+  const qint64 AtEnd = Memo.CellUnitsRead();
+  for (int I = 0; I < 10; ++I) {
+    Memo.ScrollCaretIntoView();
+    Memo.UpdateScrollBars();
+  }
+  EXPECT_EQ(Memo.CellOfColumn(0, 59000), 118000);
+  EXPECT_LE(Memo.CellUnitsRead() - AtEnd, 1000);
+}
+
 TEST(Geometry, TrimmedLengthReadsFromTheEnd) {
   TMemoCore Memo;
   Memo.Lines().SetText(QStringLiteral("ab  \t\r\n\r\n   \r\n") + QString(1000, u'x') + QString(600, u' '));
@@ -118,6 +142,58 @@ TEST(Geometry, HorizontalRangeFollowsWidestLine) {
   EXPECT_TRUE(Memo.ScrollBarInfo().HorzVisible);
   Memo.Undo();
   EXPECT_EQ(Memo.ScrollBarInfo().HorzMax, 5);
+}
+
+// The horizontal range counts cells: a line of wide characters is twice as
+// wide as its length, and the bar reaches its right end (a drag there stays).
+TEST(Geometry, HorizontalRangeCountsCells) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);  // 60 cells
+  Memo.Lines().SetText(QString(200, QChar(0x6F22)) + QStringLiteral("\r\nshort"));
+  Memo.SetCursor(0, 1);
+  Memo.UpdateScrollBars();
+  EXPECT_EQ(Memo.ScrollBarInfo().HorzMax, 400);
+  Memo.HorzScrollChange(340);
+  Memo.UpdateScrollBars();
+  EXPECT_EQ(Memo.LeftCol(), 340);
+  // Edits keep the widest line in cells; pairs count two cells, like a wide character.
+  Memo.SetCursor(0, 1);
+  TypeText(Memo, QString(3, QChar(0x6F22)));
+  Memo.SetCursor(0, 0);
+  Memo.Lines().Delete(0);
+  Memo.UpdateScrollBars();
+  EXPECT_EQ(Memo.ScrollBarInfo().HorzMax, 11);
+  Memo.Lines().Put(0, QStringLiteral("\U0001F600\U0001F600ab"));
+  Memo.UpdateScrollBars();
+  EXPECT_EQ(Memo.ScrollBarInfo().HorzMax, 6);
+}
+
+// A click anywhere in a scrolled row, its left edge too, lands on the column
+// drawn there, never inside a pair of surrogates.
+TEST(Geometry, ClickInAScrolledWideLine) {
+  TMemoCore Memo;
+  ApplySmallView(Memo);
+  struct Case {
+    QString Text;
+    int LeftCol;
+    double X;
+    int Column;
+  } const Cases[] = {
+      {QString(100, QChar(0x6F22)) + QStringLiteral("abc"), 40, 1, 20},
+      {QString(100, QChar(0x6F22)) + QStringLiteral("abc"), 40, 16, 21},
+      {QString(100, QChar(0x6F22)) + QStringLiteral("abc"), 41, 1, 20},
+      {QString(100, QChar(0x6F22)) + QStringLiteral("abc"), 190, 1, 95},
+      {QString(100, QChar(0x6F22)) + QStringLiteral("abc"), 200, 8, 101},
+      {QStringLiteral("\U0001F600").repeated(60), 41, 1, 40},
+      {QStringLiteral("\U0001F600").repeated(60), 40, 1, 40},
+      {QStringLiteral("\U0001F600").repeated(60), 40, 16, 42},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.LeftCol << " " << C.X);
+    Memo.Lines().SetText(C.Text);
+    Memo.SetLeftCol(C.LeftCol);
+    EXPECT_EQ(Memo.LeftCol() + Memo.CellFromPos(C.X, 2).X, C.Column);
+  }
 }
 
 TEST(Geometry, CaretScrolledIntoView) {

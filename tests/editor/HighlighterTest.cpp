@@ -409,6 +409,67 @@ TEST_F(HighlighterTest, WindowOfAHugeLineIsBounded) {
   EXPECT_LE(lines.SliceChars, 2 * chunk);
 }
 
+// The kind of each column in [AFrom, ATo) as the runs give it ("-" where no run covers it).
+QStringList KindsAt(const std::vector<THighlightRun>& ARuns, int AFrom, int ATo) {
+  QStringList kinds(ATo - AFrom, QStringLiteral("-"));
+  for (const THighlightRun& run : ARuns)
+    for (int col = std::max(run.Start, AFrom); col < std::min(run.Start + run.Length, ATo); ++col)
+      kinds[col - AFrom] = Kind(run.State);
+  return kinds;
+}
+
+// Colours never depend on the horizontal scroll position: a window of a line
+// styles each column as the whole line does, wherever the window starts (in
+// the middle of a word or a number, near the look-back's edge).
+TEST_F(HighlighterTest, WindowStylesMatchTheWholeLine) {
+  const QStringList texts = {
+      QStringLiteral("x") + QString(1000, u'1'),
+      QString::fromUtf16(u"a := begin123 + 456; { c } 'str' $FF 12.5 x1 (* d *) end;").repeated(30),
+      QStringLiteral("x") + QString(300, u'y') + QStringLiteral(" begin ") + QString(600, u'1') + QStringLiteral(" 77"),
+  };
+  for (const QString& text : texts) {
+    TStyle start;
+    std::vector<THighlightRun> whole, window;
+    Highlighter.HighlightLine(text, start, whole);
+    const int n = static_cast<int>(text.size());
+    for (int left : {0, 1, 100, 255, 256, 257, 300, 301, 333, 511, 600, 700, 890}) {
+      SCOPED_TRACE(testing::Message() << text.left(20).toStdString() << " @" << left);
+      TStyle state;
+      Highlighter.HighlightLine(text, state, window, left, left + 60);
+      const int to = std::min(n, left + 60);
+      EXPECT_EQ(KindsAt(window, left, to), KindsAt(whole, left, to));
+    }
+  }
+}
+
+// A word, number or keyword across a chunk boundary of a very long line keeps
+// its colour on both sides, wherever the window starts.
+TEST_F(HighlighterTest, TokensAcrossAChunkBoundary) {
+  const int chunk = TMemoHighlighter::LongLineChunk;
+  const struct {
+    QString Token;
+    QString Kind;
+  } cases[] = {{"begin", "kw"}, {"12345", "num"}, {"abc12", "txt"}, {"x" + QString(70, u'1'), "txt"}};
+  for (const auto& c : cases) {
+    const int at = chunk - 2;
+    const QString text = QString(at, u' ') + c.Token + QStringLiteral(" x");
+    for (int left : {at - 30, at, at + 1, chunk, chunk + 1}) {
+      SCOPED_TRACE(testing::Message() << c.Token.toStdString() << " @" << left);
+      TStyle state;
+      std::vector<THighlightRun> runs;
+      Highlighter.HighlightLine(text, state, runs, left, left + 60);
+      const int from = std::max(left, at), to = std::min<int>(left + 60, at + c.Token.size());
+      EXPECT_EQ(KindsAt(runs, from, to), QStringList(to - from, c.Kind));
+    }
+  }
+  // A digit run that began before the chunk stays plain after a letter.
+  const QString text = QStringLiteral("x") + QString(chunk + 100, u'1');
+  TStyle state;
+  std::vector<THighlightRun> runs;
+  Highlighter.HighlightLine(text, state, runs, chunk - 10, chunk + 50);
+  EXPECT_EQ(KindsAt(runs, chunk - 10, chunk + 50), QStringList(60, "txt"));
+}
+
 // Delimiter tests used to rescan the rest of the line at every character;
 // at this length that runs past the test's deadline.
 TEST_F(HighlighterTest, LongLinesStayLinear) {

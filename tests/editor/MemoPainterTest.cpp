@@ -118,6 +118,21 @@ TEST_F(PainterTest, WideCharactersAdvanceTwoCells) {
   EXPECT_EQ(Memo.CellOfColumn(0, 2), 4);
 }
 
+// Rows of long lines with wide characters: a repaint measures the cells of
+// each row only to the right edge, not the whole line.
+TEST_F(PainterTest, WideRowsAreMeasuredToTheRightEdge) {
+  QStringList Lines;
+  for (int I = 0; I < 20; ++I) Lines << QString(30000, QChar(0x6F22)) + QStringLiteral(" begin");
+  memotest::Load(Memo, Lines);
+  for (const int Left : {0, 41}) {
+    SCOPED_TRACE(Left);
+    Memo.SetLeftCol(Left);
+    const qint64 Before = Memo.CellUnitsRead();
+    Render();
+    EXPECT_LE(Memo.CellUnitsRead() - Before, 20 * 512);
+  }
+}
+
 // A line of 8,000,000 characters: a repaint at its start, in its middle and
 // near its end styles and reads about one screen of columns plus at most two
 // chunks walked for their state, not the whole line; the colours are right.

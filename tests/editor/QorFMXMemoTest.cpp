@@ -138,6 +138,27 @@ TEST(QorFMXMemo, ScrollBarsFollowTheText) {
   EXPECT_GT(Memo.TopLine(), 250);
 }
 
+// On lines with wide characters the bar counts cells: its right end shows the
+// end of the widest line, and a link is found under the mouse at the left edge
+// of a scrolled line, even on the right half of a wide character.
+TEST(QorFMXMemo, WideLinesScrollAndHitTestInCells) {
+  TQorFMXMemo Memo;
+  Memo.resize(400, 300);
+  Memo.show();
+  Memo.Lines().SetText(QString(200, QChar(0x6F22)) + QStringLiteral("\r\nshort"));
+  Memo.SetCursor(0, 1);
+  QScrollBar* H = Memo.horizontalScrollBar();
+  EXPECT_GE(H->maximum() + H->pageStep(), 400);
+  H->setValue(H->maximum());
+  EXPECT_EQ(Memo.LeftCol(), H->maximum());
+  EXPECT_EQ(H->value(), H->maximum());
+
+  Memo.Lines().SetText(QStringLiteral("see http://example.com/") + QString(100, QChar(0x6F22)) + QStringLiteral(" end"));
+  Memo.SetLeftCol(23 + 2 * 40 + 1);  // the right half of the 41st wide character, column 63
+  Memo.MouseMove(0, Memo.GetGutterWidth() + 1, Memo.CellSize().H / 2);
+  EXPECT_EQ(Memo.viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
 TEST(QorFMXMemo, GutterClickReportsRow) {
   TQorFMXMemo Memo;
   Memo.resize(400, 300);
