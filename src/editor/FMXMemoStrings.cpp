@@ -144,9 +144,9 @@ void TFMXMemoStrings::InsertInLine(int AIndex, int AAt, const QString& AText) {
   TCompactLine& Line = FLines[AIndex].Text;
   const bool WasBorrowed = Line.IsBorrowed();
   const int OldSize = Line.size();
-  CountLength(OldSize, -1);
+  CountLength(Line, -1);
   Line.Insert(qBound(0, AAt, OldSize), AText);
-  CountLength(Line.size(), 1);
+  CountLength(Line, 1);
   if (WasBorrowed) DropBorrowed(1, OwnedCost(OldSize));
   LinesTouched(AIndex, AIndex + 1);
   Changed();
