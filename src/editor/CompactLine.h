@@ -51,6 +51,11 @@ class TCompactLine {
   void Insert(int AAt, QStringView AText);
   // Same characters, compared in place (no string is made).
   bool SameText(const TCompactLine& AOther) const;
+  // The UTF-16 units of a wide line in place (valid until the line changes);
+  // empty for a line kept in 8 bits.
+  QStringView WideView() const {
+    return FWide ? QStringView(static_cast<const char16_t*>(FData), static_cast<qsizetype>(FSize)) : QStringView();
+  }
 
  private:
   const void* FData = nullptr;  // Latin-1 bytes, or UTF-16 units when FWide; null when empty

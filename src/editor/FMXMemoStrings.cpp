@@ -98,9 +98,8 @@ QString TFMXMemoStrings::Prepare(const QString& S) const {
 int TFMXMemoStrings::LineCells(const TCompactLine& ALine) const {
   const int Length = ALine.size();
   if (!ALine.IsWide() || Length > TMemoCore::WideCellsLimit) return Length;
-  ALine.ReadInto(FCellsBuffer);
   int Cells = 0;
-  for (const QChar Ch : std::as_const(FCellsBuffer)) Cells += TMemoCore::CharCells(Ch.unicode());
+  for (const QChar Ch : ALine.WideView()) Cells += TMemoCore::CharCells(Ch.unicode());
   return Cells;
 }
 

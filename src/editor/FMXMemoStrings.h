@@ -200,7 +200,6 @@ class TFMXMemoStrings {
   };
   TGapVector<TLineRec> FLines;
   std::map<int, int> FLengthCount;  // line width in cells -> number of lines that wide
-  mutable QString FCellsBuffer;     // LineCells reads wide lines into it
   int FPropCount = 0;
   int FUpdateCount = 0;
   bool FChangePending = false;
