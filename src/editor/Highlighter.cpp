@@ -283,8 +283,14 @@ void TMemoHighlighter::WalkText(QStringView AText, TStyle& AState) {
 TStyle TMemoHighlighter::ChunkStartState(int AChunk, const TSliceReader& ARead, int ALength,
                                          const TStyle& ALineStart, int AEnd) {
   TStyle state = ALineStart;
-  const int from = (AChunk - 1) * LongLineChunk;
+  int from = (AChunk - 1) * LongLineChunk;
   const int end = AEnd < 0 ? std::min(from + LongLineChunk, ALength) : AEnd;
+  // The walk starts at a token boundary: begun inside a string or a comment's
+  // closer it would take the rest of the chunk for the other side.
+  if (from > 0) {
+    const int back = TokenStart(ARead(from - TokenLookBack, TokenLookBack), TokenLookBack, false);
+    if (back >= 0) from = from - TokenLookBack + back;
+  }
   if (end > from) WalkText(ARead(from, end - from), state);
   return state;
 }
@@ -313,10 +319,9 @@ void TMemoHighlighter::AdvanceLine(int ALength, const TSliceReader& ARead, TStyl
   if (ALength <= LongLineChunk) {
     if (ALength > 0) WalkText(ARead(0, ALength), AState);
   } else {
+    // The chunk before the last and the last in one walk, so that no token is cut.
     const int last = (ALength - 1) / LongLineChunk;
-    AState = ChunkStartState(last, ARead, ALength, AState);
-    const int from = last * LongLineChunk;
-    WalkText(ARead(from, ALength - from), AState);
+    AState = ChunkStartState(last, ARead, ALength, AState, ALength);
   }
   EndLine(AState);
 }

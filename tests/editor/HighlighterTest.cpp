@@ -470,6 +470,29 @@ TEST_F(HighlighterTest, TokensAcrossAChunkBoundary) {
   EXPECT_EQ(KindsAt(runs, chunk - 10, chunk + 50), QStringList(60, "txt"));
 }
 
+// Strings and comments that each close on the line keep their colours in every
+// chunk of a very long line, and the line's end state is plain, wherever the
+// chunk boundaries cut them.
+TEST_F(HighlighterTest, ClosedStringsAndCommentsAcrossChunks) {
+  const int chunk = TMemoHighlighter::LongLineChunk;
+  for (const QString& token : {QStringLiteral("'str' "), QStringLiteral("(* c *) "), QStringLiteral("{ b } ")}) {
+    QString text;
+    while (text.size() < 3 * chunk + 1000) text += token;
+    const QString kind = token.startsWith(u'\'') ? QStringLiteral("str") : QStringLiteral("cmt");
+    for (int left : {chunk + 7, 2 * chunk + 3, 3 * chunk + 11}) {
+      SCOPED_TRACE(testing::Message() << token.toStdString() << " @" << left);
+      TStyle state;
+      std::vector<THighlightRun> runs;
+      Highlighter.HighlightLine(text, state, runs, left, left + 60);
+      const int first = (left / token.size() + 1) * token.size();  // a token's start after the left edge
+      EXPECT_EQ(KindsAt(runs, first, first + token.size() - 1), QStringList(token.size() - 1, kind));
+      EXPECT_NE(KindsAt(runs, first + token.size() - 1, first + token.size()), QStringList{kind});
+      EXPECT_EQ(state.isComment, 0);
+      EXPECT_FALSE(state.isBracket);
+    }
+  }
+}
+
 // Delimiter tests used to rescan the rest of the line at every character;
 // at this length that runs past the test's deadline.
 TEST_F(HighlighterTest, LongLinesStayLinear) {
