@@ -100,6 +100,16 @@ int Generate(long ALines, const char* APath) {
   return 0;
 }
 
+// The control as the program's panes use it: the Pascal styler, URL detection
+// off, keywords matched ignoring case; the stylers belong to AOwner.
+void SetUpAsAPane(TQorFMXMemo& AMemo, QObject& AOwner) {
+  const QList<TQorFMXMemoCustomStyler*> Stylers = CreateConfiguredStylers(&AOwner);
+  AMemo.SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+  AMemo.SetUrlAware(false);
+  AMemo.SetCaseSensitive(false);
+  AMemo.SetSyntaxStyles(Stylers[0]);
+}
+
 // One keystroke as the peers send it. Until the control handles key events
 // itself, the character goes in through the command the key runs.
 void Key(TQorFMXMemo& AMemo, int AKey, const QString& AText, Qt::KeyboardModifiers AMods = Qt::NoModifier) {
@@ -118,12 +128,8 @@ void ToStart(TQorFMXMemo& AMemo) { AMemo.KeyHome(false, true); }
 
 int Run(const QString& AFile, const char* APng) {
   QObject Owner;
-  const QList<TQorFMXMemoCustomStyler*> Stylers = CreateConfiguredStylers(&Owner);
   TQorFMXMemo Memo;
-  Memo.SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-  Memo.SetUrlAware(false);
-  Memo.SetCaseSensitive(false);
-  Memo.SetSyntaxStyles(Stylers[0]);
+  SetUpAsAPane(Memo, Owner);
   QWidget* View = Memo.viewport();
   QElapsedTimer T;
   Memo.resize(1000, 800);
@@ -253,12 +259,8 @@ int LongLine(int AMegabytes) {
   File.close();
 
   QObject Owner;
-  const QList<TQorFMXMemoCustomStyler*> Stylers = CreateConfiguredStylers(&Owner);
   TQorFMXMemo Memo;
-  Memo.SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-  Memo.SetUrlAware(false);
-  Memo.SetCaseSensitive(false);
-  Memo.SetSyntaxStyles(Stylers[0]);
+  SetUpAsAPane(Memo, Owner);
   QWidget* View = Memo.viewport();
   Memo.resize(1000, 800);
   Memo.show();

@@ -15,6 +15,8 @@
 
 #include "editor/MemoCore.h"
 
+#include "../common/BenchMemory.h"
+
 namespace {
 
 double Measure(const char* AName, int ARepeat, const std::function<void()>& AStep) {
@@ -24,13 +26,6 @@ double Measure(const char* AName, int ARepeat, const std::function<void()>& ASte
   const double Ms = Timer.nsecsElapsed() / 1e6 / ARepeat;
   std::printf("%-34s %10.4f ms\n", AName, Ms);
   return Ms;
-}
-
-double ResidentMb() {
-  QFile Statm(QStringLiteral("/proc/self/statm"));
-  if (!Statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> Fields = Statm.readAll().split(' ');
-  return Fields.size() > 1 ? Fields[1].toDouble() * 4096 / 1e6 : 0;
 }
 
 int MixedFile(bool AAsciiLine) {

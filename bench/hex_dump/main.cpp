@@ -19,16 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-double ResidentMb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1e6 : 0;
-}
-
-}  // namespace
+#include "../common/BenchMemory.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

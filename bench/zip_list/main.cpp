@@ -28,22 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../common/BenchMemory.h"
+
 namespace {
-
-double ResidentMb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1e6 : 0;
-}
-
-double PeakMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024 / 1e6;
-  return 0;
-}
 
 class TQuietDialogs : public iw::TUserDialogs {
  public:
