@@ -195,6 +195,32 @@ void TMemoHighlighter::EndLine(TStyle& AState) {
   if (AState.isComment == 0 && !AState.isBracket) AState.index = -1;
 }
 
+int TMemoHighlighter::OpenStateAt(QStringView APiece, int APos, TStyle& AState) const {
+  const TScanTables& t = FTables;
+  TCommentDelimiter found;
+  if (TCommentScanner::OpensAt(t, APiece, APos, found)) {
+    AState.isComment = 1;
+    AState.ctype = found.KindIndex;
+    AState.index = found.ColorIndex;
+    return found.Len;
+  }
+  if (StartsWithAt(APiece, APos, t.LineComment)) {
+    AState.isComment = 1;
+    AState.ctype = LineCommentKind;
+    AState.index = -1;
+    return static_cast<int>(t.LineComment.size());
+  }
+  const char16_t ch = APiece[APos].unicode();
+  const auto bracket = std::find_if(t.Brackets.begin(), t.Brackets.end(),
+                                    [&](const TScanTables::TBracket& ABracket) { return ABracket.Start == ch; });
+  if (bracket == t.Brackets.end()) return 0;
+  AState.isBracket = true;
+  AState.StartBracket = bracket->Start;
+  AState.EndBracket = bracket->End;
+  AState.index = bracket->Index;
+  return 1;
+}
+
 int TMemoHighlighter::WalkPiece(QStringView APiece, int APos, int AStop, TStyle& AState) {
   const TScanTables& t = FTables;
   const int n = static_cast<int>(APiece.size());
@@ -235,30 +261,12 @@ int TMemoHighlighter::WalkPiece(QStringView APiece, int APos, int AStop, TStyle&
     }
     while (p < AStop && !t.IsStateChar(APiece[p].unicode())) ++p;
     if (p >= AStop) break;
-    if (TCommentScanner::OpensAt(t, APiece, p, found)) {
-      AState.isComment = 1;
-      AState.ctype = found.KindIndex;
-      AState.index = found.ColorIndex;
-      p += found.Len;
-      continue;
-    }
-    if (StartsWithAt(APiece, p, t.LineComment)) {
-      AState.isComment = 1;
-      AState.ctype = LineCommentKind;
-      AState.index = -1;
+    const int opener = OpenStateAt(APiece, p, AState);
+    if (AState.isComment > 0 && AState.ctype == LineCommentKind) {
       p = AStop;
       break;
     }
-    const char16_t ch = APiece[p].unicode();
-    const auto bracket = std::find_if(t.Brackets.begin(), t.Brackets.end(),
-                                      [&](const TScanTables::TBracket& ABracket) { return ABracket.Start == ch; });
-    if (bracket != t.Brackets.end()) {
-      AState.isBracket = true;
-      AState.StartBracket = bracket->Start;
-      AState.EndBracket = bracket->End;
-      AState.index = bracket->Index;
-    }
-    ++p;
+    p += std::max(opener, 1);
   }
   if (p >= n && AState.isBracket && AState.EndBracket == u' ') AState.isBracket = false;
   FCounters.Walked += std::max(0, std::min(p, n) - from);
@@ -533,32 +541,18 @@ int TMemoHighlighter::HighlightPiece(TLineContext& ACtx, int AStart, int AEnd, i
     }
 
     if (t.IsStateChar(ch)) {
-      if (TCommentScanner::OpensAt(t, piece, p, found)) {
-        state.isComment = 1;
-        state.index = found.ColorIndex;
-        state.ctype = found.KindIndex;
-        run(p, found.Len);
-        p = restStart = p + found.Len;
-        keepWordStart = true;
-        continue;
-      }
-      if (StartsWithAt(piece, p, t.LineComment)) {
-        state.isComment = 1;
-        state.ctype = LineCommentKind;
-        state.index = -1;
-        run(p, n - p);
-        p = n;
-        break;
-      }
-      const auto bracket = std::find_if(t.Brackets.begin(), t.Brackets.end(),
-                                        [&](const TScanTables::TBracket& ABracket) { return ABracket.Start == ch; });
-      if (bracket != t.Brackets.end()) {
-        state.isBracket = true;
-        state.StartBracket = bracket->Start;
-        state.EndBracket = bracket->End;
-        state.index = bracket->Index;
-        run(p, 1);
-        ++p;
+      if (const int opener = OpenStateAt(piece, p, state)) {
+        if (state.isComment > 0 && state.ctype == LineCommentKind) {
+          run(p, n - p);
+          p = n;
+          break;
+        }
+        run(p, opener);
+        p += opener;
+        if (state.isComment > 0) {
+          restStart = p;
+          keepWordStart = true;
+        }
         continue;
       }
     }

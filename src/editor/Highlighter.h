@@ -156,6 +156,10 @@ class TMemoHighlighter {
   // The state walk: over a piece from APos until at least AStop (a delimiter
   // or escape may carry it past); answers where it stopped.
   int WalkPiece(QStringView APiece, int APos, int AStop, TStyle& AState);
+  // Opens a comment, a line comment or a string when one starts at APos (the
+  // walk and the painting both decide so): sets AState and returns the units of
+  // the opener, 0 when none starts there.
+  int OpenStateAt(QStringView APiece, int APos, TStyle& AState) const;
   // Over a whole text (a line or a chunk of one), URL tokens left alone.
   void WalkText(QStringView AText, TStyle& AState);
   static void EndLine(TStyle& AState);
