@@ -612,6 +612,15 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
                       const std::function<void(const TWalkEntry&)>& AVisit, QString& AError) {
   std::vector<std::string> pending{QFile::encodeName(AFolder).toStdString()};
   bool first = true;
+  // A folder that cannot be opened or read to its end, with errno's reason.
+  const auto unreadable = [&](const std::string& APath) {
+    const int error = errno;
+    TWalkEntry visit;
+    visit.Name = QFile::decodeName(QByteArray::fromStdString(APath));
+    visit.IsFolder = true;
+    visit.Problem = QString::fromLocal8Bit(std::strerror(error));
+    AVisit(visit);
+  };
   while (!pending.empty()) {
     if (Cancelled(ACancel)) return true;
     const std::string folder = std::move(pending.back());
@@ -625,11 +634,7 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
         return false;
       }
       // A folder below that cannot be read is said, not passed over.
-      TWalkEntry visit;
-      visit.Name = QFile::decodeName(QByteArray::fromStdString(folder));
-      visit.IsFolder = true;
-      visit.Problem = QString::fromLocal8Bit(std::strerror(errno));
-      AVisit(visit);
+      unreadable(folder);
       continue;
     }
     first = false;
@@ -637,13 +642,7 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
       errno = 0;
       const dirent* entry = ::readdir(dir);
       if (!entry) {
-        if (errno != 0) {
-          TWalkEntry visit;
-          visit.Name = QFile::decodeName(QByteArray::fromStdString(folder));
-          visit.IsFolder = true;
-          visit.Problem = QString::fromLocal8Bit(std::strerror(errno));
-          AVisit(visit);
-        }
+        if (errno != 0) unreadable(folder);
         break;
       }
       if (Cancelled(ACancel)) break;
