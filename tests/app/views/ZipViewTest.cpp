@@ -65,6 +65,13 @@ QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteAr
   return name;
 }
 
+// ASize pseudo-random bytes from ASeed: they do not deflate.
+QByteArray Noise(qint64 ASize, uint32_t ASeed) {
+  QByteArray bytes(static_cast<qsizetype>(ASize), '\0');
+  for (char& c : bytes) c = static_cast<char>((ASeed = ASeed * 1103515245 + 12345) >> 24);
+  return bytes;
+}
+
 QByteArray ReadFile(const QString& AName) {
   QFile file(AName);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -186,9 +193,7 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   QTemporaryDir dir;
   TFakePaneHost host;
   TMemoFrame& pane = host.Frame1;
-  QByteArray noise(static_cast<qsizetype>(ZipListInBackgroundBytes + 1024), '\0');
-  uint32_t seed = 12345;
-  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);  // does not deflate
+  const QByteArray noise = Noise(ZipListInBackgroundBytes + 1024, 12345);
   const QString big =
       MakeZip(dir, QStringLiteral("big.zip"), {{"src/a.pas", "unit a;"}, {"data/noise.bin", noise}});
   ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
@@ -253,9 +258,7 @@ TEST(ZipView, LargeDamagedArchiveLeavesThePaneAsItWas) {
   QTemporaryDir dir;
   TFakePaneHost host;
   TMemoFrame& pane = host.Frame1;
-  QByteArray noise(static_cast<qsizetype>(ZipListInBackgroundBytes + 1024), '\0');
-  uint32_t seed = 4711;
-  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  const QByteArray noise = Noise(ZipListInBackgroundBytes + 1024, 4711);
   QByteArray cut = ReadFile(MakeZip(dir, QStringLiteral("big.zip"), {{"a.pas", "unit a;"}, {"noise.bin", noise}}));
   cut.truncate(cut.size() - 30);  // the directory's end is gone
   const QString text = dir.filePath(QStringLiteral("a.pas"));
