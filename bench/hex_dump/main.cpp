@@ -1,13 +1,12 @@
-// The hex view of a large file: time to open it and paint the first screen, and
-// the resident memory that takes; then, for files up to 512 MB, the whole dump as
-// the builder composes it (time, resident memory in the builder and once handed
-// over to an editor line store, bytes per line) for comparison.
+// The hex view of a large file: time to open it and paint the first screen and
+// the last, the rows made, the bytes read and the resident memory that takes.
+// (Building the whole dump, as the view once did, took 1.0 s and 2.2 GB for
+// 100 MB; a 4 GiB file could not be shown.)
 //
 // Usage: hex_dump_bench [megabytes] [sparse]   (default 100; "sparse": the file
 // is only sized, not written, so a 4096 MB file takes no disk)
 #include "app/views/HexPane.h"
 #include "app/views/HexViewer.h"
-#include "editor/MemoCore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +32,7 @@ int main(int argc, char** argv) {
     if (!file.open(QIODevice::WriteOnly)) return 1;
     if (sparse) {
       // 4096 MB is one byte past what the 8-digit offsets allow.
-      file.resize(std::min<qint64>(megabytes * 1024 * 1024, iw::THexViewer::MaxDumpFileSize));
+      file.resize(std::min<qint64>(megabytes * 1024 * 1024, iw::HexDumpMaxFileSize));
     } else {
       QByteArray block(1 << 20, '\0');
       for (int i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 7);
@@ -63,33 +62,5 @@ int main(int argc, char** argv) {
         firstPaintMs, endPaintMs, static_cast<long long>(pane.RowsMade()),
         static_cast<long long>(pane.BytesRead()), ResidentMb() - before);
   }
-  if (size > 512LL * 1024 * 1024) return 0;
-
-  const double before = ResidentMb();
-  iw::THexViewer viewer(name);
-  int events = 0;
-  viewer.OnComposing = [&](iw::THexViewer*, int64_t, int) { ++events; };
-  QElapsedTimer timer;
-  timer.start();
-  if (!viewer.ComposeHexData()) {
-    std::printf("compose failed: %s\n", qPrintable(viewer.LastError()));
-    return 1;
-  }
-  const double composeMs = timer.nsecsElapsed() / 1e6;
-  const double composed = ResidentMb();
-  const qsizetype lines = viewer.LinesList().size();
-
-  TMemoCore memo;
-  timer.restart();
-  memo.Lines().Assign(viewer.LinesList());
-  viewer.LinesList().clear();
-  const double assignMs = timer.nsecsElapsed() / 1e6;
-  const double handed = ResidentMb();
-
-  std::printf("whole dump: %lld lines, %d progress events\n", static_cast<long long>(lines), events);
-  std::printf("compose %10.1f ms, builder list %8.1f MB resident (%.0f bytes a line)\n", composeMs,
-              composed - before, (composed - before) * 1e6 / lines);
-  std::printf("hand over %8.1f ms, editor only %8.1f MB resident (%.0f bytes a line)\n", assignMs,
-              handed - before, (handed - before) * 1e6 / lines);
   return 0;
 }

@@ -3,11 +3,9 @@
 //
 // Usage: zip_list_bench [entries]   (default 200000; the archive is made once in
 // the system's temporary folder and kept for the next run)
-#include "app/common/StatusProgress.h"
 #include "app/common/UserDialogs.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
-#include "app/views/HexViewer.h"
 #include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 
@@ -17,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTreeWidget>
 
 #include <zip.h>
@@ -40,7 +36,6 @@ class TQuietDialogs : public iw::TUserDialogs {
 
 class TBenchHost : public iw::TPaneViewHost {
  public:
-  TBenchHost() : Progress(&Bar, &Text, nullptr) {}
   iw::TUserDialogs& Dialogs() override { return Quiet; }
   iw::TWorkFilesTree* WorkFiles() const override { return nullptr; }
   void SetMemoFocus(iw::TMemoFrame*) override {}
@@ -53,14 +48,8 @@ class TBenchHost : public iw::TPaneViewHost {
   bool ParkPaneDocument(iw::TMemoFrame*) override { return true; }
   bool& AddToWorkFilesFlag() override { return Flag; }
   void ShowLanguageLabel(const QString&) override {}
-  iw::THexViewer& HexViewer() override { return Builder; }
-  iw::TStatusProgress& StatusProgress() override { return Progress; }
 
   TQuietDialogs Quiet;
-  iw::THexViewer Builder;
-  QProgressBar Bar;
-  QLabel Text;
-  iw::TStatusProgress Progress;
   bool Flag = false;
 };
 

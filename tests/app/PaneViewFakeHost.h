@@ -3,15 +3,11 @@
 #pragma once
 
 #include "app/ScriptedDialogs.h"
-#include "app/views/HexViewer.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
-#include "app/common/StatusProgress.h"
 #include "app/documents/WorkFiles.h"
 #include "editor/QorFMXMemo.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -30,12 +26,7 @@ class TFakePaneHost : public TPaneViewHost {
       : Frame1(nullptr, QStringLiteral("MemoFrame1"), 1),
         Frame2(nullptr, QStringLiteral("MemoFrame2"), 2),
         Frame3(nullptr, QStringLiteral("MemoFrame3"), 3),
-        WorkList(nullptr),
-        Progress(&Bar, &ProgressText, nullptr) {
-    Bar.hide();
-    Progress.Attach(Builder);
-    Builder.OnShowMessage = [this](const QString& AText) { Scripted.ShowMessage(AText); };
-  }
+        WorkList(nullptr) {}
 
   TUserDialogs& Dialogs() override { return Scripted; }
   TWorkFilesTree* WorkFiles() const override { return const_cast<TWorkFilesTree*>(&WorkList); }
@@ -66,18 +57,12 @@ class TFakePaneHost : public TPaneViewHost {
   }
   bool& AddToWorkFilesFlag() override { return AddToWorkFiles; }
   void ShowLanguageLabel(const QString& AText) override { Language = AText; }
-  THexViewer& HexViewer() override { return Builder; }
-  TStatusProgress& StatusProgress() override { return Progress; }
 
   TMemoFrame Frame1;
   TMemoFrame Frame2;
   TMemoFrame Frame3;
   TWorkFilesTree WorkList;
   TScriptedDialogs Scripted;
-  THexViewer Builder;
-  QProgressBar Bar;
-  QLabel ProgressText;
-  TStatusProgress Progress;
 
   TMemoFrame* Focused = nullptr;
   QStringList Shown;

@@ -1,8 +1,6 @@
 // The status bar's progress display; see StatusProgress.h.
 #include "app/common/StatusProgress.h"
 
-#include "app/views/HexViewer.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -48,36 +46,8 @@ void TStatusProgress::ProgressAnimenteBegin() {
   ProgressWorkBegin(QStringLiteral("Prepearing files data..."), true);
 }
 
-void TStatusProgress::HexVWorkBegin() {
-  ProgressWorkBegin(QStringLiteral("Prepearing hex data..."), false);
-}
-
-void TStatusProgress::HexVProgress(int APercent) {
-  FBar->setValue(APercent);
-  FBar->repaint();
-  FText->setText(QString::number(APercent));
-  FText->repaint();
-  QCoreApplication::processEvents();
-}
-
 void TStatusProgress::HexVWorkEnd() {
   SetAnimation(false);
-  QCoreApplication::processEvents();
-}
-
-void TStatusProgress::Attach(THexViewer& ABuilder) {
-  ABuilder.OnComposeBegin = [this](THexViewer*) { HexVWorkBegin(); };
-  ABuilder.OnComposing = [this](THexViewer*, int64_t, int APercent) { HexVProgress(APercent); };
-  ABuilder.OnComposeEnd = [this](THexViewer*) { HexVWorkEnd(); };
-}
-
-void TStatusProgress::BeginLoad(const QString& AText) {
-  FBar->setValue(0);
-  FBar->show();
-  FText->show();
-  FText->setText(AText);
-  FBar->repaint();
-  FText->repaint();
   QCoreApplication::processEvents();
 }
 

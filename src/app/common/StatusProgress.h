@@ -1,6 +1,6 @@
 // The status bar's progress display: the progress bar, the bold text over it and
-// the bar's looping animation, shown while a hex dump is built or a folder is
-// listed. The window counts as busy while the bar shows.
+// the bar's looping animation, shown while a folder is listed. The window counts
+// as busy while the bar shows.
 #pragma once
 
 #include <QObject>
@@ -11,8 +11,6 @@ class QProgressBar;
 class QVariantAnimation;
 
 namespace iw {
-
-class THexViewer;
 
 class TStatusProgress : public QObject {
   Q_OBJECT
@@ -26,16 +24,9 @@ class TStatusProgress : public QObject {
   void ProgressWorkBegin(const QString& AText, bool AAnimated);
   // A folder listing starts: "Prepearing files data..." with the animation.
   void ProgressAnimenteBegin();
-  // The builder's events: "Prepearing hex data..." without animation; the percent
-  // on the bar and as text; the animation off. Each lets pending events run.
-  void HexVWorkBegin();
-  void HexVProgress(int APercent);
+  // The animation off; pending events run.
   void HexVWorkEnd();
-  // Wires the three events of ABuilder to the handlers above.
-  void Attach(THexViewer& ABuilder);
-
-  // Around a hex load: the bar at 0 with AText; then hidden with its text emptied.
-  void BeginLoad(const QString& AText);
+  // The bar hidden with its text emptied.
   void EndLoad();
 
   bool AnimationEnabled() const { return FAnimationEnabled; }

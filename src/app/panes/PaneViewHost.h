@@ -7,9 +7,7 @@
 
 namespace iw {
 
-class THexViewer;
 class TMemoFrame;
-class TStatusProgress;
 class TUserDialogs;
 class TWorkFilesTree;
 
@@ -42,8 +40,6 @@ class TPaneViewHost {
   // The status bar's language label.
   virtual void ShowLanguageLabel(const QString& AText) = 0;
   // The one hex dump builder, and the status bar's progress display.
-  virtual THexViewer& HexViewer() = 0;
-  virtual TStatusProgress& StatusProgress() = 0;
 };
 
 // Clears the window's FAddToWorkFiles when an open ends, on every path: left set,

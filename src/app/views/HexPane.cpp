@@ -2,8 +2,6 @@
 #include "app/views/HexPane.h"
 
 #include "app/views/HexViewer.h"
-#include "platform/QtRegularFile.h"
-#include "platform/TextFile.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -37,9 +35,7 @@ THexPane::~THexPane() = default;
 
 void THexPane::OpenFile(const QString& AFileName, int64_t ATopRow) {
   auto file = std::make_unique<QFile>();
-  QString reason;
-  if (!OpenRegularFile(AFileName, *file, reason))
-    throw EFileError(("** Could not open file " + AFileName + "\r\n" + reason).toStdString());
+  OpenHexDumpFile(AFileName, *file);
   FFile = std::move(file);
   ++FFindGeneration;
   FAnchorRow = FCurrentRow = -1;

@@ -69,7 +69,7 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
   }
   AHost.SetMemoFocus(AFrame);
 
-  const int64_t size = THexViewer::GetMapFileSize(AFileName);
+  const int64_t size = HexDumpFileSize(AFileName);
   if (size > HexDumpMaxFileSize) {
     AHost.Dialogs().ShowMessage(
         QStringLiteral(

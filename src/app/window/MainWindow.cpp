@@ -5,7 +5,6 @@
 
 #include "app/window/AppVersion.h"
 #include "app/completion/CompletionGlue.h"
-#include "app/views/HexViewer.h"
 #include "app/documents/Monitoring.h"
 #include "app/panes/MemoFrame.h"
 #include "app/plugins/Plugins.h"

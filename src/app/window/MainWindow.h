@@ -59,7 +59,6 @@ namespace iw {
 
 class TCompletionGlue;
 class THexPane;
-class THexViewer;
 class TMonitoring;
 class TStatusProgress;
 class TMemoFrame;
@@ -199,8 +198,6 @@ class TfrmMain : public QMainWindow,
   bool ParkPaneDocument(TMemoFrame* AFrame) override;
   bool& AddToWorkFilesFlag() override { return FAddToWorkFiles; }
   void ShowLanguageLabel(const QString& AText) override;
-  THexViewer& HexViewer() override { return *FHexViewer; }
-  TStatusProgress& StatusProgress() override { return *FStatusProgress; }
 
   // ---- file-change watch and reload (TReloadHost) -------------------------------------
   void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) override;
@@ -610,7 +607,6 @@ class TfrmMain : public QMainWindow,
   double FZoomScale = 1.0;
   QFont FZoomBaseFont;       // the pane area's font at scale 1
   QList<QFont> FZoomMemoFonts;  // every editor's font at scale 1
-  std::unique_ptr<THexViewer> FHexViewer;  // the one dump builder, shared by the panes
   TStatusProgress* FStatusProgress = nullptr;  // owned by the window
   std::unique_ptr<TReloadPrompt> FReloadPrompt;
   std::unique_ptr<TMonitoring> FMonitoring;

@@ -2,7 +2,6 @@
 // see MainWindow.h.
 #include "app/settings/AppSettings.h"
 #include "app/completion/CompletionGlue.h"
-#include "app/views/HexViewer.h"
 #include "app/documents/Monitoring.h"
 #include "app/common/StatusProgress.h"
 #include "app/views/ZipView.h"
@@ -82,11 +81,8 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
     AImage->setPixmap(ThemeIcon(TagOf(AImage), icons, 32, devicePixelRatioF()));
   };
   CreateSearchTree();
-  // The hex-dump builder; its composing drives the busy bar.
-  FHexViewer = std::make_unique<THexViewer>();
+  // The busy bar of the status line.
   FStatusProgress = new TStatusProgress(ProgressBar1, txtHexViewProgress, FProgressAnimation, this);
-  FStatusProgress->Attach(*FHexViewer);
-  FHexViewer->OnShowMessage = [this](const QString& AText) { FDialogs->ShowMessage(AText); };
   for (TMemoFrame* frame : Frames()) WatchPaneViewMouseUp(frame, *this);
   FileHistory.clear();
   FileHistory.reserve(10);
@@ -170,7 +166,6 @@ TfrmMain::~TfrmMain() {
   qApp->removeEventFilter(this);
   for (TMemoFrame* frame : Frames()) frame->QorFMXMemo1->OnTextChange = nullptr;
   if (FCompletion) FCompletion->ParseTimer->stop();
-  FHexViewer.reset();
   delete FStatusProgress;
   FStatusProgress = nullptr;
   FinishPlugins();

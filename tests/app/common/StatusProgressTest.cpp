@@ -1,5 +1,4 @@
 // The status bar's progress display: texts, values and when the animation runs.
-#include "app/views/HexViewer.h"
 #include "app/common/StatusProgress.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,7 @@ using namespace iw;
 
 namespace {
 
-TEST(StatusProgress, HexWorkWithoutAnimationFolderWorkWithIt) {
+TEST(StatusProgress, WorkWithoutAnimationFolderWorkWithIt) {
   QProgressBar bar;
   QLabel text;
   QVariantAnimation animation;
@@ -22,17 +21,11 @@ TEST(StatusProgress, HexWorkWithoutAnimationFolderWorkWithIt) {
   animation.setLoopCount(-1);
   bar.hide();
   TStatusProgress progress(&bar, &text, &animation);
-  THexViewer builder;
-  progress.Attach(builder);
 
-  builder.OnComposeBegin(&builder);
+  progress.ProgressWorkBegin(QStringLiteral("Working..."), false);
   EXPECT_FALSE(bar.isHidden());
-  EXPECT_EQ(text.text(), QStringLiteral("Prepearing hex data..."));
+  EXPECT_EQ(text.text(), QStringLiteral("Working..."));
   EXPECT_NE(animation.state(), QAbstractAnimation::Running);
-  builder.OnComposing(&builder, 1234, 42);
-  EXPECT_EQ(bar.value(), 42);
-  EXPECT_EQ(text.text(), QStringLiteral("42"));
-  builder.OnComposeEnd(&builder);
   progress.EndLoad();
   EXPECT_TRUE(bar.isHidden());
   EXPECT_TRUE(text.text().isEmpty());

@@ -62,7 +62,6 @@ TEST(HexView, DumpReplacesTheTextReadOnlyAndIsNeverSaveable) {
   EXPECT_EQ(host.Language, QStringLiteral("Plain Text"));
   EXPECT_EQ(host.History, QStringList{name});
   EXPECT_EQ(host.Shown.value(0), name);
-  EXPECT_TRUE(host.Bar.isHidden());
   // The text document was parked; the dump joined the working files.
   EXPECT_TRUE(host.WorkList.WorkItemByFileName(dir.filePath(QStringLiteral("a.pas")))->Parked());
   ASSERT_NE(host.WorkList.WorkItemByFileName(name), nullptr);

@@ -1,6 +1,7 @@
-// The hex dump builder: the line format, the character column, block edges of
-// a larger file, progress events, and the failures (missing, empty, too large,
-// truncated while read).
+// The hex dump's rows as the pane makes them: the line format, the character
+// column, rows far into a larger file, and the files that cannot be shown
+// (missing, unnamed, not regular).
+#include "app/views/HexPane.h"
 #include "app/views/HexViewer.h"
 #include "platform/TextFile.h"
 
@@ -37,6 +38,15 @@ QByteArray Pattern(int64_t ASize) {
   return bytes;
 }
 
+// Every row of AFileName as the pane shows it.
+QStringList Rows(const QString& AFileName) {
+  THexPane pane;
+  pane.OpenFile(AFileName);
+  QStringList rows;
+  for (int64_t row = 0; row < pane.RowCount(); ++row) rows << pane.RowText(row);
+  return rows;
+}
+
 struct TDumpCase {
   QByteArray Bytes;
   QStringList Lines;
@@ -44,6 +54,7 @@ struct TDumpCase {
 
 TEST(HexViewer, LinesForSmallFiles) {
   const std::vector<TDumpCase> cases = {
+      {"", {Line("00000000", "", "")}},
       {"A", {Line("00000000", "41 ", "A")}},
       {"0123456789ABCDE",
        {Line("00000000", "30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 ", "0123456789ABCDE")}},
@@ -56,11 +67,9 @@ TEST(HexViewer, LinesForSmallFiles) {
   };
   QTemporaryDir dir;
   for (const TDumpCase& c : cases) {
-    THexViewer viewer(WriteFile(dir, QStringLiteral("f.bin"), c.Bytes));
-    ASSERT_TRUE(viewer.ComposeHexData()) << c.Bytes.size();
-    EXPECT_EQ(viewer.LinesList(), c.Lines) << c.Bytes.size();
-    for (const QString& line : viewer.LinesList()) EXPECT_EQ(line.size(), HexDumpLineLength);
-    EXPECT_FALSE(viewer.IsBusy());
+    const QStringList rows = Rows(WriteFile(dir, QStringLiteral("f.bin"), c.Bytes));
+    EXPECT_EQ(rows, c.Lines) << c.Bytes.size();
+    for (const QString& line : rows) EXPECT_EQ(line.size(), HexDumpLineLength);
   }
 }
 
@@ -75,76 +84,36 @@ TEST(HexViewer, CharacterColumnShowsLettersAndDigitsOnly) {
                  QStringLiteral("Aa0..") + QChar(0xFF) + QChar(0xAA) + QChar(0xB5) + QStringLiteral("....")));
 }
 
-TEST(HexViewer, LargerFileAcrossBlocksWithProgress) {
-  const int64_t size = 3 * THexViewer::BlockSize + 5;
+// Rows far into a file hold the bytes at their offsets, the last one the rest.
+TEST(HexViewer, RowsOfALargerFile) {
+  const int64_t size = 3 * 1024 * 1024 + 5;
   const QByteArray bytes = Pattern(size);
   QTemporaryDir dir;
-  THexViewer viewer(WriteFile(dir, QStringLiteral("big.bin"), bytes));
-  std::vector<std::pair<int64_t, int>> events;
-  int begins = 0;
-  int ends = 0;
-  viewer.OnComposeBegin = [&](THexViewer*) { ++begins; };
-  viewer.OnComposing = [&](THexViewer* ASender, int64_t ABytes, int APercent) {
-    EXPECT_TRUE(ASender->IsBusy());
-    events.emplace_back(ABytes, APercent);
-  };
-  viewer.OnComposeEnd = [&](THexViewer*) { ++ends; };
-  ASSERT_TRUE(viewer.ComposeHexData());
-  EXPECT_EQ(begins, 1);
-  EXPECT_EQ(ends, 1);
-
-  const QStringList& lines = viewer.LinesList();
-  ASSERT_EQ(lines.size(), size / 16 + 1);
-  for (const int64_t at :
-       {int64_t(0), THexViewer::BlockSize - 16, THexViewer::BlockSize, 3 * THexViewer::BlockSize}) {
+  THexPane pane;
+  pane.OpenFile(WriteFile(dir, QStringLiteral("big.bin"), bytes));
+  ASSERT_EQ(pane.RowCount(), size / 16 + 1);
+  for (const int64_t at : {int64_t(0), int64_t(1024 * 1024 - 16), int64_t(1024 * 1024), size - 5}) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData()) + at;
-    EXPECT_EQ(lines[static_cast<qsizetype>(at / 16)],
-              HexDumpLine(static_cast<uint64_t>(at), data, at == size - 5 ? 5 : 16));
+    EXPECT_EQ(pane.RowText(at / 16), HexDumpLine(static_cast<uint64_t>(at), data, at == size - 5 ? 5 : 16));
   }
-  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("00300000: ")));
-
-  // Each percent from 1 to 99 once, with the first byte index that reaches it.
-  ASSERT_EQ(events.size(), 99u);
-  for (int p = 1; p <= 99; ++p) {
-    EXPECT_EQ(events[static_cast<size_t>(p - 1)].second, p);
-    EXPECT_EQ(events[static_cast<size_t>(p - 1)].first, (p * size + 99) / 100);
-  }
+  EXPECT_TRUE(pane.RowText(pane.RowCount() - 1).startsWith(QStringLiteral("00300000: ")));
 }
 
-TEST(HexViewer, FailuresAreShownAndLeaveNoLines) {
+TEST(HexViewer, MissingAndUnnamedFilesAreErrors) {
   QTemporaryDir dir;
-  QStringList messages;
-  THexViewer viewer;
-  viewer.OnShowMessage = [&](const QString& AText) { messages << AText; };
-
-  EXPECT_FALSE(viewer.ComposeHexData());
-  EXPECT_EQ(messages.value(0), QStringLiteral("Filename is not assigned!"));
-
   const QString missing = dir.filePath(QStringLiteral("missing.bin"));
-  viewer.SetFileName(missing);
-  EXPECT_FALSE(viewer.ComposeHexData());
-  EXPECT_TRUE(messages.value(1).startsWith(QStringLiteral("** Could not open file ") + missing +
-                                           QStringLiteral("\r\n")));
-  EXPECT_THROW(THexViewer::GetMapFileSize(missing), EFileError);
-  EXPECT_THROW(THexViewer::GetMapFileSize(QString()), EFileError);
-
-  // An empty file dumps as its last line alone, the offset 0, and says nothing.
-  viewer.SetFileName(WriteFile(dir, QStringLiteral("empty.bin"), {}));
-  EXPECT_TRUE(viewer.ComposeHexData());
-  EXPECT_EQ(messages.size(), 2);
-  EXPECT_EQ(viewer.LinesList(), QStringList{QStringLiteral("00000000: ").leftJustified(HexDumpLineLength)});
-  viewer.LinesList().clear();
-
-  // A dump that would not fit the memory is refused before anything is read.
-  viewer.SetFileName(WriteFile(dir, QStringLiteral("some.bin"), Pattern(100000)));
-  viewer.SetMemoryLimit(100000);
-  EXPECT_FALSE(viewer.ComposeHexData());
-  EXPECT_TRUE(messages.value(2).startsWith(QStringLiteral("** File is too large for the hex view")));
-  EXPECT_TRUE(viewer.LinesList().isEmpty());
-  // Offsets from 4 GB on would not fit the dump's 8 digits, whatever the memory.
-  viewer.SetMemoryLimit(int64_t(1) << 50);
-  EXPECT_TRUE(viewer.DumpSizeError(THexViewer::MaxDumpFileSize).isEmpty());
-  EXPECT_FALSE(viewer.DumpSizeError(THexViewer::MaxDumpFileSize + 1).isEmpty());
+  try {
+    HexDumpFileSize(missing);
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("** Could not open file ") + missing +
+                                                      QStringLiteral("\r\n")))
+        << e.what();
+  }
+  EXPECT_THROW(HexDumpFileSize(QString()), EFileError);
+  THexPane pane;
+  EXPECT_THROW(pane.OpenFile(missing), EFileError);
+  EXPECT_EQ(pane.RowCount(), 0);
 }
 
 // Special files, directly or through a link, are refused with the reason, and
@@ -168,37 +137,20 @@ TEST(HexViewer, RefusesWhatIsNotARegularFile) {
     if (!row.Target.isEmpty()) {
       ASSERT_TRUE(QFile::link(row.Target, name));
     }
-    THexViewer viewer(name);
-    QStringList messages;
-    viewer.OnShowMessage = [&](const QString& AText) { messages << AText; };
-    EXPECT_FALSE(viewer.ComposeHexData()) << row.Name;
-    EXPECT_EQ(messages.value(0), "** Could not open file " + name + "\r\n" + row.Reason) << row.Name;
-    try {
-      THexViewer::GetMapFileSize(name);
-      ADD_FAILURE() << row.Name;
-    } catch (const EFileError& e) {
-      EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QString::fromLatin1(row.Reason))) << e.what();
+    for (const bool sizeOnly : {true, false}) {
+      try {
+        if (sizeOnly) {
+          HexDumpFileSize(name);
+        } else {
+          THexPane pane;
+          pane.OpenFile(name);
+        }
+        ADD_FAILURE() << row.Name;
+      } catch (const EFileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "** Could not open file " + name + "\r\n" + row.Reason) << row.Name;
+      }
     }
   }
-}
-
-// Another program cuts the file while the dump runs (here: while the progress
-// handler lets events run). A mapped file would fault on the next access past
-// the new end; the builder reports the short read instead.
-TEST(HexViewer, FileTruncatedWhileReadIsAnError) {
-  QTemporaryDir dir;
-  const QString name = WriteFile(dir, QStringLiteral("shrinks.bin"), Pattern(3 * THexViewer::BlockSize));
-  THexViewer viewer(name);
-  QStringList messages;
-  viewer.OnShowMessage = [&](const QString& AText) { messages << AText; };
-  viewer.OnComposing = [&](THexViewer*, int64_t, int APercent) {
-    if (APercent == 10) QFile::resize(name, 100);
-  };
-  EXPECT_FALSE(viewer.ComposeHexData());
-  EXPECT_FALSE(viewer.IsBusy());
-  EXPECT_TRUE(viewer.LinesList().isEmpty());
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("became shorter")));
 }
 
 }  // namespace
