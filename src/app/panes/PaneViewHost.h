@@ -39,7 +39,6 @@ class TPaneViewHost {
   virtual bool& AddToWorkFilesFlag() = 0;
   // The status bar's language label.
   virtual void ShowLanguageLabel(const QString& AText) = 0;
-  // The one hex dump builder, and the status bar's progress display.
 };
 
 // Clears the window's FAddToWorkFiles when an open ends, on every path: left set,
