@@ -2,6 +2,14 @@
 
 function(inkweaver_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 at -O2 and above warns of overlapping copies inside libstdc++'s own
+  # `"text" + std::string` (a known false positive, fixed in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(INKWEAVER_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE
     INKWEAVER_VERSION="${PROJECT_VERSION}"
     INKWEAVER_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}

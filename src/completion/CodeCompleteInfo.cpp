@@ -269,7 +269,8 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     // A used unit's file is written once the loader is idle (PendingCacheWrites).
     if (stamped && !AOut) entry.FWritten = entry.FTried = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
-      *AOut = {std::move(model), std::move(entry), stamped, includes->Missed()};
+      *AOut = TLoadedUnit::Of(std::move(model), std::move(entry), stamped);
+      AOut->FMissedIncludes = includes->Missed();
       result = true;
     } else {
       result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
@@ -541,10 +542,10 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
           TUnitFailure note;
           std::error_code error;
           if (!fs::exists(TUnitFailure::FileName(cacheFolder, source), error)) {
-            loaded = {std::move(model), std::move(entry), true};
+            loaded = TLoadedUnit::Of(std::move(model), std::move(entry), true);
           } else if (TUnitFailure::Load(cacheFolder, entry.FSource, SearchPathText(paths), note) &&
                      IsMissingIncludeNote(note) && NoteHolds(note, source, paths)) {
-            loaded = {std::move(model), std::move(entry), true};
+            loaded = TLoadedUnit::Of(std::move(model), std::move(entry), true);
             loaded.FIncomplete = true;
             std::lock_guard lock(FLock);
             AddUnitFailureLocked("Used unit " + AName + ": " + NoteText(note) + " (as before)");
@@ -715,7 +716,7 @@ bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string*
     return false;
   }
   const bool stamped = !entry.FSource.FFileName.empty();
-  AOut = {std::move(model), std::move(entry), stamped};
+  AOut = TLoadedUnit::Of(std::move(model), std::move(entry), stamped);
   return true;
 }
 

@@ -324,6 +324,14 @@ class TCodeCompleteInfo {
     // all of them could be taken (the failure record holds for these).
     TSourceStamp FFailureSource;
     bool FFailureStamped = false;
+
+    static TLoadedUnit Of(TUnitRef AModel, TCacheEntry AEntry, bool AHasEntry) {
+      TLoadedUnit result;
+      result.FModel = std::move(AModel);
+      result.FEntry = std::move(AEntry);
+      result.FHasEntry = AHasEntry;
+      return result;
+    }
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.

@@ -233,7 +233,7 @@ TEST(CodeModel, MethodChainTriesFewRoutinesOfALargeUnit) {
     for (const Case& c : cases) {
       size_t tried = 0;
       EXPECT_EQ(names(unit->MethodChain(c.P, &tried)), c.Chain) << c.P.Y << (shuffled ? " shuffled" : "");
-      if (!shuffled) EXPECT_LE(tried, 40u) << c.P.Y;
+      if (!shuffled) { EXPECT_LE(tried, 40u) << c.P.Y; }
     }
   }
 }

@@ -201,7 +201,7 @@ TEST(LineStore, ReadBufferFollowsTheLines) {
   const QChar* Data = Buffer.constData();
   Lines.ReadLine(2, Buffer);  // fits: the buffer is reused
   EXPECT_EQ(Buffer, QString(100, u'y'));
-  if (Kept >= 100) EXPECT_EQ(Buffer.constData(), Data);
+  if (Kept >= 100) { EXPECT_EQ(Buffer.constData(), Data); }
 }
 
 TEST(LineStore, WidestLineFollowsEveryEdit) {

@@ -439,7 +439,7 @@ void RunKeySessions(bool AAutoExpand, int ASeeds) {
     ASSERT_TRUE(InText(Memo)) << Session.Log;
     ASSERT_EQ(PaddedByCaret ? Saved(LinesOf(Memo)) : LinesOf(Memo), PaddedByCaret ? Saved(Final) : Final) << Session.Log;
   }
-  if (!qEnvironmentVariableIsSet("INKWEAVER_RANDOM_SEED")) EXPECT_GT(Changed, ASeeds * 8 / 10);  // the sessions edit
+  if (!qEnvironmentVariableIsSet("INKWEAVER_RANDOM_SEED")) { EXPECT_GT(Changed, ASeeds * 8 / 10); }  // the sessions edit
 }
 
 }  // namespace keys

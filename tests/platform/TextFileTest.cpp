@@ -197,7 +197,7 @@ TEST(TextFile, FileRoundTripAndErrors) {
   // Settings and caches are rewritten as documents are: the file keeps its mode,
   // owner and hard links, and a link to it stays a link.
   ::chmod(name.c_str(), 0600);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) { ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0); }
   const std::string link = (dir / "hard.txt").string(), symlink = (dir / "sym.txt").string();
   ASSERT_EQ(::link(name.c_str(), link.c_str()), 0);
   std::filesystem::create_symlink("a.txt", symlink);
@@ -206,7 +206,7 @@ TEST(TextFile, FileRoundTripAndErrors) {
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_nlink, 2u);
-  if (::geteuid() == 0) EXPECT_EQ(st.st_uid, 65534u);
+  if (::geteuid() == 0) { EXPECT_EQ(st.st_uid, 65534u); }
   EXPECT_EQ(ReadFileBytes(link), "shared");
   EXPECT_TRUE(std::filesystem::is_symlink(symlink));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3) << "a temporary or backup file left";

@@ -71,7 +71,7 @@ TEST(CloseRequest, AnswersThenSaves) {
     EXPECT_EQ(window.SettingsWritten, 1);
     EXPECT_EQ(dialogs.Questions.size(), row.Questions);
     EXPECT_EQ(dialogs.Questions.value(0), kPaneQuestion);
-    if (row.Questions == 3) EXPECT_EQ(dialogs.Questions.value(2), kWorkFilesQuestion);
+    if (row.Questions == 3) { EXPECT_EQ(dialogs.Questions.value(2), kWorkFilesQuestion); }
     EXPECT_EQ(window.Saved, row.Saved);
   }
   TFakeWindow clean;
