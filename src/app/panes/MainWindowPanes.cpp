@@ -113,6 +113,7 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
   }
   const int next = FPaneLayout.Close(frame->Tag());
   SyncPaneVisibility();
+  frame->ReleaseViews();
   frame->pnlGoTo->hide();
   frame->QorFMXMemo1->Clear();
   frame->QorFMXMemo1->ClearUndoRedo();

@@ -153,11 +153,15 @@ void TfrmMain::ShowProjectName() {
 // ---- close request and shutdown ---------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* AEvent) {
-  if (FormCloseQuery()) {
-    AEvent->accept();
-  } else {
+  if (!FormCloseQuery()) {
     AEvent->ignore();
+    return;
   }
+  AEvent->accept();
+  // What the panes run ends with the window, as with a closed pane: a find that
+  // lets events through would otherwise hold the program's loop (and the process)
+  // after the window has gone, and report to nobody when done.
+  for (TMemoFrame* frame : Frames()) frame->ReleaseViews();
 }
 
 bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }

@@ -23,6 +23,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +34,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +42,7 @@
 
 #include <zip.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace iw;
@@ -48,6 +52,16 @@ namespace {
 using test::Bytes;
 using test::Text;
 using test::WaitFor;
+
+// Whether this process holds a descriptor open on AFileName.
+bool HoldsOpen(const QString& AFileName) {
+  const std::filesystem::path target = std::filesystem::canonical(AFileName.toStdString());
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == target) return true;
+  }
+  return false;
+}
 
 class WindowViewsTest : public test::TWindowTest {
  protected:
@@ -462,6 +476,45 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
   w->LoadFrameFromFile(a, pane);
   EXPECT_FALSE(pane->FFileChanged);
   EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(QLatin1Char('|')).toStdString();
+}
+
+// A find over a large dump runs while the window's events go on; closing its pane
+// or the window ends it at its next block: nothing is reported afterwards, and the
+// file is let go.
+TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "window" : "pane");
+    auto w = Start({TDialogAnswer::Yes});  // the size question
+    const QString big = SparseFile(QStringLiteral("big.bin"), int64_t{400} * 1024 * 1024);
+    Open(*w, big);
+    TMemoFrame* frame = w->MemoFrame2;
+    THexPane* hex = frame->HexView1;
+    ASSERT_EQ(frame->FPredFileName, big);
+    ASSERT_TRUE(HoldsOpen(big));
+    w->actFind->trigger();
+    frame->edFindText->setText(QStringLiteral("zzqq"));
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(300, w.get(), [&] {
+      ASSERT_TRUE(hex->Finding());
+      sinceClose.start();
+      if (closeWindow) {
+        w->close();
+      } else {
+        w->actClosePaneExecute(frame->btnCloseFrame);
+      }
+    });
+    // Should the close not end it, the search is stopped here, so that the test ends.
+    QTimer::singleShot(5000, hex, [hex] { hex->StopFind(); });
+    w->actFindText->trigger();
+    ASSERT_TRUE(sinceClose.isValid());
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_FALSE(hex->Finding());
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(HoldsOpen(big));
+    EXPECT_EQ(hex->RowCount(), 0);
+    w.reset();
+    QFile::remove(big);
+  }
 }
 
 // The window goes while the watch has reports on their way.
