@@ -14,6 +14,7 @@
 #include "app/documents/WorkFiles.h"
 #include "app/views/HexPane.h"
 #include "app/views/HexViewer.h"
+#include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 #include "editor/QorFMXMemo.h"
 
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -514,6 +516,38 @@ TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
     EXPECT_EQ(hex->RowCount(), 0);
     w.reset();
     QFile::remove(big);
+  }
+}
+
+// A large archive still being listed when its pane or the window closes: the tree's
+// model goes at once, the listing ends by itself without touching it, and nothing is
+// reported. Its reads fail from the moment it is told to stop.
+TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
+  std::vector<std::pair<QByteArray, QByteArray>> entries;
+  for (int i = 0; i < 30000; ++i) entries.emplace_back(QByteArray("src/m") + QByteArray::number(i / 500) + "/unit" + QByteArray::number(i) + ".pas", "x");
+  QByteArray noise(ZipListInBackgroundBytes, '\0');
+  uint32_t seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  entries.emplace_back("data/noise.bin", noise);
+  const QString big = Zip(QStringLiteral("big.zip"), entries);
+  ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
+
+  for (const int round : {0, 1, 2}) {  // the pane closes, the window closes, the window goes
+    SCOPED_TRACE(round);
+    auto w = Start();
+    w->LoadFrameFromFile(big, w->MemoFrame2);
+    QPointer<QAbstractItemModel> model = w->MemoFrame2->treeZipView->model();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(qobject_cast<TZipTreeModel*>(model.data())->Loading());
+    if (round == 0) w->actClosePaneExecute(w->MemoFrame2->btnCloseFrame);
+    if (round == 1) w->close();
+    if (round == 2) w.reset();
+    EXPECT_TRUE(model.isNull());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    if (w) {
+      EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    }
   }
 }
 
