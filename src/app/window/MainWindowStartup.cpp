@@ -109,7 +109,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   // The completion glue state, the code-completion engine with the Pascal
   // constants and FRTLPath as its search path, then every editor's handlers.
   FCompletion = std::make_unique<TCompletionGlue>(this);
-  for (TMemoFrame* frame : Frames()) FCompletion->WireMemo(frame->QorFMXMemo1);
+  for (TMemoFrame* frame : Frames()) {
+    FCompletion->WireMemo(frame->QorFMXMemo1);
+    FollowCaret(frame->QorFMXMemo1);
+  }
   FrameOptions->FormCreate(Stylers);
   // The command-line file, taken from the current folder when relative. A missing
   // one is reported once the window shows.
