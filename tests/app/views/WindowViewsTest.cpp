@@ -2,7 +2,7 @@
 // offscreen with scripted dialogs: the dispatcher picks the view, errors reach the
 // open command's display, a dump is never saved over its file, an outside change
 // asks on focus and reloads, an own save asks nothing, and closing the window
-// while a watch runs ends cleanly.
+// while a watch, a hex find or an archive listing runs ends them cleanly.
 #include "app/EventLoopSupport.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
@@ -24,7 +24,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -521,10 +520,13 @@ TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
 
 // A large archive still being listed when its pane or the window closes: the tree's
 // model goes at once, the listing ends by itself without touching it, and nothing is
-// reported. Its reads fail from the moment it is told to stop.
+// reported.
 TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
   std::vector<std::pair<QByteArray, QByteArray>> entries;
-  for (int i = 0; i < 30000; ++i) entries.emplace_back(QByteArray("src/m") + QByteArray::number(i / 500) + "/unit" + QByteArray::number(i) + ".pas", "x");
+  for (int i = 0; i < 30000; ++i) {
+    entries.emplace_back(QByteArray("src/m") + QByteArray::number(i / 500) + "/unit" + QByteArray::number(i) + ".pas",
+                         "x");
+  }
   QByteArray noise(ZipListInBackgroundBytes, '\0');
   uint32_t seed = 7;
   for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -109,7 +108,7 @@ TEST_F(StatusBarTest, FieldsFollowThePanesDocumentAndView) {
     ASSERT_EQ(pane->FPredFileName, c.File);
     ParseNow(*w);
     EXPECT_EQ(Status(*w), c.Expected);
-    // A click or a key in a view without a caret gives it none.
+    // A click in a view without a caret gives it none.
     for (QWidget* view : {static_cast<QWidget*>(pane->HexView1->viewport()), pane->treeZipView->viewport(),
                           static_cast<QWidget*>(pane->ImageViewer1)}) {
       if (!view->isVisible()) continue;
