@@ -1,5 +1,8 @@
 // Listing a large archive in a pane's archive view: time to list and to paint
-// the first screen, and resident memory of the listing, per entry.
+// the first screen, and resident memory of the listing, per entry; then the pane
+// closed while the archive is still being listed: how long the close takes, and
+// how long the listing's worker runs on after it (what the end of the process
+// waits for, as the thread pool is joined at exit).
 //
 // Usage: zip_list_bench [entries]   (default 200000; the archive is made once in
 // the system's temporary folder and kept for the next run)
@@ -15,12 +18,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <zip.h>
 
 #include <malloc.h>
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -123,5 +128,32 @@ int main(int argc, char** argv) {
   const double trimmed = ResidentMb();
   std::printf("after returning freed heap to the system: %8.1f MB more (%.0f bytes an entry)\n",
               trimmed - before, (trimmed - before) * 1e6 / entries);
+
+  // Closed AfterMs into the listing, as a closed pane lets its tree go.
+  const auto median = [](std::vector<double> AValues) {
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+  };
+  for (const int afterMs : {0, 50}) {
+    std::vector<double> closes, ends;
+    for (int round = 0; round < 7; ++round) {
+      iw::ShowZipFile(name, &frame, host);
+      QElapsedTimer into;
+      into.start();
+      while (into.elapsed() < afterMs) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      timer.restart();
+      QAbstractItemModel* shown = frame.treeZipView->model();
+      frame.treeZipView->setModel(nullptr);
+      delete shown;
+      closes.push_back(timer.nsecsElapsed() / 1e6);
+      timer.restart();
+      QThreadPool::globalInstance()->waitForDone();
+      ends.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("closed %3d ms into the listing: the close takes %8.1f ms (median of %zu; max %8.1f), the worker "
+                "ends %8.1f ms after it (max %8.1f)\n",
+                afterMs, median(closes), closes.size(), *std::max_element(closes.begin(), closes.end()),
+                median(ends), *std::max_element(ends.begin(), ends.end()));
+  }
   return 0;
 }

@@ -402,7 +402,7 @@ void TCompletionGlue::ParseTimerTimer() {
     ++FParseSerial;  // a parse still running is of an older text
     const QString status =
         QString::fromStdString(completion::TCodeCompleteInfo::TooLargeMessage(characters + breaks));
-    if (FOwner->lblCompile->text() != status) FOwner->lblCompile->setText(status);
+    if (FOwner->lblCompile->text() != status) SetParseStatus(status);
     return;
   }
   ++FTextReads;
@@ -430,12 +430,13 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
 
   const uint64_t serial = ++FParseSerial;
   const QPointer<TQorFMXMemo> memo = frame->QorFMXMemo1;
+  const QString document = frame->FPredFileName;
   completion::TCodeCompleteInfo* engine = FCodeCompleteInfo.get();
   const std::u16string text = ToU16(source);
   // Include files are read beside the document, as when it is parsed from disk.
   const std::string fileName = (frame->lbFilePath->text() + frame->lbFileName->text()).toStdString();
   FParsePool.clear();  // a text still waiting is older than this one
-  FParsePool.start([this, engine, text, fileName, serial, memo] {
+  FParsePool.start([this, engine, text, fileName, serial, memo, document] {
     QElapsedTimer clock;
     clock.start();
     QString result;
@@ -455,31 +456,53 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
     }
     const QString status = result + QStringLiteral(" Time : ") + QString::number(clock.elapsed());
     QMetaObject::invokeMethod(
-        this, [this, serial, memo, status] { ShowParseResult(serial, memo, status); }, Qt::QueuedConnection);
+        this, [this, serial, memo, document, status] { ShowParseResult(serial, memo, document, status); },
+        Qt::QueuedConnection);
   });
   return true;
 }
 
-void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText) {
-  // A newer parse is on its way, or the result is of a text the focused editor
-  // no longer shows.
-  if (ASerial != FParseSerial || !AMemo || AMemo != FOwner->FSelectedMemo) return;
+void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
+                                      const QString& AText) {
+  if (ASerial != FParseSerial) return;  // a newer parse is on its way
+  // The newest result of the document, whichever pane shows it now: it shows
+  // again when the document comes back to a focused pane.
+  FParseStatus = {ADocument, AText};
+  // The result is of a text the focused editor no longer shows.
+  if (!AMemo || AMemo != FOwner->FSelectedMemo) return;
   // The list covers nothing of the status bar, but a status that changes under
   // it distracts: the result waits until the list closes.
-  FHeldStatus = {ASerial, AMemo, AText};
+  FHeldStatus = {ASerial, AMemo, ADocument, AText};
   ShowHeldStatus();
 }
 
 void TCompletionGlue::ShowHeldStatus() {
   if (!FHeldStatus.Memo) return;
   TQorFMXMemo* memo = FHeldStatus.Memo;
-  if (FHeldStatus.Serial != FParseSerial || memo != FOwner->FSelectedMemo) {
-    FHeldStatus = {};  // a newer parse, or another editor: this result is stale
+  if (FHeldStatus.Serial != FParseSerial || memo != FOwner->FSelectedMemo || !ShowsDocument(FHeldStatus.Document)) {
+    FHeldStatus = {};  // a newer parse, another editor or document: this result is stale
     return;
   }
   if (memo->PopupOpen()) return;
-  if (HasText(memo)) FOwner->lblCompile->setText(FHeldStatus.Text);
+  if (HasText(memo)) SetParseStatus(FHeldStatus.Text);
   FHeldStatus = {};
+}
+
+// ---- the parse status ------------------------------------------------------------------------
+
+bool TCompletionGlue::ShowsDocument(const QString& ADocument) const {
+  const TMemoFrame* frame = FOwner->FSelectedFrame;
+  return frame && !ADocument.isEmpty() && frame->FPredFileName == ADocument;
+}
+
+void TCompletionGlue::SetParseStatus(const QString& AText) {
+  FOwner->lblCompile->setText(AText);
+  if (const TMemoFrame* frame = FOwner->FSelectedFrame) FParseStatus = {frame->FPredFileName, AText};
+}
+
+void TCompletionGlue::ShowParseStatusOf(const TMemoFrame* AFrame) {
+  const bool pascalText = AFrame && AFrame == FOwner->FSelectedFrame && TfrmMain::ShowsText(AFrame) && IsPascal();
+  FOwner->lblCompile->setText(pascalText && ShowsDocument(FParseStatus.Document) ? FParseStatus.Text : QString());
 }
 
 void TCompletionGlue::ShowUnitFailures() {
@@ -491,7 +514,7 @@ void TCompletionGlue::ShowUnitFailures() {
   QString text = QString::fromStdString(failures.front());
   if (failures.size() > 1) text += QStringLiteral(" (and %1 more)").arg(failures.size() - 1);
   const QString status = FOwner->lblCompile->text().section(QStringLiteral(" | "), 0, 0);
-  FOwner->lblCompile->setText(status.isEmpty() ? text : status + QStringLiteral(" | ") + text);
+  SetParseStatus(status.isEmpty() ? text : status + QStringLiteral(" | ") + text);
 }
 
 bool TCompletionGlue::eventFilter(QObject* AWatched, QEvent* AEvent) {

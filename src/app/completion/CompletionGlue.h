@@ -42,6 +42,7 @@ class TCodeCompleteInfo;
 }
 
 class TfrmMain;
+class TMemoFrame;
 
 // Item data the completion list's item style reads.
 inline constexpr int CompletionKindRole = Qt::UserRole + 1;    // the "detail text": the entry's kind
@@ -86,6 +87,10 @@ class TCompletionGlue : public QObject {
   void SetSourcePath(const QString& AFolder);
   // For tests and shutdown: waits until no parse runs or waits.
   void WaitForParses();
+  // The status bar's parse result for AFrame, the focused pane, as it shows now
+  // (none: no pane shows): the document's newest result while the pane shows it
+  // as Pascal text, else nothing.
+  void ShowParseStatusOf(const TMemoFrame* AFrame);
 
   // ---- handlers -------------------------------------------------------------------
   void ParseTimerTimer();
@@ -147,9 +152,14 @@ class TCompletionGlue : public QObject {
   // ChangeCode's work; false when the text was not looked at (no Pascal pane,
   // a form file, an empty text).
   bool HandOverCode(const QString& ASourceCode);
-  void ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& AText);
+  void ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
+                       const QString& AText);
   // The held parse result, once the list is closed (dropped when stale).
   void ShowHeldStatus();
+  // The status line := AText, the result of the focused pane's document.
+  void SetParseStatus(const QString& AText);
+  // Whether the focused pane shows the document named ADocument.
+  bool ShowsDocument(const QString& ADocument) const;
   // Appends to the status line which used units failed to load since the last call.
   void ShowUnitFailures();
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -163,8 +173,14 @@ class TCompletionGlue : public QObject {
   struct THeldStatus {
     uint64_t Serial = 0;
     QPointer<TQorFMXMemo> Memo;
+    QString Document;
     QString Text;
   } FHeldStatus;
+  // The last parse status and the document (a pane's FPredFileName) it is of.
+  struct TParseStatus {
+    QString Document;
+    QString Text;
+  } FParseStatus;
   QList<QPointer<TQorFMXMemo>> FWiredMemos;  // their handlers go with this object
   // The editor and its change count when the timer last handed its text over:
   // while both stay, the text is neither copied nor compared again.

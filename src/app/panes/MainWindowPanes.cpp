@@ -113,6 +113,7 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
   }
   const int next = FPaneLayout.Close(frame->Tag());
   SyncPaneVisibility();
+  frame->ReleaseViews();
   frame->pnlGoTo->hide();
   frame->QorFMXMemo1->Clear();
   frame->QorFMXMemo1->ClearUndoRedo();
@@ -126,6 +127,7 @@ void TfrmMain::actClosePaneExecute(QObject* ATarget) {
     SetMemoFocus(focus);
     ShowFileName(focus->FPredFileName);
   }
+  ShowPaneStatus(FSelectedFrame);  // with no pane left, the closed one: nothing to tell
 }
 
 void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
@@ -142,20 +144,19 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   }
 }
 
-// An image or archive pane has no caret, and no language: its hidden editor may
-// still hold the styler of the text it showed before.
+// Every field of the status bar speaks of the focused pane's document as the pane
+// shows it: an image, archive or hex view has no caret and no language (its hidden
+// editor may still hold the styler of the text it showed before), a closed pane
+// shows nothing, and the parse result stays only with the Pascal text it is of.
 void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
   if (!AFrame || AFrame != FSelectedFrame) return;
-  const TQorFMXMemo* memo = AFrame->QorFMXMemo1;
-  if (memo->isHidden()) {
-    lbCaretPos->clear();
-  } else {
-    ShowCaretPos();
-  }
-  lbEncoding->setText(AFrame->FEncoding);
-  lbCRLF->setText(AFrame->FCRLF);
-  const TQorFMXMemoCustomStyler* styler = ShowsText(AFrame) ? memo->SyntaxStyles() : nullptr;
+  ShowCaretPos();
+  const bool shown = FPaneLayout.PaneVisible(AFrame->Tag());
+  lbEncoding->setText(shown ? AFrame->FEncoding : QString());
+  lbCRLF->setText(shown ? AFrame->FCRLF : QString());
+  const TQorFMXMemoCustomStyler* styler = shown && ShowsText(AFrame) ? AFrame->QorFMXMemo1->SyntaxStyles() : nullptr;
   lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+  if (FCompletion) FCompletion->ShowParseStatusOf(shown ? AFrame : nullptr);
 }
 
 void TfrmMain::ShowFileName(const QString& AFileName) {
@@ -261,6 +262,21 @@ void TfrmMain::MemoMouseUp(TMemoFrame* AFrame) {
 void TfrmMain::MemoKeyUp(TMemoFrame* AFrame) {
   SetMemoFocus(AFrame);
   ShowCaretPos();
+}
+
+// Most caret moves come with no key or click of their own: a find or replace, a
+// go-to, a bookmark, undo and redo, a search result, a paste, a completion
+// inserted. The editor tells of a move (once per command), but not of the caret
+// an edit carries along (typing, redo, a paste): the label follows both.
+void TfrmMain::FollowCaret(TQorFMXMemo* AMemo) {
+  const auto follow = [this](std::function<void(TMemoCore*)> ANext) {
+    return [this, next = std::move(ANext)](TMemoCore* ASender) {
+      if (ASender == FSelectedMemo) ShowCaretPos();
+      if (next) next(ASender);
+    };
+  };
+  AMemo->OnCursorChange = follow(std::move(AMemo->OnCursorChange));
+  AMemo->OnTextChange = follow(std::move(AMemo->OnTextChange));
 }
 
 }  // namespace iw

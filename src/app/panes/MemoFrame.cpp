@@ -3,6 +3,7 @@
 
 #include "app/common/TagImage.h"
 #include "app/views/HexPane.h"
+#include "app/views/ZipView.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QDragEnterEvent>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -128,6 +130,15 @@ void TMemoFrame::BuildViews() {
   SetTag(HexView1, FTag);
   HexView1->hide();
   HexView1->GiveWayTo({QorFMXMemo1, ImageScrollBox, treeZipView});
+}
+
+void TMemoFrame::ReleaseViews() {
+  HexView1->CloseFile();  // a find running in it stops at its next block
+  HexView1->hide();
+  ClearZipTree(treeZipView);
+  treeZipView->hide();
+  ImageViewer1->setPixmap(QPixmap());
+  ImageScrollBox->hide();
 }
 
 void TMemoFrame::BuildFindBar() {

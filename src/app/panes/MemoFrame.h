@@ -52,6 +52,13 @@ class TMemoFrame : public QWidget {
   void DoAfterSave();
   const QString& SaveFileName() const { return FSaveFileName; }
 
+  // The pane shows nothing more (it is closed, or the window is): what its views
+  // run ends and what they hold goes. A hex-view find stops at its next block and
+  // reports nothing, the hex view's file is closed, an archive's tree goes with its
+  // model (a listing still running is left to end by itself, touching nothing of
+  // the pane), an image's picture goes. The editor is left to its owner.
+  void ReleaseViews();
+
   // Stores the kind and lays out the go-to panel: the line kind shows only the hint
   // and the filter edit at the top; the others cover the views.
   void SetGotoKind(uint8_t AKind);

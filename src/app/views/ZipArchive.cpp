@@ -14,6 +14,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,29 +37,166 @@ namespace {
 
 constexpr int64_t ExtractBlockSize = 64 * 1024;
 
-QString ReaderError(int ACode) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, ACode);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return text;
-}
+// The archive's bytes as the reader asks for them, through a descriptor known to
+// be a regular file (a FIFO under an archive's name would make the reader wait for
+// good). The reader reads the directory a few dozen bytes at a time, an entry at a
+// time: the reads are served from a block of ReadBlockSize, and from the moment
+// the cancel flag is set they fail, so that a listing told to stop ends within one
+// entry even while the directory is being read.
+class TArchiveSource {
+ public:
+  // A source over AFd, which it takes (and closes when freed) on success; null
+  // with AError otherwise, AFd then still the caller's.
+  static zip_source_t* Create(int AFd, const std::atomic<bool>* ACancel, QString& AError) {
+    struct stat info {};
+    if (::fstat(AFd, &info) != 0) {
+      AError = QString::fromLocal8Bit(std::strerror(errno));
+      return nullptr;
+    }
+    auto state = std::make_unique<TArchiveSource>(AFd, static_cast<int64_t>(info.st_size), ACancel);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&TArchiveSource::Callback, state.get(), &error);
+    if (!source) {
+      AError = QString::fromUtf8(zip_error_strerror(&error));
+      zip_error_fini(&error);
+      state->FFd = -1;  // the caller keeps it
+      return nullptr;
+    }
+    zip_error_fini(&error);
+    state.release();  // freed by the source's ZIP_SOURCE_FREE
+    return source;
+  }
 
-// Through a descriptor that is known to be a regular file: a FIFO under an
-// archive's name would make the reader wait for good.
-zip* OpenReader(const QString& AFileName, QString& AError) {
+  TArchiveSource(int AFd, int64_t ASize, const std::atomic<bool>* ACancel)
+      : FFd(AFd), FSize(ASize), FCancel(ACancel) {
+    zip_error_init(&FError);
+  }
+  ~TArchiveSource() {
+    zip_error_fini(&FError);
+    if (FFd >= 0) ::close(FFd);
+  }
+  TArchiveSource(const TArchiveSource&) = delete;
+  TArchiveSource& operator=(const TArchiveSource&) = delete;
+
+ private:
+  static constexpr int64_t ReadBlockSize = 64 * 1024;
+
+  static zip_int64_t Callback(void* AState, void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
+    auto* self = static_cast<TArchiveSource*>(AState);
+    switch (ACommand) {
+      case ZIP_SOURCE_OPEN:
+        self->FOffset = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return self->Read(static_cast<char*>(AData), ALength);
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (ALength < sizeof(zip_stat_t)) return self->Fail(ZIP_ER_INVAL, 0);
+        auto* stat = static_cast<zip_stat_t*>(AData);
+        zip_stat_init(stat);
+        stat->size = static_cast<zip_uint64_t>(self->FSize);
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->FError, AData, ALength);
+      case ZIP_SOURCE_FREE:
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t offset = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(self->FOffset),
+                                                                  static_cast<zip_uint64_t>(self->FSize), AData,
+                                                                  ALength, &self->FError);
+        if (offset < 0) return -1;
+        self->FOffset = offset;
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return self->FOffset;
+      case ZIP_SOURCE_ACCEPT_EMPTY:
+        return 0;  // an empty file is no archive, as the reader's own file source says
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_ACCEPT_EMPTY, -1);
+      default:
+        return self->Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  zip_int64_t Fail(int ACode, int ASystemCode) {
+    zip_error_set(&FError, ACode, ASystemCode);
+    return -1;
+  }
+
+  // Reads at FOffset; false (and errno) on a read error.
+  bool ReadAt(char* AData, int64_t ALength, int64_t& AGot) const {
+    ssize_t got;
+    do {
+      got = ::pread(FFd, AData, static_cast<size_t>(ALength), static_cast<off_t>(FOffset));
+    } while (got < 0 && errno == EINTR);
+    AGot = got;
+    return got >= 0;
+  }
+
+  zip_int64_t Read(char* AData, zip_uint64_t ALength) {
+    if (FCancel && FCancel->load(std::memory_order_relaxed)) return Fail(ZIP_ER_CANCELLED, 0);
+    const int64_t length = static_cast<int64_t>(std::min<zip_uint64_t>(ALength, INT32_MAX));
+    int64_t got = 0;
+    const bool inBlock = FOffset >= FBlockAt && FOffset < FBlockAt + static_cast<int64_t>(FBlock.size());
+    if (!inBlock && length >= ReadBlockSize) {  // large reads (entry data) go straight through
+      if (!ReadAt(AData, length, got)) return Fail(ZIP_ER_READ, errno);
+      FOffset += got;
+      return got;
+    }
+    if (!inBlock) {
+      FBlock.resize(static_cast<size_t>(ReadBlockSize));
+      if (!ReadAt(FBlock.data(), ReadBlockSize, got)) {
+        FBlock.clear();
+        return Fail(ZIP_ER_READ, errno);
+      }
+      FBlock.resize(static_cast<size_t>(got));
+      FBlockAt = FOffset;
+      if (got == 0) return 0;
+    }
+    const int64_t from = FOffset - FBlockAt;
+    const int64_t count = std::min<int64_t>(length, static_cast<int64_t>(FBlock.size()) - from);
+    std::memcpy(AData, FBlock.data() + from, static_cast<size_t>(count));
+    FOffset += count;
+    return count;
+  }
+
+  int FFd;
+  int64_t FSize;
+  const std::atomic<bool>* FCancel;
+  int64_t FOffset = 0;
+  std::vector<char> FBlock;  // the bytes from FBlockAt on
+  int64_t FBlockAt = 0;
+  zip_error_t FError;
+};
+
+zip* OpenReader(const QString& AFileName, QString& AError, const std::atomic<bool>* ACancel = nullptr) {
   std::string reason;
   const int fd = OpenRegularFileForRead(QFile::encodeName(AFileName).toStdString(), reason);
   if (fd < 0) {
     AError = QString::fromLocal8Bit(reason.c_str());
     return nullptr;
   }
-  int code = 0;
-  zip* archive = zip_fdopen(fd, 0, &code);
-  if (!archive) {
-    ::close(fd);  // taken over only on success
-    AError = ReaderError(code);
+  zip_source_t* source = TArchiveSource::Create(fd, ACancel, AError);
+  if (!source) {
+    ::close(fd);
+    return nullptr;
   }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (!archive) {
+    AError = QString::fromUtf8(zip_error_strerror(&error));
+    zip_source_free(source);  // closes the descriptor
+  }
+  zip_error_fini(&error);
   return archive;
 }
 
@@ -131,9 +269,9 @@ bool TZipArchive::IsValidZip(const QString& AFileName) {
   return true;
 }
 
-TZipArchive::TZipArchive(const QString& AFileName) : FFileName(AFileName) {
+TZipArchive::TZipArchive(const QString& AFileName, const std::atomic<bool>* ACancel) : FFileName(AFileName) {
   QString error;
-  FZip = OpenReader(AFileName, error);
+  FZip = OpenReader(AFileName, error, ACancel);
   if (!FZip)
     throw EZipError(QStringLiteral("Cannot open the archive \"%1\": %2").arg(AFileName, error).toStdString());
 }

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 
@@ -83,8 +84,10 @@ class TZipArchive {
   static bool IsValidZip(const QString& AFileName);
 
   // Opens the archive for reading. Throws EZipError: "Cannot open the archive"
-  // with the name and the reader's reason.
-  explicit TZipArchive(const QString& AFileName);
+  // with the name and the reader's reason. From the moment ACancel (when given)
+  // is set, reading the archive fails: the open (its directory read) or a later
+  // read ends with an error within one entry.
+  explicit TZipArchive(const QString& AFileName, const std::atomic<bool>* ACancel = nullptr);
   ~TZipArchive();
   TZipArchive(const TZipArchive&) = delete;
   TZipArchive& operator=(const TZipArchive&) = delete;

@@ -121,6 +121,7 @@ TZipTreeModel::TTree TZipTreeModel::BuildTree(const TZipArchive& AArchive, const
   };
 
   QStringList names = AArchive.FileNames();
+  if (ACancel && ACancel->load()) return {};
   std::vector<int64_t> damaged;
   for (qsizetype i = 0; i < names.size(); ++i) {
     if (ZipEntryNameProblem(names[i]).isEmpty()) continue;
@@ -173,13 +174,14 @@ void TZipTreeModel::Load(const TZipArchive& AArchive) {
   Install(tree);
 }
 
+// The listing is told to stop and left to end by itself, nothing waits for it:
+// the worker owns all it uses (the name, the flag, its archive and tree), its
+// archive's reads fail once the flag is set, and its result, connected to nothing
+// any more, goes with it.
 void TZipTreeModel::StopLoading() {
   if (!FWatcher) return;
-  auto* watcher = static_cast<QFutureWatcher<std::shared_ptr<TLoadResult>>*>(FWatcher);
   FCancel->store(true);
-  watcher->disconnect(this);
-  watcher->waitForFinished();
-  delete watcher;
+  delete FWatcher;  // a future's watcher does not wait for the future
   FWatcher = nullptr;
   FCancel.reset();
   FLoading = false;
@@ -209,7 +211,7 @@ void TZipTreeModel::LoadInBackground(const QString& AFileName) {
   watcher->setFuture(QtConcurrent::run([name = AFileName, cancel = FCancel]() {
     auto result = std::make_shared<TLoadResult>();
     try {
-      auto archive = std::make_unique<TZipArchive>(name);
+      auto archive = std::make_unique<TZipArchive>(name, cancel.get());
       result->Tree = BuildTree(*archive, cancel.get());
       archive.reset();
 #ifdef __GLIBC__

@@ -6,8 +6,9 @@
 // shows, not what the archive holds.
 //
 // A large archive is listed in the background: meanwhile the model shows one line,
-// "Reading the archive...", and the window answers. Dropping the model stops the
-// listing and waits for it; the listing touches nothing but its own data.
+// "Reading the archive...", and the window answers. Dropping the model tells the
+// listing to stop (within one entry, also while the archive's directory is read)
+// and does not wait for it; the listing touches nothing but its own data.
 //
 // Entries whose names are damaged (too deep, too long) stay out of the path tree:
 // after it, one node each with the name cut short and one line with the reason;

@@ -143,6 +143,14 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }
 
+void ClearZipTree(QTreeView* ATree) {
+  QAbstractItemModel* old = ATree->model();
+  ATree->setModel(nullptr);
+  if (!old || old->parent() != ATree) return;
+  delete old;
+  ReturnFreedMemory();
+}
+
 void SetZipTreeHandlers(QTreeView* ATree, const QString& AArchiveName, TPaneViewHost& AHost) {
   if (!ATree) return;
   ATree->setProperty("TagString", AArchiveName.trimmed());

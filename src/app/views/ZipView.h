@@ -39,6 +39,10 @@ inline constexpr int64_t ZipListInBackgroundBytes = 4 * 1024 * 1024;
 // ("Error: Open file: " and the reason) and the tree stays empty.
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
 
+// The tree shows nothing: the model it showed goes at once, and with it any
+// listing still running (which ends by itself and touches nothing of the tree).
+void ClearZipTree(QTreeView* ATree);
+
 // The tree's "TagString" property := the archive's name (trimmed); a double
 // click runs actOpenZipFileExecute. Nothing for no tree.
 void SetZipTreeHandlers(QTreeView* ATree, const QString& AArchiveName, TPaneViewHost& AHost);

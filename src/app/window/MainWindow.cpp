@@ -466,6 +466,12 @@ bool TfrmMain::IsBusy() const { return !ProgressBar1->isHidden(); }
 
 void TfrmMain::ShowCaretPos() {
   if (!FSelectedMemo) return;
+  // An image, archive or hex view has no caret, nor has a closed pane: the hidden
+  // editor's position is no position of what the pane shows.
+  if (FSelectedMemo->isHidden() || !FSelectedFrame || !FPaneLayout.PaneVisible(FSelectedFrame->Tag())) {
+    lbCaretPos->clear();
+    return;
+  }
   lbCaretPos->setText(
       QStringLiteral("Ln %1, Col %2").arg(FSelectedMemo->CurY() + 1).arg(FSelectedMemo->CurX() + 1));
 }

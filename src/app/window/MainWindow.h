@@ -552,6 +552,9 @@ class TfrmMain : public QMainWindow,
   TMemoFrame* FrameOf(QObject* AControl) const;
   void MemoMouseUp(TMemoFrame* AFrame);
   void MemoKeyUp(TMemoFrame* AFrame);
+  // The caret label follows AMemo's caret (its moves and its edits) whenever it
+  // is the focused editor's, before the handlers AMemo had.
+  void FollowCaret(TQorFMXMemo* AMemo);
   // The status bar's caret, language, encoding and line-break labels for what the
   // focused pane shows.
   void ShowPaneStatus(TMemoFrame* AFrame);

@@ -386,6 +386,7 @@ void TfrmMain::SelectSyntax(TQorFMXMemoCustomStyler* AStyler, const QString& ALa
   if (!FSelectedMemo) return;
   FSelectedMemo->SetSyntaxStyles(AStyler);
   lbStyleSetting->setText(ALabel);
+  if (FCompletion) FCompletion->ShowParseStatusOf(FSelectedFrame);  // of Pascal text only
   FSelectedMemo->viewport()->update();
   // "Pascal" switches code completion on for the pane (the glue reads the label).
   if (FCompletion && FSelectedFrame && ALabel == QStringLiteral("Pascal")) {

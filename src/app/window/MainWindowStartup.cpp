@@ -109,7 +109,10 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   // The completion glue state, the code-completion engine with the Pascal
   // constants and FRTLPath as its search path, then every editor's handlers.
   FCompletion = std::make_unique<TCompletionGlue>(this);
-  for (TMemoFrame* frame : Frames()) FCompletion->WireMemo(frame->QorFMXMemo1);
+  for (TMemoFrame* frame : Frames()) {
+    FCompletion->WireMemo(frame->QorFMXMemo1);
+    FollowCaret(frame->QorFMXMemo1);
+  }
   FrameOptions->FormCreate(Stylers);
   // The command-line file, taken from the current folder when relative. A missing
   // one is reported once the window shows.
@@ -153,11 +156,15 @@ void TfrmMain::ShowProjectName() {
 // ---- close request and shutdown ---------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* AEvent) {
-  if (FormCloseQuery()) {
-    AEvent->accept();
-  } else {
+  if (!FormCloseQuery()) {
     AEvent->ignore();
+    return;
   }
+  AEvent->accept();
+  // What the panes run ends with the window, as with a closed pane: a find that
+  // lets events through would otherwise hold the program's loop (and the process)
+  // after the window has gone, and report to nobody when done.
+  for (TMemoFrame* frame : Frames()) frame->ReleaseViews();
 }
 
 bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }

@@ -2,7 +2,7 @@
 // offscreen with scripted dialogs: the dispatcher picks the view, errors reach the
 // open command's display, a dump is never saved over its file, an outside change
 // asks on focus and reloads, an own save asks nothing, and closing the window
-// while a watch runs ends cleanly.
+// while a watch, a hex find or an archive listing runs ends them cleanly.
 #include "app/EventLoopSupport.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
@@ -14,6 +14,7 @@
 #include "app/documents/WorkFiles.h"
 #include "app/views/HexPane.h"
 #include "app/views/HexViewer.h"
+#include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 #include "editor/QorFMXMemo.h"
 
@@ -23,6 +24,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -32,13 +34,16 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <zip.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace iw;
@@ -48,6 +53,16 @@ namespace {
 using test::Bytes;
 using test::Text;
 using test::WaitFor;
+
+// Whether this process holds a descriptor open on AFileName.
+bool HoldsOpen(const QString& AFileName) {
+  const std::filesystem::path target = std::filesystem::canonical(AFileName.toStdString());
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == target) return true;
+  }
+  return false;
+}
 
 class WindowViewsTest : public test::TWindowTest {
  protected:
@@ -462,6 +477,80 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
   w->LoadFrameFromFile(a, pane);
   EXPECT_FALSE(pane->FFileChanged);
   EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(QLatin1Char('|')).toStdString();
+}
+
+// A find over a large dump runs while the window's events go on; closing its pane
+// or the window ends it at its next block: nothing is reported afterwards, and the
+// file is let go.
+TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "window" : "pane");
+    auto w = Start({TDialogAnswer::Yes});  // the size question
+    const QString big = SparseFile(QStringLiteral("big.bin"), int64_t{400} * 1024 * 1024);
+    Open(*w, big);
+    TMemoFrame* frame = w->MemoFrame2;
+    THexPane* hex = frame->HexView1;
+    ASSERT_EQ(frame->FPredFileName, big);
+    ASSERT_TRUE(HoldsOpen(big));
+    w->actFind->trigger();
+    frame->edFindText->setText(QStringLiteral("zzqq"));
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(300, w.get(), [&] {
+      ASSERT_TRUE(hex->Finding());
+      sinceClose.start();
+      if (closeWindow) {
+        w->close();
+      } else {
+        w->actClosePaneExecute(frame->btnCloseFrame);
+      }
+    });
+    // Should the close not end it, the search is stopped here, so that the test ends.
+    QTimer::singleShot(5000, hex, [hex] { hex->StopFind(); });
+    w->actFindText->trigger();
+    ASSERT_TRUE(sinceClose.isValid());
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_FALSE(hex->Finding());
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(HoldsOpen(big));
+    EXPECT_EQ(hex->RowCount(), 0);
+    w.reset();
+    QFile::remove(big);
+  }
+}
+
+// A large archive still being listed when its pane or the window closes: the tree's
+// model goes at once, the listing ends by itself without touching it, and nothing is
+// reported.
+TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
+  std::vector<std::pair<QByteArray, QByteArray>> entries;
+  for (int i = 0; i < 30000; ++i) {
+    entries.emplace_back(QByteArray("src/m") + QByteArray::number(i / 500) + "/unit" + QByteArray::number(i) + ".pas",
+                         "x");
+  }
+  QByteArray noise(ZipListInBackgroundBytes, '\0');
+  uint32_t seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  entries.emplace_back("data/noise.bin", noise);
+  const QString big = Zip(QStringLiteral("big.zip"), entries);
+  ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
+
+  for (const int round : {0, 1, 2}) {  // the pane closes, the window closes, the window goes
+    SCOPED_TRACE(round);
+    auto w = Start();
+    w->LoadFrameFromFile(big, w->MemoFrame2);
+    QPointer<QAbstractItemModel> model = w->MemoFrame2->treeZipView->model();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(qobject_cast<TZipTreeModel*>(model.data())->Loading());
+    if (round == 0) w->actClosePaneExecute(w->MemoFrame2->btnCloseFrame);
+    if (round == 1) w->close();
+    if (round == 2) w.reset();
+    EXPECT_TRUE(model.isNull());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    if (w) {
+      EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    }
+  }
 }
 
 // The window goes while the watch has reports on their way.

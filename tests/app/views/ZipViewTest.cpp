@@ -23,6 +23,7 @@
 
 #include <zip.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -215,6 +216,28 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dump(pane.treeZipView), QStringList{"b.txt [0 b.txt]"});
   EXPECT_TRUE(host.Scripted.Messages.isEmpty());
+}
+
+// A read told to stop fails at once: an open that has not read the directory yet,
+// and a read of an open archive.
+TEST(ZipArchive, CancelledReadsFail) {
+  QTemporaryDir dir;
+  TEntries entries;
+  for (int i = 0; i < 2000; ++i) entries.emplace_back(QByteArray("d/e") + QByteArray::number(i), "x");
+  const QString name = MakeZip(dir, QStringLiteral("many.zip"), entries);
+  std::atomic<bool> cancel{true};
+  EXPECT_THROW(TZipArchive(name, &cancel), EZipError);
+  cancel = false;
+  const TZipArchive whole(name, &cancel);  // not told to stop: read as without a flag
+  EXPECT_EQ(whole.Count(), 2000);
+  try {
+    TZipArchive archive(name, &cancel);
+    cancel = true;
+    archive.ExtractToFolder(5, dir.filePath(QStringLiteral("out")));
+    ADD_FAILURE() << "a read went on after the stop";
+  } catch (const EZipError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("cancelled"), Qt::CaseInsensitive)) << e.what();
+  }
 }
 
 // The quick check made before a large archive is listed in the background agrees
