@@ -239,6 +239,10 @@ class TCodeCompleteInfo {
   // (and its ancestors), outermost last; then the name as a whole (a
   // routine's, the unit's, a used unit's). A null AContext: the name alone.
   bool ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext, TUnitRef& AModel) const;
+  // The type AName names among those declared in the classes around AType,
+  // innermost first (not in their ancestors: the ancestor walk and the alias
+  // walk use it, so it never walks ancestors itself).
+  bool NestedTypeLocked(std::string_view AName, const TUnitRef& AType, TUnitRef& AModel) const;
   // The type a unit-qualified name («Store.TStore») names: the one its unit
   // declares; false when no prefix of AName is a registered unit's name.
   bool UnitQualifiedTypeLocked(std::string_view AName, TUnitRef& AModel) const;

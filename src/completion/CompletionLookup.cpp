@@ -302,8 +302,9 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     }
     if (isType || isStatic) type = AliasTargetLocked(type);
     if (isType && type->UnitType() == utPointer) {
+      // «PNode = ^TNode» declared in a class points at the class's own TNode.
       TUnitRef target;
-      isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
+      isType = ResolveTypeLocked(WithoutTypeParams(type->Parent()), OuterTypeLocked(type), target);
       if (isType) type = AliasTargetLocked(std::move(target));
     }
     std::string className;
