@@ -403,6 +403,9 @@ class TCodeCompleteInfo {
     TUnitRef Type;
     TUnitRef Helper;
   };
+  // The class helper in scope for a type named AClassName (a class model
+  // AType, or no model), else for AType's nearest ancestor that has one.
+  bool HelperLocked(const std::string& AClassName, const TUnitRef& AType, TUnitRef& AHelper) const;
   // AOwner: Self's type or null; AWiths: the types of the «with» blocks
   // around the caret, outermost first, whose members hide other names.
   TWalk WalkLocked(const std::vector<std::string>& AQualifiers, const TUnitRef& AOwner,

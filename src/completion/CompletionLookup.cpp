@@ -312,9 +312,7 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
       className = type->GetClassName();
     else if (found)
       className = item.FValue.FType;
-    const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
-    walk.HasHelper =
-        !className.empty() && FVariablesTrie.Contains(helperKey) && FindTypeLocked(helperKey, walk.Helper);
+    walk.HasHelper = HelperLocked(className, isType || isStatic ? type : nullptr, walk.Helper);
     if (!isType && !isStatic) break;
     TScopeTrie next;
     LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, AOwner.get(), true));
@@ -325,6 +323,21 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     scope = &memberScope;
   }
   return walk;
+}
+
+bool TCodeCompleteInfo::HelperLocked(const std::string& AClassName, const TUnitRef& AType,
+                                      TUnitRef& AHelper) const {
+  // As the compiler does: the helper in scope for the class, else the one of
+  // its nearest ancestor that has one; never two.
+  const auto inScope = [&](const std::string& AName) {
+    const std::string key = AName + std::string(TConst::GUID_CLASS_HELPER);
+    return !AName.empty() && FVariablesTrie.Contains(key) && FindTypeLocked(key, AHelper);
+  };
+  if (inScope(AClassName)) return true;
+  if (!AType || AType->UnitType() != utClass) return false;
+  for (const TUnitRef& ancestor : AncestorsLocked(AType))
+    if (inScope(ancestor->GetClassName())) return true;
+  return false;
 }
 
 bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
