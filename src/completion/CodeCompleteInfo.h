@@ -402,10 +402,16 @@ class TCodeCompleteInfo {
     bool HasHelper = false;
     TUnitRef Type;
     TUnitRef Helper;
+    std::vector<TUnitRef> Ancestors;  // Type's, nearest first
   };
-  // The class helper in scope for a type named AClassName (a class model
-  // AType, or no model), else for AType's nearest ancestor that has one.
-  bool HelperLocked(const std::string& AClassName, const TUnitRef& AType, TUnitRef& AHelper) const;
+  // The class helper in scope for the type named AClassName, else for its
+  // nearest ancestor (of AAncestors, nearest first) that has one.
+  bool HelperLocked(const std::string& AClassName, const std::vector<TUnitRef>& AAncestors,
+                    TUnitRef& AHelper) const;
+  // Adds to AScope the members of AType and of its ancestors that code whose
+  // Self's type is AOwner (or null) sees through an expression of AType.
+  void LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType, const std::vector<TUnitRef>& AAncestors,
+                             const TUnit* AOwner) const;
   // AOwner: Self's type or null; AWiths: the types of the «with» blocks
   // around the caret, outermost first, whose members hide other names.
   TWalk WalkLocked(const std::vector<std::string>& AQualifiers, const TUnitRef& AOwner,

@@ -143,9 +143,11 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     if (isType || isStatic) {
       // The type's own members, then each ancestor's, nearest first; a name
       // an heir declares again hides the ancestor's.
-      list = MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic));
-      for (const TUnitRef& ancestor : AncestorsLocked(type))
-        AppendNotHidden(list,
+      TEntryNames names;
+      AppendNotHidden(list, names,
+                      MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic)));
+      for (const TUnitRef& ancestor : walk.Ancestors)
+        AppendNotHidden(list, names,
                         MemberEntries(*ancestor, isStatic,
                                       MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
       FillRedeclaredPropertiesLocked(list, type);
@@ -248,9 +250,7 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     if (scope == &FVariablesTrie) {
       for (auto with = AWiths.rbegin(); with != AWiths.rend() && !found; ++with) {
         TScopeTrie members;
-        LoadMembers(members, **with, MemberVisibilityLocked(**with, **with, AOwner.get(), true));
-        for (const TUnitRef& ancestor : AncestorsLocked(*with))
-          LoadMembers(members, *ancestor, MemberVisibilityLocked(**with, *ancestor, AOwner.get(), true));
+        LoadTypeMembersLocked(members, *with, AncestorsLocked(*with), AOwner.get());
         if (members.FindNearest(qualifier, item)) {
           found = true;
           withType = *with;
@@ -312,12 +312,13 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
       className = type->GetClassName();
     else if (found)
       className = item.FValue.FType;
-    walk.HasHelper = HelperLocked(className, isType || isStatic ? type : nullptr, walk.Helper);
+    walk.Ancestors = isType || isStatic ? AncestorsLocked(type) : std::vector<TUnitRef>{};
+    walk.HasHelper = HelperLocked(className, walk.Ancestors, walk.Helper);
     if (!isType && !isStatic) break;
+    // The last qualifier's members are listed, not looked up.
+    if (&written == &AQualifiers.back()) break;
     TScopeTrie next;
-    LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, AOwner.get(), true));
-    for (const TUnitRef& ancestor : AncestorsLocked(type))
-      LoadMembers(next, *ancestor, MemberVisibilityLocked(*type, *ancestor, AOwner.get(), true));
+    LoadTypeMembersLocked(next, type, walk.Ancestors, AOwner.get());
     if (walk.HasHelper) next.LoadFromUnit(isStatic, walk.Helper.get(), true);
     memberScope = std::move(next);
     scope = &memberScope;
@@ -325,7 +326,7 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
   return walk;
 }
 
-bool TCodeCompleteInfo::HelperLocked(const std::string& AClassName, const TUnitRef& AType,
+bool TCodeCompleteInfo::HelperLocked(const std::string& AClassName, const std::vector<TUnitRef>& AAncestors,
                                       TUnitRef& AHelper) const {
   // As the compiler does: the helper in scope for the class, else the one of
   // its nearest ancestor that has one; never two.
@@ -334,10 +335,16 @@ bool TCodeCompleteInfo::HelperLocked(const std::string& AClassName, const TUnitR
     return !AName.empty() && FVariablesTrie.Contains(key) && FindTypeLocked(key, AHelper);
   };
   if (inScope(AClassName)) return true;
-  if (!AType || AType->UnitType() != utClass) return false;
-  for (const TUnitRef& ancestor : AncestorsLocked(AType))
+  for (const TUnitRef& ancestor : AAncestors)
     if (inScope(ancestor->GetClassName())) return true;
   return false;
+}
+
+void TCodeCompleteInfo::LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType,
+                                              const std::vector<TUnitRef>& AAncestors, const TUnit* AOwner) const {
+  LoadMembers(AScope, *AType, MemberVisibilityLocked(*AType, *AType, AOwner, true));
+  for (const TUnitRef& ancestor : AAncestors)
+    LoadMembers(AScope, *ancestor, MemberVisibilityLocked(*AType, *ancestor, AOwner, true));
 }
 
 bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
@@ -420,11 +427,8 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   // variables of the exception handlers around the caret.
   TScopeTrie withMembers;
   const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
-  for (const TUnitRef& with : WithTypesLocked(owner)) {
-    LoadMembers(withMembers, *with, MemberVisibilityLocked(*with, *with, owner.get(), true));
-    for (const TUnitRef& ancestor : AncestorsLocked(with))
-      LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
-  }
+  for (const TUnitRef& with : WithTypesLocked(owner))
+    LoadTypeMembersLocked(withMembers, with, AncestorsLocked(with), owner.get());
   withMembers.AddItems(BlockLocalsLocked(), vtLocal);
   if (withMembers.Count() == 0) {
     // The scope's names are read again only after the scope changed.
