@@ -26,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -404,9 +405,10 @@ class TCodeCompleteInfo {
     TUnitRef Helper;
     std::vector<TUnitRef> Ancestors;  // Type's, nearest first
   };
-  // The class helper in scope for the type named AClassName, else for its
+  // The helper in scope for the type named by the first of ANames that has
+  // one (a built-in type also by its runtime library's name), else for its
   // nearest ancestor (of AAncestors, nearest first) that has one.
-  bool HelperLocked(const std::string& AClassName, const std::vector<TUnitRef>& AAncestors,
+  bool HelperLocked(std::initializer_list<std::string_view> ANames, const std::vector<TUnitRef>& AAncestors,
                     TUnitRef& AHelper) const;
   // Adds to AScope the members of AType and of its ancestors that code whose
   // Self's type is AOwner (or null) sees through an expression of AType.

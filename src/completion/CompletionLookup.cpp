@@ -62,6 +62,17 @@ bool StartsAsName(std::string_view AKey) {
   return c >= 0x80 || c == '_' || c == '&' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The name a built-in type goes by in the runtime library's helpers: string
+// is AnsiString there («type helper for AnsiString»), LongInt Integer and
+// LongWord Cardinal. Empty for other names.
+std::string_view RuntimeHelpedName(std::string_view AName) {
+  static constexpr std::pair<std::string_view, std::string_view> KNames[] = {
+      {"string", "AnsiString"}, {"LongInt", "Integer"}, {"LongWord", "Cardinal"}};
+  for (const auto& [name, helped] : KNames)
+    if (SameName(AName, name)) return helped;
+  return {};
+}
+
 }  // namespace
 
 namespace {
@@ -307,13 +318,17 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
       isType = ResolveTypeLocked(WithoutTypeParams(type->Parent()), OuterTypeLocked(type), target);
       if (isType) type = AliasTargetLocked(std::move(target));
     }
-    std::string className;
-    if (isType || isStatic)
+    std::string className, aliased;
+    if (isType || isStatic) {
       className = type->GetClassName();
-    else if (found)
+      // «TText = string»: a type of no model of its own, whose helpers serve it.
+      if (type->UnitType() == utClass && type->Parent().empty() && type->Sections().empty())
+        aliased = WithoutTypeParams(type->TypeA());
+    } else if (found) {
       className = item.FValue.FType;
+    }
     walk.Ancestors = isType || isStatic ? AncestorsLocked(type) : std::vector<TUnitRef>{};
-    walk.HasHelper = HelperLocked(className, walk.Ancestors, walk.Helper);
+    walk.HasHelper = HelperLocked({className, aliased}, walk.Ancestors, walk.Helper);
     if (!isType && !isStatic) break;
     // The last qualifier's members are listed, not looked up.
     if (&written == &AQualifiers.back()) break;
@@ -326,15 +341,16 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
   return walk;
 }
 
-bool TCodeCompleteInfo::HelperLocked(const std::string& AClassName, const std::vector<TUnitRef>& AAncestors,
-                                      TUnitRef& AHelper) const {
-  // As the compiler does: the helper in scope for the class, else the one of
+bool TCodeCompleteInfo::HelperLocked(std::initializer_list<std::string_view> ANames,
+                                      const std::vector<TUnitRef>& AAncestors, TUnitRef& AHelper) const {
+  // As the compiler does: the helper in scope for the type, else the one of
   // its nearest ancestor that has one; never two.
-  const auto inScope = [&](const std::string& AName) {
-    const std::string key = AName + std::string(TConst::GUID_CLASS_HELPER);
+  const auto inScope = [&](std::string_view AName) {
+    const std::string key = std::string(AName) + std::string(TConst::GUID_CLASS_HELPER);
     return !AName.empty() && FVariablesTrie.Contains(key) && FindTypeLocked(key, AHelper);
   };
-  if (inScope(AClassName)) return true;
+  for (const std::string_view name : ANames)
+    if (inScope(name) || inScope(RuntimeHelpedName(name))) return true;
   for (const TUnitRef& ancestor : AAncestors)
     if (inScope(ancestor->GetClassName())) return true;
   return false;

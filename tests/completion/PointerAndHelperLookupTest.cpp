@@ -168,12 +168,22 @@ const char* const KPainting =
     "  TOwnHelper = class helper for TOwnHelped\n"
     "    procedure Nearer;\n"
     "  end;\n"
+    "  TText = string;\n"
+    "  TTextHelper = type helper for AnsiString\n"
+    "    function Shout: string;\n"
+    "  end;\n"
+    "  TNumberHelper = type helper for Integer\n"
+    "    function Twice: Integer;\n"
+    "  end;\n"
     "var\n"
     "  B: TBase;\n"
     "  D: TDerived;\n"
     "  L: TLeaf;\n"
     "  O: TOwnHelped;\n"
     "  C: TOwnChild;\n"
+    "  S: string;\n"
+    "  T: TText;\n"
+    "  N: LongInt;\n"
     "implementation\n"
     "procedure TDerived.Paint;\n"
     "begin\n"
@@ -182,7 +192,8 @@ const char* const KPainting =
     "end.\n";
 
 // The nearest helper in scope for the class or, failing one, for its nearest
-// ancestor that has one: one helper, never two.
+// ancestor that has one: one helper, never two. A built-in type is helped
+// under any of its names.
 TEST(HelperLookup, AnAncestorsHelperServesItsDescendants) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
@@ -211,6 +222,10 @@ TEST(HelperLookup, AnAncestorsHelperServesItsDescendants) {
       {outside, "C.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // the nearer one
       {outside, "D.Dr", {"DrawFor"}},
       {outside, "TDerived.Default.", helped({"Width"}, "TBaseHelper")},  // a helper's class function
+      // The runtime library helps string as AnsiString, LongInt as Integer.
+      {outside, "S.", {"Shout"}},
+      {outside, "T.", {"Shout"}},  // an alias of string
+      {outside, "N.", {"Twice"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expression);
