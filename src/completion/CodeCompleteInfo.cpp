@@ -981,8 +981,8 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
     // find again as the alias; one declared in a class names the class's own
     // types first.
     const std::string name = WithoutTypeParams(AType->TypeA());
-    if (!UnitQualifiedTypeLocked(name, target) && !(NestedTypeLocked(name, AType, target) && target != AType) &&
-        !FindTypeLocked(name, target))
+    if (!UnitQualifiedTypeLocked(name, target) &&
+        !(NestedTypeLocked(name, AType, target) && target != AType) && !FindTypeLocked(name, target))
       break;
     if (target == AType) break;
     AType = std::move(target);

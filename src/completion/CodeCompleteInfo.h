@@ -412,8 +412,8 @@ class TCodeCompleteInfo {
                     TUnitRef& AHelper) const;
   // Adds to AScope the members of AType and of its ancestors that code whose
   // Self's type is AOwner (or null) sees through an expression of AType.
-  void LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType, const std::vector<TUnitRef>& AAncestors,
-                             const TUnit* AOwner) const;
+  void LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType,
+                             const std::vector<TUnitRef>& AAncestors, const TUnit* AOwner) const;
   // AOwner: Self's type or null; AWiths: the types of the «with» blocks
   // around the caret, outermost first, whose members hide other names.
   TWalk WalkLocked(const std::vector<std::string>& AQualifiers, const TUnitRef& AOwner,

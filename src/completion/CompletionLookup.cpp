@@ -155,8 +155,9 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
       // The type's own members, then each ancestor's, nearest first; a name
       // an heir declares again hides the ancestor's.
       TEntryNames names;
-      AppendNotHidden(list, names,
-                      MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic)));
+      AppendNotHidden(
+          list, names,
+          MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic)));
       for (const TUnitRef& ancestor : walk.Ancestors)
         AppendNotHidden(list, names,
                         MemberEntries(*ancestor, isStatic,
@@ -357,7 +358,8 @@ bool TCodeCompleteInfo::HelperLocked(std::initializer_list<std::string_view> ANa
 }
 
 void TCodeCompleteInfo::LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType,
-                                              const std::vector<TUnitRef>& AAncestors, const TUnit* AOwner) const {
+                                              const std::vector<TUnitRef>& AAncestors,
+                                              const TUnit* AOwner) const {
   LoadMembers(AScope, *AType, MemberVisibilityLocked(*AType, *AType, AOwner, true));
   for (const TUnitRef& ancestor : AAncestors)
     LoadMembers(AScope, *ancestor, MemberVisibilityLocked(*AType, *ancestor, AOwner, true));

@@ -640,8 +640,10 @@ TEST(CompletionLookupSteps, FilterAndParameterTexts) {
 TEST(CompletionLookupSteps, NearerLevelsHideTheNamesTheyDeclare) {
   std::vector<std::string> list;
   TEntryNames names;
-  AppendNotHidden(list, names, {"Add^(A: Integer);^procedure", "Add^(A: string);^procedure", "Size^:  Integer^field"});
-  AppendNotHidden(list, names, {"ADD^();^procedure", "Count^:  Integer^field", "Count^(): Integer;^function"});
+  AppendNotHidden(list, names,
+                  {"Add^(A: Integer);^procedure", "Add^(A: string);^procedure", "Size^:  Integer^field"});
+  AppendNotHidden(list, names,
+                  {"ADD^();^procedure", "Count^:  Integer^field", "Count^(): Integer;^function"});
   AppendNotHidden(list, names, {"count^:  Byte^field", "size^:  Byte^field", "Last^:  Byte^field"});
   EXPECT_EQ(list, (std::vector<std::string>{"Add^(A: Integer);^procedure", "Add^(A: string);^procedure",
                                             "Size^:  Integer^field", "Count^:  Integer^field",

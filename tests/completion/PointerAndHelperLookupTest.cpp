@@ -27,6 +27,22 @@ std::vector<std::string> Rooted(std::vector<std::string> ANames) {
   return ANames;
 }
 
+struct TNamesCase {
+  TPoint Caret;
+  const char* Expression;
+  std::vector<std::string> Expected;  // the whole list of names; empty: the lookup gives false
+};
+
+void ExpectNames(TCodeCompleteInfo& AEngine, const std::vector<TNamesCase>& ACases) {
+  for (const TNamesCase& c : ACases) {
+    SCOPED_TRACE(c.Expression);
+    AEngine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(AEngine.TryGetValue(c.Expression, entries, true, false), !c.Expected.empty());
+    EXPECT_EQ(Names(entries), c.Expected);
+  }
+}
+
 // The same declarations in each dialect: «generic» and «specialize» in one,
 // bare type arguments in the other. The unit's own TNode and TWalker have
 // other members, so a name looked up alone lists the wrong type.
@@ -43,7 +59,9 @@ std::string Nodes(bool AObjFpc) {
          "  public\n"
          "    Unrelated: Integer;\n"
          "  end;\n"
-         "  " + generic + "TRec<K, V> = record\n"
+         "  " +
+         generic +
+         "TRec<K, V> = record\n"
          "    Key: K;\n"
          "    Value: V;\n"
          "  end;\n"
@@ -64,10 +82,14 @@ std::string Nodes(bool AObjFpc) {
          "    Root: PNode;\n"
          "    procedure Remove(ANode: PNode);\n"
          "  end;\n"
-         "  " + generic + "TTree<K, V> = class\n"
+         "  " +
+         generic +
+         "TTree<K, V> = class\n"
          "  public type\n"
          "    PNode = ^TNode;\n"
-         "    TNode = " + specialize + "TRec<K, V>;\n"
+         "    TNode = " +
+         specialize +
+         "TRec<K, V>;\n"
          "  public\n"
          "    First: PNode;\n"
          "    procedure Add(ANode: PNode);\n"
@@ -83,7 +105,9 @@ std::string Nodes(bool AObjFpc) {
          "  Qualified: TMap.PNode;\n"
          "  Same: TMap.TSameNode;\n"
          "  Walker: TMap.TDeepWalker;\n"
-         "  Tree: " + specialize + "TTree<Integer, string>;\n"
+         "  Tree: " +
+         specialize +
+         "TTree<Integer, string>;\n"
          "implementation\n"
          "procedure TMap.Remove(ANode: PNode);\n"
          "var\n"
@@ -91,7 +115,9 @@ std::string Nodes(bool AObjFpc) {
          "begin\n"
          "  // in-remove\n"
          "end;\n"
-         "procedure TTree" + (AObjFpc ? "" : "<K, V>") + ".Add(ANode: PNode);\n"
+         "procedure TTree" +
+         (AObjFpc ? "" : "<K, V>") +
+         ".Add(ANode: PNode);\n"
          "begin\n"
          "  // in-add\n"
          "end;\n"
@@ -110,33 +136,24 @@ TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
     const std::string text = Nodes(objFpc);
     ASSERT_TRUE(ParseText(engine, text));
     const TPoint outside{1, 2}, inRemove = CaretAt(text, "in-remove"), inAdd = CaretAt(text, "in-add");
-    const struct {
-      TPoint Caret;
-      const char* Expression;
-      std::vector<std::string> Expected;
-    } cases[] = {
-        {inRemove, "ANode.", balance},  // a parameter of the class's pointer type
-        {inRemove, "Local.", balance},  // a local of it
-        {inRemove, "Root.", balance},   // Self's field
-        {inRemove, "Self.Root.", balance},
-        {outside, "Map.Root.", balance},   // a field, through an expression
-        {outside, "Qualified.", balance},  // «TMap.PNode» written at unit level
-        {inAdd, "ANode.", pair},           // a generic class's pointer to an alias of a specialization
-        {inAdd, "First.", pair},
-        {outside, "Tree.First.", pair},
-        {outside, "Top.", {"Depth"}},  // controls at unit level: a pointer and the record itself
-        {outside, "Plain.", {"Depth"}},
-        {outside, "Same.", balance},                  // an alias declared beside its target
-        {outside, "Walker.", Rooted({"Steps"})},  // an ancestor declared beside its class
-        {outside, "Map.", Rooted({"Root", "Remove", "TNode", "PNode", "TSameNode", "TWalker", "TDeepWalker"})},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.Expression);
-      engine.FindMethod(c.Caret);
-      std::vector<std::string> entries;
-      EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, false), !c.Expected.empty());
-      EXPECT_EQ(Names(entries), c.Expected);
-    }
+    ExpectNames(engine,
+                {
+                    {inRemove, "ANode.", balance},  // a parameter of the class's pointer type
+                    {inRemove, "Local.", balance},  // a local of it
+                    {inRemove, "Root.", balance},   // Self's field
+                    {inRemove, "Self.Root.", balance},
+                    {outside, "Map.Root.", balance},   // a field, through an expression
+                    {outside, "Qualified.", balance},  // «TMap.PNode» written at unit level
+                    {inAdd, "ANode.", pair},  // a generic class's pointer to an alias of a specialization
+                    {inAdd, "First.", pair},
+                    {outside, "Tree.First.", pair},
+                    {outside, "Top.", {"Depth"}},  // controls at unit level: a pointer and the record itself
+                    {outside, "Plain.", {"Depth"}},
+                    {outside, "Same.", balance},              // an alias declared beside its target
+                    {outside, "Walker.", Rooted({"Steps"})},  // an ancestor declared beside its class
+                    {outside, "Map.",
+                     Rooted({"Root", "Remove", "TNode", "PNode", "TSameNode", "TWalker", "TDeepWalker"})},
+                });
   }
 }
 
@@ -209,31 +226,22 @@ TEST(HelperLookup, AnAncestorsHelperServesItsDescendants) {
     return names;
   };
   const TPoint outside{1, 2}, inPaint = CaretAt(KPainting, "in-paint");
-  const struct {
-    TPoint Caret;
-    const char* Expression;
-    std::vector<std::string> Expected;
-  } cases[] = {
-      {outside, "B.", helped({"Width"}, "TBaseHelper")},            // the helped class
-      {outside, "D.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // a descendant
-      {outside, "L.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // two levels down
-      {inPaint, "Self.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},
-      {outside, "O.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // its own helper wins
-      {outside, "C.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // the nearer one
-      {outside, "D.Dr", {"DrawFor"}},
-      {outside, "TDerived.Default.", helped({"Width"}, "TBaseHelper")},  // a helper's class function
-      // The runtime library helps string as AnsiString, LongInt as Integer.
-      {outside, "S.", {"Shout"}},
-      {outside, "T.", {"Shout"}},  // an alias of string
-      {outside, "N.", {"Twice"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Expression);
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, false), !c.Expected.empty());
-    EXPECT_EQ(Names(entries), c.Expected);
-  }
+  ExpectNames(
+      engine,
+      {
+          {outside, "B.", helped({"Width"}, "TBaseHelper")},                    // the helped class
+          {outside, "D.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // a descendant
+          {outside, "L.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // two levels down
+          {inPaint, "Self.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},
+          {outside, "O.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // its own helper wins
+          {outside, "C.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // the nearer one
+          {outside, "D.Dr", {"DrawFor"}},
+          {outside, "TDerived.Default.", helped({"Width"}, "TBaseHelper")},  // a helper's class function
+          // The runtime library helps string as AnsiString, LongInt as Integer.
+          {outside, "S.", {"Shout"}},
+          {outside, "T.", {"Shout"}},  // an alias of string
+          {outside, "N.", {"Twice"}},
+      });
   // A call of the inherited helper's routine shows its parameters.
   engine.FindMethod(outside);
   std::vector<std::string> params;
