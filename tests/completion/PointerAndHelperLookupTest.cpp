@@ -136,25 +136,56 @@ TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
     const std::string text = Nodes(objFpc);
     ASSERT_TRUE(ParseText(engine, text));
     const TPoint outside{1, 2}, inRemove = CaretAt(text, "in-remove"), inAdd = CaretAt(text, "in-add");
-    ExpectNames(engine,
-                {
-                    {inRemove, "ANode.", balance},  // a parameter of the class's pointer type
-                    {inRemove, "Local.", balance},  // a local of it
-                    {inRemove, "Root.", balance},   // Self's field
-                    {inRemove, "Self.Root.", balance},
-                    {outside, "Map.Root.", balance},   // a field, through an expression
-                    {outside, "Qualified.", balance},  // «TMap.PNode» written at unit level
-                    {inAdd, "ANode.", pair},  // a generic class's pointer to an alias of a specialization
-                    {inAdd, "First.", pair},
-                    {outside, "Tree.First.", pair},
-                    {outside, "Top.", {"Depth"}},  // controls at unit level: a pointer and the record itself
-                    {outside, "Plain.", {"Depth"}},
-                    {outside, "Same.", balance},              // an alias declared beside its target
-                    {outside, "Walker.", Rooted({"Steps"})},  // an ancestor declared beside its class
-                    {outside, "Map.",
-                     Rooted({"Root", "Remove", "TNode", "PNode", "TSameNode", "TWalker", "TDeepWalker"})},
-                });
+    const std::vector<TNamesCase> cases = {
+        {inRemove, "ANode.", balance},  // a parameter of the class's pointer type
+        {inRemove, "Local.", balance},  // a local of it
+        {inRemove, "Root.", balance},   // Self's field
+        {inRemove, "Self.Root.", balance},
+        {outside, "Map.Root.", balance},   // a field, through an expression
+        {outside, "Qualified.", balance},  // «TMap.PNode» written at unit level
+        {inAdd, "ANode.", pair},           // a generic class's pointer to an alias of a specialization
+        {inAdd, "First.", pair},
+        {outside, "Tree.First.", pair},
+        {outside, "Top.", {"Depth"}},  // controls at unit level: a pointer and the record itself
+        {outside, "Plain.", {"Depth"}},
+        {outside, "Same.", balance},              // an alias declared beside its target
+        {outside, "Walker.", Rooted({"Steps"})},  // an ancestor declared beside its class
+        {outside, "Map.",
+         Rooted({"Root", "Remove", "TNode", "PNode", "TSameNode", "TWalker", "TDeepWalker"})},
+    };
+    ExpectNames(engine, cases);
   }
+}
+
+// Broken code: nested classes that name each other as ancestors, an alias
+// and a pointer that name themselves. Every walk ends.
+TEST(PointerLookup, CyclesAmongNestedTypesEnd) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Cycles;\n"
+                        "interface\n"
+                        "type\n"
+                        "  TOuter = class\n"
+                        "  public type\n"
+                        "    TA = class(TB)\n"
+                        "    public\n"
+                        "      A: Integer;\n"
+                        "    end;\n"
+                        "    TB = class(TA)\n"
+                        "    public\n"
+                        "      B: Integer;\n"
+                        "    end;\n"
+                        "    TSelf = TSelf;\n"
+                        "    PSelf = ^PSelf;\n"
+                        "  end;\n"
+                        "var\n"
+                        "  A: TOuter.TA;\n"
+                        "  S: TOuter.TSelf;\n"
+                        "  P: TOuter.PSelf;\n"
+                        "implementation\n"
+                        "end.\n"));
+  ExpectNames(engine, {{{1, 2}, "A.", {"A", "B"}}, {{1, 2}, "S.", {}}, {{1, 2}, "P.", {}}});
 }
 
 const char* const KPainting =
@@ -226,22 +257,21 @@ TEST(HelperLookup, AnAncestorsHelperServesItsDescendants) {
     return names;
   };
   const TPoint outside{1, 2}, inPaint = CaretAt(KPainting, "in-paint");
-  ExpectNames(
-      engine,
-      {
-          {outside, "B.", helped({"Width"}, "TBaseHelper")},                    // the helped class
-          {outside, "D.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // a descendant
-          {outside, "L.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // two levels down
-          {inPaint, "Self.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},
-          {outside, "O.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // its own helper wins
-          {outside, "C.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // the nearer one
-          {outside, "D.Dr", {"DrawFor"}},
-          {outside, "TDerived.Default.", helped({"Width"}, "TBaseHelper")},  // a helper's class function
-          // The runtime library helps string as AnsiString, LongInt as Integer.
-          {outside, "S.", {"Shout"}},
-          {outside, "T.", {"Shout"}},  // an alias of string
-          {outside, "N.", {"Twice"}},
-      });
+  const std::vector<TNamesCase> cases = {
+      {outside, "B.", helped({"Width"}, "TBaseHelper")},                    // the helped class
+      {outside, "D.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // a descendant
+      {outside, "L.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // two levels down
+      {inPaint, "Self.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},
+      {outside, "O.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // its own helper wins
+      {outside, "C.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // the nearer one
+      {outside, "D.Dr", {"DrawFor"}},
+      {outside, "TDerived.Default.", helped({"Width"}, "TBaseHelper")},  // a helper's class function
+      // The runtime library helps string as AnsiString, LongInt as Integer.
+      {outside, "S.", {"Shout"}},
+      {outside, "T.", {"Shout"}},  // an alias of string
+      {outside, "N.", {"Twice"}},
+  };
+  ExpectNames(engine, cases);
   // A call of the inherited helper's routine shows its parameters.
   engine.FindMethod(outside);
   std::vector<std::string> params;
