@@ -279,4 +279,18 @@ TEST(HelperLookup, AnAncestorsHelperServesItsDescendants) {
   EXPECT_EQ(params, std::vector<std::string>{" AControl: TObject"});
 }
 
+// The current unit's own helper for a class hides a used unit's.
+TEST(HelperLookup, TheUnitsOwnHelperWins) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Base; interface type TBase = class end; THelper = class helper for TBase "
+                        "procedure DrawUsed; end; implementation end.",
+                        false));
+  ASSERT_TRUE(ParseText(engine,
+                        "unit U; interface uses Base; type TOwn = class helper for TBase procedure DrawOwn; "
+                        "end; var X: TBase; implementation end."));
+  ExpectNames(engine, {{{1, 2}, "X.Dr", {"DrawOwn"}}});
+}
+
 }  // namespace
