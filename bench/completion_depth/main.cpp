@@ -4,9 +4,10 @@
 //
 //   completion_depth [DEPTH...]   (default 2500 5000 10000; the flat class has 20000 fields)
 //
-// Each unit is parsed once as the editor's text; the lookup is asked REPEAT
-// (5) times and the median printed as key=value: depth_N_ms and depth_N_items
-// (every class's field and the built-in root class's members), then flat_N_ms.
+// Each unit is parsed once as the editor's text; the lookup is asked five
+// times and the median printed as key=value: depth_N_ms and depth_N_items
+// (every class's field and the built-in root class's members), then
+// flat_N_ms and flat_N_items.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
