@@ -929,23 +929,24 @@ TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
 
 std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) const {
   std::vector<TUnitRef> chain;
-  const auto met = [&](const TUnitRef& AModel) {
-    return AModel == AType || std::find(chain.begin(), chain.end(), AModel) != chain.end();
-  };
-  const TUnit* current = AType.get();
+  // A set, not a search of the chain, which cost the square of its length.
+  std::unordered_set<const TUnit*> seen{AType.get()};
+  const auto met = [&](const TUnitRef& AModel) { return seen.contains(AModel.get()); };
+  TUnitRef current = AType;
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
-    // «Acme.Controls.TButton» is keyed as «TButton»; a class may take the name
-    // of its ancestor in another unit, so a model met before is passed over.
     const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
+    if (NestedTypeLocked(name, current, ancestor) && met(ancestor)) ancestor = nullptr;
+    // «Acme.Controls.TButton» is keyed as «TButton»; a class may take the name
+    // of its ancestor in another unit, so a model met before is passed over.
     for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
+      if (ancestor) break;
       for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
         if (const std::vector<TUnitRef>* models = types->Values(key)) {
           for (const TUnitRef& model : *models)
             if (!ancestor && !met(model)) ancestor = model;
         }
       }
-      if (ancestor) break;
     }
     if (!ancestor && IsRootClassName(name)) {  // «class(TObject)» with no unit declaring it
       TUnitRef root = BuiltinTObject();
@@ -954,8 +955,9 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
     if (!ancestor) break;  // not registered, or a cycle in broken code
     ancestor = AliasTargetLocked(std::move(ancestor));  // «class(TIntBox)»
     if (met(ancestor)) break;
+    seen.insert(ancestor.get());
     chain.push_back(ancestor);
-    current = ancestor.get();
+    current = ancestor;
   }
   // A class declared without an ancestor descends from TObject: a registered
   // unit's, else the built-in one. Records, objects, interfaces and helpers
@@ -977,9 +979,12 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
     if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty()) break;
     TUnitRef target;
     // «TKey = Store.TKey» names the used unit's type, which its own name would
-    // find again as the alias.
+    // find again as the alias; one declared in a class names the class's own
+    // types first.
     const std::string name = WithoutTypeParams(AType->TypeA());
-    if (!UnitQualifiedTypeLocked(name, target) && !FindTypeLocked(name, target)) break;
+    if (!UnitQualifiedTypeLocked(name, target) &&
+        !(NestedTypeLocked(name, AType, target) && target != AType) && !FindTypeLocked(name, target))
+      break;
     if (target == AType) break;
     AType = std::move(target);
   }
@@ -991,6 +996,14 @@ TUnitRef TCodeCompleteInfo::OuterTypeLocked(const TUnitRef& AType) {
   const TUnit* outer = AType->ParentSection()->Parent();
   // Held through AType's root: both are parts of one model.
   return outer && outer->UnitType() != utUnit ? TUnitRef(AType, outer) : nullptr;
+}
+
+bool TCodeCompleteInfo::NestedTypeLocked(std::string_view AName, const TUnitRef& AType,
+                                         TUnitRef& AModel) const {
+  // Bounded: the loader bounds the nesting.
+  for (TUnitRef outer = OuterTypeLocked(AType); outer; outer = OuterTypeLocked(outer))
+    if (FindTypeLocked(outer->FullName() + "." + std::string(AName), AModel)) return true;
+  return false;
 }
 
 bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext,

@@ -26,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -239,6 +240,10 @@ class TCodeCompleteInfo {
   // (and its ancestors), outermost last; then the name as a whole (a
   // routine's, the unit's, a used unit's). A null AContext: the name alone.
   bool ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext, TUnitRef& AModel) const;
+  // The type AName names among those declared in the classes around AType,
+  // innermost first (not in their ancestors: the ancestor walk and the alias
+  // walk use it, so it never walks ancestors itself).
+  bool NestedTypeLocked(std::string_view AName, const TUnitRef& AType, TUnitRef& AModel) const;
   // The type a unit-qualified name («Store.TStore») names: the one its unit
   // declares; false when no prefix of AName is a registered unit's name.
   bool UnitQualifiedTypeLocked(std::string_view AName, TUnitRef& AModel) const;
@@ -406,7 +411,17 @@ class TCodeCompleteInfo {
     bool HasHelper = false;
     TUnitRef Type;
     TUnitRef Helper;
+    std::vector<TUnitRef> Ancestors;  // Type's, nearest first
   };
+  // The helper in scope for the type named by the first of ANames that has
+  // one (a built-in type also by its runtime library's name), else for its
+  // nearest ancestor (of AAncestors, nearest first) that has one.
+  bool HelperLocked(std::initializer_list<std::string_view> ANames, const std::vector<TUnitRef>& AAncestors,
+                    TUnitRef& AHelper) const;
+  // Adds to AScope the members of AType and of its ancestors that code whose
+  // Self's type is AOwner (or null) sees through an expression of AType.
+  void LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType,
+                             const std::vector<TUnitRef>& AAncestors, const TUnit* AOwner) const;
   // AOwner: Self's type or null; AWiths: the types of the «with» blocks
   // around the caret, outermost first, whose members hide other names.
   TWalk WalkLocked(const std::vector<std::string>& AQualifiers, const TUnitRef& AOwner,

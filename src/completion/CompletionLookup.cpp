@@ -62,6 +62,17 @@ bool StartsAsName(std::string_view AKey) {
   return c >= 0x80 || c == '_' || c == '&' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The name a built-in type goes by in the runtime library's helpers: string
+// is AnsiString there («type helper for AnsiString»), LongInt Integer and
+// LongWord Cardinal. Empty for other names.
+std::string_view RuntimeHelpedName(std::string_view AName) {
+  static constexpr std::pair<std::string_view, std::string_view> KNames[] = {
+      {"string", "AnsiString"}, {"LongInt", "Integer"}, {"LongWord", "Cardinal"}};
+  for (const auto& [name, helped] : KNames)
+    if (SameName(AName, name)) return helped;
+  return {};
+}
+
 }  // namespace
 
 namespace {
@@ -143,9 +154,12 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
     if (isType || isStatic) {
       // The type's own members, then each ancestor's, nearest first; a name
       // an heir declares again hides the ancestor's.
-      list = MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic));
-      for (const TUnitRef& ancestor : AncestorsLocked(type))
-        AppendNotHidden(list,
+      TEntryNames names;
+      AppendNotHidden(
+          list, names,
+          MemberEntries(*type, isStatic, MemberVisibilityLocked(*type, *type, owner.get(), AOnlyPublic)));
+      for (const TUnitRef& ancestor : walk.Ancestors)
+        AppendNotHidden(list, names,
                         MemberEntries(*ancestor, isStatic,
                                       MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
       FillRedeclaredPropertiesLocked(list, type);
@@ -248,9 +262,7 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     if (scope == &FVariablesTrie) {
       for (auto with = AWiths.rbegin(); with != AWiths.rend() && !found; ++with) {
         TScopeTrie members;
-        LoadMembers(members, **with, MemberVisibilityLocked(**with, **with, AOwner.get(), true));
-        for (const TUnitRef& ancestor : AncestorsLocked(*with))
-          LoadMembers(members, *ancestor, MemberVisibilityLocked(**with, *ancestor, AOwner.get(), true));
+        LoadTypeMembersLocked(members, *with, AncestorsLocked(*with), AOwner.get());
         if (members.FindNearest(qualifier, item)) {
           found = true;
           withType = *with;
@@ -302,28 +314,55 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     }
     if (isType || isStatic) type = AliasTargetLocked(type);
     if (isType && type->UnitType() == utPointer) {
+      // «PNode = ^TNode» declared in a class points at the class's own TNode.
       TUnitRef target;
-      isType = FindTypeLocked(WithoutTypeParams(type->Parent()), target);
+      isType = ResolveTypeLocked(WithoutTypeParams(type->Parent()), OuterTypeLocked(type), target);
       if (isType) type = AliasTargetLocked(std::move(target));
     }
-    std::string className;
-    if (isType || isStatic)
+    std::string className, aliased;
+    if (isType || isStatic) {
       className = type->GetClassName();
-    else if (found)
+      // «TText = string»: a type of no model of its own, whose helpers serve it.
+      if (type->UnitType() == utClass && type->Parent().empty() && type->Sections().empty())
+        aliased = WithoutTypeParams(type->TypeA());
+    } else if (found) {
       className = item.FValue.FType;
-    const std::string helperKey = className + std::string(TConst::GUID_CLASS_HELPER);
-    walk.HasHelper =
-        !className.empty() && FVariablesTrie.Contains(helperKey) && FindTypeLocked(helperKey, walk.Helper);
+    }
+    walk.Ancestors = isType || isStatic ? AncestorsLocked(type) : std::vector<TUnitRef>{};
+    walk.HasHelper = HelperLocked({className, aliased}, walk.Ancestors, walk.Helper);
     if (!isType && !isStatic) break;
+    // The last qualifier's members are listed, not looked up.
+    if (&written == &AQualifiers.back()) break;
     TScopeTrie next;
-    LoadMembers(next, *type, MemberVisibilityLocked(*type, *type, AOwner.get(), true));
-    for (const TUnitRef& ancestor : AncestorsLocked(type))
-      LoadMembers(next, *ancestor, MemberVisibilityLocked(*type, *ancestor, AOwner.get(), true));
+    LoadTypeMembersLocked(next, type, walk.Ancestors, AOwner.get());
     if (walk.HasHelper) next.LoadFromUnit(isStatic, walk.Helper.get(), true);
     memberScope = std::move(next);
     scope = &memberScope;
   }
   return walk;
+}
+
+bool TCodeCompleteInfo::HelperLocked(std::initializer_list<std::string_view> ANames,
+                                      const std::vector<TUnitRef>& AAncestors, TUnitRef& AHelper) const {
+  // As the compiler does: the helper in scope for the type, else the one of
+  // its nearest ancestor that has one; never two.
+  const auto inScope = [&](std::string_view AName) {
+    const std::string key = std::string(AName) + std::string(TConst::GUID_CLASS_HELPER);
+    return !AName.empty() && FVariablesTrie.Contains(key) && FindTypeLocked(key, AHelper);
+  };
+  for (const std::string_view name : ANames)
+    if (inScope(name) || inScope(RuntimeHelpedName(name))) return true;
+  for (const TUnitRef& ancestor : AAncestors)
+    if (inScope(ancestor->GetClassName())) return true;
+  return false;
+}
+
+void TCodeCompleteInfo::LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef& AType,
+                                              const std::vector<TUnitRef>& AAncestors,
+                                              const TUnit* AOwner) const {
+  LoadMembers(AScope, *AType, MemberVisibilityLocked(*AType, *AType, AOwner, true));
+  for (const TUnitRef& ancestor : AAncestors)
+    LoadMembers(AScope, *ancestor, MemberVisibilityLocked(*AType, *ancestor, AOwner, true));
 }
 
 bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
@@ -406,11 +445,8 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   // variables of the exception handlers around the caret.
   TScopeTrie withMembers;
   const TUnitRef owner = MethodOwnerLocked(OuterMethodLocked());
-  for (const TUnitRef& with : WithTypesLocked(owner)) {
-    LoadMembers(withMembers, *with, MemberVisibilityLocked(*with, *with, owner.get(), true));
-    for (const TUnitRef& ancestor : AncestorsLocked(with))
-      LoadMembers(withMembers, *ancestor, MemberVisibilityLocked(*with, *ancestor, owner.get(), true));
-  }
+  for (const TUnitRef& with : WithTypesLocked(owner))
+    LoadTypeMembersLocked(withMembers, with, AncestorsLocked(with), owner.get());
   withMembers.AddItems(BlockLocalsLocked(), vtLocal);
   if (withMembers.Count() == 0) {
     // The scope's names are read again only after the scope changed.

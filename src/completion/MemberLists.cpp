@@ -1,8 +1,6 @@
 // Member lists by visibility; see MemberLists.h.
 #include "completion/MemberLists.h"
 
-#include <unordered_set>
-
 namespace iw::completion {
 
 std::vector<const TUnit::TUnitSection*> VisibleSections(const TUnit& AType,
@@ -52,11 +50,15 @@ std::string EntryName(const std::string& AEntry) {
   return Trim(std::string_view(AEntry).substr(0, AEntry.find(TConst::DELIMITER)));
 }
 
-void AppendNotHidden(std::vector<std::string>& AList, std::vector<std::string> AMore) {
-  std::unordered_set<std::string> names;
-  for (const std::string& entry : AList) names.insert(TrieKey(EntryName(entry)));
-  for (std::string& entry : AMore)
-    if (!names.contains(TrieKey(EntryName(entry)))) AList.push_back(std::move(entry));
+void AppendNotHidden(std::vector<std::string>& AList, TEntryNames& ANames, std::vector<std::string> AMore) {
+  std::vector<std::string> added;
+  for (std::string& entry : AMore) {
+    std::string name = TrieKey(EntryName(entry));
+    if (ANames.contains(name)) continue;
+    added.push_back(std::move(name));
+    AList.push_back(std::move(entry));
+  }
+  ANames.insert(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 }  // namespace iw::completion

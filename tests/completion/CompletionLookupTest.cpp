@@ -634,6 +634,22 @@ TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   EXPECT_EQ(routines, (std::vector<std::string>{"const A: Integer;var B: string", "A: Integer"}));
 }
 
+// A member list is made level by level, nearest first: a name listed by a
+// nearer level hides it in every farther one (letter case ignored), while
+// the overloads of one level all stay.
+TEST(CompletionLookupSteps, NearerLevelsHideTheNamesTheyDeclare) {
+  std::vector<std::string> list;
+  TEntryNames names;
+  AppendNotHidden(list, names,
+                  {"Add^(A: Integer);^procedure", "Add^(A: string);^procedure", "Size^:  Integer^field"});
+  AppendNotHidden(list, names,
+                  {"ADD^();^procedure", "Count^:  Integer^field", "Count^(): Integer;^function"});
+  AppendNotHidden(list, names, {"count^:  Byte^field", "size^:  Byte^field", "Last^:  Byte^field"});
+  EXPECT_EQ(list, (std::vector<std::string>{"Add^(A: Integer);^procedure", "Add^(A: string);^procedure",
+                                            "Size^:  Integer^field", "Count^:  Integer^field",
+                                            "Count^(): Integer;^function", "Last^:  Byte^field"}));
+}
+
 // Filtering reads only the head of an ASCII entry; one with other letters is
 // widened whole and matched by its upper case the same way.
 TEST(CompletionLookupSteps, FilterWidensOnlyEntriesBeyondAscii) {

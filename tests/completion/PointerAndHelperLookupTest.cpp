@@ -1,0 +1,296 @@
+// Pointer types and class helpers at the caret: a pointer declared in a
+// class points at the type its own declaration names (a nested one first),
+// in both dialects' spellings and with or without "^"; a class helper serves
+// the helped class's descendants unless a nearer one helps them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "EngineFixture.h"
+#include "completion/MemberLists.h"
+
+using namespace iw::completion;
+using namespace iw::completion::test;
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<std::string>& AEntries) {
+  std::vector<std::string> names;
+  for (const std::string& entry : AEntries) names.push_back(EntryName(entry));
+  return names;
+}
+
+// A class's own names, then those of TObject's members it does not hide.
+std::vector<std::string> Rooted(std::vector<std::string> ANames) {
+  for (std::string& name : Names(RootEntries(false)))
+    if (std::find(ANames.begin(), ANames.end(), name) == ANames.end()) ANames.push_back(std::move(name));
+  return ANames;
+}
+
+struct TNamesCase {
+  TPoint Caret;
+  const char* Expression;
+  std::vector<std::string> Expected;  // the whole list of names; empty: the lookup gives false
+};
+
+void ExpectNames(TCodeCompleteInfo& AEngine, const std::vector<TNamesCase>& ACases) {
+  for (const TNamesCase& c : ACases) {
+    SCOPED_TRACE(c.Expression);
+    AEngine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(AEngine.TryGetValue(c.Expression, entries, true, false), !c.Expected.empty());
+    EXPECT_EQ(Names(entries), c.Expected);
+  }
+}
+
+// The same declarations in each dialect: «generic» and «specialize» in one,
+// bare type arguments in the other. The unit's own TNode and TWalker have
+// other members, so a name looked up alone lists the wrong type.
+std::string Nodes(bool AObjFpc) {
+  const std::string generic = AObjFpc ? "generic " : "";
+  const std::string specialize = AObjFpc ? "specialize " : "";
+  return std::string("unit Nodes;\n") + (AObjFpc ? "{$mode objfpc}\n" : "{$mode delphi}\n") +
+         "interface\n"
+         "type\n"
+         "  TNode = record\n"
+         "    Unrelated: Integer;\n"
+         "  end;\n"
+         "  TWalker = class\n"
+         "  public\n"
+         "    Unrelated: Integer;\n"
+         "  end;\n"
+         "  " +
+         generic +
+         "TRec<K, V> = record\n"
+         "    Key: K;\n"
+         "    Value: V;\n"
+         "  end;\n"
+         "  TMap = class\n"
+         "  public type\n"
+         "    TNode = record\n"
+         "      Balance: Integer;\n"
+         "    end;\n"
+         "    PNode = ^TNode;\n"
+         "    TSameNode = TNode;\n"
+         "    TWalker = class\n"
+         "    public\n"
+         "      Steps: Integer;\n"
+         "    end;\n"
+         "    TDeepWalker = class(TWalker)\n"
+         "    end;\n"
+         "  public\n"
+         "    Root: PNode;\n"
+         "    procedure Remove(ANode: PNode);\n"
+         "  end;\n"
+         "  " +
+         generic +
+         "TTree<K, V> = class\n"
+         "  public type\n"
+         "    PNode = ^TNode;\n"
+         "    TNode = " +
+         specialize +
+         "TRec<K, V>;\n"
+         "  public\n"
+         "    First: PNode;\n"
+         "    procedure Add(ANode: PNode);\n"
+         "  end;\n"
+         "  TTop = record\n"
+         "    Depth: Integer;\n"
+         "  end;\n"
+         "  PTop = ^TTop;\n"
+         "var\n"
+         "  Top: PTop;\n"
+         "  Plain: TTop;\n"
+         "  Map: TMap;\n"
+         "  Qualified: TMap.PNode;\n"
+         "  Same: TMap.TSameNode;\n"
+         "  Walker: TMap.TDeepWalker;\n"
+         "  Tree: " +
+         specialize +
+         "TTree<Integer, string>;\n"
+         "implementation\n"
+         "procedure TMap.Remove(ANode: PNode);\n"
+         "var\n"
+         "  Local: PNode;\n"
+         "begin\n"
+         "  // in-remove\n"
+         "end;\n"
+         "procedure TTree" +
+         (AObjFpc ? "" : "<K, V>") +
+         ".Add(ANode: PNode);\n"
+         "begin\n"
+         "  // in-add\n"
+         "end;\n"
+         "end.\n";
+}
+
+// A type named in a class's declaration means the class's own type first: a
+// pointer's target, an alias's, an ancestor's. «ANode^.» reaches the lookup
+// as «ANode.», as the implicit dereference does.
+TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
+  const std::vector<std::string> balance{"Balance"}, pair{"Key", "Value"};
+  for (const bool objFpc : {false, true}) {
+    SCOPED_TRACE(objFpc ? "objfpc" : "delphi");
+    TTempFolder folder;
+    TCodeCompleteInfo engine(folder.Path());
+    const std::string text = Nodes(objFpc);
+    ASSERT_TRUE(ParseText(engine, text));
+    const TPoint outside{1, 2}, inRemove = CaretAt(text, "in-remove"), inAdd = CaretAt(text, "in-add");
+    const std::vector<TNamesCase> cases = {
+        {inRemove, "ANode.", balance},  // a parameter of the class's pointer type
+        {inRemove, "Local.", balance},  // a local of it
+        {inRemove, "Root.", balance},   // Self's field
+        {inRemove, "Self.Root.", balance},
+        {outside, "Map.Root.", balance},   // a field, through an expression
+        {outside, "Qualified.", balance},  // «TMap.PNode» written at unit level
+        {inAdd, "ANode.", pair},           // a generic class's pointer to an alias of a specialization
+        {inAdd, "First.", pair},
+        {outside, "Tree.First.", pair},
+        {outside, "Top.", {"Depth"}},  // controls at unit level: a pointer and the record itself
+        {outside, "Plain.", {"Depth"}},
+        {outside, "Same.", balance},              // an alias declared beside its target
+        {outside, "Walker.", Rooted({"Steps"})},  // an ancestor declared beside its class
+        {outside, "Map.",
+         Rooted({"Root", "Remove", "TNode", "PNode", "TSameNode", "TWalker", "TDeepWalker"})},
+    };
+    ExpectNames(engine, cases);
+  }
+}
+
+// Broken code: nested classes that name each other as ancestors, an alias
+// and a pointer that name themselves. Every walk ends.
+TEST(PointerLookup, CyclesAmongNestedTypesEnd) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Cycles;\n"
+                        "interface\n"
+                        "type\n"
+                        "  TOuter = class\n"
+                        "  public type\n"
+                        "    TA = class(TB)\n"
+                        "    public\n"
+                        "      A: Integer;\n"
+                        "    end;\n"
+                        "    TB = class(TA)\n"
+                        "    public\n"
+                        "      B: Integer;\n"
+                        "    end;\n"
+                        "    TSelf = TSelf;\n"
+                        "    PSelf = ^PSelf;\n"
+                        "  end;\n"
+                        "var\n"
+                        "  A: TOuter.TA;\n"
+                        "  S: TOuter.TSelf;\n"
+                        "  P: TOuter.PSelf;\n"
+                        "implementation\n"
+                        "end.\n"));
+  ExpectNames(engine, {{{1, 2}, "A.", {"A", "B"}}, {{1, 2}, "S.", {}}, {{1, 2}, "P.", {}}});
+}
+
+const char* const KPainting =
+    "unit Painting;\n"
+    "interface\n"
+    "type\n"
+    "  TBase = class\n"
+    "  public\n"
+    "    Width: Integer;\n"
+    "  end;\n"
+    "  TDerived = class(TBase)\n"
+    "  public\n"
+    "    Extra: Integer;\n"
+    "    procedure Paint;\n"
+    "  end;\n"
+    "  TLeaf = class(TDerived)\n"
+    "  end;\n"
+    "  TOwnHelped = class(TDerived)\n"
+    "  public\n"
+    "    Own: Integer;\n"
+    "  end;\n"
+    "  TOwnChild = class(TOwnHelped)\n"
+    "  end;\n"
+    "  TBaseHelper = class helper for TBase\n"
+    "    procedure DrawFor(AControl: TObject);\n"
+    "    class function Default: TBase;\n"
+    "  end;\n"
+    "  TOwnHelper = class helper for TOwnHelped\n"
+    "    procedure Nearer;\n"
+    "  end;\n"
+    "  TText = string;\n"
+    "  TTextHelper = type helper for AnsiString\n"
+    "    function Shout: string;\n"
+    "  end;\n"
+    "  TNumberHelper = type helper for Integer\n"
+    "    function Twice: Integer;\n"
+    "  end;\n"
+    "var\n"
+    "  B: TBase;\n"
+    "  D: TDerived;\n"
+    "  L: TLeaf;\n"
+    "  O: TOwnHelped;\n"
+    "  C: TOwnChild;\n"
+    "  S: string;\n"
+    "  T: TText;\n"
+    "  N: LongInt;\n"
+    "implementation\n"
+    "procedure TDerived.Paint;\n"
+    "begin\n"
+    "  // in-paint\n"
+    "end;\n"
+    "end.\n";
+
+// The nearest helper in scope for the class or, failing one, for its nearest
+// ancestor that has one: one helper, never two. A built-in type is helped
+// under any of its names.
+TEST(HelperLookup, AnAncestorsHelperServesItsDescendants) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KPainting));
+  const auto helped = [](std::vector<std::string> AOwn, const char* AHelper) {
+    std::vector<std::string> names = Rooted(std::move(AOwn));
+    if (std::string(AHelper) == "TBaseHelper") {
+      names.push_back("DrawFor");
+      names.push_back("Default");
+    } else {
+      names.push_back("Nearer");
+    }
+    return names;
+  };
+  const TPoint outside{1, 2}, inPaint = CaretAt(KPainting, "in-paint");
+  const std::vector<TNamesCase> cases = {
+      {outside, "B.", helped({"Width"}, "TBaseHelper")},                    // the helped class
+      {outside, "D.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // a descendant
+      {outside, "L.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},  // two levels down
+      {inPaint, "Self.", helped({"Extra", "Paint", "Width"}, "TBaseHelper")},
+      {outside, "O.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // its own helper wins
+      {outside, "C.", helped({"Own", "Extra", "Paint", "Width"}, "TOwnHelper")},  // the nearer one
+      {outside, "D.Dr", {"DrawFor"}},
+      {outside, "TDerived.Default.", helped({"Width"}, "TBaseHelper")},  // a helper's class function
+      // The runtime library helps string as AnsiString, LongInt as Integer.
+      {outside, "S.", {"Shout"}},
+      {outside, "T.", {"Shout"}},  // an alias of string
+      {outside, "N.", {"Twice"}},
+  };
+  ExpectNames(engine, cases);
+  // A call of the inherited helper's routine shows its parameters.
+  engine.FindMethod(outside);
+  std::vector<std::string> params;
+  ASSERT_TRUE(engine.TryGetValue("D.DrawFor", params, true, true));
+  EXPECT_EQ(params, std::vector<std::string>{" AControl: TObject"});
+}
+
+// The current unit's own helper for a class hides a used unit's.
+TEST(HelperLookup, TheUnitsOwnHelperWins) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine,
+                        "unit Base; interface type TBase = class end; THelper = class helper for TBase "
+                        "procedure DrawUsed; end; implementation end.",
+                        false));
+  ASSERT_TRUE(ParseText(engine,
+                        "unit U; interface uses Base; type TOwn = class helper for TBase procedure DrawOwn; "
+                        "end; var X: TBase; implementation end."));
+  ExpectNames(engine, {{{1, 2}, "X.Dr", {"DrawOwn"}}});
+}
+
+}  // namespace
