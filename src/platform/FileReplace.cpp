@@ -257,7 +257,8 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
     }
   }
   int error = WriteAll(file.Fd(), ABytes, 0);
-  // The new file is this user's: the mode it took before the write is set again.
+  // The write cleared the bits the fchmod above gave; whoever could give them can
+  // give them again.
   if (error == 0 && AOld && RestoreMode(file.Fd(), *AOld) != 0) error = EPERM;
   if (error == 0) error = SyncIf(file.Fd(), ASync);
   if (error == 0) error = file.Link(ATarget);
@@ -331,8 +332,10 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
     return true;
   }
   std::string message = Describe(AShown, error);
-  if (WriteAll(fd.Get(), old, 0) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0 &&
-      (RestoreMode(fd.Get(), AOld), SyncIf(fd.Get(), ASync) == 0)) {
+  const bool restored =
+      WriteAll(fd.Get(), old, 0) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0;
+  if (restored) RestoreMode(fd.Get(), AOld);
+  if (restored && SyncIf(fd.Get(), ASync) == 0) {
     if (!backup.empty()) ::unlink(backup.c_str());
   } else if (!backup.empty()) {
     message += "; the old text is kept in \"" + backup + "\"";
