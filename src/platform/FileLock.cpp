@@ -46,8 +46,11 @@ TFileLock::TFileLock(const std::string& AFileName, std::chrono::milliseconds AWa
     if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
     const int error = errno;
     if (error != EWOULDBLOCK && error != EINTR) {
+      // A file system that cannot lock (ENOLCK, EOPNOTSUPP): the file is written
+      // as it was before there were locks, not refused.
       ::close(FFd);
-      throw EFileError("Cannot lock \"" + locked + "\": " + std::strerror(error));
+      FFd = -1;
+      return;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       ::close(FFd);

@@ -10,7 +10,8 @@
 // Where the lock file cannot be made (a read-only folder) the file itself is
 // locked: no instance can replace it by a new file there either, so all of them
 // write it in place and lock the same file. Without either (a read-only folder
-// and no file) nothing can be written, and nothing is locked.
+// and no file) nothing can be written, and nothing is locked; nor is anything on
+// a file system that cannot lock.
 #pragma once
 
 #include <chrono>
@@ -22,7 +23,7 @@ class TFileLock {
  public:
   // Takes the lock of AFileName, waiting up to AWait for another program to let
   // go of it. Throws EFileError (TextFile.h) naming the file when the wait ends
-  // without it or the lock file cannot be used.
+  // without it, or when something else stands under the lock file's name.
   TFileLock(const std::string& AFileName, std::chrono::milliseconds AWait);
   ~TFileLock();
   TFileLock(const TFileLock&) = delete;

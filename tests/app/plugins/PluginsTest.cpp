@@ -616,8 +616,9 @@ TEST_F(PluginsTest, ManyInstancesSavingAtOnceKeepEveryAddition) {
 }
 
 // A save that cannot get the file to itself within its wait (another program holds
-// the lock and does not let go) says so and changes nothing: the list keeps its
-// changes for the next save, which writes them once the lock is free.
+// the lock and does not let go, or a folder stands under the lock's name) says so
+// and changes nothing: the list keeps its changes for the next save, which writes
+// them once the lock is free.
 TEST_F(PluginsTest, ASaveThatCannotGetTheFileKeepsTheList) {
   TPlugins plugins(Name());
   plugins.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
@@ -635,6 +636,12 @@ TEST_F(PluginsTest, ASaveThatCannotGetTheFileKeepsTheList) {
   EXPECT_FALSE(QFileInfo::exists(Name()));
   EXPECT_TRUE(plugins.Modified());
   ::close(held);
+  // A folder under the lock file's name: told, and nothing written either.
+  ASSERT_TRUE(QFile::remove(Name() + QStringLiteral(".lock")));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("filePlugins.plugins.lock")));
+  EXPECT_THROW(plugins.SaveToFile(), EFileError);
+  EXPECT_FALSE(QFileInfo::exists(Name()));
+  ASSERT_TRUE(QDir(Dir.path()).rmdir(QStringLiteral("filePlugins.plugins.lock")));
   ASSERT_TRUE(plugins.SaveToFile());
   EXPECT_EQ(Names(TPlugins(Name())), QStringList{QStringLiteral("mine")});
   EXPECT_FALSE(plugins.Modified());
