@@ -102,11 +102,11 @@ TEST(FileReplace, LongNamesSaveWithTemporaryAndBackupNamesThatFit) {
       EXPECT_TRUE(outcome.InPlace);
       EXPECT_EQ(ReadFileBytes(temp.Path("second")), "in place\n");
       bool backup = false;
-      for (const std::string& made_name : made.Take()) {
-        if (made_name == name || made_name == "second") continue;
-        EXPECT_LE(made_name.size(), 255u) << made_name;
-        EXPECT_TRUE(IsUtf8(made_name)) << made_name;
-        backup = backup || made_name.find(".iwbak.") != std::string::npos;
+      for (const std::string& madeName : made.Take()) {
+        if (madeName == name || madeName == "second") continue;
+        EXPECT_LE(madeName.size(), 255u) << madeName;
+        EXPECT_TRUE(IsUtf8(madeName)) << madeName;
+        backup = backup || madeName.find(".iwbak.") != std::string::npos;
       }
       EXPECT_TRUE(backup) << "the in-place save made no backup";
       EXPECT_EQ(Entries(temp.Path()), (std::set<std::string>{name, "second"}));
