@@ -565,13 +565,20 @@ void TFMXMemoStrings::DropLoaded() {
   FHasLoaded = false;
 }
 
+QString TFMXMemoStrings::SavedForm(const QString& ALine) { return memo::TrimRightControl(ALine); }
+
+void TFMXMemoStrings::ReadSavedLine(int AIndex, QString& ATo) const {
+  ReadLine(AIndex, ATo);
+  if (!FHasLoaded) ATo = SavedForm(ATo);
+}
+
 void TFMXMemoStrings::TrimAllLines() {
   QString Line;
   std::vector<TTrimUndo::TTrimmed> Trims;
   for (int I = 0; I < Count(); ++I) {
     TCompactLine& Rec = FLines[I].Text;
     Rec.ReadInto(Line);
-    const QString Trimmed = memo::TrimRightControl(Line);
+    const QString Trimmed = SavedForm(Line);
     if (Trimmed.size() == Line.size()) continue;
     if (Memo) Trims.push_back({I, Line.mid(Trimmed.size())});
     const bool WasBorrowed = Rec.IsBorrowed();

@@ -110,6 +110,13 @@ class TFMXMemoStrings {
   // or iw::EEncodingError.
   void SaveToFile(const QString& AFileName);
   void SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat);
+  // How a save writes a line of an edited text (SaveToFile trims every line so,
+  // in the buffer too): without the characters of code 32 and below at its end.
+  static QString SavedForm(const QString& ALine);
+  // Line AIndex as SaveToFile in the store's own format writes it: in SavedForm,
+  // or as it stands while the save writes back the bytes it was loaded from
+  // (LoadedBytes). Exports write the lines so.
+  void ReadSavedLine(int AIndex, QString& ATo) const;
   // How the last SaveToFile wrote its file (whether the file changed owner).
   const iw::TReplaceOutcome& LastSave() const { return FLastSave; }
   // Writes the lines untrimmed in the store's format.

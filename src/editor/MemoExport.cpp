@@ -13,14 +13,15 @@
 #include "editor/RtfWriter.h"
 #include "platform/FileReplace.h"
 
-// The control's lines as the highlighter reads them; no cached states, so an
-// export neither reads nor changes the screen's.
+// The control's lines as a save writes them (blanks a click past a line's end
+// padded it with are not text), as the highlighter reads them; no cached states,
+// so an export neither reads nor changes the screen's.
 class TMemoExport::TLines : public IHighlightLines {
  public:
   explicit TLines(const TFMXMemoStrings& ALines) : FLines(ALines) {}
   int LineCount() const override { return FLines.Count(); }
   QStringView LineText(int ALine) const override {
-    FLines.ReadLine(ALine, FBuffer);
+    FLines.ReadSavedLine(ALine, FBuffer);
     return FBuffer;
   }
   bool GetCachedStyle(int, TStyle&) const override { return false; }
@@ -166,16 +167,12 @@ TStyle TMemoExport::StartState(int ALine) {
   TStyle State;
   State.index = 0;
   std::vector<THighlightRun> None;
-  QString Line;
-  for (int I = 0; I < ALine; ++I) {
-    FMemo.Lines().ReadLine(I, Line);
-    FHighlighter.HighlightLine(Line, State, None, 0, 0);
-  }
+  for (int I = 0; I < ALine; ++I) FHighlighter.HighlightLine(FLines->LineText(I), State, None, 0, 0);
   return State;
 }
 
 void TMemoExport::ExportLine(int ALine, TStyle& AState, TMode AMode) {
-  const QString Text = FMemo.Lines()[ALine];
+  const QString Text = FLines->LineText(ALine).toString();  // a copy: TLines reuses its buffer
   FHighlighter.HighlightLine(Text, AState, FRuns);
   for (const THighlightRun& Run : FRuns) {
     const QStringView Piece = QStringView(Text).sliced(Run.Start, Run.Length);

@@ -288,7 +288,7 @@ void TTrimUndo::PerformRedo() {
   // Trimmed again rather than cut by the recorded length: blanks the caret
   // padded outside the history may be missing now.
   for (const TTrimmed& T : FTrimmed)
-    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, memo::TrimRightControl(Lines[T.Line]));
+    if (T.Line < Lines.Count()) Memo->PutLine(T.Line, TFMXMemoStrings::SavedForm(Lines[T.Line]));
 }
 
 // ---- TVellUndoList ---------------------------------------------------------------------

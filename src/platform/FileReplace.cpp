@@ -8,15 +8,28 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace iw {
 namespace {
+
+constexpr std::string_view TempTag = ".iwtmp.";
+constexpr std::string_view BackupTag = ".iwbak.";
+// What follows a tag: "<pid>.<n>", ten digits at most each.
+constexpr size_t UniqueDigits = 21;
+// A temporary file that nobody holds and that has not changed for this long was
+// left by a save cut short. A save in progress writes or holds its file.
+constexpr time_t LeftoverAge = 10 * 60;
 
 std::string Describe(const std::string& AFileName, int AError) {
   return "Cannot write file \"" + AFileName + "\": " + std::strerror(AError);
@@ -32,6 +45,10 @@ class TFd {
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
   int Get() const { return FFd; }
+  void Reset(int AFd) {
+    Close();
+    FFd = AFd;
+  }
   // 0, or the errno of a failed close (a late write error on some file systems).
   int Close() {
     if (FFd < 0) return 0;
@@ -44,21 +61,126 @@ class TFd {
   int FFd;
 };
 
-// A fresh file beside AFileName made by this call: a new name opened exclusively,
-// so a file or link planted there is never written through.
-int CreateBeside(const std::string& AFileName, const char* ATag, unsigned AMode, std::string& AName) {
+std::string FolderOf(const std::string& AFileName) {
+  const size_t slash = AFileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : AFileName.substr(0, slash);
+}
+
+// "<pid>.<n>", new at every call.
+std::string UniqueSuffix() {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt =
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const unsigned n = counter.fetch_add(1) * 2654435761u ^ salt;
+  return std::to_string(::getpid()) + "." + std::to_string(n);
+}
+
+// A fresh file beside AFileName made by this call: a new name opened exclusively,
+// so a file or link planted there is never written through. Locked while open.
+int CreateBeside(const std::string& AFileName, std::string_view ATag, unsigned AMode, std::string& AName) {
+  const std::string base = NameBeside(AFileName, ATag, UniqueDigits);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned n = counter.fetch_add(1) * 2654435761u ^ salt;
-    AName = AFileName + ATag + std::to_string(::getpid()) + "." + std::to_string(n);
+    AName = base + UniqueSuffix();
     const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
+    if (fd >= 0) ::flock(fd, LOCK_EX);  // a new file: nobody else holds it
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
+
+// "<anything>.iwtmp.<digits>.<digits>": a temporary file of ours.
+bool IsTempName(std::string_view AName) {
+  const size_t tag = AName.rfind(TempTag);
+  if (tag == std::string_view::npos) return false;
+  const std::string_view rest = AName.substr(tag + TempTag.size());
+  const size_t dot = rest.find('.');
+  const auto digits = [](std::string_view APart) {
+    return !APart.empty() && APart.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dot != std::string_view::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
+}
+
+// Removes what saves cut short left in AFolder (see FileReplace.h): temporary
+// files of ours, regular files of this user, that nobody holds and that have
+// not changed for LeftoverAge. Looked for once per folder and run.
+void RemoveLeftovers(const std::string& AFolder) {
+  {
+    // By name: a folder's number may be a removed folder's.
+    static std::mutex lock;
+    static std::set<std::string> seen;
+    const std::lock_guard guard(lock);
+    if (!seen.insert(AFolder).second) return;
+  }
+  DIR* dir = ::opendir(AFolder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  const time_t before = ::time(nullptr) - LeftoverAge;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name)) continue;
+    TFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {}, named {};
+    if (fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_mtime < before && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino)
+      ::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// The new file of a replacement by rename, locked while it is open. Without a
+// name (O_TMPFILE) until Link gives it one just before the rename, so that a
+// save killed meanwhile leaves nothing; where the file system cannot make such
+// files, named from the start.
+class TNewFile {
+ public:
+  // False with errno when no file can be made beside ATarget.
+  bool Open(const std::string& ATarget, unsigned AMode) {
+    // Linking an unnamed file needs its /proc entry (linkat with AT_EMPTY_PATH
+    // would need a privilege).
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (procFds) {
+      FFd.Reset(::open(FolderOf(ATarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, AMode));
+      if (FFd.Get() >= 0) {
+        ::flock(FFd.Get(), LOCK_EX);
+        return true;
+      }
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
+    FFd.Reset(CreateBeside(ATarget, TempTag, AMode, FName));
+    if (FFd.Get() < 0) FName.clear();
+    return FFd.Get() >= 0;
+  }
+  int Fd() const { return FFd.Get(); }
+  // Gives the file a name of ours beside ATarget, when it has none; 0 or errno.
+  int Link(const std::string& ATarget) {
+    if (!FName.empty()) return 0;
+    const std::string base = NameBeside(ATarget, TempTag, UniqueDigits);
+    const std::string self = "/proc/self/fd/" + std::to_string(FFd.Get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = base + UniqueSuffix();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        FName = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+  int Close() { return FFd.Close(); }
+  const std::string& Name() const { return FName; }
+  // Removes the name, if it has one (an unnamed file goes with its descriptor).
+  void Drop() {
+    if (!FName.empty()) ::unlink(FName.c_str());
+    FName.clear();
+  }
+
+ private:
+  TFd FFd;
+  std::string FName;
+};
 
 // 0 or errno.
 int WriteAll(int AFd, std::string_view ABytes, off_t AOffset) {
@@ -86,6 +208,16 @@ int ReadAll(int AFd, std::string& ABytes) {
 
 int SyncIf(int AFd, TWriteSync ASync) { return ASync == TWriteSync::wsNoSync || ::fsync(AFd) == 0 ? 0 : errno; }
 
+// Sets AOld's mode again after the last write: writing cleared the set-user-ID
+// and set-group-ID bits of a user without the right to keep them. The bits this
+// user may not set (not the owner) are returned; the rest of the mode stands.
+unsigned RestoreMode(int AFd, const struct stat& AOld) {
+  struct stat now {};
+  if (::fstat(AFd, &now) != 0 || (now.st_mode & 07777) == (AOld.st_mode & 07777)) return 0;
+  if (::fchmod(AFd, AOld.st_mode & 07777) == 0) return 0;
+  return AOld.st_mode & ~now.st_mode & 07777;
+}
+
 // The file that AFileName names in the end: symbolic links followed, each one
 // relative to its own folder. A link to nowhere gives the name it points at.
 std::string FinalTarget(const std::string& AFileName) {
@@ -108,30 +240,32 @@ std::string FinalTarget(const std::string& AFileName) {
 // no room for the copy; AOld null: a new file.
 bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std::string_view ABytes, TWriteSync ASync,
                      const struct stat* AOld, unsigned ANewFileMode, bool AKeepOwner = true) {
-  std::string temp;
-  TFd fd(CreateBeside(ATarget, ".iwtmp.", AOld ? 0600 : ANewFileMode, temp));
-  if (fd.Get() < 0) {
+  TNewFile file;
+  if (!file.Open(ATarget, AOld ? 0600 : ANewFileMode)) {
     if (!AOld) Fail(AShown, errno);
     return false;  // a folder we may not add to: the file itself may still be writable
   }
-  const auto drop = [&] { ::unlink(temp.c_str()); };
   if (AOld) {
     struct stat now {};
-    const bool owned = !AKeepOwner || (::fstat(fd.Get(), &now) == 0 &&
+    const bool owned = !AKeepOwner || (::fstat(file.Fd(), &now) == 0 &&
                                        ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
-                                        ::fchown(fd.Get(), AOld->st_uid, AOld->st_gid) == 0));
+                                        ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
     // After the owner: a change of owner clears the set-user-ID bit.
-    if (!owned || ::fchmod(fd.Get(), AOld->st_mode & 07777) != 0) {
-      drop();
+    if (!owned || ::fchmod(file.Fd(), AOld->st_mode & 07777) != 0) {
+      file.Drop();
       return false;
     }
   }
-  int error = WriteAll(fd.Get(), ABytes, 0);
-  if (error == 0) error = SyncIf(fd.Get(), ASync);
-  if (const int closed = fd.Close(); error == 0) error = closed;
-  if (error == 0 && ::rename(temp.c_str(), ATarget.c_str()) != 0) error = errno;
+  int error = WriteAll(file.Fd(), ABytes, 0);
+  // The write cleared the bits the fchmod above gave; whoever could give them can
+  // give them again.
+  if (error == 0 && AOld && RestoreMode(file.Fd(), *AOld) != 0) error = EPERM;
+  if (error == 0) error = SyncIf(file.Fd(), ASync);
+  if (error == 0) error = file.Link(ATarget);
+  if (const int closed = file.Close(); error == 0) error = closed;
+  if (error == 0 && ::rename(file.Name().c_str(), ATarget.c_str()) != 0) error = errno;
   if (error != 0) {
-    drop();
+    file.Drop();
     // A disk too full for a second copy may still take the new text in place,
     // where only its growth needs room.
     if (AOld && AKeepOwner && (error == ENOSPC || error == EDQUOT)) return false;
@@ -140,8 +274,10 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
   return true;
 }
 
-// Writes ABytes over the open file's AOld bytes and cuts it to size; 0 or errno.
-int Overwrite(int AFd, std::string_view AOld, std::string_view ABytes, TWriteSync ASync) {
+// Writes ABytes over the open file's AOld bytes and cuts it to size, then sets
+// the old mode again; 0 or errno.
+int Overwrite(int AFd, std::string_view AOld, std::string_view ABytes, TWriteSync ASync, const struct stat& AMode,
+              unsigned& AModeBitsLost) {
   // Reserving the space first makes a full disk or a file-size limit fail
   // before a byte of the file changed (where the file system can reserve).
   if (ABytes.size() > AOld.size() &&
@@ -152,13 +288,14 @@ int Overwrite(int AFd, std::string_view AOld, std::string_view ABytes, TWriteSyn
   }
   if (const int error = WriteAll(AFd, ABytes, 0)) return error;
   if (::ftruncate(AFd, static_cast<off_t>(ABytes.size())) != 0) return errno;
+  AModeBitsLost = RestoreMode(AFd, AMode);
   return SyncIf(AFd, ASync);
 }
 
 // False (nothing changed) when the file cannot be opened for writing although
 // the user may write it: a program running from it (ETXTBSY).
 bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::string_view ABytes, TWriteSync ASync,
-                    const struct stat& AOld) {
+                    const struct stat& AOld, TReplaceOutcome& AOutcome) {
   TFd fd(::open(ATarget.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
   if (fd.Get() < 0 && errno == ETXTBSY) return false;
   if (fd.Get() < 0) Fail(AShown, errno);
@@ -172,7 +309,7 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
   // every failure short of a crash. Readable by the saver only.
   std::string backup;
   {
-    TFd copy(CreateBeside(ATarget, ".iwbak.", 0600, backup));
+    TFd copy(CreateBeside(ATarget, BackupTag, 0600, backup));
     const bool made = copy.Get() >= 0;
     int error = made ? WriteAll(copy.Get(), old, 0) : errno;
     if (error == 0) error = SyncIf(copy.Get(), ASync);
@@ -182,7 +319,7 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
       backup.clear();
     }
   }
-  const int error = Overwrite(fd.Get(), old, ABytes, ASync);
+  const int error = Overwrite(fd.Get(), old, ABytes, ASync, AOld, AOutcome.ModeBitsLost);
   if (error == 0) {
     if (const int closed = fd.Close()) {
       // A late write error: whether the new text reached the disk is not known,
@@ -195,8 +332,10 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
     return true;
   }
   std::string message = Describe(AShown, error);
-  if (WriteAll(fd.Get(), old, 0) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0 &&
-      SyncIf(fd.Get(), ASync) == 0) {
+  const bool restored =
+      WriteAll(fd.Get(), old, 0) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0;
+  if (restored) RestoreMode(fd.Get(), AOld);
+  if (restored && SyncIf(fd.Get(), ASync) == 0) {
     if (!backup.empty()) ::unlink(backup.c_str());
   } else if (!backup.empty()) {
     message += "; the old text is kept in \"" + backup + "\"";
@@ -205,6 +344,29 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
 }
 
 }  // namespace
+
+std::string_view CutName(std::string_view AName, size_t AMax) {
+  if (AName.size() <= AMax) return AName;
+  size_t end = AMax;
+  while (end > 0 && (static_cast<unsigned char>(AName[end]) & 0xC0) == 0x80) --end;
+  return AName.substr(0, end);
+}
+
+size_t LongestName(const std::string& AFolder) {
+  const long longest = ::pathconf(AFolder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
+}
+
+std::string NameBeside(const std::string& AFileName, std::string_view ASuffix, size_t AReserve) {
+  const size_t slash = AFileName.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t longest = LongestName(FolderOf(AFileName));
+  const size_t room = longest > ASuffix.size() + AReserve ? longest - ASuffix.size() - AReserve : 0;
+  std::string name = AFileName.substr(0, start);
+  name += CutName(std::string_view(AFileName).substr(start), room);
+  name += ASuffix;
+  return name;
+}
 
 std::string OwnerText(unsigned AOwner, unsigned AGroup) {
   const struct passwd* user = ::getpwuid(AOwner);
@@ -216,6 +378,7 @@ std::string OwnerText(unsigned AOwner, unsigned AGroup) {
 TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view ABytes, TWriteSync ASync,
                                  unsigned ANewFileMode) {
   const std::string target = FinalTarget(AFileName);
+  RemoveLeftovers(FolderOf(target));
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) Fail(AFileName, errno);
@@ -228,7 +391,7 @@ TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view 
   if (::access(target.c_str(), W_OK) != 0 && errno != ETXTBSY) Fail(AFileName, errno);
   if (old.st_nlink == 1 && ReplaceByRename(target, AFileName, ABytes, ASync, &old, ANewFileMode)) return {};
   TReplaceOutcome outcome;
-  outcome.InPlace = ReplaceInPlace(target, AFileName, ABytes, ASync, old);
+  outcome.InPlace = ReplaceInPlace(target, AFileName, ABytes, ASync, old, outcome);
   if (outcome.InPlace) return outcome;
   // Neither way keeps the owner: a new file takes the old one's place and mode,
   // and the caller tells the user whose file it is now.

@@ -16,6 +16,22 @@
 //   any failure the old bytes are written back. The backup is removed only after
 //   success; it stays (and the error names it) only when even the way back fails.
 // A failed write therefore leaves the old text or the new one, never less.
+//
+// The mode is set again after the last write on both ways: the system clears the
+// set-user-ID and set-group-ID bits when a user without the right to keep them
+// writes a file. Only the owner may set them again; another user's save reports
+// the bits it could not keep (TReplaceOutcome::ModeBitsLost).
+//
+// Names made beside the file (the temporary file, the backup) always fit the
+// folder: a long name is shortened for them, never inside a UTF-8 character. The
+// temporary file has no name at all while it is written where the file system
+// allows (O_TMPFILE), and gets one just before the rename; so a save killed on
+// the way leaves nothing. Elsewhere it is named "<name>.iwtmp.<pid>.<n>" and held
+// locked (flock) while open; the first save in a folder in a run removes such
+// files that nobody holds and that have not changed for minutes: what saves cut
+// short left (PIDs are not asked: they are reused, and another machine may share
+// the folder). The backup of a write in place is never removed so: after a crash
+// it may be the only copy of the old text.
 #pragma once
 
 #include <string>
@@ -30,6 +46,9 @@ struct TReplaceOutcome {
   bool OwnerChanged = false;  // the file now has another owner or group than before
   // User and group ids before and after; set when OwnerChanged.
   unsigned OldOwner = 0, OldGroup = 0, NewOwner = 0, NewGroup = 0;
+  // Set-user-ID and set-group-ID bits of the old mode that the system cleared
+  // and this user may not set again (07777 bits; 0 when the mode was kept).
+  unsigned ModeBitsLost = 0;
 };
 
 // "user:group" by name, or by number where the system has no name.
@@ -41,5 +60,15 @@ std::string OwnerText(unsigned AOwner, unsigned AGroup);
 // that is not a regular file, or one that the user may not write, is refused.
 TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view ABytes,
                                  TWriteSync ASync = TWriteSync::wsSync, unsigned ANewFileMode = 0666);
+
+// A name beside AFileName, in its folder: its last part followed by ASuffix,
+// where that part is first cut (never inside a UTF-8 character) so that the
+// whole, with AReserve bytes more, fits the longest name the folder takes.
+std::string NameBeside(const std::string& AFileName, std::string_view ASuffix, size_t AReserve = 0);
+// The longest prefix of AName of at most AMax bytes that does not end inside a
+// UTF-8 character.
+std::string_view CutName(std::string_view AName, size_t AMax);
+// The longest name (in bytes) that the folder AFolder takes.
+size_t LongestName(const std::string& AFolder);
 
 }  // namespace iw

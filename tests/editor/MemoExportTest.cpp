@@ -304,6 +304,30 @@ TEST_F(ControlExportTest, ExportOverAFileKeepsItsLinksAndMode) {
   }
 }
 
+// The page and the RTF hold each line as a save writes it: the blanks a click
+// past the end padded the line with are not exported. A text not changed since
+// it was read, which a save writes back byte for byte, keeps its blanks.
+TEST_F(ControlExportTest, LinesAreExportedAsASaveWritesThem) {
+  Memo.SetCursor(67, 1);  // past the end of "end."
+  ASSERT_EQ(Memo.Lines()[1].size(), 67) << "the caret padded the line";
+  TMemoExport Export(Memo, TExportFont::FromFont(Memo.Font()));
+  Export.BuildHtml(true);
+  EXPECT_TRUE(Export.Html()[5].endsWith(QStringLiteral(">."))) << Export.Html()[5].toStdString();
+  const QByteArray Rtf = Export.BuildRtf();
+  EXPECT_TRUE(Rtf.contains("end\\cf3 \\b0 .\\par")) << Rtf.toStdString();
+
+  QBuffer Read;
+  Read.setData("begin  \nend.   \n");
+  Read.open(QIODevice::ReadOnly);
+  Memo.Lines().LoadFromStream(Read);
+  Export.BuildHtml(true);
+  EXPECT_TRUE(Export.Html()[5].endsWith(QStringLiteral(".   "))) << Export.Html()[5].toStdString();
+  Memo.SetCursor(10, 0);  // an edit: a save now trims every line
+  Export.BuildHtml(true);
+  EXPECT_TRUE(Export.Html()[4].endsWith(QStringLiteral(">begin"))) << Export.Html()[4].toStdString();
+  EXPECT_TRUE(Export.Html()[5].endsWith(QStringLiteral(">."))) << Export.Html()[5].toStdString();
+}
+
 // ---- RTF --------------------------------------------------------------------
 
 TEST_F(ControlExportTest, RtfDocument) {

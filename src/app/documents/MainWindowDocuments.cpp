@@ -465,18 +465,29 @@ void TfrmMain::NewFile(TMemoFrame* APane) {
 namespace {
 
 // What the user is told after a save that had to give the file a new owner or
-// group (empty when it kept them).
-QString OwnerChangeText(const QString& AFileName, const TReplaceOutcome& AOutcome) {
-  if (!AOutcome.OwnerChanged) return {};
-  return QStringLiteral("The file \"%1\" was saved as a new file: it belonged to %2 and now belongs to %3")
-      .arg(AFileName, QString::fromStdString(OwnerText(AOutcome.OldOwner, AOutcome.OldGroup)),
-           QString::fromStdString(OwnerText(AOutcome.NewOwner, AOutcome.NewGroup)));
+// group, or that could not keep the bits of its mode that the system clears when
+// another user writes it (empty when it kept all of that).
+QString SaveOutcomeText(const QString& AFileName, const TReplaceOutcome& AOutcome) {
+  if (AOutcome.OwnerChanged) {
+    return QStringLiteral("The file \"%1\" was saved as a new file: it belonged to %2 and now belongs to %3")
+        .arg(AFileName, QString::fromStdString(OwnerText(AOutcome.OldOwner, AOutcome.OldGroup)),
+             QString::fromStdString(OwnerText(AOutcome.NewOwner, AOutcome.NewGroup)));
+  }
+  const unsigned lost = AOutcome.ModeBitsLost;
+  if (lost == 0) return {};
+  const bool both = (lost & 06000) == 06000;
+  const QString bits = both            ? QStringLiteral("its set-user-ID and set-group-ID bits")
+                       : lost & 04000 ? QStringLiteral("its set-user-ID bit")
+                       : lost & 02000 ? QStringLiteral("its set-group-ID bit")
+                                      : QStringLiteral("the mode bits %1").arg(lost, 4, 8, QLatin1Char('0'));
+  return QStringLiteral("The file \"%1\" was saved but lost %2: only its owner can set %3 again")
+      .arg(AFileName, bits, both || !(lost & 06000) ? QStringLiteral("them") : QStringLiteral("it"));
 }
 
 }  // namespace
 
 void TfrmMain::TellOwnerChange(const QString& AFileName, const TReplaceOutcome& AOutcome) {
-  if (const QString text = OwnerChangeText(AFileName, AOutcome); !text.isEmpty()) FDialogs->ShowMessage(text);
+  if (const QString text = SaveOutcomeText(AFileName, AOutcome); !text.isEmpty()) FDialogs->ShowMessage(text);
 }
 
 // AFrame's text was written to its own file: every pane showing the document is

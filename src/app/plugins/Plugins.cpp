@@ -1,6 +1,8 @@
 // The plugin list and its file; see Plugins.h.
 #include "app/plugins/Plugins.h"
 
+#include "platform/FileLock.h"
+#include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
 
@@ -547,6 +549,10 @@ bool TPlugins::SaveToFile() {
                      FBadFileError.toStdString() + ")");
   }
   FSaveNote.clear();
+  MakeFolderOf(FFileName);  // the lock file goes beside the file
+  // Another instance saving now waits from here until its turn, and then reads
+  // what this one wrote: no read, merge and write of two instances interleave.
+  const TFileLock lock(QFile::encodeName(FFileName).toStdString(), FLockWait);
   std::optional<TMerged> merged;
   std::vector<QByteArray> entries;
   if (QFileInfo::exists(FFileName)) {
@@ -675,17 +681,26 @@ void TPlugins::TakeMerged(TMerged& AMerged) {
 }
 
 QString TPlugins::SaveBeside() const {
-  QString name = FFileName + QStringLiteral(".unsaved");
-  for (int n = 1; QFileInfo::exists(name); ++n) name = FFileName + QStringLiteral(".unsaved%1").arg(n);
+  // A name the folder takes, however long the file's own name is.
+  const auto beside = [this](const QString& ASuffix) {
+    return QFile::decodeName(
+        QByteArray::fromStdString(NameBeside(QFile::encodeName(FFileName).toStdString(), ASuffix.toStdString())));
+  };
+  QString name = beside(QStringLiteral(".unsaved"));
+  for (int n = 1; QFileInfo::exists(name); ++n) name = beside(QStringLiteral(".unsaved%1").arg(n));
   WriteFile(name, FileBytesFor(OwnEntries()));
   return name;
 }
 
-void TPlugins::WriteFile(const QString& AFileName, const QByteArray& ABytes) const {
+void TPlugins::MakeFolderOf(const QString& AFileName) {
   const QFileInfo info(AFileName);
   if (!QDir().mkpath(info.absolutePath())) {
     throw EFileError("Cannot create the folder " + info.absolutePath().toStdString());
   }
+}
+
+void TPlugins::WriteFile(const QString& AFileName, const QByteArray& ABytes) const {
+  MakeFolderOf(AFileName);
   // As every save: the file keeps its owner, mode and links.
   WriteFileBytes(QFile::encodeName(AFileName).toStdString(),
                  std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size())));

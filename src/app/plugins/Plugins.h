@@ -19,13 +19,16 @@
 // and the user did not change. Modified() says whether the list differs from the
 // file. A save first reads the file again: when it changed since this list read or
 // wrote it (another instance of the program, say), both sides' changes are merged
-// entry by entry and SaveNote() says so.
+// entry by entry and SaveNote() says so. The read, the merge and the write are one
+// step among instances (TFileLock): a save that comes meanwhile waits and then
+// merges what this one wrote; one that waits in vain writes nothing and says so.
 #pragma once
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -137,10 +140,14 @@ class TPlugins {
   // False without a file name. Creates the folder, then writes the lines (CR LF)
   // atomically; a file changed since the list read or wrote it is merged first (the
   // list then holds the result, SaveNote says so). Throws EFileError when the folder
-  // or the file cannot be written, when the changed file cannot be read now, and
-  // when FileName() is a file that failed to load (LoadFailed); such files are left
-  // as they are.
+  // or the file cannot be written, when the changed file cannot be read now, when
+  // another program keeps the file to itself for longer than LockWait(), and when
+  // FileName() is a file that failed to load (LoadFailed); such files are left as
+  // they are, and so is the list, for the next save.
   bool SaveToFile();
+  // How long a save waits for another instance's save of the file to end.
+  std::chrono::milliseconds LockWait() const { return FLockWait; }
+  void SetLockWait(std::chrono::milliseconds AWait) { FLockWait = AWait; }
   // FileName() exists and could not be read by the last load.
   bool LoadFailed() const;
   // Writes the list beside FileName(), as <name>.unsaved (then .unsaved1, ...), for a
@@ -182,6 +189,7 @@ class TPlugins {
   TMerged MergeWith(const QByteArray& AFileBytes) const;
   // Takes the written merge in: the list holds its plugins, the current one kept.
   void TakeMerged(TMerged& AMerged);
+  static void MakeFolderOf(const QString& AFileName);
   void WriteFile(const QString& AFileName, const QByteArray& ABytes) const;
   void Notify(TPlugin* APlugin, TPluginNotification AAction);
 
@@ -197,6 +205,8 @@ class TPlugins {
   std::vector<QByteArray> FBaseEntries;
   QByteArray FBaseDigest;     // empty: no file stood behind the list
   bool FListChanged = false;  // a plugin added or removed since
+  // A save reads, merges and writes some megabytes at most: far less than this.
+  std::chrono::milliseconds FLockWait{10000};
 };
 
 // "url", "plugin": the names of the plugin types, in type order.

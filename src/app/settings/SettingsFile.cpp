@@ -1,12 +1,14 @@
 // Reading and writing the settings file; see SettingsFile.h.
 #include "app/settings/SettingsFile.h"
 
+#include "platform/FileLock.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 
+#include <chrono>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -17,6 +19,8 @@ namespace {
 // The largest settings file read. Reading takes a few times the file's size in
 // memory; settings written by this program take some kilobytes.
 constexpr qint64 kMaxSettingsFileBytes = 64 * 1024 * 1024;
+// Another instance's read and write of the file take milliseconds.
+constexpr std::chrono::milliseconds kSettingsLockWait{10000};
 
 // As every save: the file keeps its owner, mode and links (WriteFileBytes).
 void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
@@ -106,6 +110,9 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
 }
 
 void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings) {
+  // Two instances closing at once: the second reads what the first wrote, so the
+  // keys only the first one wrote (another version's, say) stay.
+  const TFileLock lock(QFile::encodeName(AFile.FileName()).toStdString(), kSettingsLockWait);
   AFile.Load();  // a file that cannot be taken is kept by Save
   std::exception_ptr error;
   try {

@@ -46,7 +46,8 @@ class TSettingsFile {
 QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings);
 // Reads the file afresh (keys this program does not write stay as they are), writes
 // every setting into it and saves it, also when a setting could not be written; that
-// error is thrown afterwards (EIniFileError), as is a failed save (EFileError).
+// error is thrown afterwards (EIniFileError), as is a failed save (EFileError). The
+// read and the write are one step among instances (TFileLock).
 void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings);
 
 }  // namespace iw

@@ -1,6 +1,7 @@
 // Reading zip archives; see ZipArchive.h.
 #include "app/views/ZipArchive.h"
 
+#include "platform/FileReplace.h"
 #include "platform/RegularFile.h"
 
 #include <QCoreApplication>
@@ -370,7 +371,11 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder, int
   std::unique_ptr<zip_file_t, TZipFileCloser> entry(
       zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0));
   if (!entry) Fail(QStringLiteral("Cannot read \"%1\"").arg(header.Name));
-  QTemporaryFile copy(QDir(targetFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(fileName)));
+  // ".<name>.XXXXXX", the name cut where the whole would not fit the folder.
+  const std::string fullName = QFile::encodeName(fileName).toStdString();
+  const std::string copyName(CutName(fullName, LongestName(QFile::encodeName(targetFolder).toStdString()) - 8));
+  QTemporaryFile copy(QDir(targetFolder).filePath(
+      QStringLiteral(".%1.XXXXXX").arg(QFile::decodeName(QByteArray::fromStdString(copyName)))));
   if (!copy.open())
     throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(target, copy.errorString()).toStdString());
   std::vector<char> block(ExtractBlockSize);

@@ -482,7 +482,8 @@ class TfrmMain : public QMainWindow,
   QString SaveAsProposal(const QString& AFileName) const;
   bool AskSaveAsName(const QString& AFileName, QString& AChosen);
   void WriteFrame(TMemoFrame* AFrame, const QString& AFileName);
-  // Tells the user when a save had to give AFileName another owner or group.
+  // Tells the user when a save had to give AFileName another owner or group, or
+  // could not keep its set-user-ID or set-group-ID bit.
   void TellOwnerChange(const QString& AFileName, const TReplaceOutcome& AOutcome);
   bool SaveWorkFile(const QString& AFileName);
   void DocumentSaved(TMemoFrame* AFrame);

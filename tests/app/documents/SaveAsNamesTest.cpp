@@ -75,6 +75,43 @@ TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {
   }
 }
 
+// A new buffer saved under names up to the longest the folder takes (255 bytes),
+// in one-byte and in multi-byte letters, and saved again after an edit.
+TEST_F(SaveAsNamesTest, NamesUpToTheLongestAreSaved) {
+  for (const QString& letter : {QStringLiteral("a"), QStringLiteral("\u00E4"), QStringLiteral("\u51E6")}) {
+    for (const int bytes : {236, 243, 250, 255}) {
+      QString typed;
+      while (QFile::encodeName(typed + letter).size() <= bytes - 4) typed += letter;
+      while (QFile::encodeName(typed).size() < bytes - 4) typed += u'x';
+      typed += QStringLiteral(".pas");
+      ASSERT_EQ(QFile::encodeName(typed).size(), bytes);
+      SCOPED_TRACE(typed.toStdString());
+      TScriptedDialogs* dialogs = nullptr;
+      auto w = test::StartWindow(dialogs);
+      w->FActiveProjectDir = Dir.path();
+      TMemoFrame* pane = w->MemoFrame2;
+      w->NewFile(pane);
+      w->SetMemoFocus(pane);
+      KeyType(pane->QorFMXMemo1, QStringLiteral("x"));
+      const QString written = Dir.filePath(typed);
+      dialogs->SaveNames.push_back(written);
+      w->actSaveAsExecute();
+      EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(Bytes(written), QByteArray("x\n"));
+      pane->QorFMXMemo1->SetCursor(0, 0);
+      KeyType(pane->QorFMXMemo1, QStringLiteral("y"));
+      w->actSaveFileExecute();
+      EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(Bytes(written), QByteArray("yx\n"));
+      EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{typed});
+      pane->QorFMXMemo1->SetModified(false);
+      pane->FMemoChanged = false;
+      w.reset();
+      QFile::remove(written);
+    }
+  }
+}
+
 // A dump reloaded after an outside change is still only a dump: a new buffer in the
 // same pane is saved beside the binary file, and so is any other document.
 TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {

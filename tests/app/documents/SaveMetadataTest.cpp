@@ -204,6 +204,20 @@ const TMetaRow kRows[] = {
        ::chmod(QFile::encodeName(D).constData(), 0555);
      },
      "", "a.pas S 644 1 =new", ""},
+    // The system clears these bits when an ordinary user writes the file; the save
+    // sets them again, on both ways of writing.
+    {"set-user-ID kept", true, false, [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 04755); }, "",
+     "a.pas S 4755 1 =new", ""},
+    {"set-user-ID and set-group-ID kept, written in place", true, false,
+     [](const QString& D) {
+       WriteFile(D + "/a.pas", "a\n", 06755);
+       ::link(QFile::encodeName(D + "/a.pas").constData(), QFile::encodeName(D + "/b.pas").constData());
+     },
+     "", "a.pas S 6755 2 =new; b.pas S 6755 2 =new", ""},
+    // Only the owner may set them again: another user's save says the file lost them.
+    {"another's set-user-ID file: the bit goes and the user is told", true, true,
+     [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 04775, 0, kNoGroup); }, "", "a.pas 0:65534 775 1 =new",
+     "lost its set-user-ID bit"},
     // Neither a copy with the owner nor a write in place: the save says whose file it is now.
     {"a running program: the owner changes and the user is told", true, true, PrepareRunning, "",
      "a.pas S 777 1 =edited", "it belonged to root:root and now belongs to nobody:nogroup"},

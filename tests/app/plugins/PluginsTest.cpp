@@ -1,7 +1,8 @@
 // The plugin list and its file: the exact file layout (Base64 lines, the compact
 // JSON inside, Base64 scripts and icons), round trips, the current plugin, files
 // that cannot be read (list kept, error told, file never written over), entries
-// that cannot be taken kept as they are, and two lists merging on one file.
+// that cannot be taken kept as they are, and two lists merging on one file, in one
+// process and in several saving at once.
 #include "app/plugins/Plugins.h"
 
 #include "app/common/ProcessSignals.h"
@@ -15,7 +16,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace iw;
 
@@ -516,6 +525,126 @@ TEST_F(PluginsTest, AFailedMergedSaveLeavesTheListForTheNextSave) {
   EXPECT_FALSE(a.Modified());
   ASSERT_TRUE(a.SaveToFile());  // nothing changed since: written as it is
   EXPECT_EQ(Names(TPlugins(Name())), merged);
+}
+
+// One saver of ManyInstancesSavingAtOnceKeepEveryAddition, in a process of its
+// own: loads the file, adds its plugin, tells it is ready, saves once the others
+// are ready too and writes what the save said.
+TEST(PluginsSaver, Child) {
+  const QString file = qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER");
+  if (file.isEmpty()) GTEST_SKIP() << "run by ManyInstancesSavingAtOnceKeepEveryAddition only";
+  const QString name = qEnvironmentVariable("INKWEAVER_PLUGIN_NAME");
+  TPlugins plugins(file);
+  plugins.Add(MakePlugin(name, 0, {}, {}));
+  const int ready = qEnvironmentVariableIntValue("INKWEAVER_READY_FD");
+  const int start = qEnvironmentVariableIntValue("INKWEAVER_START_FD");
+  ASSERT_EQ(::write(ready, "r", 1), 1);
+  char c = 0;
+  while (::read(start, &c, 1) > 0) {
+  }  // the end of the pipe is the start: every saver sees it at once
+  QString result;
+  try {
+    result = plugins.SaveToFile() ? QStringLiteral("saved\n") + plugins.SaveNote() : QStringLiteral("not saved");
+  } catch (const std::exception& e) {
+    result = QStringLiteral("error\n") + QString::fromUtf8(e.what());
+  }
+  QFile out(file + QStringLiteral(".said.") + name);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(result.toUtf8());
+}
+
+// Instances of the program on one plugins file, each adding a plugin and saving
+// at the same moment: the file ends with every addition, and every saver but the
+// first to write took in what was written before it and says so.
+TEST_F(PluginsTest, ManyInstancesSavingAtOnceKeepEveryAddition) {
+  if (!qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  constexpr int kSavers = 8;
+  {
+    TPlugins base;
+    base.Add(MakePlugin(QStringLiteral("p0"), 0, {}, {}));
+    base.SetFileName(Name());
+    ASSERT_TRUE(base.SaveToFile());
+  }
+  int ready[2], start[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> savers;
+  QStringList added{QStringLiteral("p0")};
+  for (int i = 0; i < kSavers; ++i) {
+    added << QStringLiteral("saver%1").arg(i);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(start[1]);
+      ::setenv("INKWEAVER_PLUGINS_SAVER", QFile::encodeName(Name()).constData(), 1);
+      ::setenv("INKWEAVER_PLUGIN_NAME", added.last().toLatin1().constData(), 1);
+      ::setenv("INKWEAVER_READY_FD", std::to_string(ready[1]).c_str(), 1);
+      ::setenv("INKWEAVER_START_FD", std::to_string(start[0]).c_str(), 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      const char* args[] = {"app_tests", "--gtest_filter=PluginsSaver.Child", nullptr};
+      ::execv("/proc/self/exe", const_cast<char* const*>(args));
+      ::_exit(98);
+    }
+    ASSERT_GT(pid, 0);
+    savers.push_back(pid);
+  }
+  ::close(ready[1]);
+  ::close(start[0]);
+  int readyCount = 0;
+  char c = 0;
+  while (readyCount < kSavers && ::read(ready[0], &c, 1) == 1) ++readyCount;
+  ::close(start[1]);  // go
+  ::close(ready[0]);
+  for (const pid_t pid : savers) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a saver failed: " << status;
+  }
+  ASSERT_EQ(readyCount, kSavers);
+  QStringList written = Names(TPlugins(Name()));
+  written.sort();
+  added.sort();
+  EXPECT_EQ(written.join(u',').toStdString(), added.join(u',').toStdString()) << "additions were lost";
+  int merged = 0;
+  for (int i = 0; i < kSavers; ++i) {
+    const QString said = QString::fromUtf8(FileBytes(Name() + QStringLiteral(".said.saver%1").arg(i)));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("saved\n"))) << said.toStdString();
+    if (said.contains(QStringLiteral("changed elsewhere"))) ++merged;
+  }
+  EXPECT_EQ(merged, kSavers - 1) << "a saver that took in another's plugins did not say so, or one said so wrongly";
+}
+
+// A save that cannot get the file to itself within its wait (another program holds
+// the lock and does not let go, or a folder stands under the lock's name) says so
+// and changes nothing: the list keeps its changes for the next save, which writes
+// them once the lock is free.
+TEST_F(PluginsTest, ASaveThatCannotGetTheFileKeepsTheList) {
+  TPlugins plugins(Name());
+  plugins.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
+  const int held = ::open(QFile::encodeName(Name() + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  plugins.SetLockWait(std::chrono::milliseconds(300));
+  try {
+    plugins.SaveToFile();
+    ADD_FAILURE() << "saved while another program held the file";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("another program"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Name()));
+  EXPECT_TRUE(plugins.Modified());
+  ::close(held);
+  // A folder under the lock file's name: told, and nothing written either.
+  ASSERT_TRUE(QFile::remove(Name() + QStringLiteral(".lock")));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("filePlugins.plugins.lock")));
+  EXPECT_THROW(plugins.SaveToFile(), EFileError);
+  EXPECT_FALSE(QFileInfo::exists(Name()));
+  ASSERT_TRUE(QDir(Dir.path()).rmdir(QStringLiteral("filePlugins.plugins.lock")));
+  ASSERT_TRUE(plugins.SaveToFile());
+  EXPECT_EQ(Names(TPlugins(Name())), QStringList{QStringLiteral("mine")});
+  EXPECT_FALSE(plugins.Modified());
 }
 
 TEST_F(PluginsTest, AnUnwritableFileIsAnError) {

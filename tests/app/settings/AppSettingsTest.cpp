@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +254,32 @@ TEST_F(AppSettingsFile, BadLineIsSkippedAndTheRestRead) {
   TAppSettings back = WindowState();
   EXPECT_TRUE(LoadAppSettings(again, back).contains(QStringLiteral("line 3: ")));
   EXPECT_EQ(back, s);
+}
+
+// Another instance saving the file at the same moment: this save waits until the
+// other one has written, then reads what it wrote, so a key only the other one
+// writes (a later version's, say) stays.
+TEST_F(AppSettingsFile, AnotherInstancesKeysSurviveASaveAtTheSameMoment) {
+  WriteBytes(FileName(), "[Theme]\nIndex=1\n");
+  std::promise<void> holding;
+  std::thread other([&] {
+    const int fd = ::open(QFile::encodeName(FileName() + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ::flock(fd, LOCK_EX);
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WriteBytes(FileName(), "[Theme]\nIndex=1\n[Later]\nNewKey=kept\n");
+    ::close(fd);
+  });
+  holding.get_future().wait();
+  TSettingsFile file(FileName());
+  TAppSettings s = WindowState();
+  s.FLeft = 77;
+  SaveAppSettings(file, s);
+  other.join();
+  const std::string saved = ReadBytes(FileName());
+  EXPECT_NE(saved.find("NewKey=kept"), std::string::npos) << saved;
+  EXPECT_EQ(LoadFresh().FLeft, 77);
 }
 
 // Hostile settings files: each is read (the settings from the keys it holds) and

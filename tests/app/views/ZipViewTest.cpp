@@ -480,6 +480,27 @@ TEST(ZipArchive, ExtractionReplacesFilesAndLinksButNeverFollowsThem) {
   EXPECT_EQ(ReadFile(victim), "keep me");
 }
 
+// Entries named up to the longest name a folder takes (255 bytes, multi-byte
+// letters too) are extracted: the copy made on the way has a name that fits.
+TEST(ZipArchive, EntriesWithTheLongestNamesAreExtracted) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  for (const QString& letter : {QStringLiteral("a"), QStringLiteral("\u51E6")}) {
+    QString entry;
+    while (QFile::encodeName(entry + letter).size() <= 251) entry += letter;
+    while (QFile::encodeName(entry).size() < 251) entry += u'x';
+    entry += QStringLiteral(".pas");
+    const QString name = MakeZip(dir, QStringLiteral("long.zip"), {{entry.toUtf8(), "unit long;"}});
+    QString copy;
+    QString error;
+    ASSERT_TRUE(ExtractZipEntry(name, 0, out, copy, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(copy), "unit long;");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{entry});
+    QFile::remove(copy);
+  }
+}
+
 TEST(ZipArchive, DamagedEntryIsAnErrorAndLeavesNoFile) {
   QTemporaryDir dir;
   QByteArray data(5000, 'x');

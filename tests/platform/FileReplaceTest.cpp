@@ -1,0 +1,188 @@
+// Whole-file replacement: names up to the longest a folder takes (one byte and
+// multi-byte characters), the temporary and backup names made beside them, and
+// what a save cut short leaves behind.
+#include "platform/FileReplace.h"
+#include "common/TempFolder.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace iw;
+using iw::test::TTempFolder;
+
+namespace {
+
+// Every name made in a folder while it is watched.
+class TMadeNames {
+ public:
+  explicit TMadeNames(const std::string& AFolder) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(FFd, AFolder.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~TMadeNames() { ::close(FFd); }
+  std::vector<std::string> Take() {
+    std::vector<std::string> names;
+    alignas(struct inotify_event) char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(FFd, buffer, sizeof buffer);
+      if (n <= 0) return names;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+        if (event->len > 0) names.emplace_back(event->name);
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int FFd;
+};
+
+bool IsUtf8(const std::string& AText) {
+  for (size_t i = 0; i < AText.size();) {
+    const auto lead = static_cast<unsigned char>(AText[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > AText.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(AText[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::set<std::string> Entries(const std::string& AFolder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(AFolder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A name of ABytes bytes: ALetter repeated, then one-byte letters to the exact length.
+std::string NameOf(size_t ABytes, const std::string& ALetter) {
+  std::string name;
+  while (name.size() + ALetter.size() <= ABytes - 4) name += ALetter;
+  while (name.size() < ABytes - 4) name += 'x';
+  return name + ".pas";
+}
+
+}  // namespace
+
+// Names of 236 to 255 bytes: a new file, the same file saved again (replaced by
+// rename) and saved with a second link (written in place, its backup beside it)
+// all succeed; every name the saves make fits, is cut on a character boundary
+// and goes again.
+TEST(FileReplace, LongNamesSaveWithTemporaryAndBackupNamesThatFit) {
+  for (const std::string letter : {"a", "\xC3\xA4", "\xE5\x87\xA6", "\xF0\x9F\x98\x80"}) {
+    for (size_t bytes = 236; bytes <= 255; ++bytes) {
+      TTempFolder temp;
+      const std::string name = NameOf(bytes, letter);
+      ASSERT_EQ(name.size(), bytes);
+      const std::string file = temp.Path(name);
+      SCOPED_TRACE(name);
+      TMadeNames made(temp.Path());
+      ASSERT_NO_THROW(ReplaceFileBytes(file, "new file\n", TWriteSync::wsNoSync));
+      ASSERT_NO_THROW(ReplaceFileBytes(file, "replaced\n", TWriteSync::wsNoSync));
+      ASSERT_EQ(::link(file.c_str(), temp.Path("second").c_str()), 0);
+      const TReplaceOutcome outcome = ReplaceFileBytes(file, "in place\n", TWriteSync::wsNoSync);
+      EXPECT_TRUE(outcome.InPlace);
+      EXPECT_EQ(ReadFileBytes(temp.Path("second")), "in place\n");
+      bool backup = false;
+      for (const std::string& madeName : made.Take()) {
+        if (madeName == name || madeName == "second") continue;
+        EXPECT_LE(madeName.size(), 255u) << madeName;
+        EXPECT_TRUE(IsUtf8(madeName)) << madeName;
+        backup = backup || madeName.find(".iwbak.") != std::string::npos;
+      }
+      EXPECT_TRUE(backup) << "the in-place save made no backup";
+      EXPECT_EQ(Entries(temp.Path()), (std::set<std::string>{name, "second"}));
+    }
+  }
+}
+
+// A temporary file of a save whose process was killed is removed by a later save
+// in its folder once nobody holds it and it has not changed for a while; a fresh
+// one (perhaps another machine's save in progress), one still held open by a
+// save, a backup, a link and names of other patterns stay.
+TEST(FileReplace, LeftoversOfSavesCutShortAreRemoved) {
+  TTempFolder temp;
+  // Made without a save: the first save in the folder is the one looked at.
+  const auto plant = [&](const std::string& AName, bool AOld) {
+    const std::string path = temp.Path(AName);
+    std::ofstream(path) << std::string(1000, 'x');
+    if (AOld) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+      EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    return path;
+  };
+  plant("a.pas", false);
+  plant("a.pas.iwtmp.999999.12345", true);                // gone
+  plant("b.pas.iwtmp.1.7", true);                         // gone: the leftover of another file
+  plant("a.pas.iwtmp.999998.1", false);                   // fresh
+  const std::string held = plant("a.pas.iwtmp.999997.2", true);
+  plant("a.pas.iwbak.999996.3", true);                    // the old text of a write in place
+  plant("a.pas.iwtmp.notours", true);
+  plant("notes.iwtmp.12.x", true);
+  std::filesystem::create_symlink("a.pas", temp.Path("c.pas.iwtmp.5.6"));
+  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a running save holds its file
+  ReplaceFileBytes(temp.Path("a.pas"), "saved\n");
+  ::close(fd);
+  EXPECT_EQ(Entries(temp.Path()),
+            (std::set<std::string>{"a.pas", "a.pas.iwtmp.999998.1", "a.pas.iwtmp.999997.2", "a.pas.iwbak.999996.3",
+                                   "a.pas.iwtmp.notours", "notes.iwtmp.12.x", "c.pas.iwtmp.5.6"}));
+  EXPECT_EQ(ReadFileBytes(temp.Path("a.pas")), "saved\n");
+}
+
+// A save killed while it writes (the rename path) leaves nothing beside the file.
+TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
+  TTempFolder temp;
+  const std::string file = temp.Write("a.pas", "old\n");
+  const std::string big(16 << 20, 'b');
+  for (int round = 0; round < 3; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (;;) ReplaceFileBytes(file, big);
+    }
+    ASSERT_GT(child, 0);
+    // Stopped while it holds a new file of its own in the folder open (writing
+    // it or waiting for the disk), then killed.
+    bool caught = false;
+    for (int tries = 0; tries < 2000 && !caught; ++tries) {
+      ::kill(child, SIGSTOP);
+      ::waitpid(child, nullptr, WUNTRACED);
+      std::error_code error;
+      for (const auto& entry :
+           std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error).string();
+        caught = caught || (!error && target.starts_with(temp.Path() + "/"));
+      }
+      if (!caught) {
+        ::kill(child, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(caught) << "the save was never caught writing";
+    EXPECT_EQ(Entries(temp.Path()), std::set<std::string>{"a.pas"}) << "round " << round;
+    const std::string now = ReadFileBytes(file);
+    EXPECT_TRUE(now == "old\n" || now == big) << "the file holds neither text";
+  }
+}
