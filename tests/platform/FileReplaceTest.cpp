@@ -153,6 +153,13 @@ TEST(FileReplace, LeftoversOfSavesCutShortAreRemoved) {
 // A save killed while it writes (the rename path) leaves nothing beside the file.
 TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
   TTempFolder temp;
+  // Where the file system makes no unnamed files, the new file has a name from
+  // the start and a leftover of a killed save is removed by a later save instead.
+  if (const int probe = ::open(temp.Path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); probe >= 0) {
+    ::close(probe);
+  } else {
+    GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
+  }
   const std::string file = temp.Write("a.pas", "old\n");
   const std::string big(16 << 20, 'b');
   for (int round = 0; round < 3; ++round) {
@@ -161,8 +168,9 @@ TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
       for (;;) ReplaceFileBytes(file, big);
     }
     ASSERT_GT(child, 0);
-    // Stopped while it holds a new file of its own in the folder open (writing
-    // it or waiting for the disk), then killed.
+    // Stopped while it holds its new, still unnamed file open (writing it or
+    // waiting for the disk), then killed. (Not in the moment between naming it
+    // and the rename, which a kill would leave behind for a later save.)
     bool caught = false;
     for (int tries = 0; tries < 2000 && !caught; ++tries) {
       ::kill(child, SIGSTOP);
@@ -171,7 +179,7 @@ TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
       for (const auto& entry :
            std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
         const auto target = std::filesystem::read_symlink(entry.path(), error).string();
-        caught = caught || (!error && target.starts_with(temp.Path() + "/"));
+        caught = caught || (!error && target.starts_with(temp.Path() + "/") && target.ends_with(" (deleted)"));
       }
       if (!caught) {
         ::kill(child, SIGCONT);
