@@ -10,6 +10,12 @@
 // prints the totals and their ratio. Sources that fail to parse or name no unit
 // are counted and left out of both sums.
 //
+// Used units (--used LIST [SEARCH_PATH]): per unit, the steps the loader takes
+// to read a used unit from its source (read, cut to the interface part, parse
+// to a syntax tree with its include files from SEARCH_PATH, ";"-separated,
+// syntax-tree XML, model, freeing the tree), their sums, and the units that
+// cost most.
+//
 // Generated units (--generated): UNITS (default 100) units of syntax-tree XML
 // shaped like a mid-sized runtime-library unit; the cold path then starts at
 // the XML (no parse), which isolates the model and cache costs.
@@ -27,9 +33,13 @@
 #include <unistd.h>
 
 #include "completion/CodeModel.h"
+#include "completion/CodeCompleteInfo.h"
+#include "completion/InterfacePart.h"
 #include "completion/Serializer.h"
 #include "completion/SerializerUtils.h"
+#include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
+#include "pascal/SyntaxTreeWriter.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/TextFile.h"
 
@@ -245,6 +255,72 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
   return 0;
 }
 
+// The loader's steps for a used unit, timed one by one over the sources of AList.
+int RunUsedUnits(const std::string& AList, const std::string& ASearchPath) {
+  std::ifstream list(AList);
+  if (!list) {
+    std::fprintf(stderr, "cannot read %s\n", AList.c_str());
+    return 1;
+  }
+  const std::vector<std::string> paths = TCodeCompleteInfo::SplitSearchPath(ASearchPath);
+  enum TStep { sRead, sCut, sParse, sXml, sModel, sFree, sCount };
+  static constexpr const char* kStepNames[sCount] = {"read", "cut", "parse", "xml", "model", "free"};
+  TClock::duration sums[sCount]{};
+  std::vector<std::pair<TClock::duration, std::string>> costs;
+  size_t units = 0, failed = 0;
+  std::string fileName;
+  while (std::getline(list, fileName)) {
+    if (fileName.empty()) continue;
+    TClock::time_point at[sCount + 1];
+    try {
+      at[sRead] = TClock::now();
+      const iw::TDecodedText text = iw::ReadTextFile(fileName);
+      at[sCut] = TClock::now();
+      const std::u16string part = InterfacePart(text.Text);
+      at[sParse] = TClock::now();
+      iw::TParseOptions options;
+      options.IncludeHandler = std::make_shared<iw::pascal::TFileIncludeHandler>(fileName, paths);
+      options.Formatted = false;
+      options.SkipBracketedValues = std::getenv("FULL_VALUES") == nullptr;
+      // The runtime library's units are read in the compiler's default mode.
+      if (fileName.find("/rtl/") != std::string::npos) options.Mode = u"fpc";
+      std::unique_ptr<iw::TSyntaxNode> tree;
+      std::string xml;
+      iw::pascal::RunWithParserStack([&] {
+        tree = iw::ParseTextToTree(part, u"LINUX", options);
+        at[sXml] = TClock::now();
+        xml = iw::SyntaxTreeToXmlUtf8(*tree, false);
+      });
+      at[sModel] = TClock::now();
+      const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXmlInPlace(xml);
+      at[sFree] = TClock::now();
+      tree.reset();
+      at[sCount] = TClock::now();
+      if (!unit) {
+        ++failed;
+        continue;
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", fileName.c_str(), e.what());
+      ++failed;
+      continue;
+    }
+    for (int s = 0; s < sCount; ++s) sums[s] += at[s + 1] - at[s];
+    costs.emplace_back(at[sCount] - at[sRead], fileName);
+    ++units;
+  }
+  TClock::duration total{};
+  for (const TClock::duration& sum : sums) total += sum;
+  std::printf("units: %zu, left out: %zu, total %.1f ms\n", units, failed, Ms(total));
+  for (int s = 0; s < sCount; ++s)
+    std::printf("  %-6s %8.1f ms %5.1f%%\n", kStepNames[s], Ms(sums[s]), 100.0 * Ms(sums[s]) / Ms(total));
+  std::sort(costs.begin(), costs.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  std::printf("costliest units:\n");
+  for (size_t i = 0; i < std::min<size_t>(10, costs.size()); ++i)
+    std::printf("  %8.2f ms  %s\n", Ms(costs[i].first), costs[i].second.c_str());
+  return 0;
+}
+
 int RunGenerated(int argc, char** argv, const std::string& AFolder) {
   const int units = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
   const std::string folder = AFolder;
@@ -291,6 +367,7 @@ int RunGenerated(int argc, char** argv, const std::string& AFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--used") return RunUsedUnits(argv[2], argc > 3 ? argv[3] : "");
   const bool generated = argc > 1 && std::string(argv[1]) == "--generated";
   const int folderArg = generated ? 3 : 2;
   const bool ownFolder = argc <= folderArg;

@@ -166,7 +166,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
                                           const std::string& AFileName,
                                           std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
-                                          std::u16string_view AMode, std::unique_ptr<TSyntaxNode>* ATree) {
+                                          std::u16string_view AMode, std::unique_ptr<TSyntaxNode>* ATree,
+                                          bool AUsed) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
@@ -175,6 +176,13 @@ std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   options.Formatted = false;  // read by the loader only
   options.Mode = AMode;
+  // A used unit's model keeps nothing of a bracketed value, and its tables
+  // (the character-set tables of an encoding unit: 1.4 MB, a third of all
+  // the used units of packagedefs.pas) took ten times as long to parse as the
+  // rest of such a unit's declarations: 525 ms alone against about 35 ms
+  // passed over (bench/completion_cache --used). The current text is parsed
+  // whole, so that an error in a value shows in the status bar.
+  options.SkipBracketedValues = AUsed;
   options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                          int AX, int AY) {
     if (ATyp != pascal::meWarning) return;
@@ -249,7 +257,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     // read (they are most of a unit's text and of its parse).
     try {
       xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes,
-                       AMode);
+                       AMode, nullptr, !AIsCurrent);
     } catch (...) {
       // A used unit's rejection is remembered with the stamps of the files it
       // included too, as the error may be in one of them.

@@ -362,10 +362,13 @@ class TCodeCompleteInfo {
   // The parser's XML of the text in UTF-8, unformatted; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
   // ATree, when given, gets the syntax tree to free (else it is freed here).
+  // AUsed: the text is another unit's, read for its declarations: the brackets
+  // of typed constants' array and record values are passed over unread.
   std::string ParseToXml(std::u16string_view AText, std::string_view APlatform,
                          const std::string& AFileName,
                          std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
-                         std::u16string_view AMode = {}, std::unique_ptr<TSyntaxNode>* ATree = nullptr);
+                         std::u16string_view AMode = {}, std::unique_ptr<TSyntaxNode>* ATree = nullptr,
+                         bool AUsed = false);
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.
