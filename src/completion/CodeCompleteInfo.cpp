@@ -20,7 +20,6 @@
 #include "pascal/ParserException.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
-#include "pascal/SyntaxTreeWriter.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -163,18 +162,16 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 // --- Parsing ---------------------------------------------------------------
 
-std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                                          const std::string& AFileName,
-                                          std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
-                                          std::u16string_view AMode, std::unique_ptr<TSyntaxNode>* ATree,
-                                          bool AUsed) {
+std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view AText, std::string_view APlatform,
+                                                           const std::string& AFileName,
+                                                           std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
+                                                           std::u16string_view AMode, bool AUsed) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
   options.IncludeHandler =
       AIncludes ? std::move(AIncludes)
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
-  options.Formatted = false;  // read by the loader only
   options.Mode = AMode;
   // A used unit's model keeps nothing of a bracketed value, and its tables
   // (the character-set tables of an encoding unit: 1.4 MB, a third of all
@@ -190,16 +187,10 @@ std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string
            std::to_string(AX) + ") " + Utf16ToUtf8(AMsg));
   };
   const auto start = TClock::now();
-  // Written in UTF-8 for the loader: the UTF-16 text and its conversion took a
-  // tenth of reading a used unit (perf, tools/complete/lazarus_set.sh).
-  std::string xml;
-  pascal::RunWithParserStack([&] {
-    std::unique_ptr<TSyntaxNode> tree = ParseTextToTree(AText, define, options);
-    xml = SyntaxTreeToXmlUtf8(*tree, options.Formatted);
-    if (ATree) *ATree = std::move(tree);
-  });
+  std::unique_ptr<TSyntaxNode> tree;
+  pascal::RunWithParserStack([&] { tree = ParseTextToTree(AText, define, options); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
-  return xml;
+  return tree;
 }
 
 std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
@@ -214,19 +205,18 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) QueueNames(UsesNames(AText), true);
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::unique_ptr<TSyntaxNode> tree;
-  std::string xml = ParseToXml(AText, APlatform, AFileName, nullptr, {}, &tree);
+  std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName);
   const auto start = TClock::now();
+  TUnitRef model = LoadTree(*tree);
   // Freeing a large text's syntax tree takes a fifth of its parse (callgrind,
-  // fpreport.pp: 49 of 220 million instructions): it is freed while its XML
-  // is loaded, not before.
+  // fpreport.pp: 49 of 220 million instructions): it is freed while the
+  // model is registered, not before.
   std::jthread freeing;
   try {
     freeing = std::jthread([dead = std::move(tree)]() mutable { dead.reset(); });
   } catch (const std::system_error&) {
     // no thread to spare: the tree went with the callable that was not started
   }
-  TUnitRef model = LoadXml(std::move(xml));
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
@@ -249,15 +239,15 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   std::error_code sizeError;
   const uintmax_t size = fs::file_size(AFileName, sizeError);
   if (!sizeError && size > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(size));
-  std::string xml;
+  std::unique_ptr<TSyntaxNode> tree;
   const auto includes = std::make_shared<TNotingIncludeHandler>(AFileName, PathList());
   {
     const TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
     try {
-      xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes,
-                       AMode, nullptr, !AIsCurrent);
+      tree = ParseToTree(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode,
+                         !AIsCurrent);
     } catch (...) {
       // A used unit's rejection is remembered with the stamps of the files it
       // included too, as the error may be in one of them.
@@ -272,8 +262,10 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   // its reader keeps a note of the missing include beside the entry.
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource, AOut != nullptr);
   const auto start = TClock::now();
+  TUnitRef model = LoadTree(*tree);
+  tree.reset();
   bool result = false;
-  if (TUnitRef model = LoadXml(std::move(xml))) {
+  if (model) {
     // A used unit's file is written once the loader is idle (PendingCacheWrites).
     if (stamped && !AOut) entry.FWritten = entry.FTried = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
@@ -316,10 +308,9 @@ TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
   return model;
 }
 
-TUnitRef TCodeCompleteInfo::LoadXml(std::string&& AXml) {
+TUnitRef TCodeCompleteInfo::LoadTree(const TSyntaxNode& ATree) {
   const auto start = TClock::now();
-  std::string xml = std::move(AXml);
-  TUnitRef model = TUnit::LoadFromASTXmlInPlace(xml);
+  TUnitRef model = TUnit::LoadFromSyntaxTree(ATree);
   AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
   return model;
 }

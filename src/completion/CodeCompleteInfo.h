@@ -356,19 +356,16 @@ class TCodeCompleteInfo {
   void PrefetchNames(const std::vector<std::string>& ANames);
 
   TUnitRef LoadXml(std::u16string_view AXml);
-  // The same for UTF-8 XML that is no longer needed: the document is built in
-  // its buffer, without a copy.
-  TUnitRef LoadXml(std::string&& AXml);
-  // The parser's XML of the text in UTF-8, unformatted; logs the parser's time.
+  // The model of a syntax tree (the XML's model, without the XML); logs its time.
+  TUnitRef LoadTree(const TSyntaxNode& ATree);
+  // The parser's syntax tree of the text; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
-  // ATree, when given, gets the syntax tree to free (else it is freed here).
   // AUsed: the text is another unit's, read for its declarations: the brackets
   // of typed constants' array and record values are passed over unread.
-  std::string ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                         const std::string& AFileName,
-                         std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
-                         std::u16string_view AMode = {}, std::unique_ptr<TSyntaxNode>* ATree = nullptr,
-                         bool AUsed = false);
+  std::unique_ptr<TSyntaxNode> ParseToTree(std::u16string_view AText, std::string_view APlatform,
+                                           const std::string& AFileName,
+                                           std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
+                                           std::u16string_view AMode = {}, bool AUsed = false);
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.
