@@ -315,9 +315,10 @@ int RunUsedUnits(const std::string& AList, const std::string& ASearchPath, bool 
         took[AStep] = now - at;
         at = now;
       };
-      const iw::TDecodedText text = iw::ReadTextFile(fileName);
+      iw::TDecodedText text = iw::ReadTextFile(fileName);
       step(sRead);
-      const std::u16string part = AWhole ? text.Text : InterfacePart(text.Text);
+      if (!AWhole) CutToInterfacePart(text.Text);
+      const std::u16string& part = text.Text;
       step(sCut);
       iw::TParseOptions options;
       options.IncludeHandler = std::make_shared<iw::pascal::TFileIncludeHandler>(fileName, paths);

@@ -242,12 +242,12 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   std::unique_ptr<TSyntaxNode> tree;
   const auto includes = std::make_shared<TNotingIncludeHandler>(AFileName, PathList());
   {
-    const TDecodedText text = ReadTextFile(AFileName);
+    TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
+    if (!AIsCurrent) CutToInterfacePart(text.Text);
     try {
-      tree = ParseToTree(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes, AMode,
-                         !AIsCurrent);
+      tree = ParseToTree(text.Text, APlatform, AFileName, includes, AMode, !AIsCurrent);
     } catch (...) {
       // A used unit's rejection is remembered with the stamps of the files it
       // included too, as the error may be in one of them.

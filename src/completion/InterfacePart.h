@@ -15,6 +15,8 @@ namespace iw::completion {
 // ({$IF...} .. {$ENDIF}/{$IFEND}); AText is returned whole when there is no
 // such word. Lines and columns before the cut are those of AText.
 std::u16string InterfacePart(std::u16string_view AText);
+// The same, made of AText itself (no copy of the text).
+void CutToInterfacePart(std::u16string& AText);
 
 // The unit names of AText's uses clauses, in order, each as written («Acme.Text»),
 // read by a scan of the text alone: every conditional branch counts, and an

@@ -33,23 +33,13 @@ using TUnitSection = TUnit::TUnitSection;
 
 // --- the syntax tree read as its XML -----------------------------------------
 
-// An attribute of a TTreeNode: present or not, and its text.
-class TTreeAttribute {
- public:
-  TTreeAttribute() = default;
-  explicit TTreeAttribute(std::string AValue) : FPresent(true), FValue(std::move(AValue)) {}
-  explicit operator bool() const { return FPresent; }
-  const char* value() const { return FValue.c_str(); }
-
- private:
-  bool FPresent = false;
-  std::string FValue;
-};
-
 // An attribute value as the XML text gives it back: what the writer makes of
 // the text (a NUL and a lone surrogate become U+FFFD, UTF-8) and what the
 // reader makes of that (line breaks "\r\n" and "\r" become "\n").
 std::string XmlText(std::u16string_view AText) {
+  // Names and types are ASCII but for a few: a byte per character, at once.
+  if (std::all_of(AText.begin(), AText.end(), [](char16_t c) { return c < 0x80 && c != u'\0' && c != u'\r'; }))
+    return std::string(AText.begin(), AText.end());
   if (AText.find_first_of(std::u16string_view(u"\0\r", 2)) == std::u16string_view::npos)
     return Utf16ToUtf8(AText);
   std::u16string text;
@@ -68,17 +58,39 @@ std::string XmlText(std::u16string_view AText) {
   return Utf16ToUtf8(text);
 }
 
-// The element name of a node type, in ASCII.
-const char* XmlName(TSyntaxNodeType ATyp) {
-  static const std::array<std::string, kSyntaxNodeTypeCount> names = [] {
-    std::array<std::string, kSyntaxNodeTypeCount> table;
-    for (size_t i = 0; i < kSyntaxNodeTypeCount; ++i)
-      for (const char16_t c : SyntaxNodeTypeXmlName(static_cast<TSyntaxNodeType>(i)))
-        table[i] += static_cast<char>(c);
-    return table;
-  }();
-  return names[ATyp].c_str();
-}
+// An attribute of a TTreeNode: present or not, and its text, made when asked
+// for (most attributes are only looked for, or read once).
+class TTreeAttribute {
+ public:
+  TTreeAttribute() = default;
+  explicit TTreeAttribute(int32_t ANumber) : FPresent(true), FNumber(ANumber) {}
+  explicit TTreeAttribute(const std::u16string* AText) : FPresent(true), FText(AText) {}
+  explicit operator bool() const { return FPresent; }
+  const char* value() const {
+    if (FPresent && !FMade) {
+      FValue = FText ? XmlText(*FText) : std::to_string(FNumber);
+      FMade = true;
+    }
+    return FValue.c_str();
+  }
+
+ private:
+  bool FPresent = false;
+  int32_t FNumber = 0;
+  const std::u16string* FText = nullptr;
+  mutable bool FMade = false;
+  mutable std::string FValue;
+};
+
+// The element names of the node types, in ASCII.
+const std::array<std::string, kSyntaxNodeTypeCount> KXmlNames = [] {
+  std::array<std::string, kSyntaxNodeTypeCount> table;
+  for (size_t i = 0; i < kSyntaxNodeTypeCount; ++i)
+    for (const char16_t c : SyntaxNodeTypeXmlName(static_cast<TSyntaxNodeType>(i))) table[i] += static_cast<char>(c);
+  return table;
+}();
+
+const char* XmlName(TSyntaxNodeType ATyp) { return KXmlNames[ATyp].c_str(); }
 
 bool SameAscii(std::u16string_view A, std::string_view B) {
   return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char16_t X, char Y) {
@@ -153,20 +165,19 @@ class TTreeNode {
   TTreeAttribute attribute(const char* AName) const {
     if (!FNode) return {};
     const std::string_view name(AName);
-    const auto number = [](int32_t AValue) { return TTreeAttribute(std::to_string(AValue)); };
     if (const TCompoundSyntaxNode* compound = FNode->AsCompound()) {
-      if (name == "begin_line") return number(compound->Line());
-      if (name == "begin_col") return number(compound->Col());
-      if (name == "end_line") return number(compound->EndLine());
-      if (name == "end_col") return number(compound->EndCol());
+      if (name == "begin_line") return TTreeAttribute(compound->Line());
+      if (name == "begin_col") return TTreeAttribute(compound->Col());
+      if (name == "end_line") return TTreeAttribute(compound->EndLine());
+      if (name == "end_col") return TTreeAttribute(compound->EndCol());
     } else {
-      if (name == "line") return number(FNode->Line());
-      if (name == "col") return number(FNode->Col());
+      if (name == "line") return TTreeAttribute(FNode->Line());
+      if (name == "col") return TTreeAttribute(FNode->Col());
     }
     if (const TValuedSyntaxNode* valued = FNode->AsValued(); valued && name == "value")
-      return TTreeAttribute(XmlText(valued->Value()));
+      return TTreeAttribute(&valued->Value());
     for (const TSyntaxAttribute& attribute : FNode->Attributes())
-      if (SameAscii(AttributeNameText(attribute.Name), name)) return TTreeAttribute(XmlText(attribute.Value));
+      if (SameAscii(AttributeNameText(attribute.Name), name)) return TTreeAttribute(&attribute.Value);
     return {};
   }
 
