@@ -203,7 +203,25 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   if (AText.size() > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(AText.size()));
   // The loader starts on the units the text names while the text is parsed:
   // the first answer then waits for the longer of the two, not for both.
-  if (AIsCurrent) QueueNames(UsesNames(AText), true);
+  if (AIsCurrent) {
+    std::vector<std::string> names = UsesNames(AText);
+    {
+      // New names of the current text are looked for in the folders as they
+      // are now (a unit file may have been made since the last look).
+      std::lock_guard lock(FLock);
+      if (std::any_of(names.begin(), names.end(), [this](const std::string& AName) {
+            return !FQueuedKeys.contains(NameKey(AName)) && FindUnitLocked(AName) < 0;
+          }))
+        FFileIndex.reset();
+    }
+    // The System unit comes right after them, always at that place in the
+    // loader's order, not wherever the loader has got to when this parse ends:
+    // the order decides which of two declarations of a name the scope holds
+    // first, and an answer made from the cache must be the one made without.
+    if (!SameName(UnitHeadingName(AText), SystemUnitName) && !SystemSource(PathList()).empty())
+      names.emplace_back(SystemUnitName);
+    QueueNames(names);
+  }
   // An editor's text may be unsaved: its model is never written to the cache.
   std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName);
   const auto start = TClock::now();
@@ -445,14 +463,11 @@ std::vector<std::string> TCodeCompleteInfo::MissingUsesLocked(
   return missing;
 }
 
-void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent) {
+void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames) {
   std::vector<std::string> queue;
   {
     std::lock_guard lock(FLock);
     queue = NewNamesLocked(MissingUsesLocked(ANames));
-    // New names of the current text are looked for in the folders as they
-    // are now (a unit file may have been made since the last look).
-    if (AFromCurrent && !queue.empty()) FFileIndex.reset();
   }
   if (queue.empty()) return;
   FThread.AddTask(queue);
@@ -579,9 +594,7 @@ void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vecto
   }
   fs::file_time_type time;
   // Folder by folder, a unit's ".pas" file before its ".pp" file.
-  for (const std::string& folder : APaths)
-    if (files->Find(folder, AName, "*.pas", ASource, time) || files->Find(folder, AName, "*.pp", ASource, time))
-      break;
+  files->FindFirst(APaths, AName, {"*.pas", "*.pp"}, ASource, time);
   files->Find(ACacheFolder, AName, pattern, ACache, time);
 }
 
@@ -668,10 +681,7 @@ std::string TCodeCompleteInfo::SystemSource(const std::vector<std::string>& APat
   }
   std::string system;
   fs::file_time_type time;
-  for (const std::string& folder : APaths)
-    if (files->Find(folder, SystemUnitName, "*.pas", system, time) ||
-        files->Find(folder, SystemUnitName, "*.pp", system, time))
-      break;
+  files->FindFirst(APaths, SystemUnitName, {"*.pas", "*.pp"}, system, time);
   return system;
 }
 

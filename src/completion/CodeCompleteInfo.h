@@ -280,7 +280,7 @@ class TCodeCompleteInfo {
                              const std::vector<std::string>& AUses);
   // Hands the names that name no registered unit to the loader thread,
   // leaving out those it already knows in any spelling. Caller does not hold FLock.
-  void QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent = false);
+  void QueueNames(const std::vector<std::string>& ANames);
   // The names, each once, that were never handed to the loader; they count as
   // handed from now on.
   std::vector<std::string> NewNamesLocked(const std::vector<std::string>& ANames);

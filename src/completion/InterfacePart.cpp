@@ -162,4 +162,40 @@ std::vector<std::string> UsesNames(std::u16string_view AText) {
   return names;
 }
 
+std::string UnitHeadingName(std::u16string_view AText) {
+  std::string name;
+  bool heading = false;  // «unit» was read
+  bool wantPart = true;
+  const size_t n = AText.size();
+  size_t i = 0;
+  while (i < n) {
+    const char16_t c = AText[i];
+    if (const size_t next = SkipCommentOrString(AText, i); next != i) {
+      i = next;
+    } else if (IsLetter(c)) {
+      size_t end = i;
+      while (end < n && IsWordChar(AText[end])) ++end;
+      const std::u16string_view word = AText.substr(i, end - i);
+      if (!heading) {
+        if (!SameWord(word, u"UNIT")) return {};
+        heading = true;
+      } else {
+        if (!wantPart) return {};
+        if (!name.empty()) name += '.';
+        for (const char16_t w : word) name += static_cast<char>(w);
+        wantPart = false;
+      }
+      i = end;
+    } else if (heading && c == u'.') {
+      wantPart = true;
+      ++i;
+    } else if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+      ++i;
+    } else {
+      return heading && c == u';' ? name : std::string();
+    }
+  }
+  return {};
+}
+
 }  // namespace iw::completion

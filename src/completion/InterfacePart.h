@@ -24,4 +24,8 @@ void CutToInterfacePart(std::u16string& AText);
 // the parse is done; the parsed model's uses list decides what is in scope.
 std::vector<std::string> UsesNames(std::u16string_view AText);
 
+// The unit's name as its heading writes it («unit Acme.Text;»), read by a scan
+// of the text alone; empty when the text does not begin with a unit heading.
+std::string UnitHeadingName(std::u16string_view AText);
+
 }  // namespace iw::completion
