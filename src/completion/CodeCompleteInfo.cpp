@@ -287,7 +287,8 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     // A used unit's file is written once the loader is idle (PendingCacheWrites).
     if (stamped && !AOut) entry.FWritten = entry.FTried = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
-      *AOut = {std::move(model), std::move(entry), stamped, includes->Missed()};
+      *AOut = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = stamped,
+               .FMissedIncludes = includes->Missed()};
       result = true;
     } else {
       result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
@@ -555,11 +556,11 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
           TUnitFailure note;
           std::error_code error;
           if (!fs::exists(TUnitFailure::FileName(cacheFolder, source), error)) {
-            loaded = {std::move(model), std::move(entry), true};
+            loaded = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = true};
           } else if (TUnitFailure::Load(cacheFolder, entry.FSource, SearchPathText(paths), note) &&
                      IsMissingIncludeNote(note) && NoteHolds(note, source, paths)) {
-            loaded = {std::move(model), std::move(entry), true};
-            loaded.FIncomplete = true;
+            loaded = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = true,
+                      .FIncomplete = true};
             std::lock_guard lock(FLock);
             AddUnitFailureLocked("Used unit " + AName + ": " + NoteText(note) + " (as before)");
           }
@@ -724,7 +725,7 @@ bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string*
     return false;
   }
   const bool stamped = !entry.FSource.FFileName.empty();
-  AOut = {std::move(model), std::move(entry), stamped};
+  AOut = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = stamped};
   return true;
 }
 

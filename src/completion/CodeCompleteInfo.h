@@ -311,18 +311,18 @@ class TCodeCompleteInfo {
   static void ReturnFreedMemory();
   // A used unit read (from its cache file or its source) and not yet registered.
   struct TLoadedUnit {
-    TUnitRef FModel;  // null when it could not be read
-    TCacheEntry FEntry;
+    TUnitRef FModel{};  // null when it could not be read
+    TCacheEntry FEntry{};
     bool FHasEntry = false;
     // The includes its parse could not read: the name as the directive
     // writes it, and the including file.
-    std::vector<std::pair<std::string, std::string>> FMissedIncludes;
+    std::vector<std::pair<std::string, std::string>> FMissedIncludes{};
     // Read from the cache with a note of missing includes.
     bool FIncomplete = false;
-    std::string FPlatform;  // the platform it was read under
+    std::string FPlatform{};  // the platform it was read under
     // A source the parser rejected: its stamp and its includes' stamps, when
     // all of them could be taken (the failure record holds for these).
-    TSourceStamp FFailureSource;
+    TSourceStamp FFailureSource{};
     bool FFailureStamped = false;
   };
   // Reads unit AName as the loader would register it; registers nothing, may
