@@ -96,6 +96,12 @@ size_t ImplementationAt(std::u16string_view AText) {
   return std::u16string_view::npos;
 }
 
+// «Acme» then «Text» make «Acme.Text».
+void AppendNamePart(std::string& AName, std::u16string_view AWord) {
+  if (!AName.empty()) AName += '.';
+  for (const char16_t c : AWord) AName += static_cast<char>(c);
+}
+
 }  // namespace
 
 std::u16string InterfacePart(std::u16string_view AText) {
@@ -142,8 +148,7 @@ std::vector<std::string> UsesNames(std::u16string_view AText) {
         endName();
         afterIn = true;
       } else if (!afterIn && wantPart) {
-        if (!name.empty()) name += '.';
-        for (const char16_t w : word) name += static_cast<char>(w);
+        AppendNamePart(name, word);
         wantPart = false;
       }
       i = end;
@@ -181,8 +186,7 @@ std::string UnitHeadingName(std::u16string_view AText) {
         heading = true;
       } else {
         if (!wantPart) return {};
-        if (!name.empty()) name += '.';
-        for (const char16_t w : word) name += static_cast<char>(w);
+        AppendNamePart(name, word);
         wantPart = false;
       }
       i = end;
