@@ -2,10 +2,11 @@
 //
 //   completion_cache [LIST [FOLDER]]
 //   completion_cache --generated [UNITS [FOLDER]]
+//   completion_cache --used [--xml] [--whole] LIST [SEARCH_PATH]
 //
 // Real units (default): LIST names one Pascal source per line (default
 // /tmp/inkweaver-peers/lists/fixed.txt). Per unit it times the cold path the
-// loader takes without a cache (read source → parse to syntax-tree XML → model
+// loader takes without a cache (read source → parse to a syntax tree → model
 // → cache file) and the warm path it takes with one (cache file → model), and
 // prints the totals and their ratio. Sources that fail to parse or name no unit
 // are counted and left out of both sums.
@@ -215,12 +216,13 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
       const auto t0 = TClock::now();
       const iw::TDecodedText text = iw::ReadTextFile(fileName);
       const auto t1 = TClock::now();
-      std::string xml;
+      std::unique_ptr<iw::TSyntaxNode> tree;
       // The engine parses on a thread with the parser's full stack, so do the
-      // same, and takes the XML in UTF-8 into the loader without a copy.
-      iw::pascal::RunWithParserStack([&] { xml = iw::ParseTextToXmlUtf8(text.Text, u"MSWINDOWS"); });
+      // same, and makes the model from the syntax tree.
+      iw::pascal::RunWithParserStack([&] { tree = iw::ParseTextToTree(text.Text, u"MSWINDOWS"); });
       const auto t2 = TClock::now();
-      const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXmlInPlace(xml);
+      const std::unique_ptr<TUnit> unit = TUnit::LoadFromSyntaxTree(*tree);
+      tree.reset();
       const auto t3 = TClock::now();
       if (!unit) {
         ++failed;
@@ -249,7 +251,7 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
   std::printf("units: %zu (%zu lines), left out: %zu, cache files %.1f MB\n", units, lines, failed,
               cacheBytes / 1e6);
   std::printf(
-      "cold (source -> XML -> model -> cache file): %.1f ms (read %.1f, parse %.1f, load %.1f, "
+      "cold (source -> tree -> model -> cache file): %.1f ms (read %.1f, parse %.1f, load %.1f, "
       "write %.1f)\n",
       cold, Ms(read), Ms(parse), Ms(load), Ms(save));
   std::printf("warm (cache file -> model):                   %.1f ms\n", Ms(warm));
