@@ -2,13 +2,22 @@
 //
 //   completion_cache [LIST [FOLDER]]
 //   completion_cache --generated [UNITS [FOLDER]]
+//   completion_cache --used [--xml] [--whole] LIST [SEARCH_PATH]
 //
 // Real units (default): LIST names one Pascal source per line (default
 // /tmp/inkweaver-peers/lists/fixed.txt). Per unit it times the cold path the
-// loader takes without a cache (read source → parse to syntax-tree XML → model
+// loader takes without a cache (read source → parse to a syntax tree → model
 // → cache file) and the warm path it takes with one (cache file → model), and
 // prints the totals and their ratio. Sources that fail to parse or name no unit
 // are counted and left out of both sums.
+//
+// Used units (--used [--xml] [--whole] LIST [SEARCH_PATH]): per unit, the
+// steps the loader takes to read a used unit from its source (read, cut to the
+// interface part, parse to a syntax tree with its include files from
+// SEARCH_PATH, ";"-separated, model, freeing the tree), their sums, and the
+// units that cost most. --xml also makes each model through the syntax-tree
+// XML and checks that both models agree (exit code 1 when one differs);
+// --whole parses each text whole, as the current text is parsed.
 //
 // Generated units (--generated): UNITS (default 100) units of syntax-tree XML
 // shaped like a mid-sized runtime-library unit; the cold path then starts at
@@ -27,9 +36,13 @@
 #include <unistd.h>
 
 #include "completion/CodeModel.h"
+#include "completion/CodeCompleteInfo.h"
+#include "completion/InterfacePart.h"
 #include "completion/Serializer.h"
 #include "completion/SerializerUtils.h"
+#include "pascal/IncludeFiles.h"
 #include "pascal/ParseToXml.h"
+#include "pascal/SyntaxTreeWriter.h"
 #include "pascal/SimplePasPar.h"
 #include "platform/TextFile.h"
 
@@ -203,12 +216,13 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
       const auto t0 = TClock::now();
       const iw::TDecodedText text = iw::ReadTextFile(fileName);
       const auto t1 = TClock::now();
-      std::string xml;
+      std::unique_ptr<iw::TSyntaxNode> tree;
       // The engine parses on a thread with the parser's full stack, so do the
-      // same, and takes the XML in UTF-8 into the loader without a copy.
-      iw::pascal::RunWithParserStack([&] { xml = iw::ParseTextToXmlUtf8(text.Text, u"MSWINDOWS"); });
+      // same, and makes the model from the syntax tree.
+      iw::pascal::RunWithParserStack([&] { tree = iw::ParseTextToTree(text.Text, u"MSWINDOWS"); });
       const auto t2 = TClock::now();
-      const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXmlInPlace(xml);
+      const std::unique_ptr<TUnit> unit = TUnit::LoadFromSyntaxTree(*tree);
+      tree.reset();
       const auto t3 = TClock::now();
       if (!unit) {
         ++failed;
@@ -237,12 +251,127 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
   std::printf("units: %zu (%zu lines), left out: %zu, cache files %.1f MB\n", units, lines, failed,
               cacheBytes / 1e6);
   std::printf(
-      "cold (source -> XML -> model -> cache file): %.1f ms (read %.1f, parse %.1f, load %.1f, "
+      "cold (source -> tree -> model -> cache file): %.1f ms (read %.1f, parse %.1f, load %.1f, "
       "write %.1f)\n",
       cold, Ms(read), Ms(parse), Ms(load), Ms(save));
   std::printf("warm (cache file -> model):                   %.1f ms\n", Ms(warm));
   std::printf("cold / warm: %.1fx\n", cold / Ms(warm));
   return 0;
+}
+
+// The «with» blocks of every routine body, which the cache file does not keep.
+void AppendWiths(std::string& AOut, const TUnit& AUnit);
+void AppendWiths(std::string& AOut, const TMethod& AMethod) {
+  for (const iw::completion::TWithBlock& block : AMethod.Withs()) {
+    AOut += AMethod.Name();
+    for (const int value : {block.FRange.FBegin.Y, block.FRange.FBegin.X, block.FRange.FEnd.Y, block.FRange.FEnd.X}) {
+      AOut += ' ';
+      AOut += std::to_string(value);
+    }
+    for (const std::string& expression : block.FExpressions) AOut.append(" ").append(expression);
+    for (const iw::completion::TUnitItem& local : block.FLocals) AOut.append(" ").append(local.GetText());
+    AOut += "\n";
+  }
+  for (const auto& local : AMethod.Methods()) AppendWiths(AOut, *local);
+  for (const auto& type : AMethod.Classes()) AppendWiths(AOut, *type);
+}
+void AppendWiths(std::string& AOut, const TUnit& AUnit) {
+  for (const auto& section : AUnit.Sections()) {
+    for (const auto& body : section->MethodsDescription()) AppendWiths(AOut, *body);
+    for (const auto& type : section->Classes()) AppendWiths(AOut, *type);
+  }
+}
+
+// A model as text: its cache file's text and its «with» blocks.
+std::string ModelText(const TUnit& AUnit) {
+  std::string text = TSerializerJDO().Marshal(AUnit);
+  AppendWiths(text, AUnit);
+  return text;
+}
+
+// The loader's steps for a used unit, timed one by one over the sources of
+// AList: read, cut to the interface part, parse (tables passed over), model
+// from the syntax tree, freeing the tree. With AXml the model is also made
+// through the syntax-tree XML (timed apart) and the two models are compared;
+// with AWhole each text is parsed whole, as the current text is.
+int RunUsedUnits(const std::string& AList, const std::string& ASearchPath, bool AXml, bool AWhole) {
+  std::ifstream list(AList);
+  if (!list) {
+    std::fprintf(stderr, "cannot read %s\n", AList.c_str());
+    return 1;
+  }
+  const std::vector<std::string> paths = TCodeCompleteInfo::SplitSearchPath(ASearchPath);
+  enum TStep { sRead, sCut, sParse, sModel, sFree, sXml, sXmlModel, sCount };
+  static constexpr const char* kStepNames[sCount] = {"read", "cut", "parse", "model", "free", "xml", "xml model"};
+  TClock::duration sums[sCount]{};
+  std::vector<std::pair<TClock::duration, std::string>> costs;
+  size_t units = 0, failed = 0, differ = 0;
+  std::string fileName;
+  while (std::getline(list, fileName)) {
+    if (fileName.empty()) continue;
+    TClock::duration took[sCount]{};
+    try {
+      auto at = TClock::now();
+      const auto step = [&](TStep AStep) {
+        const auto now = TClock::now();
+        took[AStep] = now - at;
+        at = now;
+      };
+      iw::TDecodedText text = iw::ReadTextFile(fileName);
+      step(sRead);
+      if (!AWhole) CutToInterfacePart(text.Text);
+      const std::u16string& part = text.Text;
+      step(sCut);
+      iw::TParseOptions options;
+      options.IncludeHandler = std::make_shared<iw::pascal::TFileIncludeHandler>(fileName, paths);
+      options.SkipBracketedValues = !AWhole;
+      // The runtime library's units are read in the compiler's default mode.
+      if (fileName.find("/rtl/") != std::string::npos) options.Mode = u"fpc";
+      std::unique_ptr<iw::TSyntaxNode> tree;
+      iw::pascal::RunWithParserStack([&] { tree = iw::ParseTextToTree(part, u"LINUX", options); });
+      step(sParse);
+      const std::unique_ptr<TUnit> unit = TUnit::LoadFromSyntaxTree(*tree);
+      step(sModel);
+      if (AXml) {
+        std::string xml = iw::SyntaxTreeToXmlUtf8(*tree, false);
+        step(sXml);
+        const std::unique_ptr<TUnit> fromXml = TUnit::LoadFromASTXmlInPlace(xml);
+        step(sXmlModel);
+        if (!unit != !fromXml || (unit && ModelText(*unit) != ModelText(*fromXml))) {
+          std::fprintf(stderr, "%s: the model from the tree differs from the one from its XML\n", fileName.c_str());
+          ++differ;
+        }
+      }
+      tree.reset();
+      step(sFree);
+      if (!unit) {
+        ++failed;
+        continue;
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", fileName.c_str(), e.what());
+      ++failed;
+      continue;
+    }
+    TClock::duration total{};
+    for (int s = 0; s < sCount; ++s) {
+      sums[s] += took[s];
+      if (s < sXml) total += took[s];
+    }
+    costs.emplace_back(total, fileName);
+    ++units;
+  }
+  TClock::duration total{};
+  for (int s = 0; s < sXml; ++s) total += sums[s];
+  std::printf("units: %zu, left out: %zu, total %.1f ms\n", units, failed, Ms(total));
+  for (int s = 0; s < (AXml ? sCount : sXml); ++s)
+    std::printf("  %-9s %8.1f ms %5.1f%%\n", kStepNames[s], Ms(sums[s]), 100.0 * Ms(sums[s]) / Ms(total));
+  if (AXml) std::printf("models from the tree and from its XML differ: %zu\n", differ);
+  std::sort(costs.begin(), costs.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  std::printf("costliest units:\n");
+  for (size_t i = 0; i < std::min<size_t>(10, costs.size()); ++i)
+    std::printf("  %8.2f ms  %s\n", Ms(costs[i].first), costs[i].second.c_str());
+  return differ ? 1 : 0;
 }
 
 int RunGenerated(int argc, char** argv, const std::string& AFolder) {
@@ -291,6 +420,21 @@ int RunGenerated(int argc, char** argv, const std::string& AFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--used") {
+    bool xml = false, whole = false;
+    std::vector<std::string> rest;
+    for (int i = 2; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--xml") xml = true;
+      else if (arg == "--whole") whole = true;
+      else rest.push_back(arg);
+    }
+    if (rest.empty()) {
+      std::fprintf(stderr, "usage: completion_cache --used [--xml] [--whole] LIST [SEARCH_PATH]\n");
+      return 2;
+    }
+    return RunUsedUnits(rest[0], rest.size() > 1 ? rest[1] : "", xml, whole);
+  }
   const bool generated = argc > 1 && std::string(argv[1]) == "--generated";
   const int folderArg = generated ? 3 : 2;
   const bool ownFolder = argc <= folderArg;

@@ -20,7 +20,6 @@
 #include "pascal/ParserException.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
-#include "pascal/SyntaxTreeWriter.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -163,18 +162,24 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 // --- Parsing ---------------------------------------------------------------
 
-std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                                          const std::string& AFileName,
-                                          std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
-                                          std::u16string_view AMode, std::unique_ptr<TSyntaxNode>* ATree) {
+std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view AText, std::string_view APlatform,
+                                                           const std::string& AFileName,
+                                                           std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
+                                                           std::u16string_view AMode, bool AUsed) {
   const std::u16string define =
       Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
   TParseOptions options;
   options.IncludeHandler =
       AIncludes ? std::move(AIncludes)
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
-  options.Formatted = false;  // read by the loader only
   options.Mode = AMode;
+  // A used unit's model keeps nothing of a bracketed value, and its tables
+  // (the character-set tables of an encoding unit: 1.4 MB, a third of all
+  // the used units of packagedefs.pas) took ten times as long to parse as the
+  // rest of such a unit's declarations: 525 ms alone against about 35 ms
+  // passed over (bench/completion_cache --used). The current text is parsed
+  // whole, so that an error in a value shows in the status bar.
+  options.SkipBracketedValues = AUsed;
   options.OnMessage = [this, &AFileName](pascal::TMessageEventType ATyp, const std::u16string& AMsg,
                                          int AX, int AY) {
     if (ATyp != pascal::meWarning) return;
@@ -182,16 +187,10 @@ std::string TCodeCompleteInfo::ParseToXml(std::u16string_view AText, std::string
            std::to_string(AX) + ") " + Utf16ToUtf8(AMsg));
   };
   const auto start = TClock::now();
-  // Written in UTF-8 for the loader: the UTF-16 text and its conversion took a
-  // tenth of reading a used unit (perf, tools/complete/lazarus_set.sh).
-  std::string xml;
-  pascal::RunWithParserStack([&] {
-    std::unique_ptr<TSyntaxNode> tree = ParseTextToTree(AText, define, options);
-    xml = SyntaxTreeToXmlUtf8(*tree, options.Formatted);
-    if (ATree) *ATree = std::move(tree);
-  });
+  std::unique_ptr<TSyntaxNode> tree;
+  pascal::RunWithParserStack([&] { tree = ParseTextToTree(AText, define, options); });
   AddLog("TSyntaxNode.Parse Time(mc) : " + ElapsedMs(start));
-  return xml;
+  return tree;
 }
 
 std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
@@ -204,21 +203,38 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   if (AText.size() > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(AText.size()));
   // The loader starts on the units the text names while the text is parsed:
   // the first answer then waits for the longer of the two, not for both.
-  if (AIsCurrent) QueueNames(UsesNames(AText), true);
+  if (AIsCurrent) {
+    std::vector<std::string> names = UsesNames(AText);
+    {
+      // New names of the current text are looked for in the folders as they
+      // are now (a unit file may have been made since the last look).
+      std::lock_guard lock(FLock);
+      if (std::any_of(names.begin(), names.end(), [this](const std::string& AName) {
+            return !FQueuedKeys.contains(NameKey(AName)) && FindUnitLocked(AName) < 0;
+          }))
+        FFileIndex.reset();
+    }
+    // The System unit comes right after them, always at that place in the
+    // loader's order, not wherever the loader has got to when this parse ends:
+    // the order decides which of two declarations of a name the scope holds
+    // first, and an answer made from the cache must be the one made without.
+    if (!SameName(UnitHeadingName(AText), SystemUnitName) && !SystemSource(PathList()).empty())
+      names.emplace_back(SystemUnitName);
+    QueueNames(names);
+  }
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::unique_ptr<TSyntaxNode> tree;
-  std::string xml = ParseToXml(AText, APlatform, AFileName, nullptr, {}, &tree);
+  std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName);
   const auto start = TClock::now();
+  TUnitRef model = LoadTree(*tree);
   // Freeing a large text's syntax tree takes a fifth of its parse (callgrind,
-  // fpreport.pp: 49 of 220 million instructions): it is freed while its XML
-  // is loaded, not before.
+  // fpreport.pp: 49 of 220 million instructions): it is freed while the
+  // model is registered, not before.
   std::jthread freeing;
   try {
     freeing = std::jthread([dead = std::move(tree)]() mutable { dead.reset(); });
   } catch (const std::system_error&) {
     // no thread to spare: the tree went with the callable that was not started
   }
-  TUnitRef model = LoadXml(std::move(xml));
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
   return result;
@@ -241,15 +257,15 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   std::error_code sizeError;
   const uintmax_t size = fs::file_size(AFileName, sizeError);
   if (!sizeError && size > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(size));
-  std::string xml;
+  std::unique_ptr<TSyntaxNode> tree;
   const auto includes = std::make_shared<TNotingIncludeHandler>(AFileName, PathList());
   {
-    const TDecodedText text = ReadTextFile(AFileName);
+    TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
+    if (!AIsCurrent) CutToInterfacePart(text.Text);
     try {
-      xml = ParseToXml(AIsCurrent ? text.Text : InterfacePart(text.Text), APlatform, AFileName, includes,
-                       AMode);
+      tree = ParseToTree(text.Text, APlatform, AFileName, includes, AMode, !AIsCurrent);
     } catch (...) {
       // A used unit's rejection is remembered with the stamps of the files it
       // included too, as the error may be in one of them.
@@ -264,13 +280,15 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
   // its reader keeps a note of the missing include beside the entry.
   if (stamped) stamped = StampIncludes(*includes, parseStart, entry.FSource, AOut != nullptr);
   const auto start = TClock::now();
+  TUnitRef model = LoadTree(*tree);
+  tree.reset();
   bool result = false;
-  if (TUnitRef model = LoadXml(std::move(xml))) {
+  if (model) {
     // A used unit's file is written once the loader is idle (PendingCacheWrites).
     if (stamped && !AOut) entry.FWritten = entry.FTried = WriteCacheFile(*model, entry.FSource);
     if (AOut) {
-      *AOut = TLoadedUnit::Of(std::move(model), std::move(entry), stamped);
-      AOut->FMissedIncludes = includes->Missed();
+      *AOut = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = stamped,
+               .FMissedIncludes = includes->Missed()};
       result = true;
     } else {
       result = RegisterParsed(std::move(model), AIsCurrent, stamped ? &entry : nullptr);
@@ -309,10 +327,9 @@ TUnitRef TCodeCompleteInfo::LoadXml(std::u16string_view AXml) {
   return model;
 }
 
-TUnitRef TCodeCompleteInfo::LoadXml(std::string&& AXml) {
+TUnitRef TCodeCompleteInfo::LoadTree(const TSyntaxNode& ATree) {
   const auto start = TClock::now();
-  std::string xml = std::move(AXml);
-  TUnitRef model = TUnit::LoadFromASTXmlInPlace(xml);
+  TUnitRef model = TUnit::LoadFromSyntaxTree(ATree);
   AddLog("TUnit.LoadFromASTXml Time(mc) : " + ElapsedMs(start));
   return model;
 }
@@ -447,14 +464,11 @@ std::vector<std::string> TCodeCompleteInfo::MissingUsesLocked(
   return missing;
 }
 
-void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent) {
+void TCodeCompleteInfo::QueueNames(const std::vector<std::string>& ANames) {
   std::vector<std::string> queue;
   {
     std::lock_guard lock(FLock);
     queue = NewNamesLocked(MissingUsesLocked(ANames));
-    // New names of the current text are looked for in the folders as they
-    // are now (a unit file may have been made since the last look).
-    if (AFromCurrent && !queue.empty()) FFileIndex.reset();
   }
   if (queue.empty()) return;
   FThread.AddTask(queue);
@@ -542,11 +556,11 @@ TCodeCompleteInfo::TLoadedUnit TCodeCompleteInfo::ReadUsedUnit(const std::string
           TUnitFailure note;
           std::error_code error;
           if (!fs::exists(TUnitFailure::FileName(cacheFolder, source), error)) {
-            loaded = TLoadedUnit::Of(std::move(model), std::move(entry), true);
+            loaded = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = true};
           } else if (TUnitFailure::Load(cacheFolder, entry.FSource, SearchPathText(paths), note) &&
                      IsMissingIncludeNote(note) && NoteHolds(note, source, paths)) {
-            loaded = TLoadedUnit::Of(std::move(model), std::move(entry), true);
-            loaded.FIncomplete = true;
+            loaded = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = true,
+                      .FIncomplete = true};
             std::lock_guard lock(FLock);
             AddUnitFailureLocked("Used unit " + AName + ": " + NoteText(note) + " (as before)");
           }
@@ -581,9 +595,7 @@ void TCodeCompleteInfo::FindUnitFiles(const std::string& AName, const std::vecto
   }
   fs::file_time_type time;
   // Folder by folder, a unit's ".pas" file before its ".pp" file.
-  for (const std::string& folder : APaths)
-    if (files->Find(folder, AName, "*.pas", ASource, time) || files->Find(folder, AName, "*.pp", ASource, time))
-      break;
+  files->FindFirst(APaths, AName, {"*.pas", "*.pp"}, ASource, time);
   files->Find(ACacheFolder, AName, pattern, ACache, time);
 }
 
@@ -670,10 +682,7 @@ std::string TCodeCompleteInfo::SystemSource(const std::vector<std::string>& APat
   }
   std::string system;
   fs::file_time_type time;
-  for (const std::string& folder : APaths)
-    if (files->Find(folder, SystemUnitName, "*.pas", system, time) ||
-        files->Find(folder, SystemUnitName, "*.pp", system, time))
-      break;
+  files->FindFirst(APaths, SystemUnitName, {"*.pas", "*.pp"}, system, time);
   return system;
 }
 
@@ -716,7 +725,7 @@ bool TCodeCompleteInfo::ReadCacheFile(const std::string& AFileName, std::string*
     return false;
   }
   const bool stamped = !entry.FSource.FFileName.empty();
-  AOut = TLoadedUnit::Of(std::move(model), std::move(entry), stamped);
+  AOut = {.FModel = std::move(model), .FEntry = std::move(entry), .FHasEntry = stamped};
   return true;
 }
 

@@ -285,7 +285,7 @@ class TCodeCompleteInfo {
                              const std::vector<std::string>& AUses);
   // Hands the names that name no registered unit to the loader thread,
   // leaving out those it already knows in any spelling. Caller does not hold FLock.
-  void QueueNames(const std::vector<std::string>& ANames, bool AFromCurrent = false);
+  void QueueNames(const std::vector<std::string>& ANames);
   // The names, each once, that were never handed to the loader; they count as
   // handed from now on.
   std::vector<std::string> NewNamesLocked(const std::vector<std::string>& ANames);
@@ -316,27 +316,19 @@ class TCodeCompleteInfo {
   static void ReturnFreedMemory();
   // A used unit read (from its cache file or its source) and not yet registered.
   struct TLoadedUnit {
-    TUnitRef FModel;  // null when it could not be read
-    TCacheEntry FEntry;
+    TUnitRef FModel{};  // null when it could not be read
+    TCacheEntry FEntry{};
     bool FHasEntry = false;
     // The includes its parse could not read: the name as the directive
     // writes it, and the including file.
-    std::vector<std::pair<std::string, std::string>> FMissedIncludes;
+    std::vector<std::pair<std::string, std::string>> FMissedIncludes{};
     // Read from the cache with a note of missing includes.
     bool FIncomplete = false;
-    std::string FPlatform;  // the platform it was read under
+    std::string FPlatform{};  // the platform it was read under
     // A source the parser rejected: its stamp and its includes' stamps, when
     // all of them could be taken (the failure record holds for these).
-    TSourceStamp FFailureSource;
+    TSourceStamp FFailureSource{};
     bool FFailureStamped = false;
-
-    static TLoadedUnit Of(TUnitRef AModel, TCacheEntry AEntry, bool AHasEntry) {
-      TLoadedUnit result;
-      result.FModel = std::move(AModel);
-      result.FEntry = std::move(AEntry);
-      result.FHasEntry = AHasEntry;
-      return result;
-    }
   };
   // Reads unit AName as the loader would register it; registers nothing, may
   // run on any thread. What goes wrong is logged, a rejected source remembered.
@@ -369,16 +361,16 @@ class TCodeCompleteInfo {
   void PrefetchNames(const std::vector<std::string>& ANames);
 
   TUnitRef LoadXml(std::u16string_view AXml);
-  // The same for UTF-8 XML that is no longer needed: the document is built in
-  // its buffer, without a copy.
-  TUnitRef LoadXml(std::string&& AXml);
-  // The parser's XML of the text in UTF-8, unformatted; logs the parser's time.
+  // The model of a syntax tree (the XML's model, without the XML); logs its time.
+  TUnitRef LoadTree(const TSyntaxNode& ATree);
+  // The parser's syntax tree of the text; logs the parser's time.
   // AIncludes, when given, reads the {$I} files (and then tells which it read).
-  // ATree, when given, gets the syntax tree to free (else it is freed here).
-  std::string ParseToXml(std::u16string_view AText, std::string_view APlatform,
-                         const std::string& AFileName,
-                         std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
-                         std::u16string_view AMode = {}, std::unique_ptr<TSyntaxNode>* ATree = nullptr);
+  // AUsed: the text is another unit's, read for its declarations: the brackets
+  // of typed constants' array and record values are passed over unread.
+  std::unique_ptr<TSyntaxNode> ParseToTree(std::u16string_view AText, std::string_view APlatform,
+                                           const std::string& AFileName,
+                                           std::shared_ptr<pascal::TFileIncludeHandler> AIncludes = nullptr,
+                                           std::u16string_view AMode = {}, bool AUsed = false);
   // Adds the stamps of the files AIncludes read to ASource; false when one was
   // missing, cannot be stamped, or may have changed while the parse that began
   // at AParseStart read it.

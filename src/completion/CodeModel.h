@@ -21,6 +21,10 @@
 
 #include "completion/CodeConst.h"
 
+namespace iw {
+class TSyntaxNode;
+}  // namespace iw
+
 namespace iw::completion {
 
 class TUnit;
@@ -239,6 +243,10 @@ class TUnit {
   // As above, the document built inside AXml's own buffer (which it changes)
   // instead of a copy of it.
   static std::unique_ptr<TUnit> LoadFromASTXmlInPlace(std::string& AXml);
+  // The model the XML of the syntax tree ARoot gives, read from the tree
+  // itself: writing and reading the XML took two fifths of reading a used
+  // unit (callgrind, the used units of packagedefs.pas).
+  static std::unique_ptr<TUnit> LoadFromSyntaxTree(const TSyntaxNode& ARoot);
 
  private:
   friend class TUnitSection;

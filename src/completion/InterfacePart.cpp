@@ -59,29 +59,65 @@ size_t SkipCommentOrString(std::u16string_view AText, size_t AAt, std::u16string
 
 }  // namespace
 
-std::u16string InterfacePart(std::u16string_view AText) {
+namespace {
+
+constexpr std::u16string_view KEmptyImplementation = u"implementation\r\nend.\r\n";
+
+// Where the "implementation" word starts, or npos. Code between words is
+// passed over a character at a time without a call: a used unit's interface
+// is scanned before every parse of it (a twelfth of reading the used units of
+// packagedefs.pas went here, callgrind).
+size_t ImplementationAt(std::u16string_view AText) {
   int depth = 0;
   size_t i = 0;
   const size_t n = AText.size();
   while (i < n) {
     const char16_t c = AText[i];
-    std::u16string_view directive;
-    if (const size_t next = SkipCommentOrString(AText, i, &directive); next != i) {
-      depth += DepthChange(directive);  // none: no change
-      if (depth < 0) depth = 0;
-      i = next;
-    } else if (IsLetter(c)) {
-      size_t end = i;
+    if (IsLetter(c)) {
+      size_t end = i + 1;
       while (end < n && IsWordChar(AText[end])) ++end;
       const bool escaped = i > 0 && AText[i - 1] == u'&';
-      if (depth == 0 && !escaped && SameWord(AText.substr(i, end - i), u"IMPLEMENTATION"))
-        return std::u16string(AText.substr(0, i)) + u"implementation\r\nend.\r\n";
+      if (depth == 0 && !escaped && SameWord(AText.substr(i, end - i), u"IMPLEMENTATION")) return i;
       i = end;
+    } else if (c == u'{' || c == u'(' || c == u'/' || c == u'\'') {
+      std::u16string_view directive;
+      const size_t next = SkipCommentOrString(AText, i, &directive);
+      if (next == i) {
+        ++i;  // a "(" or "/" that opens nothing
+      } else {
+        depth += DepthChange(directive);  // none: no change
+        if (depth < 0) depth = 0;
+        i = next;
+      }
     } else {
       ++i;
     }
   }
-  return std::u16string(AText);
+  return std::u16string_view::npos;
+}
+
+// «Acme» then «Text» make «Acme.Text».
+void AppendNamePart(std::string& AName, std::u16string_view AWord) {
+  if (!AName.empty()) AName += '.';
+  for (const char16_t c : AWord) AName += static_cast<char>(c);
+}
+
+}  // namespace
+
+std::u16string InterfacePart(std::u16string_view AText) {
+  const size_t at = ImplementationAt(AText);
+  if (at == std::u16string_view::npos) return std::u16string(AText);
+  std::u16string part;
+  part.reserve(at + KEmptyImplementation.size());
+  part.append(AText.substr(0, at)).append(KEmptyImplementation);
+  return part;
+}
+
+void CutToInterfacePart(std::u16string& AText) {
+  const size_t at = ImplementationAt(AText);
+  if (at == std::u16string_view::npos) return;
+  AText.resize(at);
+  AText.append(KEmptyImplementation);
 }
 
 std::vector<std::string> UsesNames(std::u16string_view AText) {
@@ -112,8 +148,7 @@ std::vector<std::string> UsesNames(std::u16string_view AText) {
         endName();
         afterIn = true;
       } else if (!afterIn && wantPart) {
-        if (!name.empty()) name += '.';
-        for (const char16_t w : word) name += static_cast<char>(w);
+        AppendNamePart(name, word);
         wantPart = false;
       }
       i = end;
@@ -130,6 +165,41 @@ std::vector<std::string> UsesNames(std::u16string_view AText) {
     }
   }
   return names;
+}
+
+std::string UnitHeadingName(std::u16string_view AText) {
+  std::string name;
+  bool heading = false;  // «unit» was read
+  bool wantPart = true;
+  const size_t n = AText.size();
+  size_t i = 0;
+  while (i < n) {
+    const char16_t c = AText[i];
+    if (const size_t next = SkipCommentOrString(AText, i); next != i) {
+      i = next;
+    } else if (IsLetter(c)) {
+      size_t end = i;
+      while (end < n && IsWordChar(AText[end])) ++end;
+      const std::u16string_view word = AText.substr(i, end - i);
+      if (!heading) {
+        if (!SameWord(word, u"UNIT")) return {};
+        heading = true;
+      } else {
+        if (!wantPart) return {};
+        AppendNamePart(name, word);
+        wantPart = false;
+      }
+      i = end;
+    } else if (heading && c == u'.') {
+      wantPart = true;
+      ++i;
+    } else if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+      ++i;
+    } else {
+      return heading && c == u';' ? name : std::string();
+    }
+  }
+  return {};
 }
 
 }  // namespace iw::completion

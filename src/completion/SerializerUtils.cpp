@@ -295,11 +295,27 @@ const TUnitFileIndex::TFolder& TUnitFileIndex::Listed(const std::string& AFolder
 
 bool TUnitFileIndex::Find(const std::string& AFolder, std::string_view AName, std::string_view AMask,
                           std::string& AOutName, fs::file_time_type& AWriteDate) {
+  std::lock_guard lock(FLock);
+  return FindLocked(AFolder, UpperAsciiText(AName), AMask, AOutName, AWriteDate);
+}
+
+bool TUnitFileIndex::FindFirst(const std::vector<std::string>& AFolders, std::string_view AName,
+                               std::initializer_list<std::string_view> AMasks, std::string& AOutName,
+                               fs::file_time_type& AWriteDate) {
+  const std::string key = UpperAsciiText(AName);
+  std::lock_guard lock(FLock);
+  for (const std::string& folder : AFolders)
+    for (const std::string_view mask : AMasks)
+      if (FindLocked(folder, key, mask, AOutName, AWriteDate)) return true;
+  return false;
+}
+
+bool TUnitFileIndex::FindLocked(const std::string& AFolder, const std::string& AKey, std::string_view AMask,
+                                std::string& AOutName, fs::file_time_type& AWriteDate) {
   AOutName.clear();
   AWriteDate = fs::file_time_type::min();
-  std::lock_guard lock(FLock);
   const TFolder& folder = Listed(AFolder);
-  const auto candidates = folder.FByStem.find(UpperAsciiText(AName));
+  const auto candidates = folder.FByStem.find(AKey);
   if (candidates == folder.FByStem.end()) return false;
   for (const size_t index : candidates->second) {
     const std::string& file = folder.FFiles[index];

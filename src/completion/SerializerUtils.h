@@ -103,6 +103,11 @@ class TUnitFileIndex {
   // FindFIle({AFolder}, AName, AMask, ...) on the listing of AFolder.
   bool Find(const std::string& AFolder, std::string_view AName, std::string_view AMask,
             std::string& AOutName, std::filesystem::file_time_type& AWriteDate);
+  // Find in each folder in turn with each mask in turn, the first file found;
+  // one lock for the whole walk (the readers look up units all at once).
+  bool FindFirst(const std::vector<std::string>& AFolders, std::string_view AName,
+                 std::initializer_list<std::string_view> AMasks, std::string& AOutName,
+                 std::filesystem::file_time_type& AWriteDate);
 
  private:
   struct TFolder {
@@ -111,6 +116,9 @@ class TUnitFileIndex {
     std::unordered_map<std::string, std::vector<size_t>> FByStem;
   };
   const TFolder& Listed(const std::string& AFolder);
+  // Find with the lock held and the name upper-cased.
+  bool FindLocked(const std::string& AFolder, const std::string& AKey, std::string_view AMask,
+                  std::string& AOutName, std::filesystem::file_time_type& AWriteDate);
 
   std::mutex FLock;
   std::unordered_map<std::string, TFolder> FFolders;

@@ -1,4 +1,6 @@
-// Reads the parser's syntax-tree XML into a unit model.
+// Reads the parser's syntax tree into a unit model: from its XML text, or from
+// the tree itself through TTreeNode, which reads a node as its XML element
+// reads (the same names, the same attribute texts), so both give one model.
 //
 // Two walks share the work. The unit level and every type declaration go
 // through a dictionary of node lists keyed by SectionKeys; the locals of a
@@ -18,13 +20,183 @@
 
 #include "completion/CodeModel.h"
 #include "completion/UnitNames.h"
+#include "pascal/SyntaxNode.h"
+#include "platform/TextFile.h"
 
 namespace iw::completion {
 
 namespace {
 
-using TNodeList = std::vector<pugi::xml_node>;
+template <class TNode>
+using TNodeList = std::vector<TNode>;
 using TUnitSection = TUnit::TUnitSection;
+
+// --- the syntax tree read as its XML -----------------------------------------
+
+// An attribute value as the XML text gives it back: what the writer makes of
+// the text (a NUL and a lone surrogate become U+FFFD, UTF-8) and what the
+// reader makes of that (line breaks "\r\n" and "\r" become "\n").
+std::string XmlText(std::u16string_view AText) {
+  // Names and types are ASCII but for a few: a byte per character, at once.
+  if (std::all_of(AText.begin(), AText.end(), [](char16_t c) { return c < 0x80 && c != u'\0' && c != u'\r'; }))
+    return std::string(AText.begin(), AText.end());
+  if (AText.find_first_of(std::u16string_view(u"\0\r", 2)) == std::u16string_view::npos)
+    return Utf16ToUtf8(AText);
+  std::u16string text;
+  text.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const char16_t c = AText[i];
+    if (c == u'\0') {
+      text += u'\uFFFD';
+    } else if (c == u'\r') {
+      text += u'\n';
+      if (i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    } else {
+      text += c;
+    }
+  }
+  return Utf16ToUtf8(text);
+}
+
+// An attribute of a TTreeNode: present or not, and its text, made when asked
+// for (most attributes are only looked for, or read once).
+class TTreeAttribute {
+ public:
+  TTreeAttribute() = default;
+  explicit TTreeAttribute(int32_t ANumber) : FPresent(true), FNumber(ANumber) {}
+  explicit TTreeAttribute(const std::u16string* AText) : FPresent(true), FText(AText) {}
+  explicit operator bool() const { return FPresent; }
+  const char* value() const {
+    if (FPresent && !FMade) {
+      FValue = FText ? XmlText(*FText) : std::to_string(FNumber);
+      FMade = true;
+    }
+    return FValue.c_str();
+  }
+
+ private:
+  bool FPresent = false;
+  int32_t FNumber = 0;
+  const std::u16string* FText = nullptr;
+  mutable bool FMade = false;
+  mutable std::string FValue;
+};
+
+// The element names of the node types, in ASCII.
+const std::array<std::string, kSyntaxNodeTypeCount> KXmlNames = [] {
+  std::array<std::string, kSyntaxNodeTypeCount> table;
+  for (size_t i = 0; i < kSyntaxNodeTypeCount; ++i)
+    for (const char16_t c : SyntaxNodeTypeXmlName(static_cast<TSyntaxNodeType>(i))) table[i] += static_cast<char>(c);
+  return table;
+}();
+
+const char* XmlName(TSyntaxNodeType ATyp) { return KXmlNames[ATyp].c_str(); }
+
+bool SameAscii(std::u16string_view A, std::string_view B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char16_t X, char Y) {
+           return X == static_cast<unsigned char>(Y);
+         });
+}
+
+// A syntax-tree node as the XML writer writes it and the XML reader reads it
+// back (pugi::xml_node's names, so the loader takes either): its element name,
+// its attributes as texts (positions, the value, the named attributes) and its
+// children, which are all elements.
+class TTreeNode {
+ public:
+  TTreeNode() = default;
+  TTreeNode(const TSyntaxNode* ANode, const TSyntaxNode* AParent, size_t AIndex)
+      : FNode(ANode), FParent(AParent), FIndex(AIndex) {}
+
+  explicit operator bool() const { return FNode != nullptr; }
+  const char* name() const { return FNode ? XmlName(FNode->Typ()) : ""; }
+
+  // The children (named AName, when given), in order.
+  class TChildren {
+   public:
+    class iterator {
+     public:
+      iterator(const TSyntaxNode* AParent, size_t AIndex, const char* AName)
+          : FParent(AParent), FIndex(AIndex), FName(AName) {
+        Settle();
+      }
+      TTreeNode operator*() const { return {FParent->ChildNodes()[FIndex].get(), FParent, FIndex}; }
+      iterator& operator++() {
+        ++FIndex;
+        Settle();
+        return *this;
+      }
+      bool operator!=(const iterator& AOther) const { return FIndex != AOther.FIndex; }
+
+     private:
+      void Settle() {
+        if (!FName) return;
+        const TSyntaxNodeList& list = FParent->ChildNodes();
+        while (FIndex < list.size() && std::strcmp(XmlName(list[FIndex]->Typ()), FName) != 0) ++FIndex;
+      }
+      const TSyntaxNode* FParent;
+      size_t FIndex;
+      const char* FName;
+    };
+    TChildren(const TSyntaxNode* ANode, const char* AName) : FNode(ANode), FName(AName) {}
+    iterator begin() const { return {FNode, 0, FNode ? FName : nullptr}; }
+    iterator end() const { return {FNode, FNode ? FNode->ChildNodes().size() : 0, nullptr}; }
+
+   private:
+    const TSyntaxNode* FNode;
+    const char* FName;
+  };
+  TChildren children(const char* AName = nullptr) const { return {FNode, AName}; }
+
+  TTreeNode child(const char* AName) const { return FNode ? Next(FNode, 0, AName) : TTreeNode(); }
+  TTreeNode next_sibling(const char* AName) const {
+    return FNode && FParent ? Next(FParent, FIndex + 1, AName) : TTreeNode();
+  }
+  TTreeNode previous_sibling() const {
+    return FNode && FParent && FIndex > 0
+               ? TTreeNode(FParent->ChildNodes()[FIndex - 1].get(), FParent, FIndex - 1)
+               : TTreeNode();
+  }
+  TTreeNode first_child() const { return FNode && FNode->HasChildren() ? Child(0) : TTreeNode(); }
+  TTreeNode last_child() const {
+    return FNode && FNode->HasChildren() ? Child(FNode->ChildNodes().size() - 1) : TTreeNode();
+  }
+
+  TTreeAttribute attribute(const char* AName) const {
+    if (!FNode) return {};
+    const std::string_view name(AName);
+    if (const TCompoundSyntaxNode* compound = FNode->AsCompound()) {
+      if (name == "begin_line") return TTreeAttribute(compound->Line());
+      if (name == "begin_col") return TTreeAttribute(compound->Col());
+      if (name == "end_line") return TTreeAttribute(compound->EndLine());
+      if (name == "end_col") return TTreeAttribute(compound->EndCol());
+    } else {
+      if (name == "line") return TTreeAttribute(FNode->Line());
+      if (name == "col") return TTreeAttribute(FNode->Col());
+    }
+    if (const TValuedSyntaxNode* valued = FNode->AsValued(); valued && name == "value")
+      return TTreeAttribute(&valued->Value());
+    for (const TSyntaxAttribute& attribute : FNode->Attributes())
+      if (SameAscii(AttributeNameText(attribute.Name), name)) return TTreeAttribute(&attribute.Value);
+    return {};
+  }
+
+ private:
+  TTreeNode Child(size_t AIndex) const { return {FNode->ChildNodes()[AIndex].get(), FNode, AIndex}; }
+  static TTreeNode Next(const TSyntaxNode* AParent, size_t AFrom, const char* AName) {
+    const TSyntaxNodeList& list = AParent->ChildNodes();
+    for (size_t i = AFrom; i < list.size(); ++i)
+      if (std::strcmp(XmlName(list[i]->Typ()), AName) == 0) return {list[i].get(), AParent, i};
+    return {};
+  }
+
+  const TSyntaxNode* FNode = nullptr;
+  const TSyntaxNode* FParent = nullptr;
+  size_t FIndex = 0;  // among FParent's children
+};
+
+bool IsElement(pugi::xml_node ANode) { return ANode.type() == pugi::node_element; }
+bool IsElement(const TTreeNode&) { return true; }
 
 // Keys of a declaration dictionary, in the order of SectionKeys (keep in sync).
 enum TSectionKey : int {
@@ -77,13 +249,15 @@ constexpr std::array<std::string_view, 9> ChildItemNames = {
 static_assert(std::is_sorted(ChildGroupNames.begin(), ChildGroupNames.end()));
 
 // A key is present when its list holds at least one node.
-using TDict = std::array<TNodeList, skCount>;
+template <class TNode>
+using TDict = std::array<TNodeList<TNode>, skCount>;
 
 // The small XML queries both walks use.
+template <class TNode>
 class TParser {
  public:
   // Steps to the first child element of each name in turn; a null node when a step fails.
-  static pugi::xml_node FindChild(pugi::xml_node ANode,
+  static TNode FindChild(TNode ANode,
                                   std::initializer_list<const char*> AChildNames) {
     for (const char* name : AChildNames) {
       if (!ANode) break;
@@ -93,13 +267,13 @@ class TParser {
   }
 
   // The attribute's value; empty when the node or the attribute is missing.
-  static std::string SetAttribute(pugi::xml_node ANode, const char* AName) {
+  static std::string SetAttribute(TNode ANode, const char* AName) {
     return ANode.attribute(AName).value();
   }
 
   // -1 for a missing attribute; a value that is not a decimal integer is an error.
-  static int32_t SetIntAttribute(pugi::xml_node ANode, const char* AName) {
-    const pugi::xml_attribute attribute = ANode.attribute(AName);
+  static int32_t SetIntAttribute(TNode ANode, const char* AName) {
+    const auto attribute = ANode.attribute(AName);
     if (!attribute) return -1;
     const char* text = attribute.value();
     const char* end = text + std::strlen(text);
@@ -111,7 +285,7 @@ class TParser {
     return value;
   }
 
-  static std::string FindAndSetAttribute(pugi::xml_node ANode,
+  static std::string FindAndSetAttribute(TNode ANode,
                                          std::initializer_list<const char*> AChildNames,
                                          const char* AName) {
     return SetAttribute(FindChild(ANode, AChildNames), AName);
@@ -120,20 +294,20 @@ class TParser {
   // The type a TYPE element names; an unnamed array type as «array of T»
   // (one «array of» per dimension), so that an element access finds T. An
   // open array parameter comes named «array.T», an array of const «array».
-  static std::string TypeText(pugi::xml_node AType) {
+  static std::string TypeText(TNode AType) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
-      if (const pugi::xml_attribute name = AType.attribute("name")) {
+      if (const auto name = AType.attribute("name")) {
         const std::string_view text = name.value();
         if (text == "array") return prefix + "array of const";
         if (text.starts_with("array.")) return prefix + "array of " + std::string(text.substr(6));
         return prefix + std::string(text);
       }
       if (std::string_view(AType.attribute("type").value()) != "array") break;
-      const pugi::xml_node bounds = AType.child("BOUNDS");
+      const TNode bounds = AType.child("BOUNDS");
       int dimensions = 0;
-      for (pugi::xml_node bound : bounds.children())
-        if (bound.type() == pugi::node_element) ++dimensions;
+      for (TNode bound : bounds.children())
+        if (IsElement(bound)) ++dimensions;
       for (int i = 0; i < std::max(dimensions, 1); ++i) prefix += "array of ";
       AType = AType.child("TYPE");
     }
@@ -141,7 +315,7 @@ class TParser {
   }
 
   // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element.
-  static TUnitItem GetConstOrVariable(pugi::xml_node AElement) {
+  static TUnitItem GetConstOrVariable(TNode AElement) {
     TUnitItem item;
     item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
     if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
@@ -157,9 +331,9 @@ class TParser {
 
   // «[X, Y: Integer; S: string]» from a property's PARAMETERS (IDENTIFIER
   // names, each group ended by its TYPE); empty without index parameters.
-  static std::string IndexList(pugi::xml_node AProperty) {
+  static std::string IndexList(TNode AProperty) {
     std::string list, names;
-    for (pugi::xml_node part : AProperty.child("PARAMETERS").children()) {
+    for (TNode part : AProperty.child("PARAMETERS").children()) {
       if (Named(part, "IDENTIFIER")) {
         if (!names.empty()) names += ", ";
         names += SetAttribute(part, "name");
@@ -173,49 +347,49 @@ class TParser {
     if (list.empty()) return list;
     list = "[" + list + "]";
     // «default» alone marks the default property; «default 0» is a stored default.
-    const pugi::xml_node isDefault = AProperty.child("DEFAULT");
+    const TNode isDefault = AProperty.child("DEFAULT");
     if (isDefault && !isDefault.first_child()) list += "; default";
     return list;
   }
 
-  static std::vector<TUnitItem> GetConstOrVariables(const TNodeList& ANodes) {
+  static std::vector<TUnitItem> GetConstOrVariables(const TNodeList<TNode>& ANodes) {
     std::vector<TUnitItem> items;
     items.reserve(ANodes.size());
-    for (pugi::xml_node node : ANodes) items.push_back(GetConstOrVariable(node));
+    for (TNode node : ANodes) items.push_back(GetConstOrVariable(node));
     return items;
   }
 
   // The value names of an enumeration: TYPE/IDENTIFIER/@name, in document order.
-  static std::vector<std::string> GetIdentifiers(pugi::xml_node ANode) {
+  static std::vector<std::string> GetIdentifiers(TNode ANode) {
     std::vector<std::string> identifiers;
-    for (pugi::xml_node t = ANode.child("TYPE"); t; t = t.next_sibling("TYPE"))
-      for (pugi::xml_node id = t.child("IDENTIFIER"); id; id = id.next_sibling("IDENTIFIER"))
-        if (const pugi::xml_attribute name = id.attribute("name")) identifiers.push_back(name.value());
+    for (TNode t = ANode.child("TYPE"); t; t = t.next_sibling("TYPE"))
+      for (TNode id = t.child("IDENTIFIER"); id; id = id.next_sibling("IDENTIFIER"))
+        if (const auto name = id.attribute("name")) identifiers.push_back(name.value());
     return identifiers;
   }
 
   // The names of every element of the USES clauses, sorted ordinally.
-  static std::vector<std::string> GetUses(const TNodeList& AClauses) {
+  static std::vector<std::string> GetUses(const TNodeList<TNode>& AClauses) {
     std::vector<std::string> uses;
-    for (pugi::xml_node clause : AClauses)
-      for (pugi::xml_node used : clause.children())
-        if (used.type() == pugi::node_element) uses.push_back(SetAttribute(used, "name"));
+    for (TNode clause : AClauses)
+      for (TNode used : clause.children())
+        if (IsElement(used)) uses.push_back(SetAttribute(used, "name"));
     std::sort(uses.begin(), uses.end());
     return uses;
   }
 
   // Appends the children of AParent named AName (every child element without a name).
-  static void GetChildXMLNodeList(pugi::xml_node AParent, TNodeList& AList,
+  static void GetChildXMLNodeList(TNode AParent, TNodeList<TNode>& AList,
                                   const char* AName = nullptr) {
-    for (pugi::xml_node child : AParent.children())
-      if (child.type() == pugi::node_element && (!AName || Named(child, AName)))
+    for (TNode child : AParent.children())
+      if (IsElement(child) && (!AName || Named(child, AName)))
         AList.push_back(child);
   }
 
   // Repeated blocks of one visibility read as one: the first block's children,
   // then those of the last block, then of the one before it, down to the second.
-  static TNodeList GetXMLListOneNode(const TNodeList& ABlocks) {
-    TNodeList merged;
+  static TNodeList<TNode> GetXMLListOneNode(const TNodeList<TNode>& ABlocks) {
+    TNodeList<TNode> merged;
     if (ABlocks.empty()) return merged;
     GetChildXMLNodeList(ABlocks[0], merged);
     for (size_t i = ABlocks.size() - 1; i >= 1; --i) GetChildXMLNodeList(ABlocks[i], merged);
@@ -243,20 +417,20 @@ class TParser {
     return -1;
   }
 
-  static bool Named(pugi::xml_node ANode, std::string_view AName) { return ANode.name() == AName; }
+  static bool Named(TNode ANode, std::string_view AName) { return ANode.name() == AName; }
 
   // The fields of a record's variant part, in document order: the CASE's tag FIELD
   // (absent when the tag has no name), then those of each CASESELECTOR, whose last
   // child may be a nested CASE. An explicit stack bounds the walk for any nesting.
-  static void GetVariantFields(pugi::xml_node ACase, TNodeList& AFields) {
-    TNodeList pending{ACase};
+  static void GetVariantFields(TNode ACase, TNodeList<TNode>& AFields) {
+    TNodeList<TNode> pending{ACase};
     while (!pending.empty()) {
-      const pugi::xml_node node = pending.back();
+      const TNode node = pending.back();
       pending.pop_back();
       if (Named(node, "FIELD")) {
         AFields.push_back(node);
       } else if (Named(node, "CASE") || Named(node, "CASESELECTOR")) {
-        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+        for (TNode child = node.last_child(); child; child = child.previous_sibling())
           pending.push_back(child);
       }
     }
@@ -267,15 +441,16 @@ class TParser {
 
 // The dotted text of a «with» expression («Boxes[].Rec», «TBox()», «F().G»);
 // empty for a shape the lookup cannot follow (an operator, a literal).
-std::string ExpressionText(pugi::xml_node ANode, int ADepth = 0) {
+template <class TNode>
+std::string ExpressionText(TNode ANode, int ADepth = 0) {
   if (!ANode || ADepth > MaxModelNesting) return {};
-  const auto child = [](pugi::xml_node AParent, int AIndex) {
-    for (pugi::xml_node c : AParent.children())
-      if (c.type() == pugi::node_element && AIndex-- == 0) return c;
-    return pugi::xml_node();
+  const auto child = [](TNode AParent, int AIndex) {
+    for (TNode c : AParent.children())
+      if (IsElement(c) && AIndex-- == 0) return c;
+    return TNode();
   };
   const std::string_view name = ANode.name();
-  if (name == "IDENTIFIER") return TParser::SetAttribute(ANode, "name");
+  if (name == "IDENTIFIER") return TParser<TNode>::SetAttribute(ANode, "name");
   if (name == "EXPRESSION" || name == "DEREF") {
     // A bare operand only: «with A + B do» names no record.
     if (child(ANode, 1)) return {};
@@ -293,10 +468,10 @@ std::string ExpressionText(pugi::xml_node ANode, int ADepth = 0) {
   if (name == "INDEXED") {
     // The indexes come first, then what they index.
     int indexes = 0;
-    pugi::xml_node indexed;
-    for (pugi::xml_node c : ANode.children()) {
-      if (c.type() != pugi::node_element) continue;
-      if (TParser::Named(c, "EXPRESSION"))
+    TNode indexed;
+    for (TNode c : ANode.children()) {
+      if (!IsElement(c)) continue;
+      if (TParser<TNode>::Named(c, "EXPRESSION"))
         ++indexes;
       else
         indexed = c;
@@ -308,28 +483,30 @@ std::string ExpressionText(pugi::xml_node ANode, int ADepth = 0) {
   return {};
 }
 
-TPoint StartOf(pugi::xml_node ANode) {
-  return {TParser::SetIntAttribute(ANode, "col"), TParser::SetIntAttribute(ANode, "line")};
+template <class TNode>
+TPoint StartOf(TNode ANode) {
+  return {TParser<TNode>::SetIntAttribute(ANode, "col"), TParser<TNode>::SetIntAttribute(ANode, "line")};
 }
 
 // Where a «with» statement (or an exception handler) ends: its compound body's «end», else the end of
 // the last line its statement reaches.
-bool WithEnd(pugi::xml_node AWith, TPoint& AEnd) {
-  const pugi::xml_node body = AWith.last_child();
-  if (!body || TParser::Named(body, "EXPRESSIONS")) return false;
-  if (TParser::Named(body, "STATEMENTS") && body.attribute("end_line")) {
-    AEnd = {TParser::SetIntAttribute(body, "end_col"), TParser::SetIntAttribute(body, "end_line")};
+template <class TNode>
+bool WithEnd(TNode AWith, TPoint& AEnd) {
+  const TNode body = AWith.last_child();
+  if (!body || TParser<TNode>::Named(body, "EXPRESSIONS")) return false;
+  if (TParser<TNode>::Named(body, "STATEMENTS") && body.attribute("end_line")) {
+    AEnd = {TParser<TNode>::SetIntAttribute(body, "end_col"), TParser<TNode>::SetIntAttribute(body, "end_line")};
     return true;
   }
   int32_t last = -1;
-  std::vector<pugi::xml_node> pending{body};
+  std::vector<TNode> pending{body};
   while (!pending.empty()) {
-    const pugi::xml_node node = pending.back();
+    const TNode node = pending.back();
     pending.pop_back();
     for (const char* name : {"line", "end_line"})
-      if (node.attribute(name)) last = std::max(last, TParser::SetIntAttribute(node, name));
-    for (pugi::xml_node child : node.children())
-      if (child.type() == pugi::node_element) pending.push_back(child);
+      if (node.attribute(name)) last = std::max(last, TParser<TNode>::SetIntAttribute(node, name));
+    for (TNode child : node.children())
+      if (IsElement(child)) pending.push_back(child);
   }
   AEnd = {std::numeric_limits<int32_t>::max(), last};
   return last >= 0;
@@ -337,26 +514,27 @@ bool WithEnd(pugi::xml_node AWith, TPoint& AEnd) {
 
 // Every «with» statement and named exception handler of a body, in document order. Expressions and
 // assignments hold none: the walk does not enter them.
-void ReadWiths(TMethod& AMethod, pugi::xml_node ABody) {
-  std::vector<pugi::xml_node> pending{ABody};
+template <class TNode>
+void ReadWiths(TMethod& AMethod, TNode ABody) {
+  std::vector<TNode> pending{ABody};
   while (!pending.empty()) {
-    const pugi::xml_node node = pending.back();
+    const TNode node = pending.back();
     pending.pop_back();
-    if (TParser::Named(node, "WITH")) {
+    if (TParser<TNode>::Named(node, "WITH")) {
       TWithBlock block;
-      for (pugi::xml_node expression : node.child("EXPRESSIONS").children("EXPRESSION"))
+      for (TNode expression : node.child("EXPRESSIONS").children("EXPRESSION"))
         block.FExpressions.push_back(ExpressionText(expression));
       block.FRange.FBegin = StartOf(node);
       if (WithEnd(node, block.FRange.FEnd) && !block.FExpressions.empty()) AMethod.AddWith(std::move(block));
-    } else if (TParser::Named(node, "EXCEPTIONHANDLER") && node.child("VARIABLE")) {
+    } else if (TParser<TNode>::Named(node, "EXCEPTIONHANDLER") && node.child("VARIABLE")) {
       TWithBlock block;
-      block.FLocals.push_back(TParser::GetConstOrVariable(node.child("VARIABLE")));
+      block.FLocals.push_back(TParser<TNode>::GetConstOrVariable(node.child("VARIABLE")));
       block.FRange.FBegin = StartOf(node);
       if (WithEnd(node, block.FRange.FEnd) && !block.FLocals.front().FName.empty())
         AMethod.AddWith(std::move(block));
     }
-    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
-      if (child.type() != pugi::node_element) continue;
+    for (TNode child = node.last_child(); child; child = child.previous_sibling()) {
+      if (!IsElement(child)) continue;
       const std::string_view name = child.name();
       if (name == "EXPRESSION" || name == "EXPRESSIONS" || name == "ASSIGN" || name == "CALL" ||
           name == "IDENTIFIER" || name == "LITERAL")
@@ -366,15 +544,18 @@ void ReadWiths(TMethod& AMethod, pugi::xml_node ABody) {
   }
 }
 
-TParameter ReadParameter(pugi::xml_node AElement) {
-  TUnitItem item = TParser::GetConstOrVariable(AElement);
+template <class TNode>
+TParameter ReadParameter(TNode AElement) {
+  TUnitItem item = TParser<TNode>::GetConstOrVariable(AElement);
   return TParameter{std::move(item.FName), std::move(item.FType),
-                    TParser::SetAttribute(AElement, "kind")};
+                    TParser<TNode>::SetAttribute(AElement, "kind")};
 }
 
+template <class TNode>
 class TXmlUnitLoader {
  public:
-  std::unique_ptr<TUnit> LoadUnit(const pugi::xml_document& ADocument);
+  // The model of a UNIT element (null: none).
+  std::unique_ptr<TUnit> LoadUnit(TNode AUnitElement);
 
  private:
   // Counts the open levels of recursion; throws past MaxModelNesting.
@@ -394,45 +575,47 @@ class TXmlUnitLoader {
     int& FDepth;
   };
 
-  static TDict CreateDict(pugi::xml_node ANameNode, const TNodeList& AContent);
-  static void ParseHeader(TUnit& AUnit, pugi::xml_node ANode);
-  std::unique_ptr<TUnit> LoadFromDict(const TDict& ADict, TUnitType AUnitType);
-  std::unique_ptr<TUnit> LoadFromXMLNode(pugi::xml_node ATypeDecl);
-  void SectionLoadFromDict(const TDict& ADict, TSection ASection, TUnit& AParent);
-  std::unique_ptr<TMethod> LoadMethod(pugi::xml_node AMethod);
-  void LoadLocals(TMethod& AMethod, pugi::xml_node AElement);
+  static TDict<TNode> CreateDict(TNode ANameNode, const TNodeList<TNode>& AContent);
+  static void ParseHeader(TUnit& AUnit, TNode ANode);
+  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType);
+  std::unique_ptr<TUnit> LoadFromXMLNode(TNode ATypeDecl);
+  void SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent);
+  std::unique_ptr<TMethod> LoadMethod(TNode AMethod);
+  void LoadLocals(TMethod& AMethod, TNode AElement);
 
   int FDepth = 0;
 };
 
 // The types, variables and constants a unit part declares, into ADict.
-void ReadPartDeclarations(pugi::xml_node APart, TDict& ADict) {
-  for (pugi::xml_node types = APart.child("TYPESECTION"); types;
+template <class TNode>
+void ReadPartDeclarations(TNode APart, TDict<TNode>& ADict) {
+  for (TNode types = APart.child("TYPESECTION"); types;
        types = types.next_sibling("TYPESECTION"))
-    TParser::GetChildXMLNodeList(types, ADict[skTypes], "TYPEDECL");
-  for (pugi::xml_node vars = APart.child("VARIABLES"); vars; vars = vars.next_sibling("VARIABLES"))
-    TParser::GetChildXMLNodeList(vars, ADict[skVariables], "VARIABLE");
-  for (pugi::xml_node consts = APart.child("CONSTANTS"); consts;
+    TParser<TNode>::GetChildXMLNodeList(types, ADict[skTypes], "TYPEDECL");
+  for (TNode vars = APart.child("VARIABLES"); vars; vars = vars.next_sibling("VARIABLES"))
+    TParser<TNode>::GetChildXMLNodeList(vars, ADict[skVariables], "VARIABLE");
+  for (TNode consts = APart.child("CONSTANTS"); consts;
        consts = consts.next_sibling("CONSTANTS"))
-    TParser::GetChildXMLNodeList(consts, ADict[skConstants], "CONSTANT");
+    TParser<TNode>::GetChildXMLNodeList(consts, ADict[skConstants], "CONSTANT");
   // A unit-level property is read and written like a variable.
-  TParser::GetChildXMLNodeList(APart, ADict[skProperty], "PROPERTY");
+  TParser<TNode>::GetChildXMLNodeList(APart, ADict[skProperty], "PROPERTY");
 }
 
-std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocument) {
-  const pugi::xml_node root = ADocument.child("UNIT");
-  TDict dict;
+template <class TNode>
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnit(TNode AUnitElement) {
+  const TNode root = AUnitElement;
+  TDict<TNode> dict;
   if (root) dict[skName].push_back(root);
-  for (pugi::xml_node part = root.child("INTERFACE"); part; part = part.next_sibling("INTERFACE")) {
+  for (TNode part = root.child("INTERFACE"); part; part = part.next_sibling("INTERFACE")) {
     ReadPartDeclarations(part, dict);
-    TParser::GetChildXMLNodeList(part, dict[skMethod], "METHOD");
+    TParser<TNode>::GetChildXMLNodeList(part, dict[skMethod], "METHOD");
   }
   // The implementation's own types, variables and constants form a private
   // section: the unit's code sees them, a unit that uses it does not.
-  TDict hidden;
-  for (pugi::xml_node part = root.child("IMPLEMENTATION"); part;
+  TDict<TNode> hidden;
+  for (TNode part = root.child("IMPLEMENTATION"); part;
        part = part.next_sibling("IMPLEMENTATION")) {
-    TParser::GetChildXMLNodeList(part, dict[skMethodDescr], "METHOD");
+    TParser<TNode>::GetChildXMLNodeList(part, dict[skMethodDescr], "METHOD");
     ReadPartDeclarations(part, hidden);
   }
 
@@ -441,36 +624,37 @@ std::unique_ptr<TUnit> TXmlUnitLoader::LoadUnit(const pugi::xml_document& ADocum
   SectionLoadFromDict(hidden, scPrivate, *unit);
 
   // Both uses clauses, interface first, then sorted by ordinal comparison.
-  TNodeList clauses;
+  TNodeList<TNode> clauses;
   for (const char* partName : {"INTERFACE", "IMPLEMENTATION"})
-    for (pugi::xml_node part = root.child(partName); part; part = part.next_sibling(partName))
-      TParser::GetChildXMLNodeList(part, clauses, "USES");
-  unit->SetUsesList(TParser::GetUses(clauses));
+    for (TNode part = root.child(partName); part; part = part.next_sibling(partName))
+      TParser<TNode>::GetChildXMLNodeList(part, clauses, "USES");
+  unit->SetUsesList(TParser<TNode>::GetUses(clauses));
   return unit;
 }
 
 // AContent: the children of a type's TYPE element, or of merged visibility blocks.
-TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& AContent) {
-  TDict dict;
+template <class TNode>
+TDict<TNode> TXmlUnitLoader<TNode>::CreateDict(TNode ANameNode, const TNodeList<TNode>& AContent) {
+  TDict<TNode> dict;
   if (ANameNode) dict[skName].push_back(ANameNode);
   // PRIVATE .. PUBLISHED, then strict PRIVATE and PROTECTED, in document order
-  std::array<TNodeList, 6> blocks;
-  for (pugi::xml_node node : AContent) {
-    if (node.type() != pugi::node_element) continue;
-    if (TParser::Named(node, "CASE")) {
-      TParser::GetVariantFields(node, dict[skField]);
+  std::array<TNodeList<TNode>, 6> blocks;
+  for (TNode node : AContent) {
+    if (!IsElement(node)) continue;
+    if (TParser<TNode>::Named(node, "CASE")) {
+      TParser<TNode>::GetVariantFields(node, dict[skField]);
       continue;
     }
     // A class's «const» block and its «class var» block come as bare items.
-    if (TParser::Named(node, "CONSTANT")) {
+    if (TParser<TNode>::Named(node, "CONSTANT")) {
       dict[skConstants].push_back(node);
       continue;
     }
-    if (TParser::Named(node, "FIELD") && node.attribute("class")) {
+    if (TParser<TNode>::Named(node, "FIELD") && node.attribute("class")) {
       dict[skVariables].push_back(node);
       continue;
     }
-    const int key = TParser::SectionKey(node.name());
+    const int key = TParser<TNode>::SectionKey(node.name());
     if (key < 0) continue;
     if (key >= skPrivate && key <= skPublished) {
       const bool strict =
@@ -479,39 +663,40 @@ TDict TXmlUnitLoader::CreateDict(pugi::xml_node ANameNode, const TNodeList& ACon
       continue;
     }
     // A group holds its items (TYPESECTION its TYPEDECLs); any other element is its own item.
-    const int group = TParser::ChildGroup(node.name());
+    const int group = TParser<TNode>::ChildGroup(node.name());
     const std::string_view item = group < 0 ? std::string_view() : ChildItemNames[group];
     if (group < 0 || item == node.name()) {
       dict[key].push_back(node);
     } else {
-      TParser::GetChildXMLNodeList(node, dict[key], std::string(item).c_str());
+      TParser<TNode>::GetChildXMLNodeList(node, dict[key], std::string(item).c_str());
     }
   }
-  for (size_t k = 0; k < 4; ++k) dict[skPrivate + k] = TParser::GetXMLListOneNode(blocks[k]);
-  dict[skStrictPrivate] = TParser::GetXMLListOneNode(blocks[4]);
-  dict[skStrictProtected] = TParser::GetXMLListOneNode(blocks[5]);
+  for (size_t k = 0; k < 4; ++k) dict[skPrivate + k] = TParser<TNode>::GetXMLListOneNode(blocks[k]);
+  dict[skStrictPrivate] = TParser<TNode>::GetXMLListOneNode(blocks[4]);
+  dict[skStrictProtected] = TParser<TNode>::GetXMLListOneNode(blocks[5]);
   return dict;
 }
 
-void TXmlUnitLoader::ParseHeader(TUnit& AUnit, pugi::xml_node ANode) {
-  AUnit.SetName(TParser::SetAttribute(ANode, "name"));
-  std::string kind = TParser::FindAndSetAttribute(ANode, {"TYPE"}, "type");
-  if (kind.empty()) kind = TParser::FindAndSetAttribute(ANode, {"TYPE"}, "name");
-  AUnit.SetIdentifiers(TParser::GetIdentifiers(ANode));
+template <class TNode>
+void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
+  AUnit.SetName(TParser<TNode>::SetAttribute(ANode, "name"));
+  std::string kind = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE"}, "type");
+  if (kind.empty()) kind = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE"}, "name");
+  AUnit.SetIdentifiers(TParser<TNode>::GetIdentifiers(ANode));
 
-  std::string parent = TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name");
+  std::string parent = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name");
   // A named array keeps the type of one index into it: «array[0..1, 0..1] of
   // T» and «array of array of T» keep «array of T».
   if (kind == "array") {
-    parent = TParser::TypeText(ANode.child("TYPE"));
+    parent = TParser<TNode>::TypeText(ANode.child("TYPE"));
     static constexpr std::string_view ArrayOf = "array of ";
     if (parent.starts_with(ArrayOf)) parent.erase(0, ArrayOf.size());
   }
   bool helper = false;
   if (parent.empty()) {
     // «helper(TBaseHelper) for TFoo»: the helped type is the last one.
-    const pugi::xml_node helped = TParser::FindChild(ANode, {"TYPE", "HELPER"}).last_child();
-    parent = TParser::SetAttribute(helped, "name");
+    const TNode helped = TParser<TNode>::FindChild(ANode, {"TYPE", "HELPER"}).last_child();
+    parent = TParser<TNode>::SetAttribute(helped, "name");
     helper = static_cast<bool>(helped);
   }
   if (helper) AUnit.SetUnitType(utClassHelper);
@@ -522,7 +707,8 @@ void TXmlUnitLoader::ParseHeader(TUnit& AUnit, pugi::xml_node ANode) {
   AUnit.SetParent(std::move(parent));
 }
 
-std::unique_ptr<TUnit> TXmlUnitLoader::LoadFromDict(const TDict& ADict, TUnitType AUnitType) {
+template <class TNode>
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType) {
   if (ADict[skName].empty()) return nullptr;
   auto unit = std::make_unique<TUnit>();
   unit->SetUnitType(AUnitType);
@@ -532,94 +718,98 @@ std::unique_ptr<TUnit> TXmlUnitLoader::LoadFromDict(const TDict& ADict, TUnitTyp
   return unit;
 }
 
-std::unique_ptr<TUnit> TXmlUnitLoader::LoadFromXMLNode(pugi::xml_node ATypeDecl) {
+template <class TNode>
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromXMLNode(TNode ATypeDecl) {
   if (!ATypeDecl.first_child()) return nullptr;
   TDepthGuard guard(FDepth);
   // A generic declaration starts with its TYPEPARAMS: the body is the TYPE child.
-  TNodeList content;
-  for (pugi::xml_node child : ATypeDecl.child("TYPE").children()) content.push_back(child);
+  TNodeList<TNode> content;
+  for (TNode child : ATypeDecl.child("TYPE").children()) content.push_back(child);
   return LoadFromDict(CreateDict(ATypeDecl, content), utClass);
 }
 
 // Visibility sections found in the dictionary are appended to AParent first,
 // so a class's sections stand as private, protected, public, published, scNone.
-void TXmlUnitLoader::SectionLoadFromDict(const TDict& ADict, TSection ASection, TUnit& AParent) {
+template <class TNode>
+void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent) {
   TDepthGuard guard(FDepth);
   auto section = std::make_unique<TUnitSection>(ASection);
-  for (pugi::xml_node node : ADict[skTypes])
+  for (TNode node : ADict[skTypes])
     section->AddUnit(LoadFromXMLNode(node));
-  for (pugi::xml_node node : ADict[skMethod]) section->AddMethod(LoadMethod(node));
-  for (pugi::xml_node node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
-  section->SetVariables(TParser::GetConstOrVariables(ADict[skVariables]));
-  section->SetConsts(TParser::GetConstOrVariables(ADict[skConstants]));
-  section->SetProperties(TParser::GetConstOrVariables(ADict[skProperty]));
+  for (TNode node : ADict[skMethod]) section->AddMethod(LoadMethod(node));
+  for (TNode node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
+  section->SetVariables(TParser<TNode>::GetConstOrVariables(ADict[skVariables]));
+  section->SetConsts(TParser<TNode>::GetConstOrVariables(ADict[skConstants]));
+  section->SetProperties(TParser<TNode>::GetConstOrVariables(ADict[skProperty]));
   static constexpr std::pair<int, TSection> kVisibility[] = {
       {skPrivate, scPrivate},     {skProtected, scProtected},         {skPublic, scPublic},
       {skPublished, scPublished}, {skStrictPrivate, scStrictPrivate}, {skStrictProtected, scStrictProtected}};
   for (const auto& [key, visibility] : kVisibility) {
-    const TNodeList& merged = ADict[key];
+    const TNodeList<TNode>& merged = ADict[key];
     if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), visibility, AParent);
   }
-  section->SetFields(TParser::GetConstOrVariables(ADict[skField]));
+  section->SetFields(TParser<TNode>::GetConstOrVariables(ADict[skField]));
   // A section that holds only routine bodies (a unit whose interface declares
   // nothing) stays, so that the caret still finds its current routine.
   if (section->IsEmpty() && section->MethodsDescription().empty()) return;
   AParent.AddSection(std::move(section));
 }
 
-std::unique_ptr<TMethod> TXmlUnitLoader::LoadMethod(pugi::xml_node AMethod) {
+template <class TNode>
+std::unique_ptr<TMethod> TXmlUnitLoader<TNode>::LoadMethod(TNode AMethod) {
   if (!AMethod) return nullptr;
   TDepthGuard guard(FDepth);
   auto method = std::make_unique<TMethod>();
-  if (const pugi::xml_node body = AMethod.child("STATEMENTS")) {
+  if (const TNode body = AMethod.child("STATEMENTS")) {
     TStatements statements;
-    statements.FBegin.Y = TParser::SetIntAttribute(body, "begin_line");
-    statements.FBegin.X = TParser::SetIntAttribute(body, "begin_col");
-    statements.FEnd.Y = TParser::SetIntAttribute(body, "end_line");
-    statements.FEnd.X = TParser::SetIntAttribute(body, "end_col");
+    statements.FBegin.Y = TParser<TNode>::SetIntAttribute(body, "begin_line");
+    statements.FBegin.X = TParser<TNode>::SetIntAttribute(body, "begin_col");
+    statements.FEnd.Y = TParser<TNode>::SetIntAttribute(body, "end_line");
+    statements.FEnd.X = TParser<TNode>::SetIntAttribute(body, "end_col");
     method->SetStatements(statements);
     ReadWiths(*method, body);
   }
   // A generic routine is called by its bare name: «MaxOf<T>» is «MaxOf»;
   // an operator's name («<», «<=») stays as it is.
-  std::string name = TParser::SetAttribute(AMethod, "name");
+  std::string name = TParser<TNode>::SetAttribute(AMethod, "name");
   if (!name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
     name = WithoutTypeParams(name);
   method->SetName(std::move(name));
-  method->SetKind(TParser::SetAttribute(AMethod, "kind"));
+  method->SetKind(TParser<TNode>::SetAttribute(AMethod, "kind"));
   method->SetClass(static_cast<bool>(AMethod.attribute("class")));
-  for (pugi::xml_node parameter : AMethod.child("PARAMETERS").children())
-    if (parameter.type() == pugi::node_element) method->AddParametr(ReadParameter(parameter));
-  method->SetReturnType(TParser::FindAndSetAttribute(AMethod, {"RETURNTYPE", "TYPE"}, "name"));
+  for (TNode parameter : AMethod.child("PARAMETERS").children())
+    if (IsElement(parameter)) method->AddParametr(ReadParameter(parameter));
+  method->SetReturnType(TParser<TNode>::FindAndSetAttribute(AMethod, {"RETURNTYPE", "TYPE"}, "name"));
   LoadLocals(*method, AMethod);
   return method;
 }
 
 // Local constants, variables, types and nested routines, from every group of
 // the routine in document order (a routine may have several var blocks).
-void TXmlUnitLoader::LoadLocals(TMethod& AMethod, pugi::xml_node AElement) {
-  TNodeList consts;
-  TNodeList variables;
-  for (pugi::xml_node node : AElement.children()) {
-    if (node.type() != pugi::node_element) continue;
-    const int group = TParser::ChildGroup(node.name());
+template <class TNode>
+void TXmlUnitLoader<TNode>::LoadLocals(TMethod& AMethod, TNode AElement) {
+  TNodeList<TNode> consts;
+  TNodeList<TNode> variables;
+  for (TNode node : AElement.children()) {
+    if (!IsElement(node)) continue;
+    const int group = TParser<TNode>::ChildGroup(node.name());
     if (group < 0) continue;
     const std::string item(ChildItemNames[group]);
     if (ChildGroupNames[group] == "CONSTANTS") {
-      TParser::GetChildXMLNodeList(node, consts, item.c_str());
+      TParser<TNode>::GetChildXMLNodeList(node, consts, item.c_str());
     } else if (ChildGroupNames[group] == "VARIABLES") {
-      TParser::GetChildXMLNodeList(node, variables, item.c_str());
+      TParser<TNode>::GetChildXMLNodeList(node, variables, item.c_str());
     } else if (ChildGroupNames[group] == "TYPESECTION") {
-      TNodeList decls;
-      TParser::GetChildXMLNodeList(node, decls, item.c_str());
-      for (pugi::xml_node decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl));
+      TNodeList<TNode> decls;
+      TParser<TNode>::GetChildXMLNodeList(node, decls, item.c_str());
+      for (TNode decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl));
     } else if (ChildGroupNames[group] == "METHOD") {
       AMethod.AddMethod(LoadMethod(node));
     }
     // Fields and visibility blocks belong to types, not to routines.
   }
-  AMethod.SetConsts(TParser::GetConstOrVariables(consts));
-  AMethod.SetVariables(TParser::GetConstOrVariables(variables));
+  AMethod.SetConsts(TParser<TNode>::GetConstOrVariables(consts));
+  AMethod.SetVariables(TParser<TNode>::GetConstOrVariables(variables));
 }
 
 // Default flags without attribute whitespace conversion: a tab inside a
@@ -631,8 +821,8 @@ std::unique_ptr<TUnit> LoadDocument(const pugi::xml_document& ADocument,
   if (!AResult)
     throw EUnitLoadError(std::string("Syntax-tree XML: ") + AResult.description() +
                          " at offset " + std::to_string(AResult.offset));
-  TXmlUnitLoader loader;
-  return loader.LoadUnit(ADocument);
+  TXmlUnitLoader<pugi::xml_node> loader;
+  return loader.LoadUnit(ADocument.child("UNIT"));
 }
 
 }  // namespace
@@ -651,6 +841,12 @@ std::unique_ptr<TUnit> TUnit::LoadFromASTXmlInPlace(std::string& AXml) {
   const pugi::xml_parse_result result =
       document.load_buffer_inplace(AXml.data(), AXml.size(), kParseFlags, pugi::encoding_utf8);
   return LoadDocument(document, result);
+}
+
+std::unique_ptr<TUnit> TUnit::LoadFromSyntaxTree(const TSyntaxNode& ARoot) {
+  TXmlUnitLoader<TTreeNode> loader;
+  const TTreeNode root(&ARoot, nullptr, 0);
+  return loader.LoadUnit(TParser<TTreeNode>::Named(root, "UNIT") ? root : TTreeNode());
 }
 
 std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::u16string_view AXml) {

@@ -19,6 +19,7 @@ std::unique_ptr<TSyntaxNode> ParseTextToTree(std::u16string_view AText, std::u16
     Builder.SetIncludeHandler(
         std::make_shared<pascal::TFileIncludeHandler>(std::string(), AOptions.IncludeFolders));
   Builder.OnMessage = AOptions.OnMessage;
+  Builder.SetSkipBracketedValues(AOptions.SkipBracketedValues);
   if (!AOptions.Mode.empty())
     Builder.Lexer().SetMode(AOptions.Mode);
   return Builder.RunTree(AText);

@@ -29,6 +29,10 @@ struct TParseOptions {
   // dialect's mode, where comments do not nest.
   // It decides whether comments nest and whether macros are on.
   std::u16string Mode;
+  // The brackets of array and record values of typed constants and initialised
+  // variables are passed over unread (TpqSimplePasPar::SkipBracketedValues):
+  // for readers of declarations only.
+  bool SkipBracketedValues = false;
   // Indented, one element a line, for people to read; unformatted for programs.
   bool Formatted = true;
 };

@@ -474,6 +474,11 @@ void TpqSimplePasPar::TypedConstantValue() {
     ConstExpr();
     return;
   }
+  if (int Ahead = ptNull; FSkipBracketedValues && ScanBracketedValue(Ahead) && Ahead != ptNull &&
+                          !CConstantExprOps.Contains(static_cast<TptTokenKind>(Ahead))) {
+    SkipBrackets();  // an array or record value, brackets and all
+    return;
+  }
   TptTokenKind Stop = static_cast<TptTokenKind>(ConstantScanStop());
   if (CConstantExprOps.Contains(Stop))
     ConstExpr();

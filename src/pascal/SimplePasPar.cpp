@@ -324,6 +324,7 @@ void TpqSimplePasPar::PrepareTrialParser() {
   if (!AheadParse)
     AheadParse = std::make_unique<TpqSimplePasPar>();
   AheadParse->FTrialMemo = FTrialMemo;
+  AheadParse->FSkipBracketedValues = FSkipBracketedValues;
   AheadParse->FDepth = FDepth;
   AheadParse->FInRound = 0;
   AheadParse->FLexer->InitFrom(*FLexer);
@@ -377,6 +378,58 @@ int TpqSimplePasPar::ConstantScanStop() {
   }
   RememberConstantScan(Passed, Result);
   return Result;
+}
+
+// ConstantScanStop's walk (without its memo: where a scan stops depends only on where
+// it starts) and, beside it, the depth of the value's own brackets, until both are
+// known. A value that fails either way is parsed as usual, so a region read here is
+// never read again by this look-ahead: it is either passed over or remembered by
+// ConstantScanStop, and every token is still read a bounded number of times.
+bool TpqSimplePasPar::ScanBracketedValue(int& AStop) {
+  TTrialMemo& Memo = *FTrialMemo;
+  FLexer->InitAhead();
+  TpqBasePasLex& A = FLexer->AheadLex();
+  if (Memo.Outcomes.contains(MemoKey(static_cast<int>(TTrialKind::tkConstantScan), A.TokenPos())))
+    return false;
+  AStop = -1;
+  int Inner = 0;  // the group ConstantScanStop steps over, when it is in one
+  int Depth = 1;  // the value's own brackets
+  for (;;) {
+    const TptTokenKind Token = A.TokenID();
+    if (AStop < 0) {
+      if (Inner > 0 && CConstantGroupEnd.Contains(Token))
+        Inner = 0;
+      if (Inner == 0 && CConstantScanStop.Contains(Token))
+        AStop = Token;
+      else if (Token == ptRoundOpen)
+        ++Inner;
+      else if (Token == ptRoundClose && Inner > 0)
+        --Inner;
+    }
+    if (Depth > 0) {
+      if (CConstantGroupEnd.Contains(Token))
+        return false;
+      if (Token == ptRoundOpen)
+        ++Depth;
+      else if (Token == ptRoundClose)
+        --Depth;
+    }
+    if (AStop >= 0 && Depth == 0)
+      return true;
+    A.NextNoJunk();
+    ++Memo.ConstantScanTokens;
+  }
+}
+
+void TpqSimplePasPar::SkipBrackets() {
+  int Depth = 0;
+  do {
+    if (TokenID() == ptRoundOpen)
+      ++Depth;
+    else if (TokenID() == ptRoundClose)
+      --Depth;
+    Consume();
+  } while (Depth > 0 && TokenID() != ptNull);
 }
 
 // Gives every token of APassed, the tokens a scan read before it stopped with

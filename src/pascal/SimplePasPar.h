@@ -77,6 +77,13 @@ public:
   TMessageEvent OnMessage;
   bool InterfaceOnly() const { return FInterfaceOnly; }
   void SetInterfaceOnly(bool AValue) { FInterfaceOnly = AValue; }
+  // Typed constants and initialised variables whose value is an array or a
+  // record written in brackets have the brackets passed over, unread, when they
+  // close before any word no bracketed value goes past: a reader of
+  // declarations needs none of the value, and tables of many thousand entries
+  // are most of such a parse. Off by default.
+  bool SkipBracketedValues() const { return FSkipBracketedValues; }
+  void SetSkipBracketedValues(bool AValue) { FSkipBracketedValues = AValue; }
   int LastNoJunkPos() const { return FLastNoJunkPos; }
   int LastNoJunkLen() const { return FLastNoJunkLen; }
   bool UseDefines() const { return FLexer->UseDefines(); }
@@ -509,6 +516,13 @@ protected:
   template <class TTrial>
   int Remembered(TTrialKind AKind, TTrial&& ATrial);
   int ConstantScanStop();
+  // For SkipBracketedValues, a look-ahead from the current "(" that remembers
+  // nothing: true when the value's brackets close before a word no bracketed
+  // value goes past and no remembered scan covers the region (broken or nested
+  // code, which the parse reads as usual); AStop := ConstantScanStop's answer.
+  bool ScanBracketedValue(int& AStop);
+  // From the current "(" past its ")".
+  void SkipBrackets();
   bool StartsExpressionSubrange();
   // True when the current word is followed by ":", "," or "=", so that it names a
   // field, parameter or constant rather than acting as a directive.
@@ -539,6 +553,7 @@ protected:
 
   std::unique_ptr<TpqPasLex> FLexer;
   bool FInterfaceOnly = false;
+  bool FSkipBracketedValues = false;
   int FLastNoJunkPos = 0;
   int FLastNoJunkLen = 0;
   std::unique_ptr<TpqSimplePasPar> AheadParse;

@@ -193,8 +193,20 @@ std::u16string_view LineBreakText(TLineBreak ALineBreak) {
 // ASCII bytes, the bulk of most text, skip the sequence decoder: measured, that
 // saves some 8% of reading and parsing a corpus of Pascal units (pasxml --bench).
 bool IsValidUtf8(std::string_view ABytes) {
+  // ASCII is passed over sixteen bytes at a time: checking byte by byte took
+  // a sixteenth of reading the used units at a cold first completion answer
+  // (callgrind), most of their text being ASCII.
+  constexpr size_t kBlock = 16;
   char32_t code;
   for (size_t i = 0; i < ABytes.size();) {
+    if (i + kBlock <= ABytes.size()) {
+      unsigned char any = 0;
+      for (size_t k = 0; k < kBlock; ++k) any |= static_cast<unsigned char>(ABytes[i + k]);
+      if (any < 0x80) {
+        i += kBlock;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(ABytes[i]) < 0x80) {
       ++i;
       continue;

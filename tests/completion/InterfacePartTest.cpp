@@ -36,7 +36,11 @@ TEST(InterfacePart, CutsAtTheImplementationWordOutsideCommentsStringsAndConditio
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(iw::Utf16ToUtf8(c.Text));
-    EXPECT_EQ(InterfacePart(c.Text), c.Kept ? std::u16string(c.Kept) + tail : std::u16string(c.Text));
+    const std::u16string expected = c.Kept ? std::u16string(c.Kept) + tail : std::u16string(c.Text);
+    EXPECT_EQ(InterfacePart(c.Text), expected);
+    std::u16string inPlace = c.Text;
+    CutToInterfacePart(inPlace);
+    EXPECT_EQ(inPlace, expected);
   }
 }
 

@@ -55,6 +55,11 @@ const DecodeCase kDecodeCases[] = {
     {"Utf16BE", std::string("\xFE\xFF\0a\0\r\0\n", 8), u"a\r\n", TTextEncoding::Utf16BE, true,
      TLineBreak::CRLF},
     {"InvalidUtf8IsCp1252", "caf\xE9", u"caf\u00E9", TTextEncoding::Windows1252, false, TLineBreak::LF},
+    // Past a block of sixteen ASCII bytes, and across a block's edge.
+    {"InvalidAfterLongAsciiIsCp1252", "unit LongAsciiName;\xE9", u"unit LongAsciiName;\u00E9",
+     TTextEncoding::Windows1252, false, TLineBreak::LF},
+    {"Utf8AcrossABlockEdge", "unit LongAsciiN\xE2\x82\xAC;", u"unit LongAsciiN\u20AC;", TTextEncoding::Utf8,
+     false, TLineBreak::LF},
     {"Cp1252Specials", "\x80\x96\x9F", u"\u20AC\u2013\u0178", TTextEncoding::Windows1252, false,
      TLineBreak::LF},
     {"Cp1252Unassigned", "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D",
