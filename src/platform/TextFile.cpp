@@ -4,14 +4,7 @@
 #include "platform/RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace iw {
 namespace {
@@ -152,10 +145,6 @@ std::u16string DecodeCp1252(std::string_view ABytes) {
     out[i] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
   }
   return out;
-}
-
-std::string SystemError(const char* AWhat, const std::string& AFileName) {
-  return std::string(AWhat) + " \"" + AFileName + "\": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -435,32 +424,23 @@ std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
 }
 
 std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes) {
-  std::string reason;
-  const int fd = OpenRegularFileForRead(AFileName, reason);
-  if (fd < 0) throw EFileError("Cannot open file \"" + AFileName + "\": " + reason);
+  TReadFile file;
+  if (!file.Open(AFileName)) throw EFileError("Cannot open file \"" + AFileName + "\": " + file.Reason());
   const auto tooLarge = [&] {
-    ::close(fd);
     return EFileError("Cannot read file \"" + AFileName + "\": it is larger than " + SizeText(AMaxBytes));
   };
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > AMaxBytes) throw tooLarge();
+  if (file.Size() > AMaxBytes) throw tooLarge();
   std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  bytes.reserve(static_cast<size_t>(file.Size()));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const int64_t n = file.Read(buffer, sizeof buffer);
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string message = SystemError("Cannot read file", AFileName);
-      ::close(fd);
-      throw EFileError(message);
-    }
+    if (n < 0) throw EFileError("Cannot read file \"" + AFileName + "\": " + file.Reason());
     // A file that grows while read (or a system file whose size says nothing) is cut at the bound.
     if (bytes.size() + static_cast<size_t>(n) > AMaxBytes) throw tooLarge();
     bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 

@@ -97,7 +97,8 @@ std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become 
 // in a crash costs nothing (a cache that checks what it reads) skips that wait.
 // ReadFileBytes reads regular files only: a pipe, device, socket or folder (or a
 // link to one) is refused at once, never waited on, and so is a file longer than
-// AMaxBytes.
+// AMaxBytes or a kernel file that would hold the read until data comes
+// (RegularFile.h).
 constexpr uint64_t NoSizeLimit = UINT64_MAX;
 std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes = NoSizeLimit);
 // "64 MiB", "4 KiB", "100 bytes".

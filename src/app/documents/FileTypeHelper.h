@@ -61,8 +61,9 @@ TFileType GetFileType(const QString& AFileName);
 // case) as a whole entry of its extensions.
 bool IsStylerExtension(std::u16string_view AExtension);
 // The file exists and is text as far as its first 4 KB tell: no NUL byte, unless
-// it begins with a UTF-16 byte-order mark. AProblem, when given, receives why a
-// file could not be opened or read (empty when its head was read).
+// it begins with a UTF-16 byte-order mark. The head is read no further than the
+// size the file had when opened. AProblem, when given, receives why a file could
+// not be opened or read (empty when its head was read).
 bool IsTextFileHead(const QString& AFileName, QString* AProblem = nullptr);
 // What the name alone tells of GetFileType(AFileName) == ftScript: true or false
 // when the table or the stylers decide, nothing when only the file's head can.
