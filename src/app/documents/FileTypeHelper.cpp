@@ -141,16 +141,11 @@ bool IsTextFileHead(const QString& AFileName, QString* AProblem) {
   if (!file.Open(QFile::encodeName(AFileName).toStdString())) return fail();
   // No further than the size the file had when opened, as search in files
   // reads: a kernel file whose size says 0 (the system log) is not read here.
-  // As much as the hex view's first screens show; a text file holds no NUL byte,
-  // but for the zero halves of UTF-16, which the editor reads after its mark.
-  constexpr size_t HeadSize = 4096;
-  char bytes[HeadSize];
-  const int64_t got = file.ReadUpTo(bytes, static_cast<size_t>(std::min<uint64_t>(file.Size(), HeadSize)));
+  char head[TextHeadBytes];
+  const int64_t got =
+      file.ReadUpTo(head, static_cast<size_t>(std::min<uint64_t>(file.Size(), TextHeadBytes)));
   if (got < 0) return fail();
-  const std::string_view head(bytes, static_cast<size_t>(got));
-  const bool utf16 = (head.starts_with("\xFF\xFE") && !head.starts_with(std::string_view("\xFF\xFE\0\0", 4))) ||
-                     head.starts_with("\xFE\xFF");
-  return utf16 || head.find('\0') == std::string_view::npos;
+  return IsTextHead(std::string_view(head, static_cast<size_t>(got)));
 }
 
 std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string& ALineBreak) {
