@@ -769,83 +769,132 @@ void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const
   if (scan.Readable && scan.Count > 0) AOut.Files.emplace_back(AEntry.Name, std::move(scan));
 }
 
+// What the walk and its readers share. A reader the walk has stopped waiting
+// for (held up in a read that does not return) keeps it alive, with its own
+// copy of the options, until that read returns and it sees the cancel.
+struct TSearchShared {
+  TSearchShared(const TSearchOptions& AOptions, TSearchProbe* AProbe, size_t AReaders)
+      : Options(AOptions), Probe(AProbe), Found(AReaders), Finished(AReaders, false) {}
+  const TSearchOptions Options;
+  TSearchProbe* const Probe;
+  // The readers' cancel: the caller's, passed on by the walk, which alone may
+  // look at the caller's flag (it may be gone once the walk has returned).
+  std::atomic<bool> Cancel{false};
+  std::mutex Lock;
+  std::condition_variable Ready;  // entries wait, or the walk is over
+  std::condition_variable Room;   // a reader took a batch
+  std::condition_variable Ended;  // a reader has finished
+  std::deque<TWalkEntry> Queue;
+  bool Walked = false;
+  std::vector<TWorkerFound> Found;  // one per reader
+  std::vector<bool> Finished;
+};
+
+void ReadEntries(const std::shared_ptr<TSearchShared>& AShared, size_t AIndex) {
+  pthread_setname_np(pthread_self(), "search reader");
+  TSearchShared& shared = *AShared;
+  std::vector<TWalkEntry> batch;
+  while (!shared.Cancel) {
+    batch.clear();
+    {
+      std::unique_lock guard(shared.Lock);
+      shared.Ready.wait(guard, [&] { return !shared.Queue.empty() || shared.Walked; });
+      if (shared.Queue.empty()) break;
+      while (!shared.Queue.empty() && batch.size() < 16) {
+        batch.push_back(std::move(shared.Queue.front()));
+        shared.Queue.pop_front();
+      }
+    }
+    shared.Room.notify_one();
+    for (const TWalkEntry& entry : batch) {
+      if (shared.Cancel) break;
+      if (shared.Probe && shared.Probe->OnRead) shared.Probe->OnRead(entry);
+      SearchEntry(shared.Options, entry, &shared.Cancel, shared.Found[AIndex]);
+    }
+  }
+  {
+    const std::lock_guard guard(shared.Lock);
+    shared.Finished[AIndex] = true;
+  }
+  shared.Ended.notify_all();
+}
+
+// Waits for every reader to finish; once the caller cancels, for at most
+// SearchReaderGraceMs more. False when a reader is still held up then.
+bool WaitForReaders(TSearchShared& AShared, const std::atomic<bool>* ACancel) {
+  using TClock = std::chrono::steady_clock;
+  std::optional<TClock::time_point> giveUp;
+  std::unique_lock guard(AShared.Lock);
+  while (std::find(AShared.Finished.begin(), AShared.Finished.end(), false) != AShared.Finished.end()) {
+    // Nothing signals the caller's cancel: it is looked at every few milliseconds.
+    AShared.Ended.wait_for(guard, std::chrono::milliseconds(10));
+    if (Cancelled(ACancel)) AShared.Cancel = true;
+    if (!AShared.Cancel) continue;
+    if (!giveUp) giveUp = TClock::now() + std::chrono::milliseconds(SearchReaderGraceMs);
+    if (TClock::now() >= *giveUp) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
                   const std::function<void(const TWalkEntry&)>& AOnEntry, TSearchProbe* AProbe) {
   QString root = AOptions.DirName;
   if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
-  // Entries wait here for the helpers, handed over a batch at a time; while
-  // SearchQueueBound of them wait, the walk waits for room.
-  std::mutex lock;
-  std::condition_variable ready;
-  std::condition_variable room;
-  std::deque<TWalkEntry> queue;
-  bool walked = false;
-  const int helpers = std::clamp(QThread::idealThreadCount(), 1, 8);
-  std::vector<TWorkerFound> found(static_cast<size_t>(helpers));
+  // Entries wait in the shared queue for the readers, handed over a batch at a
+  // time; while SearchQueueBound of them wait, the walk waits for room.
+  const size_t readers = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, 8));
+  const auto shared = std::make_shared<TSearchShared>(AOptions, AProbe, readers);
   std::vector<std::thread> threads;
-  for (TWorkerFound& out : found) {
-    threads.emplace_back([&, out = &out] {
-      pthread_setname_np(pthread_self(), "search reader");
-      std::vector<TWalkEntry> batch;
-      while (true) {
-        batch.clear();
-        {
-          std::unique_lock guard(lock);
-          ready.wait(guard, [&] { return !queue.empty() || walked; });
-          if (queue.empty()) return;
-          while (!queue.empty() && batch.size() < 16) {
-            batch.push_back(std::move(queue.front()));
-            queue.pop_front();
-          }
-        }
-        room.notify_one();
-        for (const TWalkEntry& entry : batch) {
-          if (Cancelled(ACancel)) return;
-          if (AProbe && AProbe->OnRead) AProbe->OnRead(entry);
-          SearchEntry(AOptions, entry, ACancel, *out);
-        }
-      }
-    });
-  }
+  for (size_t i = 0; i < readers; ++i) threads.emplace_back(ReadEntries, shared, i);
+  const auto cancelled = [&] {
+    if (Cancelled(ACancel)) shared->Cancel = true;
+    return shared->Cancel.load();
+  };
   QString error;
-  // Handed over in batches, so that the helpers are woken once a batch.
+  // Handed over in batches, so that the readers are woken once a batch.
   std::vector<TWalkEntry> batch;
   const auto handOver = [&] {
     {
-      std::unique_lock guard(lock);
-      if (queue.size() + batch.size() > SearchQueueBound) {
+      std::unique_lock guard(shared->Lock);
+      if (shared->Queue.size() + batch.size() > SearchQueueBound) {
         if (AProbe) ++AProbe->WalkWaits;
-        // Nothing signals a cancel: the wait looks at it every few milliseconds.
-        while (queue.size() + batch.size() > SearchQueueBound && !Cancelled(ACancel)) {
-          room.wait_for(guard, std::chrono::milliseconds(10));
+        while (shared->Queue.size() + batch.size() > SearchQueueBound && !cancelled()) {
+          shared->Room.wait_for(guard, std::chrono::milliseconds(10));
         }
       }
-      if (!Cancelled(ACancel)) {
-        for (TWalkEntry& entry : batch) queue.push_back(std::move(entry));
-        if (AProbe && queue.size() > AProbe->MostQueued) AProbe->MostQueued = queue.size();
+      if (!cancelled()) {
+        for (TWalkEntry& entry : batch) shared->Queue.push_back(std::move(entry));
+        if (AProbe && shared->Queue.size() > AProbe->MostQueued) AProbe->MostQueued = shared->Queue.size();
       }
     }
     batch.clear();
-    ready.notify_one();
+    shared->Ready.notify_one();
   };
   const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
     if (AOnEntry) AOnEntry(AEntry);
     batch.push_back(AEntry);
-    if (batch.size() >= 16) handOver();
+    if (batch.size() >= 16 || cancelled()) handOver();
   }, error);
   handOver();
   {
-    const std::lock_guard guard(lock);
-    walked = true;
+    const std::lock_guard guard(shared->Lock);
+    shared->Walked = true;
   }
-  ready.notify_all();
+  shared->Ready.notify_all();
+  if (!WaitForReaders(*shared, ACancel)) {
+    // A reader held up in a read that does not return is left to end on its
+    // own: a cancelled search, and the program's exit, never wait on it.
+    for (std::thread& thread : threads) thread.detach();
+    return;
+  }
   for (std::thread& thread : threads) thread.join();
   if (!read) {
     AFound.Error = error;
     return;
   }
+  std::vector<TWorkerFound>& found = shared->Found;
   std::vector<std::pair<QString, TFileScan>> files;
   for (TWorkerFound& out : found) {
     for (auto& file : out.Files) files.push_back(std::move(file));

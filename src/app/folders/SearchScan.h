@@ -134,10 +134,16 @@ struct TSearchProbe {
   std::atomic<int> WalkWaits{0};      // times the walk waited for room
 };
 
+// How long a cancelled search waits for a reader still in a read: one held up
+// longer (a file system that does not answer) is left to end on its own.
+constexpr int SearchReaderGraceMs = 500;
+
 // Searches the folder of AOptions (prepared) for its search string: the calling
 // thread walks the folders while helper threads read and match the files. Ends
-// soon after ACancel becomes true (AFound is then partial). AOnEntry (tests) is
-// called on the walking thread with every entry met, before it is searched.
+// soon after ACancel becomes true (AFound is then partial), at the latest
+// SearchReaderGraceMs after the walk has seen it, whatever a reader waits on.
+// AOnEntry (tests) is called on the walking thread with every entry met, before
+// it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
                   const std::function<void(const TWalkEntry&)>& AOnEntry = {}, TSearchProbe* AProbe = nullptr);
 

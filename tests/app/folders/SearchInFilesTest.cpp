@@ -582,6 +582,32 @@ TEST(SearchFolderTest, AFileWhoseReadsWouldWaitIsListedWithTheReason) {
                                         "log.pas: the file cannot be read: " + reason}));
 }
 
+// A reader held up in a read that never returns (a file system that does not
+// answer): a cancel still ends the search within the grace period, and the
+// reader is left to end on its own once its read returns.
+TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
+  TFolderFixture files;
+  for (int i = 0; i < 50; ++i) files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
+  const QString held = files.File(QStringLiteral("held.pas"), "key\n");
+  TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold);
+  std::atomic<bool> cancel{false}, returned{false};
+  std::chrono::steady_clock::time_point cancelled;
+  std::thread canceller([&] {
+    while (seam.Holding() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancelled = std::chrono::steady_clock::now();
+    cancel = true;
+    // A search that waits for the reader would wait for good: let go at last.
+    for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    seam.Release();
+  });
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), &cancel, found);
+  const auto took = std::chrono::steady_clock::now() - cancelled;
+  returned = true;
+  canceller.join();
+  EXPECT_LT(took, std::chrono::milliseconds(SearchReaderGraceMs + 1500));
+}
+
 // More entries not searched than are listed: every run lists the same ones, the
 // first in name order, and counts them all.
 TEST(SearchFolderTest, TheSameEntriesNotSearchedAreListedEveryRun) {
