@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
+
 #include <unistd.h>
 
 namespace iw {
@@ -40,13 +43,30 @@ QByteArray ReadRegularFile(const QString& AFileName, qint64 AMaxBytes) {
     return fail("Cannot read file", QStringLiteral("it is larger than ") +
                                         QString::fromStdString(SizeText(static_cast<uint64_t>(AMaxBytes))));
   };
-  QFile file;
-  QString reason;
-  if (!OpenRegularFile(AFileName, file, reason)) throw fail("Cannot open file", reason);
-  if (file.size() > AMaxBytes) throw tooLarge();
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw fail("Cannot read file", file.errorString());
-  if (bytes.size() > AMaxBytes) throw tooLarge();  // it grew while read
+  TReadFile file;
+  if (!file.Open(QFile::encodeName(AFileName).toStdString()))
+    throw fail("Cannot open file", QString::fromLocal8Bit(file.Reason()));
+  if (file.Size() > static_cast<uint64_t>(AMaxBytes)) throw tooLarge();
+  // Room for one byte past the size, so that the read that finds the end needs
+  // no larger buffer; a file whose size says nothing (a kernel file) or that
+  // grows while read takes more, up to one byte past the bound, which tells
+  // that the file is larger.
+  const qint64 most = AMaxBytes < std::numeric_limits<qint64>::max() ? AMaxBytes + 1 : AMaxBytes;
+  QByteArray bytes;
+  bytes.resize(static_cast<qsizetype>(std::min<qint64>(static_cast<qint64>(file.Size()) + 1, most)));
+  qsizetype used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used > AMaxBytes) throw tooLarge();
+      bytes.resize(static_cast<qsizetype>(std::min<qint64>(std::max<qint64>(2 * used, 65536), most)));
+    }
+    const int64_t n = file.Read(bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+    if (n < 0) throw fail("Cannot read file", QString::fromLocal8Bit(file.Reason()));
+    if (n == 0) break;
+    used += static_cast<qsizetype>(n);
+  }
+  if (used > AMaxBytes) throw tooLarge();
+  bytes.resize(used);
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 // Reading a file the user named through Qt without ever waiting on it: the Qt
-// forms of OpenRegularFileForRead (RegularFile.h). A pipe, device, socket or
-// folder under the name, or a link to one, is refused with the reason.
+// forms of OpenRegularFileForRead and TReadFile (RegularFile.h). A pipe, device,
+// socket or folder under the name, or a link to one, is refused with the reason,
+// and a kernel file that would hold a read until data comes answers at once.
 #pragma once
 
 #include <QByteArray>
@@ -21,8 +22,9 @@ bool OpenRegularFile(const QString& AFileName, QFile& AFile, QString& AReason);
 // pipe)", "No such file or directory"), or empty when it can. Never waits.
 QString RegularFileProblem(const QString& AFileName);
 
-// The whole file. Throws EFileError naming the file and the reason, also when it
-// holds more than AMaxBytes.
+// The whole file, read to its end (also a kernel file whose size says 0). Throws
+// EFileError naming the file and the reason, also when it holds more than
+// AMaxBytes or when reading it would wait (WouldWaitReason).
 QByteArray ReadRegularFile(const QString& AFileName,
                            qint64 AMaxBytes = std::numeric_limits<qint64>::max());
 

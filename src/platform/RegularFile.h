@@ -1,19 +1,69 @@
-// Opening a file the user named, for reading, without ever waiting on it.
+// Opening and reading a file the user named, without ever waiting on it.
 //
 // A name in a folder may be a FIFO, a device or a socket, or a link to one. A
 // plain open of a FIFO waits for a writer for good, and a read of /dev/zero never
 // ends. So the file is opened with O_NONBLOCK (a FIFO opens at once), and the
 // open descriptor itself is asked what it is (fstat: the link's target, with no
 // gap between the test and the use); anything but a regular file is closed again.
+//
+// O_NONBLOCK stays on for the reads: a regular file on a disk reads as it would
+// without it, while a kernel file that hands out data only as it comes (the
+// system log /proc/kmsg, a trace pipe) answers at once with EAGAIN instead of
+// holding the reader until something happens, which may be never. Such an
+// answer is an error with its own reason (WouldWaitReason), not an end of file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include <sys/types.h>
 
 namespace iw {
 
-// The descriptor of AFileName opened read-only (blocking mode back on, close on
-// exec), or -1 with AReason saying why: the system's text ("No such file or
+// The descriptor of AFileName opened read-only (O_NONBLOCK kept, close on exec),
+// or -1 with AReason saying why: the system's text ("No such file or
 // directory"), or "it is not a regular file (a pipe)" and the like.
 int OpenRegularFileForRead(const std::string& AFileName, std::string& AReason);
+
+// The reason given for a read that would have to wait for data.
+inline constexpr const char* WouldWaitReason = "reading it would wait for data that may never come";
+
+// One read of up to ACount bytes from a descriptor OpenRegularFileForRead gave,
+// repeated when a signal cuts it short: the count read (0 at the end), or -1
+// with AReason (WouldWaitReason for EAGAIN, else the system's text).
+int64_t ReadFromRegularFile(int AFd, char* AData, size_t ACount, std::string& AReason);
+
+// A regular file open for reading, closed with the object.
+class TReadFile {
+ public:
+  TReadFile() = default;
+  ~TReadFile();
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  // False, with Reason() saying why, when AFileName is no regular file or cannot be opened.
+  bool Open(const std::string& AFileName);
+  // The size the file had when it was opened (0 for many kernel files, whatever they hold).
+  uint64_t Size() const { return FSize; }
+  // One read (see ReadFromRegularFile); -1: Reason() says why.
+  int64_t Read(char* AData, size_t ACount);
+  // Reads until ACount bytes are in or the file ends: the count read, or -1.
+  int64_t ReadUpTo(char* AData, size_t ACount);
+  // Back to the first byte; false with Reason() when the system refuses.
+  bool Rewind();
+  const std::string& Reason() const { return FReason; }
+
+ private:
+  int FFd = -1;
+  uint64_t FSize = 0;
+  std::string FReason;
+};
+
+// Tests only: stands in for the system's read in ReadFromRegularFile, so that a
+// test can make a regular file answer as a kernel file does (EAGAIN) or hold a
+// reader up. Null puts the system's read back.
+using TReadCall = ssize_t (*)(int AFd, void* AData, size_t ACount);
+void SetReadCallForTests(TReadCall ACall);
 
 }  // namespace iw

@@ -4,14 +4,11 @@
 #include "platform/RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace iw {
 namespace {
@@ -86,15 +83,14 @@ char32_t Utf32Unit(std::string_view ABytes, size_t APos, bool ABigEndian) {
 
 // An odd last byte is no code unit: it goes to AOddByte.
 std::u16string DecodeUtf16(std::string_view ABytes, bool ABigEndian, std::string& AOddByte) {
-  std::u16string out;
-  out.reserve(ABytes.size() / 2);
-  size_t i = 0;
-  for (; i + 1 < ABytes.size(); i += 2) {
-    const auto lo = static_cast<unsigned char>(ABytes[i + (ABigEndian ? 1 : 0)]);
-    const auto hi = static_cast<unsigned char>(ABytes[i + (ABigEndian ? 0 : 1)]);
-    out.push_back(static_cast<char16_t>(lo | (hi << 8)));
+  std::u16string out(ABytes.size() / 2, u'\0');
+  const auto* from = reinterpret_cast<const unsigned char*>(ABytes.data());
+  const size_t loAt = ABigEndian ? 1 : 0;
+  for (char16_t& unit : out) {
+    unit = static_cast<char16_t>(from[loAt] | (from[1 - loAt] << 8));
+    from += 2;
   }
-  AOddByte = std::string(ABytes.substr(i));
+  AOddByte = std::string(ABytes.substr(2 * out.size()));
   return out;
 }
 
@@ -117,45 +113,114 @@ std::u16string DecodeUtf32(std::string_view ABytes, bool ABigEndian, std::string
   return out;
 }
 
+bool IsControl(char32_t ACode) {
+  return (ACode < 0x20 && ACode != u'\t' && ACode != u'\n' && ACode != u'\f' && ACode != u'\r') ||
+         (ACode >= 0x7F && ACode < 0xA0);
+}
+
+// What a block read as UTF-16 in one byte order looks like.
+struct TUtf16Counts {
+  size_t Units = 0;
+  size_t ZeroHigh = 0;  // characters below U+0100: Latin letters, digits, blanks, line breaks
+  size_t ZeroLow = 0;   // others whose low byte is zero (U+3000, U+4E00, U+0400)
+  size_t Controls = 0;  // control characters other than tab, line and page breaks
+  bool LastZeroHigh = false;
+  bool Valid = true;  // no NUL, no U+FFFE or U+FFFF, surrogates in pairs
+};
+
+TUtf16Counts CountUtf16(std::string_view ABlock, bool ABigEndian) {
+  TUtf16Counts counts;
+  counts.Units = ABlock.size() / 2;
+  const auto unit = [&](size_t AIndex) {
+    const auto first = static_cast<unsigned char>(ABlock[2 * AIndex]);
+    const auto second = static_cast<unsigned char>(ABlock[2 * AIndex + 1]);
+    return static_cast<char16_t>(ABigEndian ? (first << 8 | second) : (second << 8 | first));
+  };
+  for (size_t k = 0; k < counts.Units; ++k) {
+    const char16_t u = unit(k);
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    const bool low = u >= 0xDC00 && u <= 0xDFFF;
+    if (u == 0 || u == 0xFFFE || u == 0xFFFF || low) {
+      counts.Valid = false;
+      return counts;
+    }
+    if (high) {
+      if (k + 1 == counts.Units) break;  // its pair lies past the block
+      const char16_t next = unit(++k);
+      if (next < 0xDC00 || next > 0xDFFF) {
+        counts.Valid = false;
+        return counts;
+      }
+      counts.LastZeroHigh = false;
+      continue;
+    }
+    counts.LastZeroHigh = (u >> 8) == 0;
+    counts.ZeroHigh += counts.LastZeroHigh;
+    counts.ZeroLow += !counts.LastZeroHigh && (u & 0xFF) == 0;
+    counts.Controls += IsControl(u);
+  }
+  return counts;
+}
+
 // Without a mark, UTF-16 text shows in its zero bytes: the high bytes of the
-// first 256 characters (Latin letters, digits, blanks, line breaks). Over a
-// leading block of up to 1 KiB (two characters at least), zero bytes stand at
-// one of the two positions of a character only, and in a quarter of the
-// characters at least; text in any other encoding holds no zero byte. A block
-// of fewer than 16 characters tells too little: there half of the characters
-// must show a zero byte, and not the last one alone ("hello" and a NUL is a
-// UTF-8 text). Returns whether the bytes are such UTF-16 text, and which byte
-// order.
-bool Utf16WithoutMark(std::string_view ABytes, bool& ABigEndian) {
-  const size_t block = std::min<size_t>(ABytes.size(), 1024) & ~size_t{1};
-  if (block < 4) return false;
-  size_t firstZero = 0, secondZero = 0;
-  for (size_t i = 0; i < block; i += 2) {
-    firstZero += ABytes[i] == 0;
-    secondZero += ABytes[i + 1] == 0;
+// first 256 characters (Latin letters, digits, blanks, line breaks). Text in
+// one byte order has them at one position of its characters, in one character
+// of 32 at least, and at most half as many at the other position, where only
+// characters such as U+3000, U+4E00 or U+0100 put one; it holds no NUL
+// character, its surrogates stand in pairs and control characters are rare.
+// Binary data fails on its NUL pairs, on zeros as rare as in random bytes or
+// spread over both positions, or on its control codes; 8-bit text without a
+// zero byte never gets this far. A block of fewer than 16 characters tells too
+// little: there half of the characters must show a zero byte, all at the same
+// position, and not the last one alone ("hello" and a NUL is a UTF-8 text).
+bool Utf16WithoutMark(std::string_view AHead, bool& ABigEndian) {
+  const std::string_view block = AHead.substr(0, AHead.size() & ~size_t{1});
+  if (block.size() < 4 || block.find('\0') == std::string_view::npos) return false;
+  for (const bool big : {false, true}) {
+    const TUtf16Counts c = CountUtf16(block, big);
+    if (!c.Valid || c.ZeroHigh == 0) continue;
+    const bool text = c.Units < 16 ? c.ZeroLow == 0 && c.Controls == 0 && 2 * c.ZeroHigh >= c.Units &&
+                                         !(c.ZeroHigh == 1 && c.LastZeroHigh)
+                                   : 32 * c.ZeroHigh >= c.Units && c.ZeroHigh >= 2 * c.ZeroLow &&
+                                         32 * c.Controls <= c.Units;
+    if (text) {
+      ABigEndian = big;
+      return true;
+    }
   }
-  const size_t units = block / 2;
-  const size_t zeros = firstZero + secondZero;
-  ABigEndian = firstZero > 0;
-  if ((firstZero == 0) == (secondZero == 0)) return false;
-  if (units < 16) {
-    const bool lastOnly = zeros == 1 && (ABytes[block - 2] == 0 || ABytes[block - 1] == 0);
-    return 2 * zeros >= units && !lastOnly;
+  return false;
+}
+
+// Without a mark, UTF-32 shows in its units: every one a character other than
+// NUL (so a zero byte in each, and never a unit of 8-bit text without one),
+// control characters rare, two units at least. Whether the rest of the file
+// holds only characters is the caller's to check.
+bool Utf32WithoutMark(std::string_view AHead, bool& ABigEndian) {
+  const size_t units = AHead.size() / 4;
+  if (units < 2) return false;
+  for (const bool big : {false, true}) {
+    size_t controls = 0;
+    bool valid = true;
+    for (size_t i = 0; valid && i < units; ++i) {
+      const char32_t code = Utf32Unit(AHead, 4 * i, big);
+      valid = code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+      controls += IsControl(code);
+    }
+    if (valid && (units < 16 ? controls == 0 : 32 * controls <= units)) {
+      ABigEndian = big;
+      return true;
+    }
   }
-  return 4 * zeros >= units;
+  return false;
 }
 
 std::u16string DecodeCp1252(std::string_view ABytes) {
   std::u16string out(ABytes.size(), u'\0');
   for (size_t i = 0; i < ABytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(ABytes[i]);
-    out[i] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+    out[i] = Cp1252Char(b);
   }
   return out;
-}
-
-std::string SystemError(const char* AWhat, const std::string& AFileName) {
-  return std::string(AWhat) + " \"" + AFileName + "\": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -190,50 +255,47 @@ std::u16string_view LineBreakText(TLineBreak ALineBreak) {
   return u"\n";
 }
 
-// ASCII bytes, the bulk of most text, skip the sequence decoder: measured, that
-// saves some 8% of reading and parsing a corpus of Pascal units (pasxml --bench).
+bool IsWideEncoding(TTextEncoding AEncoding) {
+  return AEncoding != TTextEncoding::Utf8 && AEncoding != TTextEncoding::Windows1252;
+}
+
+size_t FirstNonAscii(std::string_view ABytes, size_t AFrom) {
+  const char* data = ABytes.data();
+  const size_t size = ABytes.size();
+  size_t i = AFrom;
+#ifdef __SSE2__
+  for (; i + 16 <= size; i += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+    if (high) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  }
+#endif
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) >= 0x80) return i;
+  }
+  return size;
+}
+
+char16_t Cp1252Char(unsigned char AByte) {
+  return (AByte >= 0x80 && AByte < 0xA0) ? kCp1252High[AByte - 0x80] : char16_t(AByte);
+}
+
+// Runs of ASCII, the bulk of most text, skip the sequence decoder sixteen bytes
+// at a time: measured, skipping them byte by byte already saved some 8% of
+// reading and parsing a corpus of Pascal units (pasxml --bench).
 bool IsValidUtf8(std::string_view ABytes) {
-  // ASCII is passed over sixteen bytes at a time: checking byte by byte took
-  // a sixteenth of reading the used units at a cold first completion answer
-  // (callgrind), most of their text being ASCII.
-  constexpr size_t kBlock = 16;
   char32_t code;
-  for (size_t i = 0; i < ABytes.size();) {
-    if (i + kBlock <= ABytes.size()) {
-      unsigned char any = 0;
-      for (size_t k = 0; k < kBlock; ++k) any |= static_cast<unsigned char>(ABytes[i + k]);
-      if (any < 0x80) {
-        i += kBlock;
-        continue;
-      }
-    }
-    if (static_cast<unsigned char>(ABytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  for (size_t i = FirstNonAscii(ABytes, 0); i < ABytes.size(); i = FirstNonAscii(ABytes, i)) {
     const size_t len = Utf8SequenceLength(ABytes, i, code);
     if (len == 0) return false;
     i += len;
   }
   return true;
 }
-
-namespace {
-
-// Whether every byte is below 0x80, looked at a block at a time (a loop the
-// compiler vectorises) so that a text with a letter beyond ASCII early on
-// stops early.
-bool IsAscii(std::string_view ABytes) {
-  constexpr size_t kBlock = 256;
-  for (size_t at = 0; at < ABytes.size(); at += kBlock) {
-    unsigned char any = 0;
-    for (const char c : ABytes.substr(at, kBlock)) any |= static_cast<unsigned char>(c);
-    if (any >= 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 // Written through a pointer into a string sized for the most units there can
 // be (one per byte: no sequence gives more units than it has bytes) and cut
@@ -243,7 +305,7 @@ bool IsAscii(std::string_view ABytes) {
 // cheaper per character than the general loop.
 std::u16string Utf8ToUtf16(std::string_view AUtf8) {
   std::u16string out(AUtf8.size(), u'\0');
-  if (IsAscii(AUtf8)) {
+  if (FirstNonAscii(AUtf8, 0) == AUtf8.size()) {
     for (size_t i = 0; i < AUtf8.size(); ++i) out[i] = static_cast<unsigned char>(AUtf8[i]);
     return out;
   }
@@ -333,33 +395,67 @@ std::vector<std::u16string> SplitLines(std::u16string_view AText) {
   return lines;
 }
 
-TTextFormat DetectEncoding(std::string_view ABytes, size_t& ABodyStart) {
+TEncodingGuesses GuessEncodings(std::string_view AHead) {
   using enum TTextEncoding;
-  bool bigEndian = false;
-  ABodyStart = 0;
-  // The UTF-32 marks begin like the UTF-16 LE one: tested first, and taken only
+  TEncodingGuesses guesses;
+  const auto add = [&](TTextEncoding AEncoding, bool AHasBom, size_t ABodyStart, bool ANeedsValid) {
+    guesses.Items[guesses.Count++] = {AEncoding, AHasBom, ABodyStart, ANeedsValid};
+  };
+  // The UTF-32 marks begin like the UTF-16 LE one: tried first, and taken only
   // for valid UTF-32 (else FF FE 00 00 is UTF-16 LE, which keeps every byte).
-  if (ABytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) && IsValidUtf32(ABytes.substr(4), false)) {
-    ABodyStart = 4;
-    return {Utf32LE, true};
+  if (AHead.starts_with(std::string_view("\xFF\xFE\0\0", 4))) add(Utf32LE, true, 4, true);
+  if (AHead.starts_with(std::string_view("\0\0\xFE\xFF", 4))) add(Utf32BE, true, 4, true);
+  if (AHead.starts_with("\xEF\xBB\xBF")) add(Utf8, true, 3, true);
+  if (AHead.starts_with("\xFF\xFE") || AHead.starts_with("\xFE\xFF")) {
+    add(AHead[0] == '\xFF' ? Utf16LE : Utf16BE, true, 2, false);
+    return guesses;
   }
-  if (ABytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)) && IsValidUtf32(ABytes.substr(4), true)) {
-    ABodyStart = 4;
-    return {Utf32BE, true};
+  const std::string_view block = AHead.substr(0, TextHeadBytes);
+  bool bigEndian = false;
+  if (Utf32WithoutMark(block, bigEndian)) add(bigEndian ? Utf32BE : Utf32LE, false, 0, true);
+  if (Utf16WithoutMark(block, bigEndian)) {
+    add(bigEndian ? Utf16BE : Utf16LE, false, 0, false);
+    return guesses;
   }
-  if (ABytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(ABytes.substr(3))) {
-    ABodyStart = 3;
-    return {Utf8, true};
+  add(Utf8, false, 0, true);
+  // Also a UTF-8 mark followed by invalid bytes: the mark then shows as text,
+  // and every byte survives a save.
+  add(Windows1252, false, 0, false);
+  return guesses;
+}
+
+bool IsValidIn(std::string_view ABody, TTextEncoding AEncoding) {
+  switch (AEncoding) {
+    case TTextEncoding::Utf8:
+      return IsValidUtf8(ABody);
+    case TTextEncoding::Utf32LE:
+      return IsValidUtf32(ABody, false);
+    case TTextEncoding::Utf32BE:
+      return IsValidUtf32(ABody, true);
+    default:
+      return true;
   }
-  if (ABytes.starts_with("\xFF\xFE") || ABytes.starts_with("\xFE\xFF")) {
-    ABodyStart = 2;
-    return {ABytes[0] == '\xFF' ? Utf16LE : Utf16BE, true};
+}
+
+TTextFormat DetectEncoding(std::string_view ABytes, size_t& ABodyStart) {
+  const TEncodingGuesses guesses = GuessEncodings(ABytes.substr(0, TextHeadBytes));
+  for (size_t i = 0;; ++i) {
+    const TEncodingGuess& guess = guesses.Items[i];
+    if (i + 1 == guesses.Count || !guess.NeedsValid ||
+        IsValidIn(ABytes.substr(guess.BodyStart), guess.Encoding)) {
+      ABodyStart = guess.BodyStart;
+      return {guess.Encoding, guess.HasBom};
+    }
   }
-  if (Utf16WithoutMark(ABytes, bigEndian)) return {bigEndian ? Utf16BE : Utf16LE, false};
-  if (IsValidUtf8(ABytes)) return {Utf8, false};
-  // Includes a UTF-8 mark followed by invalid bytes: the mark then shows as
-  // text, and every byte survives a save.
-  return {Windows1252, false};
+}
+
+bool IsTextHead(std::string_view AHead) {
+  const TEncodingGuesses guesses = GuessEncodings(AHead);
+  for (size_t i = 0; i < guesses.Count && IsWideEncoding(guesses.Items[i].Encoding); ++i) {
+    const TEncodingGuess& guess = guesses.Items[i];
+    if (!guess.NeedsValid || IsValidIn(AHead.substr(guess.BodyStart), guess.Encoding)) return true;
+  }
+  return AHead.find('\0') == std::string_view::npos;
 }
 
 TDecodedText DecodeText(std::string_view ABytes) {
@@ -369,20 +465,33 @@ TDecodedText DecodeText(std::string_view ABytes) {
   format = DetectEncoding(ABytes, start);
   const std::string_view body = ABytes.substr(start);
   switch (format.Encoding) {
-    case TTextEncoding::Utf8: result.Text = Utf8ToUtf16(body); break;
-    case TTextEncoding::Utf16LE:
-    case TTextEncoding::Utf16BE:
-      result.Text = DecodeUtf16(body, format.Encoding == TTextEncoding::Utf16BE, format.OddByte);
+    case TTextEncoding::Utf8:
+      result.Text = Utf8ToUtf16(body);
       break;
-    case TTextEncoding::Utf32LE:
-    case TTextEncoding::Utf32BE:
-      result.Text = DecodeUtf32(body, format.Encoding == TTextEncoding::Utf32BE, format.OddByte);
+    case TTextEncoding::Windows1252:
+      result.Text = DecodeCp1252(body);
       break;
-    case TTextEncoding::Windows1252: result.Text = DecodeCp1252(body); break;
+    default:
+      result.Text = DecodeWide(body, format.Encoding, format.OddByte);
+      break;
   }
   format.LineBreak = DetectLineBreak(result.Text);
   format.FinalLineBreak = EndsWithLineBreak(result.Text);
   return result;
+}
+
+std::u16string DecodeWide(std::string_view ABytes, TTextEncoding AEncoding, std::string& ARest) {
+  switch (AEncoding) {
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE:
+      return DecodeUtf16(ABytes, AEncoding == TTextEncoding::Utf16BE, ARest);
+    case TTextEncoding::Utf32LE:
+    case TTextEncoding::Utf32BE:
+      return DecodeUtf32(ABytes, AEncoding == TTextEncoding::Utf32BE, ARest);
+    default:
+      ARest.clear();
+      return {};
+  }
 }
 
 bool CanEncode(std::u16string_view AText, TTextEncoding AEncoding) {
@@ -447,32 +556,23 @@ std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
 }
 
 std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes) {
-  std::string reason;
-  const int fd = OpenRegularFileForRead(AFileName, reason);
-  if (fd < 0) throw EFileError("Cannot open file \"" + AFileName + "\": " + reason);
+  TReadFile file;
+  if (!file.Open(AFileName)) throw EFileError("Cannot open file \"" + AFileName + "\": " + file.Reason());
   const auto tooLarge = [&] {
-    ::close(fd);
     return EFileError("Cannot read file \"" + AFileName + "\": it is larger than " + SizeText(AMaxBytes));
   };
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > AMaxBytes) throw tooLarge();
+  if (file.Size() > AMaxBytes) throw tooLarge();
   std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  bytes.reserve(static_cast<size_t>(file.Size()));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const int64_t n = file.Read(buffer, sizeof buffer);
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string message = SystemError("Cannot read file", AFileName);
-      ::close(fd);
-      throw EFileError(message);
-    }
+    if (n < 0) throw EFileError("Cannot read file \"" + AFileName + "\": " + file.Reason());
     // A file that grows while read (or a system file whose size says nothing) is cut at the bound.
     if (bytes.size() + static_cast<size_t>(n) > AMaxBytes) throw tooLarge();
     bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 

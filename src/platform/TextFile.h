@@ -1,10 +1,12 @@
 // Text-file bytes to UTF-16 and back, with the encoding and line-break kind found.
 //
-// A byte-order mark names UTF-8, UTF-16 or UTF-32. Without one, UTF-16 is known
-// by its zero bytes (see DetectEncoding), bytes that are valid UTF-8 are UTF-8 and
-// anything else is Windows-1252. Its five unassigned bytes map to the code points
-// of the same value, so decoding and encoding again gives back every byte of any
-// file.
+// A byte-order mark names UTF-8, UTF-16 or UTF-32. Without one, UTF-32 and UTF-16
+// are known by their zero bytes (see GuessEncodings), bytes that are valid UTF-8
+// are UTF-8 and anything else is Windows-1252. Its five unassigned bytes map to
+// the code points of the same value, so decoding and encoding again gives back
+// every byte of any file. The same rules decide, for everything that reads a
+// file (loading, the file type, search in files), whether it is text at all
+// (IsTextHead).
 #pragma once
 
 #include <cstdint>
@@ -62,17 +64,61 @@ std::string LineBreakName(TLineBreak ALineBreak);
 std::u16string_view LineBreakText(TLineBreak ALineBreak);
 
 bool IsValidUtf8(std::string_view ABytes);
+// UTF-16 or UTF-32, whose characters take more than one byte each.
+bool IsWideEncoding(TTextEncoding AEncoding);
+// The position of the first byte from AFrom on with its high bit set, else the size.
+size_t FirstNonAscii(std::string_view ABytes, size_t AFrom);
+// The character a Windows-1252 byte stands for.
+char16_t Cp1252Char(unsigned char AByte);
+
+// A file's first bytes tell whether it is text, and whether it is UTF-16 or
+// UTF-32 without a mark: as many as the hex view's first screens show.
+constexpr size_t TextHeadBytes = 4096;
+
+// One encoding a file may be in, as its first bytes tell.
+struct TEncodingGuess {
+  TTextEncoding Encoding = TTextEncoding::Utf8;
+  bool HasBom = false;
+  size_t BodyStart = 0;     // where the text begins, after the mark
+  bool NeedsValid = false;  // holds only when every byte after BodyStart is valid in it (IsValidIn)
+};
+
+// The encodings a file's first bytes (its first TextHeadBytes, or all of a
+// shorter file) leave open, in the order they are tried; the first that holds
+// for the whole file is its encoding, and the last always holds. In turn: UTF-32
+// by its mark (FF FE 00 00 or 00 00 FE FF, before valid UTF-32 only); UTF-8 by
+// its mark (before valid UTF-8 only); UTF-16 by its mark; UTF-32 without a mark
+// (every unit of the head a character other than NUL, few control characters;
+// valid to the end); UTF-16 without a mark (the zero bytes of its characters
+// below U+0100 at one position in one character of 32 at least, at most half
+// as many at the other, surrogates in pairs, no NUL character, few control
+// characters); UTF-8 (valid to the end); Windows-1252. Text without a zero byte
+// among its first bytes is never taken for UTF-16 or UTF-32, and neither is
+// binary data with NUL pairs, zeros as rare as in random bytes or spread over
+// both positions, or control codes (an executable, an image, random bytes).
+struct TEncodingGuesses {
+  TEncodingGuess Items[5];
+  size_t Count = 0;
+};
+TEncodingGuesses GuessEncodings(std::string_view AHead);
+// Whether ABody is valid UTF-8 or UTF-32 (the last 1 to 3 bytes of UTF-32 that
+// make no unit count as valid); any bytes are valid in the other encodings.
+bool IsValidIn(std::string_view ABody, TTextEncoding AEncoding);
 
 // The encoding of a whole file's bytes (the format's line-break fields left as
-// default) and where its text begins, after the byte-order mark. A UTF-32 mark
-// counts only before valid UTF-32. Without a mark the bytes are UTF-16 when over
-// a leading block of up to 1 KiB zero bytes stand only at the even positions
-// (UTF-16 BE) or only at the odd ones (LE), in a quarter of the characters at
-// least, as in text whose every other byte is zero.
+// default) and where its text begins, after the byte-order mark: the first of
+// GuessEncodings that holds.
 TTextFormat DetectEncoding(std::string_view ABytes, size_t& ABodyStart);
+// Whether a file whose first bytes are AHead (TextHeadBytes of them, or the
+// whole of a shorter file) is text: UTF-16 or UTF-32 by a mark or by the rules
+// of GuessEncodings, else no NUL byte among them.
+bool IsTextHead(std::string_view AHead);
 // Decodes a whole file's bytes. Never throws; the odd last bytes of a UTF-16 or
 // UTF-32 file go into the format's OddByte.
 TDecodedText DecodeText(std::string_view ABytes);
+// The whole units of UTF-16 or UTF-32 text, as DecodeText gives them (a lone
+// surrogate stays); the 1 to 3 bytes after the last whole unit go to ARest.
+std::u16string DecodeWide(std::string_view ABytes, TTextEncoding AEncoding, std::string& ARest);
 // Encodes text in the given format (with its BOM when it had one, and in
 // UTF-16 with its odd last byte). Line breaks are written as they stand in the text. Throws EEncodingError when a character
 // has no Windows-1252 byte.
@@ -97,7 +143,8 @@ std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become 
 // in a crash costs nothing (a cache that checks what it reads) skips that wait.
 // ReadFileBytes reads regular files only: a pipe, device, socket or folder (or a
 // link to one) is refused at once, never waited on, and so is a file longer than
-// AMaxBytes.
+// AMaxBytes or a kernel file that would hold the read until data comes
+// (RegularFile.h).
 constexpr uint64_t NoSizeLimit = UINT64_MAX;
 std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes = NoSizeLimit);
 // "64 MiB", "4 KiB", "100 bytes".

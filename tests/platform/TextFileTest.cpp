@@ -1,13 +1,16 @@
 // Decoding, encoding and file I/O of text files.
-#include "platform/TextFile.h"
 #include "common/HostilePaths.h"
 #include "common/TempFolder.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
+#include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +121,130 @@ const DecodeCase kDecodeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, DecodeTable, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- UTF-16 and UTF-32 without a mark ----------------------------------------------
+
+std::string Wide(std::u16string_view AText, TTextEncoding AEncoding) {
+  return EncodeText(AText, {AEncoding, false, TLineBreak::CRLF});
+}
+
+std::u16string Lines(std::u16string_view ALine, int ACount) {
+  std::u16string text;
+  for (int i = 0; i < ACount; ++i) text += std::u16string(ALine) + u"\r\n";
+  return text;
+}
+
+// Bytes that are no text of any kind, or only 8-bit text, whatever their zeros.
+std::vector<std::pair<std::string, std::string>> NoWideText() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  TReadFile self;  // this program: a real executable
+  std::string elf(TextHeadBytes, '\0');
+  if (self.Open("/proc/self/exe"))
+    elf.resize(static_cast<size_t>(std::max<int64_t>(self.ReadUpTo(elf.data(), elf.size()), 0)));
+  rows.emplace_back("ELF", elf);
+  // A whole 1x1 PNG image.
+  rows.emplace_back(
+      "PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1F\x15\xC4\x89"
+                         "\0\0\0\x0AIDAT\x78\x9C\x63\0\x01\0\0\x05\0\x01\x0D\x0A\x2D\xB4"
+                         "\0\0\0\0IEND\xAE\x42\x60\x82",
+                         67));
+  std::mt19937 random(12345);
+  for (int i = 0; i < 200; ++i) {
+    std::string bytes(TextHeadBytes + i, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    rows.emplace_back("random " + std::to_string(i), bytes);
+  }
+  // 16-bit little numbers: zeros at one position only, but control codes.
+  std::string numbers;
+  for (int i = 0; i < 500; ++i) numbers += std::string{static_cast<char>(i % 40 + 1), '\0'};
+  rows.emplace_back("little numbers", numbers);
+  // 8-bit text with NUL bytes here and there.
+  std::string padded;
+  for (int i = 0; i < 100; ++i) padded += std::string("procedure Run;") + std::string(i % 3 + 1, '\0');
+  rows.emplace_back("8-bit text with NULs", padded);
+  return rows;
+}
+
+// Without a mark, UTF-16 and UTF-32 are known by where their zero bytes stand,
+// also when characters such as U+3000, U+0400 or U+0100 put a zero at the other
+// position; 8-bit text without a zero byte never is, nor is binary data. Each
+// text comes back byte for byte. Before, any zero at both positions gave up, so
+// the rows with U+3000, U+0400 and U+0100 opened as Windows-1252 or UTF-8.
+TEST(TextFile, WideTextWithoutAMark) {
+  using enum TTextEncoding;
+  const std::u16string cjk = Lines(u"  Writeln('line'); // \u51E6\u7406\u3000\u958B\u59CB", 20);
+  const std::u16string blank = Lines(u"  Writeln('line'); // \u51E6\u7406 \u958B\u59CB", 20);
+  const std::u16string cyrillic = Lines(u"  Writeln('\u0400\u0442\u043E'); // \u0442\u0435\u0441\u0442", 20);
+  const std::u16string latin = Lines(u"  \u0100bc := \u0101; // \u0100", 20);
+  const std::u16string prose = Lines(
+      u"\u51E6\u7406\u3092\u958B\u59CB\u3057\u307E\u3059\u3002\u4E00\u89A7\u3092\u8868\u793A\u3057\u307E"
+      u"\u3059\u3002",
+      12);
+  const std::u16string astral = Lines(u"x = '\U0001F600'; // \U00020BB7", 10);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TTextEncoding Encoding;
+    std::u16string Text;  // empty: not checked
+  } rows[] = {
+      {"CJK with U+3000, LE", Wide(cjk, Utf16LE), Utf16LE, cjk},
+      {"CJK with U+3000, BE", Wide(cjk, Utf16BE), Utf16BE, cjk},
+      {"CJK with a blank, LE", Wide(blank, Utf16LE), Utf16LE, blank},
+      {"Cyrillic with U+0400, LE", Wide(cyrillic, Utf16LE), Utf16LE, cyrillic},
+      {"Cyrillic with U+0400, BE", Wide(cyrillic, Utf16BE), Utf16BE, cyrillic},
+      {"Latin with U+0100, BE", Wide(latin, Utf16BE), Utf16BE, latin},
+      {"Japanese prose with U+4E00, LE", Wide(prose, Utf16LE), Utf16LE, prose},
+      {"surrogate pairs, LE", Wide(astral, Utf16LE), Utf16LE, astral},
+      {"CJK, UTF-32 LE", Wide(cjk, Utf32LE), Utf32LE, cjk},
+      {"Cyrillic, UTF-32 BE", Wide(cyrillic, Utf32BE), Utf32BE, cyrillic},
+      {"surrogate pairs, UTF-32 BE", Wide(astral, Utf32BE), Utf32BE, astral},
+      // 8-bit text has no zero byte: never wide.
+      {"Latin-1 8-bit", std::string(80, '\xE9') + "caf\xE9 na\xEFve\r\n", Windows1252, {}},
+      {"CJK in UTF-8", Utf16ToUtf8(cjk), Utf8, cjk},
+      // Short texts: two characters tell, one zero at the end alone does not.
+      {"short, LE", std::string("a\0b\0", 4), Utf16LE, u"ab"},
+      {"short, BE", std::string("\0a\0\n", 4), Utf16BE, u"a\n"},
+      {"short, UTF-32 LE", std::string("a\0\0\0b\0\0\0", 8), Utf32LE, u"ab"},
+      {"one UTF-32 character is too few", std::string("a\0\0\0", 4), Utf8, {}},
+      {"short, a lone low surrogate", std::string("a\0\x00\xDC", 4), Windows1252, {}},
+      // Too short to tell without a single character below U+0100: 8-bit.
+      {"short CJK without ASCII", Wide(u"\u51E6\u7406\u3000\u958B\u59CB", Utf16LE), Windows1252, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const TDecodedText decoded = DecodeText(row.Bytes);
+    EXPECT_EQ(EncodingName(decoded.Format.Encoding), EncodingName(row.Encoding));
+    EXPECT_FALSE(decoded.Format.HasBom);
+    if (!row.Text.empty()) {
+      EXPECT_EQ(decoded.Text, row.Text);
+    }
+    EXPECT_EQ(EncodeText(decoded.Text, decoded.Format), row.Bytes) << "bytes changed on the way back";
+    // Text by its head: wide, or 8-bit without a NUL byte.
+    const bool wide = row.Encoding != Utf8 && row.Encoding != Windows1252;
+    EXPECT_EQ(IsTextHead(std::string_view(row.Bytes).substr(0, TextHeadBytes)),
+              wide || row.Bytes.find('\0') == std::string::npos);
+  }
+  for (const auto& [name, bytes] : NoWideText()) {
+    SCOPED_TRACE(name);
+    const TTextEncoding found = DecodeText(bytes).Format.Encoding;
+    EXPECT_TRUE(found == Utf8 || found == Windows1252) << EncodingName(found);
+    EXPECT_EQ(IsTextHead(std::string_view(bytes).substr(0, TextHeadBytes)),
+              bytes.find('\0') == std::string::npos);
+  }
+}
+
+// A UTF-32 guess needs every unit valid to the end (else a save would not give
+// the bytes back); a later bad unit leaves the next guess, as with a mark.
+TEST(TextFile, Utf32WithoutAMarkMustHoldToTheEnd) {
+  std::string bytes = Wide(Lines(u"begin end;", 500), TTextEncoding::Utf32LE);
+  EXPECT_EQ(DecodeText(bytes).Format.Encoding, TTextEncoding::Utf32LE);
+  bytes += std::string("\0\0\x11\0", 4);  // past U+10FFFF, after the first 4 KiB
+  const TDecodedText decoded = DecodeText(bytes);
+  EXPECT_EQ(decoded.Format.Encoding, TTextEncoding::Utf8);
+  EXPECT_EQ(EncodeText(decoded.Text, decoded.Format), bytes);
+  EXPECT_TRUE(IsTextHead(std::string_view(bytes).substr(0, TextHeadBytes)))
+      << "the head alone looks like UTF-32";
+}
 
 TEST(TextFile, EveryByteSurvivesCp1252) {
   std::string all;

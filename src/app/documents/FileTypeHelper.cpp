@@ -4,19 +4,13 @@
 #include "editor/StylerTables.h"
 #include "platform/Paths.h"
 #include "platform/QtPaths.h"
-#include "platform/QtRegularFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
+#include <algorithm>
 
 namespace iw {
 namespace {
@@ -38,40 +32,23 @@ class TByteReader {
  public:
   explicit TByteReader(const std::string& AFileName) : FFileName(AFileName) {
     // A pipe or device under the name is refused, not waited on.
-    std::string reason;
-    const int fd = OpenRegularFileForRead(AFileName, reason);
-    if (fd < 0) throw EFileError("Cannot open file \"" + AFileName + "\": " + reason);
-    FFile = ::fdopen(fd, "rb");
-    if (FFile == nullptr) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      Fail("Cannot open file");
-    }
+    if (!FFile.Open(AFileName)) throw EFileError("Cannot open file \"" + AFileName + "\": " + FFile.Reason());
   }
-  ~TByteReader() { std::fclose(FFile); }
-  TByteReader(const TByteReader&) = delete;
-  TByteReader& operator=(const TByteReader&) = delete;
 
   int Next() {
     if (FPos == FSize) {
-      FSize = std::fread(FBuffer, 1, sizeof FBuffer, FFile);
+      const int64_t n = FFile.Read(FBuffer, sizeof FBuffer);
+      if (n < 0) throw EFileError("Cannot read file \"" + FFileName + "\": " + FFile.Reason());
+      FSize = static_cast<size_t>(n);
       FPos = 0;
-      if (FSize == 0) {
-        if (std::ferror(FFile)) Fail("Cannot read file");
-        return -1;
-      }
+      if (FSize == 0) return -1;
     }
     return static_cast<unsigned char>(FBuffer[FPos++]);
   }
 
  private:
-  [[noreturn]] void Fail(const char* AWhat) {
-    throw EFileError(std::string(AWhat) + " \"" + FFileName + "\": " + std::strerror(errno));
-  }
-
   std::string FFileName;
-  std::FILE* FFile = nullptr;
+  TReadFile FFile;
   char FBuffer[65536];
   size_t FPos = 0;
   size_t FSize = 0;
@@ -155,24 +132,20 @@ bool IsStylerExtension(std::u16string_view AExtension) {
 }
 
 bool IsTextFileHead(const QString& AFileName, QString* AProblem) {
-  // As much as the hex view's first screens show; a text file holds no NUL byte,
-  // but for the zero halves of UTF-16, which the editor reads after its mark.
-  constexpr int HeadSize = 4096;
-  QFile file;
-  QString reason;
   if (AProblem) AProblem->clear();
-  if (!OpenRegularFile(AFileName, file, reason)) {
-    if (AProblem) *AProblem = reason;
+  TReadFile file;
+  const auto fail = [&] {
+    if (AProblem) *AProblem = QString::fromLocal8Bit(file.Reason());
     return false;
-  }
-  const QByteArray head = file.read(HeadSize);
-  if (file.error() != QFileDevice::NoError) {
-    if (AProblem) *AProblem = file.errorString();
-    return false;
-  }
-  const bool utf16 = (head.startsWith("\xFF\xFE") && !head.startsWith(QByteArray("\xFF\xFE\0\0", 4))) ||
-                     head.startsWith("\xFE\xFF");
-  return utf16 || !head.contains('\0');
+  };
+  if (!file.Open(QFile::encodeName(AFileName).toStdString())) return fail();
+  // No further than the size the file had when opened, as search in files
+  // reads: a kernel file whose size says 0 (the system log) is not read here.
+  char head[TextHeadBytes];
+  const int64_t got =
+      file.ReadUpTo(head, static_cast<size_t>(std::min<uint64_t>(file.Size(), TextHeadBytes)));
+  if (got < 0) return fail();
+  return IsTextHead(std::string_view(head, static_cast<size_t>(got)));
 }
 
 std::string DetectEncodingAndLineBreak(const std::string& AFileName, std::string& ALineBreak) {

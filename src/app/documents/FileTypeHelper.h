@@ -60,9 +60,11 @@ TFileType GetFileType(const QString& AFileName);
 // Whether one of the main window's stylers lists AExtension (with its dot, ignoring
 // case) as a whole entry of its extensions.
 bool IsStylerExtension(std::u16string_view AExtension);
-// The file exists and is text as far as its first 4 KB tell: no NUL byte, unless
-// it begins with a UTF-16 byte-order mark. AProblem, when given, receives why a
-// file could not be opened or read (empty when its head was read).
+// The file exists and is text as far as its first 4 KB tell, by the rule that
+// loading decodes with (IsTextHead, TextFile.h): UTF-16 or UTF-32 with a mark or
+// without one, else no NUL byte. The head is read no further than the size the
+// file had when opened. AProblem, when given, receives why a file could not be
+// opened or read (empty when its head was read).
 bool IsTextFileHead(const QString& AFileName, QString* AProblem = nullptr);
 // What the name alone tells of GetFileType(AFileName) == ftScript: true or false
 // when the table or the stylers decide, nothing when only the file's head can.

@@ -2,7 +2,8 @@
 #include "app/folders/SearchScan.h"
 
 #include "app/documents/FileTypeHelper.h"
-#include "platform/QtRegularFile.h"
+#include "platform/RegularFile.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -40,19 +41,10 @@ constexpr qint64 BlockBytes = 1024 * 1024;
 constexpr qsizetype LongLineBytes = 4 * 1024 * 1024;  // a line kept back whole up to this size
 constexpr qsizetype WindowFlush = 64 * 1024;  // characters of one line matched at a time
 
-// Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to themselves.
-// Keep in sync with the table of platform/TextFile.cpp.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString DecodeCp1252(const QByteArray& ABytes) {
+QString DecodeCp1252(QByteArrayView ABytes) {
   QString out(ABytes.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < ABytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(ABytes[i]);
-    out[i] = QChar((b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : char16_t(b));
-  }
+  char16_t* to = reinterpret_cast<char16_t*>(out.data());
+  for (const char b : ABytes) *to++ = Cp1252Char(static_cast<unsigned char>(b));
   return out;
 }
 
@@ -84,17 +76,19 @@ class TLineMatcher {
       : FSearch(ASearch), FCaseSensitive(ACaseSensitive), FOut(AOut), FLine(AFirstLine) {}
 
   void Feed(QStringView AText) {
+    const char16_t* const text = AText.utf16();
+    const qsizetype size = AText.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < AText.size(); ++i) {
-      const QChar c = AText[i];
-      if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+    for (qsizetype i = 0; i < size; ++i) {
+      const char16_t c = text[i];
+      if (c != u'\r' && c != u'\n') continue;
       Append(AText.mid(start, i - start));
       start = i + 1;
-      if (c == QLatin1Char('\n') && FPendingCR) {  // the LF of a CR LF
+      if (c == u'\n' && FPendingCR) {  // the LF of a CR LF
         FPendingCR = false;
         continue;
       }
-      FPendingCR = c == QLatin1Char('\r');
+      FPendingCR = c == u'\r';
       EndLine();
     }
     Append(AText.mid(start));
@@ -149,33 +143,18 @@ class TLineMatcher {
   bool FPendingCR = false;
 };
 
-enum class TScanEncoding { Utf8, Utf16LE, Utf16BE, Cp1252 };
-
 bool Cancelled(const std::atomic<bool>* ACancel) { return ACancel && ACancel->load(); }
 
-QString DecodeBytes(const char* AData, qsizetype ASize, TScanEncoding AEncoding) {
-  if (AEncoding == TScanEncoding::Cp1252) return DecodeCp1252(QByteArray::fromRawData(AData, ASize));
+// 8-bit text: UTF-8 or Windows-1252.
+QString DecodeBytes(const char* AData, qsizetype ASize, TTextEncoding AEncoding) {
+  if (AEncoding == TTextEncoding::Windows1252) return DecodeCp1252(QByteArrayView(AData, ASize));
   return QString::fromUtf8(AData, ASize);
 }
 
 // Position of the first byte at or after AFrom (before ATo) with its high bit set, else ATo.
 qsizetype FindNonAscii(const char* AData, qsizetype AFrom, qsizetype ATo) {
-  qsizetype i = AFrom;
-#ifdef __SSE2__
-  for (; i + 16 <= ATo; i += 16) {
-    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + i)));
-    if (high) return i + __builtin_ctz(static_cast<unsigned>(high));
-  }
-#endif
-  for (; i + 8 <= ATo; i += 8) {
-    quint64 word;
-    std::memcpy(&word, AData + i, 8);
-    if (word & 0x8080808080808080ULL) break;
-  }
-  for (; i < ATo; ++i) {
-    if (static_cast<unsigned char>(AData[i]) >= 0x80) return i;
-  }
-  return ATo;
+  return static_cast<qsizetype>(
+      FirstNonAscii(std::string_view(AData, static_cast<size_t>(ATo)), static_cast<size_t>(AFrom)));
 }
 
 bool IsBreak(char AByte) { return AByte == '\n' || AByte == '\r'; }
@@ -300,11 +279,11 @@ class TAsciiNeedle {
 class TByteScanner {
  public:
   // AUtf8 tallies as AEncoding; ACp1252, when given, as Windows-1252 too.
-  TByteScanner(const TAsciiNeedle& ANeedle, const QString& ASearch, bool ACaseSensitive, TScanEncoding AEncoding,
-               TFileScan& AOut, TFileScan* ACp1252)
+  TByteScanner(const TAsciiNeedle& ANeedle, const QString& ASearch, bool ACaseSensitive,
+               TTextEncoding AEncoding, TFileScan& AOut, TFileScan* ACp1252)
       : FNeedle(ANeedle), FSearch(ASearch), FCaseSensitive(ACaseSensitive) {
     FTally[0] = {&AOut, AEncoding};
-    if (ACp1252) FTally[1] = {ACp1252, TScanEncoding::Cp1252};
+    if (ACp1252) FTally[1] = {ACp1252, TTextEncoding::Windows1252};
   }
 
   void DropUtf8() { FTally[0].Out = nullptr; }
@@ -342,7 +321,7 @@ class TByteScanner {
  private:
   struct TTally {
     TFileScan* Out = nullptr;
-    TScanEncoding Encoding = TScanEncoding::Utf8;
+    TTextEncoding Encoding = TTextEncoding::Utf8;
   };
 
   void Add(TTally& ATally, const char* ALine, qsizetype ASize) {
@@ -370,22 +349,131 @@ qsizetype WholeLinesEnd(const char* AData, qsizetype ASize) {
   return 0;
 }
 
-bool ValidUtf8(const char* AData, qsizetype ASize) {
-  const qsizetype other = FindNonAscii(AData, 0, ASize);
-  return other == ASize || QByteArrayView(AData + other, ASize - other).isValidUtf8();
-}
-
-// Reads up to AMax bytes into AData; the count read, or -1 on an error.
-qint64 ReadUpTo(QFile& AFile, char* AData, qint64 AMax, const std::function<void()>& AAfterRead) {
+// Reads up to AMax bytes into AData; the count read, or -1 (AFile.Reason() says why).
+qint64 ReadUpTo(TReadFile& AFile, char* AData, qint64 AMax, const std::function<void()>& AAfterRead) {
   qint64 total = 0;
   while (total < AMax) {
-    const qint64 got = AFile.read(AData + total, AMax - total);
+    const int64_t got = AFile.Read(AData + total, static_cast<size_t>(AMax - total));
     if (AAfterRead) AAfterRead();
     if (got < 0) return -1;
     if (got == 0) break;
     total += got;
   }
   return total;
+}
+
+// A file read whole, in the encoding loading finds for it: 8-bit text matched on
+// its bytes, UTF-16 and UTF-32 decoded first.
+void ScanWhole(std::string_view ABytes, const QString& ASearch, bool ACaseSensitive, TFileScan& AOut) {
+  size_t start = 0;
+  const TTextEncoding encoding = DetectEncoding(ABytes, start).Encoding;
+  const std::string_view body = ABytes.substr(start);
+  const TAsciiNeedle needle(ASearch, ACaseSensitive);
+  const bool wide = IsWideEncoding(encoding);
+  if (needle.Usable() && !wide) {
+    TByteScanner(needle, ASearch, ACaseSensitive, encoding, AOut, nullptr)
+        .Lines(body.data(), static_cast<qsizetype>(body.size()));
+    return;
+  }
+  TLineMatcher matcher(ASearch, ACaseSensitive, AOut);
+  if (wide) {
+    std::string rest;
+    const std::u16string text = DecodeWide(body, encoding, rest);
+    matcher.Feed(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+  } else {
+    matcher.Feed(DecodeBytes(body.data(), static_cast<qsizetype>(body.size()), encoding));
+  }
+  matcher.Finish();
+}
+
+enum class TBlocksEnd { Done, Overturned, Cancelled, ReadError };
+
+// A large file, in blocks, as AGuess says it is encoded; AFirst is its first
+// block, already read, ALeft what is still to read of it. Whole lines of 8-bit
+// text are matched on their bytes, the part of a line that runs on into the
+// next block kept back; a line longer than LongLineBytes, a wide text or a
+// search text that is not ASCII hand the rest of the file to line matchers fed
+// decoded text. With ADual (a text without a mark, UTF-8 unless some byte says
+// otherwise) the lines are tallied as UTF-8 and as Windows-1252 side by side
+// until a piece fails as UTF-8, so the file is read once whatever it turns out.
+// A guess that must hold for every byte (a UTF-8 or UTF-32 mark, UTF-32 without
+// one) and that a later block overturns ends with Overturned.
+TBlocksEnd ScanBlocks(TReadFile& AFile, QByteArray& ABuffer, QByteArrayView AFirst, qint64 ALeft,
+                      const TEncodingGuess& AGuess, bool ADual, const QString& ASearch, bool ACaseSensitive,
+                      const std::atomic<bool>* ACancel, const std::function<void()>& AAfterRead,
+                      TFileScan& AOut) {
+  const TTextEncoding encoding = AGuess.Encoding;
+  const bool verify = AGuess.NeedsValid && !ADual;
+  const bool wide = IsWideEncoding(encoding);
+  const TAsciiNeedle needle(ASearch, ACaseSensitive);
+  TFileScan fallback;
+  bool utf8 = true;  // no piece has failed as UTF-8 so far
+  TByteScanner scanner(needle, ASearch, ACaseSensitive, encoding, AOut, ADual ? &fallback : nullptr);
+  std::optional<TLineMatcher> matcher, cp1252;
+  std::optional<QStringDecoder> decoder;
+  std::string wideBytes;  // the bytes of a wide text's unit cut by the block's end, then the block
+  QByteArray work;        // the kept back part of a line, then the block
+  QByteArrayView block = AFirst.sliced(static_cast<qsizetype>(AGuess.BodyStart));
+  while (true) {
+    if (Cancelled(ACancel)) return TBlocksEnd::Cancelled;
+    const bool last = ALeft <= 0;
+    if (!matcher && needle.Usable() && !wide) {
+      work.append(block);
+      const qsizetype cut = last ? work.size() : WholeLinesEnd(work.constData(), work.size());
+      if ((verify || (ADual && utf8)) &&
+          !IsValidUtf8(std::string_view(work.constData(), static_cast<size_t>(cut)))) {
+        if (verify) return TBlocksEnd::Overturned;
+        utf8 = false;
+        scanner.DropUtf8();
+      }
+      scanner.Lines(work.constData(), cut);
+      work.remove(0, cut);
+      block = {};
+      if (work.size() > LongLineBytes) {
+        block = work;  // what the matchers take first
+      }
+    }
+    if (!block.isEmpty() || (!matcher && (!needle.Usable() || wide))) {
+      if (!matcher) {
+        matcher.emplace(ASearch, ACaseSensitive, AOut, scanner.Line());
+        if (ADual) cp1252.emplace(ASearch, ACaseSensitive, fallback, scanner.Line());
+        if (!wide) decoder.emplace(QStringConverter::Utf8);
+      }
+      if (wide) {
+        wideBytes.append(block.constData(), static_cast<size_t>(block.size()));
+        if (verify && !IsValidIn(wideBytes, encoding)) return TBlocksEnd::Overturned;
+        std::string rest;
+        const std::u16string text = DecodeWide(wideBytes, encoding, rest);
+        matcher->Feed(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+        wideBytes = std::move(rest);
+      } else {
+        if (utf8) {
+          const QString text = decoder->decode(block);
+          if (decoder->hasError() && verify) return TBlocksEnd::Overturned;
+          if (decoder->hasError() && ADual) {
+            utf8 = false;
+          } else {
+            matcher->Feed(text);
+          }
+        }
+        if (cp1252) cp1252->Feed(DecodeCp1252(block));
+      }
+      work.clear();
+    }
+    if (last) break;
+    const qint64 read = ReadUpTo(AFile, ABuffer.data(), std::min<qint64>(ALeft, ABuffer.size()), AAfterRead);
+    if (read < 0) return TBlocksEnd::ReadError;
+    AOut.BytesRead += read;
+    ALeft = read == 0 ? 0 : ALeft - read;  // none: it shrank while read
+    block = QByteArrayView(ABuffer.constData(), static_cast<qsizetype>(read));
+  }
+  if (matcher && utf8) matcher->Finish();
+  if (cp1252) cp1252->Finish();
+  if (!utf8) {
+    fallback.BytesRead = AOut.BytesRead;
+    AOut = std::move(fallback);
+  }
+  return TBlocksEnd::Done;
 }
 
 }  // namespace
@@ -457,131 +545,66 @@ bool FilePasses(const TSearchOptions& AOptions, const QString& AFullName, QStrin
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
                    const std::atomic<bool>* ACancel, const std::function<void()>& AAfterRead) {
   TFileScan result;
-  if (ASearch.isEmpty()) return result;
-  QFile file;
-  if (!OpenRegularFile(AFileName, file, result.Problem)) return result;
+  if (ASearch.isEmpty() || Cancelled(ACancel)) return result;
+  TReadFile file;
+  const auto failed = [&] {
+    TFileScan problem;
+    problem.Problem = QString::fromLocal8Bit(file.Reason());
+    return problem;
+  };
+  if (!file.Open(QFile::encodeName(AFileName).toStdString())) return failed();
   // A file that grows while it is read (a log being written) is read to the size
   // it had when opened, as the other reading tools do.
-  const qint64 size = file.size();
+  const qint64 size = static_cast<qint64>(file.Size());
   const bool whole = size <= WholeFileBytes;
   // One buffer per thread, reused for every file it reads.
   thread_local QByteArray buffer;
   if (buffer.capacity() < WholeFileBytes) buffer.reserve(WholeFileBytes);  // pages are taken as used
   buffer.resize(static_cast<qsizetype>(whole ? size : BlockBytes));
-  const qint64 got = ReadUpTo(file, buffer.data(), buffer.size(), AAfterRead);
-  if (got < 0) {
-    result.Problem = file.errorString();
-    return result;
-  }
-  result.BytesRead = got;
-  const QByteArrayView first(buffer.constData(), static_cast<qsizetype>(got));
-  qsizetype start = 0;
-  TScanEncoding encoding = TScanEncoding::Utf8;
-  bool known = true;  // the encoding is known from a byte-order mark
-  if (first.startsWith("\xEF\xBB\xBF")) {
-    start = 3;
-  } else if (first.startsWith("\xFF\xFE")) {
-    start = 2;
-    encoding = TScanEncoding::Utf16LE;
-  } else if (first.startsWith("\xFE\xFF")) {
-    start = 2;
-    encoding = TScanEncoding::Utf16BE;
-  } else if (first.first(std::min<qsizetype>(first.size(), 8000)).contains('\0')) {
-    return result;  // binary content under a text file's name
-  } else {
-    known = false;
-  }
+  qint64 got = ReadUpTo(file, buffer.data(), buffer.size(), AAfterRead);
   if (Cancelled(ACancel)) return TFileScan();
-  const TAsciiNeedle needle(ASearch, ACaseSensitive);
+  if (got < 0) return failed();
+  result.BytesRead = got;
   if (whole) {
-    const char* data = first.data() + start;
-    const qsizetype count = first.size() - start;
-    if (!known && !ValidUtf8(data, count)) encoding = TScanEncoding::Cp1252;
-    const bool wide = encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE;
-    if (needle.Usable() && !wide) {
-      TByteScanner(needle, ASearch, ACaseSensitive, encoding, result, nullptr).Lines(data, count);
-    } else {
-      TLineMatcher matcher(ASearch, ACaseSensitive, result);
-      matcher.Feed(wide ? QString(QStringDecoder(encoding == TScanEncoding::Utf16LE ? QStringConverter::Utf16LE
-                                                                                     : QStringConverter::Utf16BE)
-                                      .decode(QByteArrayView(data, count)))
-                        : DecodeBytes(data, count, encoding));
-      matcher.Finish();
-    }
+    ScanWhole(std::string_view(buffer.constData(), static_cast<size_t>(got)), ASearch, ACaseSensitive,
+              result);
     result.Readable = true;
     return result;
   }
-  // A large file, in blocks. Without a byte-order mark its encoding is known only
-  // at its end: its lines are tallied as UTF-8 and as Windows-1252 side by side
-  // until a piece fails as UTF-8, so the file is read once whatever it turns out.
-  // Whole lines are matched on their bytes, the part of a line that runs on into
-  // the next block kept back; a line longer than LongLineBytes, a wide text or a
-  // search text that is not ASCII hand the rest of the file to line matchers fed
-  // decoded text, as many as there are tallies.
-  TFileScan fallback;
-  bool utf8 = true;  // no piece has failed as UTF-8 so far
-  const bool wide = encoding == TScanEncoding::Utf16LE || encoding == TScanEncoding::Utf16BE;
-  TByteScanner scanner(needle, ASearch, ACaseSensitive, encoding, result, known ? nullptr : &fallback);
-  std::optional<TLineMatcher> matcher, cp1252;
-  std::optional<QStringDecoder> decoder;
-  QByteArray work;  // the kept back part of a line, then the block
-  qint64 left = size - got;
-  QByteArrayView block = first.sliced(start);
-  while (true) {
-    if (Cancelled(ACancel)) return TFileScan();
-    const bool last = left <= 0;
-    if (!matcher && needle.Usable() && !wide) {
-      work.append(block);
-      const qsizetype cut = last ? work.size() : WholeLinesEnd(work.constData(), work.size());
-      if (!known && utf8 && !ValidUtf8(work.constData(), cut)) {
-        utf8 = false;
-        scanner.DropUtf8();
-      }
-      scanner.Lines(work.constData(), cut);
-      work.remove(0, cut);
-      block = {};
-      if (work.size() > LongLineBytes) {
-        block = work;  // what the matchers take first
-      }
+  // The first block tells the encodings the file may be in; one that a later
+  // block overturns (a mark before what is no UTF-8 or UTF-32, which loading then
+  // reads otherwise) has the file read again in the next.
+  const TEncodingGuesses guesses = GuessEncodings(
+      std::string_view(buffer.constData(), static_cast<size_t>(std::min<qint64>(got, TextHeadBytes))));
+  qint64 bytesRead = got;
+  for (size_t i = 0; i < guesses.Count; ++i) {
+    const TEncodingGuess& guess = guesses.Items[i];
+    if (i > 0) {
+      if (!file.Rewind()) return failed();
+      got = ReadUpTo(file, buffer.data(), BlockBytes, AAfterRead);
+      if (got < 0) return failed();
+      bytesRead += got;
     }
-    if (!block.isEmpty() || (!matcher && (!needle.Usable() || wide))) {
-      if (!matcher) {
-        matcher.emplace(ASearch, ACaseSensitive, result, scanner.Line());
-        if (!known) cp1252.emplace(ASearch, ACaseSensitive, fallback, scanner.Line());
-        decoder.emplace(encoding == TScanEncoding::Utf16LE   ? QStringConverter::Utf16LE
-                        : encoding == TScanEncoding::Utf16BE ? QStringConverter::Utf16BE
-                                                             : QStringConverter::Utf8);
-      }
-      if (utf8) {
-        const QString text = decoder->decode(block);
-        if (!known && decoder->hasError()) {
-          utf8 = false;
-        } else {
-          matcher->Feed(text);
-        }
-      }
-      if (cp1252) cp1252->Feed(DecodeCp1252(block.toByteArray()));
-      work.clear();
+    // UTF-8 without a mark is tallied beside the Windows-1252 that follows it.
+    const bool dual = guess.Encoding == TTextEncoding::Utf8 && !guess.HasBom;
+    result = TFileScan();
+    result.BytesRead = bytesRead;
+    const QByteArrayView first(buffer.constData(), static_cast<qsizetype>(got));
+    switch (ScanBlocks(file, buffer, first, size - got, guess, dual, ASearch, ACaseSensitive, ACancel,
+                       AAfterRead, result)) {
+      case TBlocksEnd::Done:
+        result.Readable = true;
+        return result;
+      case TBlocksEnd::Cancelled:
+        return TFileScan();
+      case TBlocksEnd::ReadError:
+        return failed();
+      case TBlocksEnd::Overturned:
+        bytesRead = result.BytesRead;
+        break;
     }
-    if (last) break;
-    const qint64 read = ReadUpTo(file, buffer.data(), std::min<qint64>(left, buffer.size()), AAfterRead);
-    if (read < 0) {
-      result = TFileScan();
-      result.Problem = file.errorString();
-      return result;
-    }
-    result.BytesRead += read;
-    left = read == 0 ? 0 : left - read;  // none: it shrank while read
-    block = QByteArrayView(buffer.constData(), static_cast<qsizetype>(read));
   }
-  if (matcher && utf8) matcher->Finish();
-  if (cp1252) cp1252->Finish();
-  if (!utf8) {
-    fallback.BytesRead = result.BytesRead;
-    result = std::move(fallback);
-  }
-  result.Readable = true;
-  return result;
+  return result;  // never reached: the last guess always holds
 }
 
 namespace {
@@ -746,83 +769,132 @@ void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const
   if (scan.Readable && scan.Count > 0) AOut.Files.emplace_back(AEntry.Name, std::move(scan));
 }
 
+// What the walk and its readers share. A reader the walk has stopped waiting
+// for (held up in a read that does not return) keeps it alive, with its own
+// copy of the options, until that read returns and it sees the cancel.
+struct TSearchShared {
+  TSearchShared(const TSearchOptions& AOptions, TSearchProbe* AProbe, size_t AReaders)
+      : Options(AOptions), Probe(AProbe), Found(AReaders), Finished(AReaders, false) {}
+  const TSearchOptions Options;
+  TSearchProbe* const Probe;
+  // The readers' cancel: the caller's, passed on by the walk, which alone may
+  // look at the caller's flag (it may be gone once the walk has returned).
+  std::atomic<bool> Cancel{false};
+  std::mutex Lock;
+  std::condition_variable Ready;  // entries wait, or the walk is over
+  std::condition_variable Room;   // a reader took a batch
+  std::condition_variable Ended;  // a reader has finished
+  std::deque<TWalkEntry> Queue;
+  bool Walked = false;
+  std::vector<TWorkerFound> Found;  // one per reader
+  std::vector<bool> Finished;
+};
+
+void ReadEntries(const std::shared_ptr<TSearchShared>& AShared, size_t AIndex) {
+  pthread_setname_np(pthread_self(), "search reader");
+  TSearchShared& shared = *AShared;
+  std::vector<TWalkEntry> batch;
+  while (!shared.Cancel) {
+    batch.clear();
+    {
+      std::unique_lock guard(shared.Lock);
+      shared.Ready.wait(guard, [&] { return !shared.Queue.empty() || shared.Walked; });
+      if (shared.Queue.empty()) break;
+      while (!shared.Queue.empty() && batch.size() < 16) {
+        batch.push_back(std::move(shared.Queue.front()));
+        shared.Queue.pop_front();
+      }
+    }
+    shared.Room.notify_one();
+    for (const TWalkEntry& entry : batch) {
+      if (shared.Cancel) break;
+      if (shared.Probe && shared.Probe->OnRead) shared.Probe->OnRead(entry);
+      SearchEntry(shared.Options, entry, &shared.Cancel, shared.Found[AIndex]);
+    }
+  }
+  {
+    const std::lock_guard guard(shared.Lock);
+    shared.Finished[AIndex] = true;
+  }
+  shared.Ended.notify_all();
+}
+
+// Waits for every reader to finish; once the caller cancels, for at most
+// SearchReaderGraceMs more. False when a reader is still held up then.
+bool WaitForReaders(TSearchShared& AShared, const std::atomic<bool>* ACancel) {
+  using TClock = std::chrono::steady_clock;
+  std::optional<TClock::time_point> giveUp;
+  std::unique_lock guard(AShared.Lock);
+  while (std::find(AShared.Finished.begin(), AShared.Finished.end(), false) != AShared.Finished.end()) {
+    // Nothing signals the caller's cancel: it is looked at every few milliseconds.
+    AShared.Ended.wait_for(guard, std::chrono::milliseconds(10));
+    if (Cancelled(ACancel)) AShared.Cancel = true;
+    if (!AShared.Cancel) continue;
+    if (!giveUp) giveUp = TClock::now() + std::chrono::milliseconds(SearchReaderGraceMs);
+    if (TClock::now() >= *giveUp) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
                   const std::function<void(const TWalkEntry&)>& AOnEntry, TSearchProbe* AProbe) {
   QString root = AOptions.DirName;
   if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
-  // Entries wait here for the helpers, handed over a batch at a time; while
-  // SearchQueueBound of them wait, the walk waits for room.
-  std::mutex lock;
-  std::condition_variable ready;
-  std::condition_variable room;
-  std::deque<TWalkEntry> queue;
-  bool walked = false;
-  const int helpers = std::clamp(QThread::idealThreadCount(), 1, 8);
-  std::vector<TWorkerFound> found(static_cast<size_t>(helpers));
+  // Entries wait in the shared queue for the readers, handed over a batch at a
+  // time; while SearchQueueBound of them wait, the walk waits for room.
+  const size_t readers = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, 8));
+  const auto shared = std::make_shared<TSearchShared>(AOptions, AProbe, readers);
   std::vector<std::thread> threads;
-  for (TWorkerFound& out : found) {
-    threads.emplace_back([&, out = &out] {
-      pthread_setname_np(pthread_self(), "search reader");
-      std::vector<TWalkEntry> batch;
-      while (true) {
-        batch.clear();
-        {
-          std::unique_lock guard(lock);
-          ready.wait(guard, [&] { return !queue.empty() || walked; });
-          if (queue.empty()) return;
-          while (!queue.empty() && batch.size() < 16) {
-            batch.push_back(std::move(queue.front()));
-            queue.pop_front();
-          }
-        }
-        room.notify_one();
-        for (const TWalkEntry& entry : batch) {
-          if (Cancelled(ACancel)) return;
-          if (AProbe && AProbe->OnRead) AProbe->OnRead(entry);
-          SearchEntry(AOptions, entry, ACancel, *out);
-        }
-      }
-    });
-  }
+  for (size_t i = 0; i < readers; ++i) threads.emplace_back(ReadEntries, shared, i);
+  const auto cancelled = [&] {
+    if (Cancelled(ACancel)) shared->Cancel = true;
+    return shared->Cancel.load();
+  };
   QString error;
-  // Handed over in batches, so that the helpers are woken once a batch.
+  // Handed over in batches, so that the readers are woken once a batch.
   std::vector<TWalkEntry> batch;
   const auto handOver = [&] {
     {
-      std::unique_lock guard(lock);
-      if (queue.size() + batch.size() > SearchQueueBound) {
+      std::unique_lock guard(shared->Lock);
+      if (shared->Queue.size() + batch.size() > SearchQueueBound) {
         if (AProbe) ++AProbe->WalkWaits;
-        // Nothing signals a cancel: the wait looks at it every few milliseconds.
-        while (queue.size() + batch.size() > SearchQueueBound && !Cancelled(ACancel)) {
-          room.wait_for(guard, std::chrono::milliseconds(10));
+        while (shared->Queue.size() + batch.size() > SearchQueueBound && !cancelled()) {
+          shared->Room.wait_for(guard, std::chrono::milliseconds(10));
         }
       }
-      if (!Cancelled(ACancel)) {
-        for (TWalkEntry& entry : batch) queue.push_back(std::move(entry));
-        if (AProbe && queue.size() > AProbe->MostQueued) AProbe->MostQueued = queue.size();
+      if (!cancelled()) {
+        for (TWalkEntry& entry : batch) shared->Queue.push_back(std::move(entry));
+        if (AProbe && shared->Queue.size() > AProbe->MostQueued) AProbe->MostQueued = shared->Queue.size();
       }
     }
     batch.clear();
-    ready.notify_one();
+    shared->Ready.notify_one();
   };
   const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
     if (AOnEntry) AOnEntry(AEntry);
     batch.push_back(AEntry);
-    if (batch.size() >= 16) handOver();
+    if (batch.size() >= 16 || cancelled()) handOver();
   }, error);
   handOver();
   {
-    const std::lock_guard guard(lock);
-    walked = true;
+    const std::lock_guard guard(shared->Lock);
+    shared->Walked = true;
   }
-  ready.notify_all();
+  shared->Ready.notify_all();
+  if (!WaitForReaders(*shared, ACancel)) {
+    // A reader held up in a read that does not return is left to end on its
+    // own: a cancelled search, and the program's exit, never wait on it.
+    for (std::thread& thread : threads) thread.detach();
+    return;
+  }
   for (std::thread& thread : threads) thread.join();
   if (!read) {
     AFound.Error = error;
     return;
   }
+  std::vector<TWorkerFound>& found = shared->Found;
   std::vector<std::pair<QString, TFileScan>> files;
   for (TWorkerFound& out : found) {
     for (auto& file : out.Files) files.push_back(std::move(file));

@@ -1,13 +1,18 @@
 // The file side of search in files, free of widgets so that a pool thread may run
 // it: the option lists, the per-file filter and the scan of one file's lines.
 //
-// A file is read once, up to the size it had when opened: a small one whole, its
-// bytes searched for an ASCII search text and only the lines found decoded; a
+// A file is read once, up to the size it had when opened, in the encoding loading
+// finds for it: a small one whole, its bytes searched for an ASCII search text
+// and only the lines found decoded (UTF-16 and UTF-32 are decoded first); a
 // large one in blocks matched line by line, so memory stays bounded whatever the
 // file's size or the length of its lines: only the first ScanLineChars
-// characters of a kept line are stored. The search text holds no line break (it
-// comes from a one-line edit), so a line-by-line match finds exactly the files a
-// whole-text match would.
+// characters of a kept line are stored. (A large file that a mark calls UTF-8 or
+// UTF-32 and whose later bytes are not is read again, as loading reads it.)
+// Which files are text is the file type's decision (GetFileType): a file the
+// editor opens as text is searched whatever bytes it holds, one it shows as a
+// hex dump is passed over without a word, as images and archives are. The
+// search text holds no line break (it comes from a one-line edit), so a
+// line-by-line match finds exactly the files a whole-text match would.
 #pragma once
 
 #include <QRegularExpression>
@@ -58,19 +63,21 @@ struct TMatchLine {
 };
 
 struct TFileScan {
-  bool Readable = false;  // false: unreadable (see Problem), or binary (NUL bytes without a BOM)
+  bool Readable = false;  // false: unreadable (see Problem) or cancelled
   int Count = 0;          // matching lines
   std::vector<TMatchLine> Lines;  // the first ScanLineNodes of them
   QString Problem;                // why the file could not be read, else empty
   qint64 BytesRead = 0;           // bytes taken from the file
 };
 
-// Reads AFileName (BOM, else UTF-8 when valid, else Windows-1252, as documents
-// load) and matches every line against ASearch (already upper-cased unless
+// Reads AFileName in the encoding documents load it with (DetectEncoding: a
+// mark, UTF-32 or UTF-16 without one, UTF-8 when valid, else Windows-1252) and
+// matches every line against ASearch (already upper-cased unless
 // ACaseSensitive), reading no further than the size the file had when opened.
-// Stops early, unreadable, when ACancel becomes true. Only a
-// regular file is read (a link's target counts): a FIFO, a device or a socket
-// under a text name is unreadable, and opening it never waits.
+// Stops early, unreadable, when ACancel becomes true. Only a regular file is
+// read (a link's target counts): a FIFO, a device or a socket under a text name
+// is unreadable, opening it never waits, and neither does a read (a kernel file
+// that would wait for data is unreadable, with the reason).
 // AAfterRead, when given, is called after every read from the file.
 TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseSensitive,
                    const std::atomic<bool>* ACancel = nullptr, const std::function<void()>& AAfterRead = {});
@@ -127,10 +134,16 @@ struct TSearchProbe {
   std::atomic<int> WalkWaits{0};      // times the walk waited for room
 };
 
+// How long a cancelled search waits for a reader still in a read: one held up
+// longer (a file system that does not answer) is left to end on its own.
+constexpr int SearchReaderGraceMs = 500;
+
 // Searches the folder of AOptions (prepared) for its search string: the calling
 // thread walks the folders while helper threads read and match the files. Ends
-// soon after ACancel becomes true (AFound is then partial). AOnEntry (tests) is
-// called on the walking thread with every entry met, before it is searched.
+// soon after ACancel becomes true (AFound is then partial), at the latest
+// SearchReaderGraceMs after the walk has seen it, whatever a reader waits on.
+// AOnEntry (tests) is called on the walking thread with every entry met, before
+// it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
                   const std::function<void(const TWalkEntry&)>& AOnEntry = {}, TSearchProbe* AProbe = nullptr);
 

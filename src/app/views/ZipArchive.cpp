@@ -2,6 +2,7 @@
 #include "app/views/ZipArchive.h"
 
 #include "platform/FileReplace.h"
+#include "platform/QtRegularFile.h"
 #include "platform/RegularFile.h"
 
 #include <QCoreApplication>
@@ -235,8 +236,9 @@ QString ZipDirectoryProblem(const QString& AFileName) {
   // comment's length and the comment (at most 65,535 bytes).
   constexpr qint64 EndRecordBytes = 22;
   constexpr qint64 MaxCommentBytes = 65535;
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+  QFile file;
+  QString reason;
+  if (!OpenRegularFile(AFileName, file, reason)) return reason;
   const qint64 size = file.size();
   if (size < EndRecordBytes) return QStringLiteral("the file is too short to be an archive");
   const qint64 tailStart = std::max<qint64>(0, size - EndRecordBytes - MaxCommentBytes);

@@ -37,7 +37,9 @@ TEST(FileTypeHelper, TypeByExtension) {
 }
 
 // A file on disk whose extension no row or styler claims (or that has none) is text
-// when its head holds no NUL byte.
+// when its head is, by the rule loading decodes with: UTF-16 or UTF-32 with a mark
+// or without one, else no NUL byte. Before, UTF-16 without a mark and UTF-32 went
+// to the hex view under such a name while their .txt twins opened as text.
 TEST(FileTypeHelper, FilesWithoutExtensionByTheirHead) {
   const std::string dir = ::testing::TempDir() + "iw-filetype-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
@@ -48,11 +50,19 @@ TEST(FileTypeHelper, FilesWithoutExtensionByTheirHead) {
   } rows[] = {
       {"Makefile", "all:\n\tcc a.c\n", ftScript},
       {"README", "", ftScript},  // empty
-      {"program", std::string("\x7F" "ELF\0\1", 6), ftUnknown},
+      {"program",
+       std::string("\x7F"
+                   "ELF\0\1",
+                   6),
+       ftUnknown},
       {"data.unknownext", "text", ftScript},  // an extension no table or styler holds: by content
       {"data.blob", std::string("ab\0c", 4), ftUnknown},
       {"wide.xyz", std::string("\xFF\xFEw\0", 4), ftScript},  // UTF-16 after its mark
-      {"wide32.xyz", std::string("\xFF\xFE\0\0w\0\0\0", 8), ftUnknown},
+      {"wide32.xyz", std::string("\xFF\xFE\0\0w\0\0\0", 8), ftScript},
+      {"unmarked16.xyz", EncodeText(u"unit a;\r\n", {TTextEncoding::Utf16LE, false}), ftScript},
+      {"UNMARKED16BE", EncodeText(u"unit\u3000a;\r\nend.\r\n\r\n", {TTextEncoding::Utf16BE, false}),
+       ftScript},
+      {"unmarked32", EncodeText(u"unit", {TTextEncoding::Utf32LE, false}), ftScript},
       {"form.lfm", std::string("\0", 1), ftScript},  // a styler claims it: no look inside
       {"tool.exe", "text", ftBinary},
   };

@@ -6,6 +6,7 @@
 #include "app/TreeTestSupport.h"
 #include "app/WindowFixture.h"
 #include "common/HostilePaths.h"
+#include "common/ReadSeam.h"
 
 #include "app/documents/FileTypeHelper.h"
 #include "app/panes/MemoFrame.h"
@@ -13,6 +14,7 @@
 #include "app/settings/SettingsFile.h"
 #include "app/window/MainWindow.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +72,9 @@ TEST(HostileFiles, SettingsAndPluginsFilesRefuse) {
   }
 }
 
-// Opening in the window as text, image or file without extension: a message that
-// names the file and the reason, and the pane keeps what it showed.
+// Opening in the window as text, image or file without extension, or a file whose
+// reads would wait: a message that names the file and the reason, and the pane
+// keeps what it showed.
 TEST(HostileFiles, WindowOpensRefuse) {
   QFile::remove(TSettingsFile::DefaultFileName());
   test::TTempFolder temp;
@@ -93,6 +96,26 @@ TEST(HostileFiles, WindowOpensRefuse) {
         EXPECT_TRUE(dialogs->Messages[0].endsWith(Q(path.Reason))) << dialogs->Messages[0].toStdString();
       }
     }
+  }
+  // A kernel file that hands out data only as it comes (the system log: a regular
+  // file whose size says 0) answers a read at once instead of holding it, as
+  // O_NONBLOCK stays on: the message says why nothing was read. Its type is
+  // decided without reading it (its head is read no further than its size).
+  // Before, the open froze the window.
+  for (const auto& [name, bytes] : {std::pair<const char*, const char*>{"kmsg", ""}, {"log.pas", "text\n"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = temp.Write(name, bytes);
+    const test::TReadSeam seam(path, test::TReadSeam::TMode::WouldWait);
+    if (std::string(bytes).empty()) {
+      EXPECT_EQ(GetFileType(Q(path)), ftScript);
+      EXPECT_EQ(seam.Reads(), 0);
+    }
+    dialogs->Messages.clear();
+    w->LoadFrameFromFile(Q(path), w->MemoFrame2);
+    EXPECT_EQ(w->MemoFrame2->FPredFileName, kept);
+    EXPECT_EQ(w->MemoFrame2->QorFMXMemo1->Lines().Strings(0), QStringLiteral("kept"));
+    EXPECT_EQ(dialogs->Messages,
+              QStringList{Q("Error: Open file: Cannot read file \"" + path + "\": " + WouldWaitReason)});
   }
 }
 

@@ -10,16 +10,19 @@
 #include "app/settings/SettingsFile.h"
 #include "app/folders/TreeItemTags.h"
 #include "app/documents/WorkFiles.h"
+#include "common/ReadSeam.h"
 #include "editor/QorFMXMemo.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 using namespace iw;
@@ -298,6 +301,35 @@ TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {
   EXPECT_TRUE(Window->SearchTree()->SearchRunning());
   Window.reset();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// A search whose reader is held in a read that never returns (a file system that
+// does not answer): Clear ends the search at once, the pool task that ran it ends
+// within the grace period, and closing the window does not wait for the reader,
+// so the program can exit (the thread pool is waited for at exit). Before, the
+// task waited for its reader for good.
+TEST_F(MainWindowFoldersTest, ASearchHeldInAReadLetsTheWindowGo) {
+  for (int i = 0; i < 20; ++i) Files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
+  const QString held = Files.File(QStringLiteral("held.pas"), "key\n");
+  OpenFolder();
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "window closed" : "search cleared");
+    TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold);
+    Window->edFindInFiles->setText(QStringLiteral("key"));
+    Window->actSearchInFiles->trigger();
+    ASSERT_TRUE(WaitFor([&] { return seam.Holding() > 0; }));
+    QElapsedTimer timer;
+    timer.start();
+    if (closeWindow) {
+      Window.reset();
+    } else {
+      Window->actClearSearch->trigger();
+      EXPECT_FALSE(Window->SearchTree()->SearchRunning());
+    }
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(SearchReaderGraceMs + 1500));
+    EXPECT_EQ(seam.Holding(), 1) << "the reader is still in its read";
+  }  // the seam lets the reader go
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // and the result tree of the controller with cancel, restart and shutdown.
 #include "app/TreeTestSupport.h"
 
+#include "app/documents/FileTypeHelper.h"
 #include "app/folders/ProtoFilesTree.h"
 #include "app/folders/SearchScan.h"
 #include "app/folders/TreeItemTags.h"
+#include "common/ReadSeam.h"
+#include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +115,121 @@ TEST_F(ScanTest, EncodingsAndBinaryContent) {
   EXPECT_EQ(wide.Count, 1);
   ASSERT_EQ(wide.Lines.size(), 1u);
   EXPECT_EQ(wide.Lines[0].Line, 1);
-  // NUL bytes without a byte-order mark: binary under a text name, never searched.
-  const TFileScan binary = Scan(QByteArray("key\0\0\x01key", 9), QStringLiteral("key"));
-  EXPECT_FALSE(binary.Readable);
-  EXPECT_EQ(binary.Count, 0);
+  // NUL bytes under a text file's name: the editor opens such a file as text, so
+  // it is searched as text (before, it was passed over without a word).
+  const TFileScan binary = Scan(QByteArray("key\0\0\x01key\n", 10), QStringLiteral("key"));
+  EXPECT_TRUE(binary.Readable);
+  EXPECT_EQ(binary.Count, 1);
+}
+
+// ---- files read as loading reads them ----------------------------------------------------
+
+QByteArray Bytes(const std::string& AText) {
+  return QByteArray::fromStdString(AText);
+}
+
+std::string Encoded(std::u16string_view AText, TTextEncoding AEncoding, bool ABom) {
+  return EncodeText(AText, {AEncoding, ABom, TLineBreak::CRLF});
+}
+
+// The lines of a file as loading decodes them, and upper-cased as a scan compares.
+struct TLoadedLines {
+  explicit TLoadedLines(const std::string& ABytes) {
+    for (const std::u16string& line : SplitLines(DecodeText(ABytes).Text)) {
+      Lines << QString::fromStdU16String(line);
+      Upper << QLocale().toUpper(Lines.back());
+    }
+  }
+  // What a scan for ASearch must find.
+  TFileScan Find(const QString& ASearch) const {
+    TFileScan expected;
+    const QString search = QLocale().toUpper(ASearch);
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+      if (!Upper[i].contains(search)) continue;
+      ++expected.Count;
+      if (expected.Lines.size() < size_t(ScanLineNodes))
+        expected.Lines.push_back({int(i), Lines[i].left(ScanLineChars)});
+    }
+    return expected;
+  }
+  QStringList Lines, Upper;
+};
+
+// One text in every encoding loading knows, with a mark and without, small (read
+// whole) and large (read in blocks), and files whose later bytes overturn what
+// their mark says: each scan finds exactly the lines the editor shows, for an
+// ASCII search text (matched on the bytes where it can be) and for one that is
+// not. Before, UTF-16 without a mark was passed over as binary and UTF-32 was
+// decoded as UTF-16, so neither matched.
+TEST_F(ScanTest, EveryEncodingIsReadAsLoadingReadsIt) {
+  using enum TTextEncoding;
+  constexpr size_t LargeFile = (4 << 20) + 200000;  // past the size read whole
+  const auto text = [](std::u16string_view ALine, size_t ABytesAtLeast, size_t ABytesPerChar) {
+    std::u16string all;
+    for (int i = 0; i < 30 || all.size() * ABytesPerChar < ABytesAtLeast; ++i) {
+      all += i % 7 == 3 ? std::u16string(u"  key ") + std::u16string(ALine) : std::u16string(ALine);
+      all += u"\r\n";
+    }
+    return all + u"last KEY";
+  };
+  const std::u16string cjk = u"Writeln('x'); // \u51E6\u7406\u3000\u958B\u59CB";
+  const std::u16string latin = u"Writeln('x'); // caf\u00E9 \u20AC";
+  const struct {
+    const char* Name;
+    TTextEncoding Encoding;
+    bool Bom;
+    bool Large;  // also read in blocks (one of each way through them)
+  } encodings[] = {
+      {"UTF-8", Utf8, false, true},
+      {"UTF-8 with a mark", Utf8, true, false},
+      {"UTF-16 LE", Utf16LE, true, false},
+      {"UTF-16 BE", Utf16BE, true, false},
+      {"UTF-16 LE without a mark", Utf16LE, false, true},
+      {"UTF-16 BE without a mark", Utf16BE, false, false},
+      {"UTF-32 LE", Utf32LE, true, false},
+      {"UTF-32 BE", Utf32BE, true, false},
+      {"UTF-32 LE without a mark", Utf32LE, false, false},
+      {"UTF-32 BE without a mark", Utf32BE, false, true},
+      {"Windows-1252", Windows1252, false, true},
+  };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& encoding : encodings) {
+    const std::u16string& line = encoding.Encoding == Windows1252 ? latin : cjk;
+    const size_t perChar = encoding.Encoding == Utf8 || encoding.Encoding == Windows1252  ? 1
+                           : encoding.Encoding == Utf16LE || encoding.Encoding == Utf16BE ? 2
+                                                                                          : 4;
+    files.emplace_back(encoding.Name, Encoded(text(line, 2000, perChar), encoding.Encoding, encoding.Bom));
+    if (encoding.Large) {
+      files.emplace_back(std::string(encoding.Name) + ", large",
+                         Encoded(text(line, LargeFile, perChar), encoding.Encoding, encoding.Bom));
+    }
+  }
+  // A mark and then bytes that are not what it says: loading takes the next
+  // guess (Windows-1252, UTF-16 LE), and so does the scan, also past the first block.
+  std::string utf8Bad = Encoded(text(latin, LargeFile, 1), Utf8, true);
+  utf8Bad.insert(utf8Bad.size() - 3, "caf\xE9 key\r\n");
+  files.emplace_back("UTF-8 mark, then no UTF-8", utf8Bad);
+  std::string utf32Bad = Encoded(text(cjk, LargeFile, 4), Utf32LE, true);
+  utf32Bad += std::string("\0\0\x11\0", 4);
+  files.emplace_back("UTF-32 mark, then no UTF-32", utf32Bad);
+  for (const auto& [name, bytes] : files) {
+    const TLoadedLines loaded(bytes);
+    const QString other = name.starts_with("Windows") || name.starts_with("UTF-8 mark")
+                              ? QStringLiteral(u"CAF\u00C9")
+                              : QStringLiteral(u"\u7406\u3000\u958B");
+    for (const QString& search : {QStringLiteral("key"), other}) {
+      SCOPED_TRACE(name + ", " + search.toStdString());
+      const TFileScan scan = Scan(Bytes(bytes), search);
+      const TFileScan expected = loaded.Find(search);
+      EXPECT_TRUE(scan.Readable);
+      EXPECT_EQ(scan.Count, expected.Count);
+      ASSERT_EQ(scan.Lines.size(), expected.Lines.size());
+      for (size_t i = 0; i < scan.Lines.size(); ++i) {
+        EXPECT_EQ(scan.Lines[i].Line, expected.Lines[i].Line);
+        EXPECT_EQ(scan.Lines[i].Text, expected.Lines[i].Text);
+      }
+    }
+  }
 }
 
 // An ASCII search text is looked for in the bytes; a line of other characters
@@ -403,6 +517,95 @@ TEST(SearchFolderTest, TheWalkWaitsForSlowReaders) {
     canceller.join();
     EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
   }
+}
+
+// One unit stored three ways, under a unit's name and under names whose type
+// only the head tells: the editor opens every one as the same text, and search
+// in files finds every one. A file passed over as binary is exactly one the
+// editor shows as a hex dump (and, like an image, is not listed as not searched).
+TEST(SearchFolderTest, OneUnitStoredThreeWaysIsFoundThreeTimes) {
+  using enum TTextEncoding;
+  TFolderFixture files;
+  const std::u16string unit =
+      u"unit Work;\r\ninterface\r\nprocedure Run; // "
+      u"\u51E6\u7406\u3000\u958B\u59CB\r\nimplementation\r\nend.\r\n";
+  const struct {
+    const char* Stem;
+    TTextFormat Format;
+  } ways[] = {{"utf8", {Utf8, false}}, {"utf16", {Utf16LE, false}}, {"utf32", {Utf32LE, true}}};
+  QStringList expected;
+  for (const auto& way : ways) {
+    for (const char* extension : {".pas", ".xyz", ""}) {
+      const QString name = QString::fromLatin1(way.Stem) + QString::fromLatin1(extension);
+      files.File(name, Bytes(EncodeText(unit, way.Format)));
+      expected << name;
+    }
+  }
+  files.File(QStringLiteral("program"), QByteArray("\x7F" "ELF\2\1\1", 7) + QByteArray(9, '\0') + "procedure Run");
+  files.File(QStringLiteral("nuls.txt"), Bytes(EncodeText(unit, {Utf8, false}) + std::string(3, '\0')));
+  expected << QStringLiteral("nuls.txt");
+  expected.sort();
+  const TSearchOptions options = OptionsFor(files, QStringLiteral(u"procedure run; // \u51E6\u7406\u3000"));
+  TSearchFound found;
+  SearchFolder(options, nullptr, found);
+  QStringList names = Relative(files, found.Files);
+  names.sort();
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(found.SkippedCount, 0) << found.Skipped.join(u'\n').toStdString();
+  for (const TFileScan& scan : found.Scans) {
+    ASSERT_EQ(scan.Lines.size(), 1u);
+    EXPECT_EQ(scan.Lines[0].Line, 2);
+    EXPECT_EQ(scan.Lines[0].Text, QStringLiteral(u"procedure Run; // \u51E6\u7406\u3000\u958B\u59CB"));
+  }
+  for (const QString& name : QDir(files.Root()).entryList(QDir::Files)) {
+    EXPECT_EQ(FilePasses(options, files.Path(name)), GetFileType(files.Path(name)) == ftScript)
+        << name.toStdString();
+  }
+}
+
+// A file whose reads would wait (a kernel file such as the system log, answering
+// at once as it is opened without blocking) is listed as not searched with the
+// reason, under a text name and under one whose head is read for its type; the
+// search ends. Before, such a read held its reader, and the search, for good.
+TEST(SearchFolderTest, AFileWhoseReadsWouldWaitIsListedWithTheReason) {
+  TFolderFixture files;
+  files.File(QStringLiteral("a.pas"), "key\n");
+  const QString waits = files.File(QStringLiteral("log.pas"), "key\n");
+  ASSERT_EQ(::link(QFile::encodeName(waits).constData(), QFile::encodeName(files.Path("kmsg")).constData()),
+            0);
+  const TReadSeam seam(waits.toStdString(), TReadSeam::TMode::WouldWait);
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found);
+  EXPECT_EQ(Relative(files, found.Files), QStringList{"a.pas"});
+  const QString reason = QString::fromLatin1(WouldWaitReason);
+  EXPECT_EQ(found.Skipped, (QStringList{"kmsg: the file cannot be read: " + reason,
+                                        "log.pas: the file cannot be read: " + reason}));
+}
+
+// A reader held up in a read that never returns (a file system that does not
+// answer): a cancel still ends the search within the grace period, and the
+// reader is left to end on its own once its read returns.
+TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
+  TFolderFixture files;
+  for (int i = 0; i < 50; ++i) files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
+  const QString held = files.File(QStringLiteral("held.pas"), "key\n");
+  TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold);
+  std::atomic<bool> cancel{false}, returned{false};
+  std::chrono::steady_clock::time_point cancelled;
+  std::thread canceller([&] {
+    while (seam.Holding() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancelled = std::chrono::steady_clock::now();
+    cancel = true;
+    // A search that waits for the reader would wait for good: let go at last.
+    for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    seam.Release();
+  });
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), &cancel, found);
+  const auto took = std::chrono::steady_clock::now() - cancelled;
+  returned = true;
+  canceller.join();
+  EXPECT_LT(took, std::chrono::milliseconds(SearchReaderGraceMs + 1500));
 }
 
 // More entries not searched than are listed: every run lists the same ones, the

@@ -1,0 +1,126 @@
+// The one open for reading: what it refuses, the flags it leaves on the
+// descriptor, and reads that would wait answering at once with a reason.
+#include "platform/QtRegularFile.h"
+#include "platform/RegularFile.h"
+#include "platform/TextFile.h"
+
+#include "common/HostilePaths.h"
+#include "common/ReadSeam.h"
+#include "common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace iw;
+using iw::test::EndsWith;
+using iw::test::TReadSeam;
+using iw::test::TTempFolder;
+
+namespace {
+
+// A regular file keeps O_NONBLOCK: a kernel file that hands out data only as it
+// comes then answers a read at once instead of holding it. Before, the flag was
+// cleared after the open, and opening /proc/kmsg froze the window.
+TEST(RegularFile, ARegularFileStaysNonBlocking) {
+  TTempFolder temp;
+  std::string reason;
+  const int fd = OpenRegularFileForRead(temp.Write("a.txt", "abc"), reason);
+  ASSERT_GE(fd, 0) << reason;
+  const int flags = ::fcntl(fd, F_GETFL);
+  EXPECT_NE(flags & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  char buffer[8];
+  EXPECT_EQ(ReadFromRegularFile(fd, buffer, sizeof buffer, reason), 3);  // a disk file reads as ever
+  EXPECT_EQ(ReadFromRegularFile(fd, buffer, sizeof buffer, reason), 0);
+  ::close(fd);
+}
+
+TEST(RegularFile, WhatIsNoRegularFileIsRefused) {
+  TTempFolder temp;
+  const std::string socketName = temp.Path("socket");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketName.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketName.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::vector<test::THostilePath> paths = test::MakeHostilePaths(temp, ".txt");
+  paths.push_back({"socket", socketName, "it is not a regular file (a socket)"});
+  paths.push_back({"device", "/dev/null", "it is not a regular file (a device)"});
+  for (const test::THostilePath& path : paths) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string reason;
+    EXPECT_EQ(OpenRegularFileForRead(path.Path, reason), -1) << path.Kind;
+    EXPECT_EQ(reason, path.Reason) << path.Kind;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << path.Kind;
+  }
+  ::close(listener);
+}
+
+// EAGAIN is no end of file and no system error text: the reader is told that
+// reading would wait. A pipe with a writer and nothing in it answers so for real.
+TEST(RegularFile, AReadThatWouldWaitFailsWithItsReason) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  char buffer[16];
+  std::string reason;
+  EXPECT_EQ(ReadFromRegularFile(ends[0], buffer, sizeof buffer, reason), -1);
+  EXPECT_EQ(reason, WouldWaitReason);
+  ::close(ends[0]);
+  ::close(ends[1]);
+
+  // A regular file that answers the same (as /proc/kmsg does with nothing new):
+  // every whole-file read says so, naming the file.
+  TTempFolder temp;
+  const std::string name = temp.Write("kmsg", "");
+  const TReadSeam seam(name, TReadSeam::TMode::WouldWait);
+  const std::string expected = "Cannot read file \"" + name + "\": " + WouldWaitReason;
+  using TRead = std::function<void()>;
+  const std::pair<const char*, TRead> reads[] = {
+      {"ReadFileBytes", [&] { ReadFileBytes(name); }},
+      {"ReadTextFile", [&] { ReadTextFile(name); }},
+      {"ReadRegularFile", [&] { ReadRegularFile(QString::fromStdString(name)); }},
+  };
+  for (const auto& [what, read] : reads) {
+    try {
+      read();
+      ADD_FAILURE() << what << " read a file that would wait";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), expected) << what;
+    }
+  }
+  TReadFile file;
+  ASSERT_TRUE(file.Open(name));
+  EXPECT_EQ(file.ReadUpTo(buffer, sizeof buffer), -1);
+  EXPECT_EQ(file.Reason(), WouldWaitReason);
+}
+
+// The whole file however its size came to be: a kernel file says 0 and holds
+// more, a file that grows while read is read on, each up to the bound.
+TEST(RegularFile, WholeReadsGoToTheEndWhateverTheSize) {
+  const QByteArray version = ReadRegularFile(QStringLiteral("/proc/self/status"));
+  EXPECT_TRUE(version.startsWith("Name:")) << version.left(40).toStdString();
+  TTempFolder temp;
+  const QString name = QString::fromStdString(temp.Write("exact.txt", std::string(5000, 'x')));
+  EXPECT_EQ(ReadRegularFile(name, 5000).size(), 5000);
+  EXPECT_EQ(ReadRegularFile(name).size(), 5000);
+  try {
+    ReadRegularFile(name, 4999);
+    ADD_FAILURE();
+  } catch (const EFileError& e) {
+    EXPECT_TRUE(EndsWith(e.what(), "it is larger than 4999 bytes")) << e.what();
+  }
+}
+
+}  // namespace
