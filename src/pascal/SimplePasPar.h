@@ -545,6 +545,8 @@ protected:
   int FInRound = 0;
   bool FOperatorName = false;  // a routine name may be an operator symbol
   int FDepth = 0;
+  // Errors met so far: a trial parser reports none but counts them from 0 for each trial.
+  int FErrors = 0;
   // Shared by a parser and its chain of trial parsers for one Run.
   struct TTrialMemo {
     std::unordered_map<std::uint64_t, int> Outcomes; // by (trial kind, token position)

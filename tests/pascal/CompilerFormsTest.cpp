@@ -1,0 +1,99 @@
+// Forms of public code bases and package units that the compiler takes and that
+// used to reject their whole unit: directives after routine types and methods,
+// directive words naming constants, fields and variables, comparisons whose right
+// side is a bracket holding ">", and "file" in a typecast. Words that matter only
+// to the compiler leave no trace, so each form gives the tree of its plainer twin.
+#include "XmlPieces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace iw;
+using iw::pascal::test::Unit;
+using iw::pascal::test::WithoutPositions;
+using iw::pascal::test::XmlOf;
+
+namespace {
+
+struct TTwinCase {
+  const char* Name;
+  std::u16string Source;
+  std::u16string Twin;  // the plainer form that gives the same tree
+  const char* Shows;    // a piece of that tree
+};
+
+std::u16string Delphi(std::u16string_view AInterface, std::u16string_view AImplementation = {}) {
+  return u"unit U;\n{$mode delphi}\ninterface\n" + std::u16string(AInterface) + u"\nimplementation\n" +
+         std::u16string(AImplementation) + u"\nend.\n";
+}
+
+// AStatement on line 8, from column 3.
+std::u16string InBody(std::u16string_view AStatement) {
+  return Delphi(u"", u"procedure P;\nbegin\n  " + std::u16string(AStatement) + u"\nend;");
+}
+
+std::string Replaced(std::string AText, const std::string& AFrom, const std::string& ATo) {
+  for (std::size_t At = AText.find(AFrom); At != std::string::npos; At = AText.find(AFrom, At + ATo.size()))
+    AText.replace(At, AFrom.size(), ATo);
+  return AText;
+}
+
+}  // namespace
+
+// After "<" a bracket holding ">" is a comparison's right side; type arguments are
+// read only when a whole, well-formed list closed by ">" follows.
+TEST(CompilerForms, ComparisonWithABracketHoldingGreater) {
+  struct TCase {
+    std::u16string Statement;
+    const char* Shows;  // a piece of the tree, or the error
+  };
+  const TCase Cases[] = {
+      {u"Result := a < (n > 0);",
+       "<RHS><EXPRESSION><LOWER><IDENTIFIER name=\"a\"/><EXPRESSIONS><EXPRESSION><GREATER>"
+       "<IDENTIFIER name=\"n\"/><LITERAL value=\"0\" type=\"numeric\"/></GREATER></EXPRESSION></EXPRESSIONS>"
+       "</LOWER></EXPRESSION></RHS>"},
+      {u"Result := a < Boolean(n > 0);",
+       "<LOWER><IDENTIFIER name=\"a\"/><CALL><IDENTIFIER name=\"Boolean\"/><EXPRESSIONS><EXPRESSION><GREATER>"},
+      {u"Result := a < F(n > 0);", "<LOWER><IDENTIFIER name=\"a\"/><CALL><IDENTIFIER name=\"F\"/>"},
+      {u"Result := a < b.c(n > 0);",
+       "<LOWER><IDENTIFIER name=\"a\"/><CALL><DOT><IDENTIFIER name=\"b\"/><IDENTIFIER name=\"c\"/></DOT>"},
+      {u"if (x < (y > z)) and (a > b) then;", "<AND><EXPRESSIONS><EXPRESSION><LOWER><IDENTIFIER name=\"x\"/>"},
+      // Well-formed type argument lists stay generic.
+      {u"X := TList<Integer>.Create;",
+       "<DOT><GENERIC><IDENTIFIER name=\"TList\"/><TYPEARGS><TYPE name=\"Integer\"/></TYPEARGS></GENERIC>"},
+      {u"X := TDict<string, TPair<K, V>>.Create;", "<TYPEARGS><TYPE name=\"string\"/><TYPE name=\"TPair\">"},
+      {u"Result := a < b > c;", "<GENERIC><TYPEARGS><TYPE name=\"b\"/></TYPEARGS><IDENTIFIER name=\"c\"/></GENERIC>"},
+      // Really broken brackets are still errors, now at the place of the fault.
+      {u"Result := a < (n > );", "error (8,22): 'Expression' expected found ')'"},
+      {u"Result := a < (n > 0;", "error (8,23): 'RoundClose' expected found ';'"},
+      {u"Result := a < Boolean(n > );", "error (8,29): 'Expression' expected found ')'"},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Xml = WithoutPositions(XmlOf(InBody(Case.Statement)));
+    if (std::string(Case.Shows).rfind("error", 0) == 0)
+      EXPECT_EQ(Xml, Case.Shows) << Utf16ToUtf8(Case.Statement);
+    else
+      EXPECT_NE(Xml.find(Case.Shows), std::string::npos) << Utf16ToUtf8(Case.Statement) << "\n" << Xml;
+  }
+}
+
+TEST(CompilerForms, FileInATypecast) {
+  const TTwinCase Cases[] = {
+      {"an argument", InBody(u"BlockRead(FILE(src^), buf, 10, res);"),
+       InBody(u"BlockRead(FILE_(src^), buf, 10, res);"), "<CALL><IDENTIFIER name=\"FILE"},
+      {"with a member", InBody(u"N := file(F).Name;"), InBody(u"N := file_(F).Name;"),
+       "<DOT><CALL><IDENTIFIER name=\"file"},
+  };
+  for (TTwinCase Case : Cases) {
+    // The cast reads as a call of a routine of that name.
+    const std::string Xml = WithoutPositions(XmlOf(Case.Source));
+    const std::string Twin = WithoutPositions(XmlOf(Case.Twin));
+    ASSERT_EQ(Twin.rfind("error", 0), std::string::npos) << Case.Name << ": " << Twin;
+    EXPECT_EQ(Xml, Replaced(Replaced(Twin, "name=\"FILE_\"", "name=\"FILE\""), "name=\"file_\"", "name=\"file\""))
+        << Case.Name;
+    EXPECT_NE(Xml.find(Case.Shows), std::string::npos) << Case.Name << "\n" << Xml;
+  }
+  EXPECT_EQ(XmlOf(InBody(u"X := file;")), "error (8,3): Illegal expression");
+  EXPECT_EQ(XmlOf(InBody(u"X := file(;")), "error (8,13): 'RoundClose' expected found ';'");
+}
