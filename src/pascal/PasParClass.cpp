@@ -14,9 +14,10 @@ constexpr TTokenSet CVisibilityWords = {ptAutomated, ptPrivate, ptProtected, ptP
                                         ptPublished};
 constexpr TTokenSet CFieldVisibilityWords = {ptPrivate, ptProtected, ptPublic, ptPublished};
 constexpr TTokenSet CMethodDirectives = {
-    ptAbstract, ptCdecl,    ptDeprecated, ptDispid,  ptDynamic,  ptFinal,      ptExperimental,
-    ptInline,   ptLibrary,  ptMessage,    ptOverload, ptOverride, ptPascal,     ptPlatform,
-    ptRegister, ptReintroduce, ptSafeCall, ptStatic, ptStdcall,  ptUnimplemented, ptVirtual};
+    ptAbstract, ptCdecl,   ptDeprecated, ptDispid,      ptDynamic,  ptFinal,
+    ptExperimental, ptInline, ptLibrary, ptLocal,       ptMessage,  ptNear,
+    ptOverload, ptOverride, ptPascal,    ptPlatform,    ptRegister, ptReintroduce,
+    ptSafeCall, ptStatic,  ptStdcall,    ptUnimplemented, ptVarargs, ptVirtual};
 constexpr TTokenSet CAccessorWords = {ptAdd, ptRead, ptReadonly, ptRemove, ptWrite, ptWriteonly};
 constexpr TTokenSet CStorageWords = {ptDefault, ptNodefault, ptStored};
 constexpr TTokenSet CObjectMemberStarts = {ptClass,      ptConst,     ptConstructor, ptDestructor,
@@ -28,9 +29,9 @@ constexpr TTokenSet CObjectMethodStarts = {ptClass,     ptConst,      ptConstruc
 constexpr TTokenSet CObjectVisibilityWords = {ptPrivate, ptProtected, ptPublic};
 constexpr TTokenSet CObjectMethodDirectives = {
     ptAbstract, ptCdecl,     ptDeprecated, ptDynamic,  ptExperimental, ptExport, ptExternal,
-    ptFar,      ptInline,    ptLibrary,    ptMessage,  ptNear,         ptOverload, ptPascal,
-    ptPlatform, ptRegister,  ptSafeCall,   ptStatic,   ptStdcall,      ptUnimplemented,
-    ptVirtual};
+    ptFar,      ptInline,    ptLibrary,    ptLocal,    ptMessage,      ptNear,   ptOverload,
+    ptPascal,   ptPlatform,  ptRegister,   ptReintroduce, ptSafeCall,  ptStatic, ptStdcall,
+    ptUnimplemented, ptVirtual};
 constexpr TTokenSet CObjectAccessorWords = {ptRead, ptReadonly, ptWrite, ptWriteonly};
 constexpr TTokenSet CPropertyHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform,
                                           ptUnimplemented};
@@ -284,7 +285,7 @@ void TpqSimplePasPar::ClassFunctionHeading() {
   }
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
-  if (ExIDIn(CMethodDirectives))
+  if (AtMethodDirective(CMethodDirectives))
     MethodDirectiveList();
 }
 
@@ -300,7 +301,7 @@ void TpqSimplePasPar::ClassProcedureHeading() {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
-  if (ExIDIn(CMethodDirectives))
+  if (AtMethodDirective(CMethodDirectives))
     MethodDirectiveList();
 }
 
@@ -328,13 +329,19 @@ void TpqSimplePasPar::DestructorHeading() {
 
 void TpqSimplePasPar::DestructorName() { ExpectToken(ptIdentifier); }
 
+// A directive word of AWords or a Free Pascal one («winapi», «nostackframe») after a
+// method heading; followed by ":", "," or "=" the word names the next member.
+bool TpqSimplePasPar::AtMethodDirective(const TTokenSet& AWords) {
+  return (ExIDIn(AWords) || AtFreePascalDirective(fpMethod)) && !StartsMemberName();
+}
+
 void TpqSimplePasPar::MethodDirectiveList() {
   int Last = -1;
-  while (ExIDIn(CMethodDirectives) && !StartsMemberName() && Progressed(Last)) {
+  while (AtMethodDirective(CMethodDirectives) && Progressed(Last)) {
     if (ExID() == ptDispid)
       DispIdDirective();
     else
-      RoutineDirective();
+      AnyRoutineDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
@@ -793,8 +800,8 @@ void TpqSimplePasPar::ProcedureName() { ExpectToken(ptIdentifier); }
 
 void TpqSimplePasPar::ObjectMethodDirectives() {
   int Last = -1;
-  while (ExIDIn(CObjectMethodDirectives) && !StartsMemberName() && Progressed(Last)) {
-    RoutineDirective();
+  while (AtMethodDirective(CObjectMethodDirectives) && Progressed(Last)) {
+    AnyRoutineDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }

@@ -54,6 +54,8 @@ public:
   // fails; the deepest bracket nesting in a large real-world corpus is 55.
   static constexpr int CMaxNestingDepth = 1500;
 
+  enum : unsigned { fpRoutine = 1, fpMethod = 2, fpRoutineType = 4, fpTakesValue = 8 };
+
   TpqSimplePasPar();
   virtual ~TpqSimplePasPar();
   TpqSimplePasPar(const TpqSimplePasPar&) = delete;
@@ -465,11 +467,17 @@ protected:
   void HintsAfterSemicolon();
   void VarDirectives();
   // Free Pascal's routine directives that the keyword table does not know
-  // ("compilerproc", "iocheck", «alias: 'X'», ...).
-  bool AtFreePascalDirective();
+  // ("compilerproc", "iocheck", "winapi", «alias: 'X'», ...): the places where the
+  // lexer's current word may stand as one (fpRoutine: after a routine heading,
+  // fpMethod: after a method heading, fpRoutineType: after a routine type), with
+  // fpTakesValue for a word that is one only before «: value»; 0 for any other word.
+  static unsigned FreePascalDirectivePlaces(const TpqBasePasLex& ALex);
+  bool AtFreePascalDirective(unsigned APlace = fpRoutine);
   // A routine directive of either kind, or «[public, alias: 'X']»: for the loops
   // after a routine heading outside a class.
   bool AtRoutineDirective(const TTokenSet& AWords);
+  bool AtRoutineTypeDirective();
+  bool AtMethodDirective(const TTokenSet& AWords);
   void AnyRoutineDirective();
   void UnitPropertySection();
   // A property from its name on.

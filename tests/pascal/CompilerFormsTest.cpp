@@ -23,6 +23,14 @@ struct TTwinCase {
   const char* Shows;    // a piece of that tree
 };
 
+void ExpectTwins(const TTwinCase& ACase) {
+  const std::string Twin = WithoutPositions(XmlOf(ACase.Twin));
+  ASSERT_EQ(Twin.rfind("error", 0), std::string::npos) << ACase.Name << ": " << Twin;
+  const std::string Xml = WithoutPositions(XmlOf(ACase.Source));
+  EXPECT_EQ(Xml, Twin) << ACase.Name;
+  EXPECT_NE(Xml.find(ACase.Shows), std::string::npos) << ACase.Name << "\n" << Xml;
+}
+
 std::u16string Delphi(std::u16string_view AInterface, std::u16string_view AImplementation = {}) {
   return u"unit U;\n{$mode delphi}\ninterface\n" + std::u16string(AInterface) + u"\nimplementation\n" +
          std::u16string(AImplementation) + u"\nend.\n";
@@ -40,6 +48,81 @@ std::string Replaced(std::string AText, const std::string& AFrom, const std::str
 }
 
 }  // namespace
+
+TEST(CompilerForms, DirectivesAfterRoutineTypes) {
+  const TTwinCase Cases[] = {
+      {"varargs after a semicolon", Delphi(u"var CallArgs: function(p: Pointer): Pointer; cdecl; varargs;"),
+       Delphi(u"var CallArgs: function(p: Pointer): Pointer; cdecl;"),
+       "<TYPE name=\"function\" callingconvention=\"cdecl\">"},
+      {"varargs without a semicolon", Delphi(u"var cfg: function(op: Integer): Integer; cdecl varargs;"),
+       Delphi(u"var cfg: function(op: Integer): Integer; cdecl;"), "<NAME value=\"cfg\"/>"},
+      {"winapi", Delphi(u"type TBoxFunc = function(Flags: LongInt): Integer; winapi;\n  TNext = Integer;"),
+       Delphi(u"type TBoxFunc = function(Flags: LongInt): Integer;\n  TNext = Integer;"),
+       "<TYPEDECL name=\"TNext\">"},
+      {"other calling conventions, also of methods",
+       Delphi(u"type TF = procedure(X: Integer); mwpascal;\n  TM = procedure of object; cppdecl;\n"
+              u"  TV = function: Integer vectorcall;\n  TS = procedure; sysv_abi_default;"),
+       Delphi(u"type TF = procedure(X: Integer);\n  TM = procedure of object;\n  TV = function: Integer;\n"
+              u"  TS = procedure;"),
+       "<TYPEDECL name=\"TS\"><TYPE name=\"procedure\"/>"},
+      {"in a record and with an initial value",
+       Delphi(u"type TR = record\n  Call: function(A: Pointer): Integer; cdecl; varargs;\n  Next: Integer;\nend;\n"
+              u"var F: procedure; winapi = nil;"),
+       Delphi(u"type TR = record\n  Call: function(A: Pointer): Integer; cdecl;\n  Next: Integer;\nend;\n"
+              u"var F: procedure = nil;"),
+       "<NAME value=\"Next\"/>"},
+  };
+  for (const TTwinCase& Case : Cases)
+    ExpectTwins(Case);
+}
+
+// A directive word that a ":" or "," follows after a routine type names the next
+// field or variable.
+TEST(CompilerForms, DirectiveWordAfterARoutineTypeNamesTheNextField) {
+  const std::string Xml = WithoutPositions(
+      XmlOf(Delphi(u"type TR = record\n  Proc: procedure;\n  Message: Integer;\n  Call: procedure; cdecl;\n"
+                   u"  Register, Winapi: Integer;\nend;\nvar P: procedure; Static: Byte;")));
+  for (const char* Name : {"Message", "Register", "Winapi", "Static"})
+    EXPECT_NE(Xml.find("<NAME value=\"" + std::string(Name) + "\"/>"), std::string::npos) << Name << "\n" << Xml;
+  EXPECT_NE(Xml.find("<TYPE name=\"procedure\" callingconvention=\"cdecl\"/>"), std::string::npos) << Xml;
+}
+
+TEST(CompilerForms, DirectivesAfterMethods) {
+  const TTwinCase Cases[] = {
+      {"winapi on a class method", Delphi(u"type TS = class\n  function Write(P: Pointer): LongInt; winapi;\nend;"),
+       Delphi(u"type TS = class\n  function Write(P: Pointer): LongInt;\nend;"),
+       "<METHOD kind=\"function\" name=\"Write\">"},
+      {"after other directives, before the next member",
+       Delphi(u"type TS = class\n  procedure A; virtual; mwpascal;\n  function B: Integer; cdecl; varargs;\n"
+              u"  procedure C; near; local; nostackframe;\n  F: Integer;\nend;"),
+       Delphi(u"type TS = class\n  procedure A; virtual;\n  function B: Integer; cdecl;\n  procedure C;\n"
+              u"  F: Integer;\nend;"),
+       "<METHOD kind=\"procedure\" name=\"A\" methodbinding=\"virtual\"/>"},
+      {"enumerator names a method", Delphi(u"type TE = class\n  function Next: Boolean; enumerator MoveNext;\nend;"),
+       Delphi(u"type TE = class\n  function Next: Boolean;\nend;"), "<METHOD kind=\"function\" name=\"Next\">"},
+      {"interface and object methods",
+       Delphi(u"type TI = interface\n  function Write(P: Pointer): LongInt; winapi;\nend;\n"
+              u"  TOb = object\n  procedure M; virtual; reintroduce; winapi;\nend;"),
+       Delphi(u"type TI = interface\n  function Write(P: Pointer): LongInt;\nend;\n"
+              u"  TOb = object\n  procedure M; virtual; reintroduce;\nend;"),
+       "<TYPE type=\"object\"><METHOD kind=\"procedure\" name=\"M\" methodbinding=\"virtual\" reintroduce=\"true\"/>"},
+      {"library calls of other systems",
+       Delphi(u"function Bind(S: LongInt): LongInt; syscall SocketBase 6;\nprocedure Term; syscall 1 0;\n"
+              u"procedure Show(C: Integer); syscall sysTrapShow, sysTrapOld + 1;\n"
+              u"procedure Collide(Num: LongWord location 'd0'; R: TProc location 'a0'); syscall GfxBase 144;"),
+       Delphi(u"function Bind(S: LongInt): LongInt;\nprocedure Term;\nprocedure Show(C: Integer);\n"
+              u"procedure Collide(Num: LongWord; R: TProc);"),
+       "<PARAMETER><NAME value=\"R\"/><TYPE name=\"TProc\"/></PARAMETER>"},
+  };
+  for (const TTwinCase& Case : Cases)
+    ExpectTwins(Case);
+  // Followed by ":" the word still names a field.
+  const std::string Field = WithoutPositions(
+      XmlOf(Delphi(u"type TS = class\n  procedure A;\n public\n  winapi: Integer;\n  Near, Varargs: Byte;\nend;")));
+  for (const char* Name : {"winapi", "Near", "Varargs"})
+    EXPECT_NE(Field.find("<NAME value=\"" + std::string(Name) + "\"/>"), std::string::npos) << Name << "\n"
+                                                                                         << Field;
+}
 
 // After "<" a bracket holding ">" is a comparison's right side; type arguments are
 // read only when a whole, well-formed list closed by ">" follows.
