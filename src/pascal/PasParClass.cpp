@@ -182,7 +182,7 @@ void TpqSimplePasPar::ClassMember() {
     if (TokenID() == ptClass)
       ClassPrefix();
     Consume();
-    while (TokenID() == ptIdentifier && ExID() == ptUnknown && Progressed(Last)) {
+    while (AtClassConstantName() && Progressed(Last)) {
       ConstDecl();
       SemicolonSeparator();
     }
@@ -200,6 +200,19 @@ void TpqSimplePasPar::ClassMember() {
     break;
   default: MethodHeading(); break;
   }
+}
+
+// A name in a class's constant section. A directive word is one when ":" or "="
+// follows it («const Name: Byte = 1; Default = 4;»), a visibility word never.
+bool TpqSimplePasPar::AtClassConstantName() {
+  if (TokenID() != ptIdentifier)
+    return false;
+  if (ExID() == ptUnknown)
+    return true;
+  if (CVisibilityWords.Contains(ExID()) || ExID() == ptStrict)
+    return false;
+  TptTokenKind Next = AheadTokenID();
+  return Next == ptColon || Next == ptEqual;
 }
 
 void TpqSimplePasPar::ClassPrefix() { ExpectToken(ptClass); }

@@ -478,6 +478,7 @@ protected:
   bool AtRoutineDirective(const TTokenSet& AWords);
   bool AtRoutineTypeDirective();
   bool AtMethodDirective(const TTokenSet& AWords);
+  bool AtClassConstantName();
   void AnyRoutineDirective();
   void UnitPropertySection();
   // A property from its name on.

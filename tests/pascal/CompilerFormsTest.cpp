@@ -124,6 +124,41 @@ TEST(CompilerForms, DirectivesAfterMethods) {
                                                                                          << Field;
 }
 
+// A typed class constant named by a directive word has the tree of one with a plain
+// name, in a class, a record and an object type.
+TEST(CompilerForms, ClassConstantsNamedByDirectiveWords) {
+  const char* Words[] = {"Name",    "Add",    "Index", "Default", "Read",  "Remove",  "Message", "Stored",
+                         "Implements", "Write", "Dispid", "Static", "Winapi", "Integer"};
+  for (const char* Kind : {"class", "record", "object"}) {
+    for (const char* Word : Words) {
+      const std::u16string W = Utf8ToUtf16(Word);
+      const std::u16string K = Utf8ToUtf16(Kind);
+      auto Source = [&](const std::u16string& AName) {
+        return Delphi(u"type TC = " + K + u"\n public\n  const " + AName + u": Byte = 1;\n  " + AName +
+                      u"2 = 2;\n  Other: Integer = 3;\n public\n  F: Integer;\nend;");
+      };
+      const std::string Plain = WithoutPositions(XmlOf(Source(u"Plain")));
+      ASSERT_EQ(Plain.rfind("error", 0), std::string::npos) << Plain;
+      EXPECT_EQ(WithoutPositions(XmlOf(Source(W))),
+                Replaced(Plain, "value=\"Plain", "value=\"" + std::string(Word)))
+          << Kind << " " << Word;
+    }
+  }
+  const std::string Xml = WithoutPositions(XmlOf(Delphi(
+      u"type TC = class\n public\n  const Name: Byte = 1;\n  Add: Integer = 2;\n  Index: Integer = 3;\n"
+      u"  Default: Integer = 4;\n  Read: Integer = 5;\nend;")));
+  EXPECT_NE(Xml.find("<PUBLIC visibility=\"true\"><CONSTANT><NAME value=\"Name\"/><TYPE name=\"Byte\"/><VALUE>"
+                     "<EXPRESSION><LITERAL value=\"1\" type=\"numeric\"/></EXPRESSION></VALUE></CONSTANT>"),
+            std::string::npos)
+      << Xml;
+  EXPECT_NE(Xml.find("<CONSTANT><NAME value=\"Read\"/><TYPE name=\"Integer\"/>"), std::string::npos) << Xml;
+  // A visibility word still ends the section.
+  const std::string Sections = WithoutPositions(
+      XmlOf(Delphi(u"type TC = class\n  const Name: Byte = 1;\n public\n  Index: Integer;\nend;")));
+  EXPECT_NE(Sections.find("<PUBLIC visibility=\"true\"><FIELD><NAME value=\"Index\"/>"), std::string::npos)
+      << Sections;
+}
+
 // After "<" a bracket holding ">" is a comparison's right side; type arguments are
 // read only when a whole, well-formed list closed by ">" follows.
 TEST(CompilerForms, ComparisonWithABracketHoldingGreater) {
