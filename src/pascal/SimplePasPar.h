@@ -54,6 +54,8 @@ public:
   // fails; the deepest bracket nesting in a large real-world corpus is 55.
   static constexpr int CMaxNestingDepth = 1500;
 
+  // Where a routine directive that the keyword table does not know may stand, as a
+  // mask (FreePascalDirectivePlaces).
   enum : unsigned { fpRoutine = 1, fpMethod = 2, fpRoutineType = 4, fpTakesValue = 8 };
 
   TpqSimplePasPar();

@@ -108,6 +108,19 @@ TEST(CompilerForms, DirectivesAfterMethods) {
   for (const char* Name : {"winapi", "Near", "Varargs"})
     EXPECT_NE(Field.find("<NAME value=\"" + std::string(Name) + "\"/>"), std::string::npos) << Name << "\n"
                                                                                          << Field;
+  // A word that is no directive is still no directive; as the compiler does, a
+  // directive after a routine type is read as one also before "=".
+  const struct {
+    std::u16string Source;
+    const char* Error;
+  } Failing[] = {
+      {Delphi(u"type TF = function: Integer; cdecl; bogus;"), "error (4,37): 'Implementation' expected found 'bogus'"},
+      {Delphi(u"type TS = class\n  function F: Integer; winapi; bogus;\nend;"),
+       "error (5,37): 'Colon' expected found ';'"},
+      {Delphi(u"type TF = procedure; winapi = Integer;"), "error (4,29): 'SemiColon' expected found '='"},
+  };
+  for (const auto& Case : Failing)
+    EXPECT_EQ(XmlOf(Case.Source), Case.Error) << Utf16ToUtf8(Case.Source);
 }
 
 // A typed class constant named by a directive word has the tree of one with a plain
