@@ -14,9 +14,10 @@ constexpr TTokenSet CVisibilityWords = {ptAutomated, ptPrivate, ptProtected, ptP
                                         ptPublished};
 constexpr TTokenSet CFieldVisibilityWords = {ptPrivate, ptProtected, ptPublic, ptPublished};
 constexpr TTokenSet CMethodDirectives = {
-    ptAbstract, ptCdecl,    ptDeprecated, ptDispid,  ptDynamic,  ptFinal,      ptExperimental,
-    ptInline,   ptLibrary,  ptMessage,    ptOverload, ptOverride, ptPascal,     ptPlatform,
-    ptRegister, ptReintroduce, ptSafeCall, ptStatic, ptStdcall,  ptUnimplemented, ptVirtual};
+    ptAbstract, ptCdecl,   ptDeprecated, ptDispid,      ptDynamic,  ptFinal,
+    ptExperimental, ptInline, ptLibrary, ptLocal,       ptMessage,  ptNear,
+    ptOverload, ptOverride, ptPascal,    ptPlatform,    ptRegister, ptReintroduce,
+    ptSafeCall, ptStatic,  ptStdcall,    ptUnimplemented, ptVarargs, ptVirtual};
 constexpr TTokenSet CAccessorWords = {ptAdd, ptRead, ptReadonly, ptRemove, ptWrite, ptWriteonly};
 constexpr TTokenSet CStorageWords = {ptDefault, ptNodefault, ptStored};
 constexpr TTokenSet CObjectMemberStarts = {ptClass,      ptConst,     ptConstructor, ptDestructor,
@@ -28,9 +29,9 @@ constexpr TTokenSet CObjectMethodStarts = {ptClass,     ptConst,      ptConstruc
 constexpr TTokenSet CObjectVisibilityWords = {ptPrivate, ptProtected, ptPublic};
 constexpr TTokenSet CObjectMethodDirectives = {
     ptAbstract, ptCdecl,     ptDeprecated, ptDynamic,  ptExperimental, ptExport, ptExternal,
-    ptFar,      ptInline,    ptLibrary,    ptMessage,  ptNear,         ptOverload, ptPascal,
-    ptPlatform, ptRegister,  ptSafeCall,   ptStatic,   ptStdcall,      ptUnimplemented,
-    ptVirtual};
+    ptFar,      ptInline,    ptLibrary,    ptLocal,    ptMessage,      ptNear,   ptOverload,
+    ptPascal,   ptPlatform,  ptRegister,   ptReintroduce, ptSafeCall,  ptStatic, ptStdcall,
+    ptUnimplemented, ptVirtual};
 constexpr TTokenSet CObjectAccessorWords = {ptRead, ptReadonly, ptWrite, ptWriteonly};
 constexpr TTokenSet CPropertyHintWords = {ptDeprecated, ptExperimental, ptLibrary, ptPlatform,
                                           ptUnimplemented};
@@ -181,7 +182,7 @@ void TpqSimplePasPar::ClassMember() {
     if (TokenID() == ptClass)
       ClassPrefix();
     Consume();
-    while (TokenID() == ptIdentifier && ExID() == ptUnknown && Progressed(Last)) {
+    while (AtClassConstantName() && Progressed(Last)) {
       ConstDecl();
       SemicolonSeparator();
     }
@@ -199,6 +200,19 @@ void TpqSimplePasPar::ClassMember() {
     break;
   default: MethodHeading(); break;
   }
+}
+
+// A name in a class's constant section. A directive word is one when ":" or "="
+// follows it («const Name: Byte = 1; Default = 4;»), a visibility word never.
+bool TpqSimplePasPar::AtClassConstantName() {
+  if (TokenID() != ptIdentifier)
+    return false;
+  if (ExID() == ptUnknown)
+    return true;
+  if (CVisibilityWords.Contains(ExID()) || ExID() == ptStrict)
+    return false;
+  TptTokenKind Next = AheadTokenID();
+  return Next == ptColon || Next == ptEqual;
 }
 
 void TpqSimplePasPar::ClassPrefix() { ExpectToken(ptClass); }
@@ -284,7 +298,7 @@ void TpqSimplePasPar::ClassFunctionHeading() {
   }
   if (TokenID() == ptSemiColon)
     SemicolonSeparator();
-  if (ExIDIn(CMethodDirectives))
+  if (AtMethodDirective(CMethodDirectives))
     MethodDirectiveList();
 }
 
@@ -300,7 +314,7 @@ void TpqSimplePasPar::ClassProcedureHeading() {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
-  if (ExIDIn(CMethodDirectives))
+  if (AtMethodDirective(CMethodDirectives))
     MethodDirectiveList();
 }
 
@@ -328,13 +342,19 @@ void TpqSimplePasPar::DestructorHeading() {
 
 void TpqSimplePasPar::DestructorName() { ExpectToken(ptIdentifier); }
 
+// A directive word of AWords or a Free Pascal one («winapi», «nostackframe») after a
+// method heading; followed by ":", "," or "=" the word names the next member.
+bool TpqSimplePasPar::AtMethodDirective(const TTokenSet& AWords) {
+  return (ExIDIn(AWords) || AtFreePascalDirective(fpMethod)) && !StartsMemberName();
+}
+
 void TpqSimplePasPar::MethodDirectiveList() {
   int Last = -1;
-  while (ExIDIn(CMethodDirectives) && !StartsMemberName() && Progressed(Last)) {
+  while (AtMethodDirective(CMethodDirectives) && Progressed(Last)) {
     if (ExID() == ptDispid)
       DispIdDirective();
     else
-      RoutineDirective();
+      AnyRoutineDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }
@@ -793,8 +813,8 @@ void TpqSimplePasPar::ProcedureName() { ExpectToken(ptIdentifier); }
 
 void TpqSimplePasPar::ObjectMethodDirectives() {
   int Last = -1;
-  while (ExIDIn(CObjectMethodDirectives) && !StartsMemberName() && Progressed(Last)) {
-    RoutineDirective();
+  while (AtMethodDirective(CObjectMethodDirectives) && Progressed(Last)) {
+    AnyRoutineDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }

@@ -125,11 +125,13 @@ void TpqSimplePasPar::Factor() {
   case ptIdentifier:
   case ptInherited:
   case ptPointerSymbol: VariableReference(); break;
-  case ptFile:
-    // The type "file" as an argument: «SizeOf(file)».
-    if (AheadTokenID() == ptRoundClose || AheadTokenID() == ptComma)
+  case ptFile: {
+    // The type "file" as an argument, «SizeOf(file)», or in a typecast, «file(F)».
+    TptTokenKind Next = AheadTokenID();
+    if (Next == ptRoundClose || Next == ptComma || Next == ptRoundOpen)
       VariableReference();
     break;
+  }
   case ptAsciiChar:
   case ptStringConst: CharStringExpr(); break;
   case ptFloat:
@@ -320,10 +322,13 @@ void TpqSimplePasPar::DesignatorSuffix() {
   TNestingGuard Guard(*this);
   switch (TokenID()) {
   case ptLower: {
+    // Type arguments only when the trial read a whole list without a fault and stands
+    // on ">": in «a < (n > 0)» it stops at the ">" inside the bracket, which a
+    // comparison reads.
     int Stop = Remembered(TTrialKind::tkTypeArguments, [](TpqSimplePasPar& T) {
       T.Consume();
       T.TypeArgumentList();
-      return static_cast<int>(T.TokenID());
+      return static_cast<int>(T.FErrors == 0 ? T.TokenID() : ptUnknown);
     });
     if (Stop != ptGreater)
       break;

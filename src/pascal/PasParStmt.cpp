@@ -18,15 +18,44 @@ constexpr TTokenSet CHeadingDirectives = {
     ptMessage,    ptNear,      ptOverload, ptOverride,   ptPascal,  ptPlatform, ptPublic,
     ptRegister,   ptReintroduce, ptSafeCall, ptStatic,   ptStdcall, ptUnimplemented, ptVarargs,
     ptVirtual};
-// Free Pascal's routine directives that are no words of the keyword table. The
-// first three take «: value» and are directives only when a ":" follows.
-constexpr std::u16string_view CFreePascalDirectives[] = {
-    u"alias",        u"internconst",    u"internproc",      u"compilerproc",  u"cppdecl",
-    u"hardfloat",    u"interrupt",      u"iocheck",         u"ms_abi_cdecl",  u"ms_abi_default",
-    u"mwpascal",     u"noinline",       u"noreturn",        u"nostackframe",  u"oldfpccall",
-    u"rtlproc",      u"saveregisters",  u"softfloat",       u"syscall",       u"sysv_abi_cdecl",
-    u"sysv_abi_default", u"vectorcall", u"weakexternal",    u"winapi"};
-constexpr std::size_t CColonDirectives = 3;
+// Free Pascal's routine directives that are no words of the keyword table, with the
+// places they may stand. The words that take «: value» are directives only when a ":"
+// follows.
+constexpr unsigned CRoutine = TpqSimplePasPar::fpRoutine;
+constexpr unsigned CRoutineAndMethod = CRoutine | TpqSimplePasPar::fpMethod;
+constexpr unsigned CEverywhere = CRoutineAndMethod | TpqSimplePasPar::fpRoutineType;
+constexpr unsigned CWithValue = CRoutine | TpqSimplePasPar::fpTakesValue;
+constexpr struct {
+  std::u16string_view Word;
+  unsigned Places;
+} CFreePascalDirectives[] = {
+    {u"alias", CWithValue},
+    {u"internconst", CWithValue},
+    {u"internproc", CWithValue},
+    {u"cblock", TpqSimplePasPar::fpRoutineType},
+    {u"compilerproc", CRoutineAndMethod},
+    {u"cppdecl", CEverywhere},
+    {u"enumerator", TpqSimplePasPar::fpMethod}, // «enumerator MoveNext»
+    {u"far16", CRoutine | TpqSimplePasPar::fpRoutineType},
+    {u"hardfloat", CEverywhere},
+    {u"interrupt", CRoutine},
+    {u"iocheck", CRoutineAndMethod},
+    {u"ms_abi_cdecl", CEverywhere},
+    {u"ms_abi_default", CEverywhere},
+    {u"mwpascal", CEverywhere},
+    {u"noinline", CRoutineAndMethod},
+    {u"noreturn", CRoutineAndMethod},
+    {u"nostackframe", CRoutineAndMethod},
+    {u"oldfpccall", CEverywhere},
+    {u"rtlproc", CRoutineAndMethod},
+    {u"saveregisters", CRoutineAndMethod},
+    {u"softfloat", CEverywhere},
+    {u"syscall", CRoutine},
+    {u"sysv_abi_cdecl", CEverywhere},
+    {u"sysv_abi_default", CEverywhere},
+    {u"vectorcall", CEverywhere},
+    {u"weakexternal", CRoutine},
+    {u"winapi", CEverywhere}};
 constexpr TTokenSet CStatementStarts = {
     ptAddressOp, ptAsm,      ptBegin,       ptCase,    ptDoubleAddressOp, ptFor,  ptGoto,
     ptIdentifier, ptIf,      ptInherited,   ptInline,  ptIntegerConst,    ptPointerSymbol,
@@ -429,7 +458,15 @@ void TpqSimplePasPar::ParamNameList() {
 }
 
 void TpqSimplePasPar::ParamName() { ExpectToken(ptIdentifier); }
-void TpqSimplePasPar::ParamTypeRef() { TypeReference(); }
+// The register a parameter is passed in on some systems follows its type and leaves no
+// trace: «Num: LongWord location 'd0'».
+void TpqSimplePasPar::ParamTypeRef() {
+  TypeReference();
+  if (AtWord(u"location") && AheadTokenID() == ptStringConst) {
+    Consume();
+    Consume();
+  }
+}
 
 void TpqSimplePasPar::ResultType() {
   int Last = -1;
@@ -571,23 +608,46 @@ void TpqSimplePasPar::PublicNameDirective() {
   }
 }
 
-bool TpqSimplePasPar::AtFreePascalDirective() {
-  if (TokenID() != ptIdentifier || ExID() != ptUnknown)
-    return false;
-  std::u16string_view Word = FLexer->TokenView();
-  for (std::size_t I = 0; I < std::size(CFreePascalDirectives); ++I) {
-    if (SameTextAscii(Word, CFreePascalDirectives[I]))
-      return I >= CColonDirectives || AheadTokenID() == ptColon;
+unsigned TpqSimplePasPar::FreePascalDirectivePlaces(const TpqBasePasLex& ALex) {
+  if (ALex.TokenID() != ptIdentifier || ALex.ExID() != ptUnknown)
+    return 0;
+  std::u16string_view Word = ALex.TokenView();
+  for (const auto& Directive : CFreePascalDirectives) {
+    if (SameTextAscii(Word, Directive.Word))
+      return Directive.Places;
   }
-  return false;
+  return 0;
 }
 
-// The word, then «: value» where one follows («compilerproc: fpc_in_copy_x»), or
-// what "external" takes after "weakexternal".
+bool TpqSimplePasPar::AtFreePascalDirective(unsigned APlace) {
+  unsigned Places = FreePascalDirectivePlaces(*FLexer);
+  if ((Places & APlace) == 0)
+    return false;
+  return (Places & fpTakesValue) == 0 || AheadTokenID() == ptColon;
+}
+
+// The word, then «: value» where one follows («compilerproc: fpc_in_copy_x»), what
+// "external" takes after "weakexternal", the method that "enumerator" names, or the
+// library base and offsets of a "syscall" («syscall SocketBase 5», «syscall 1 0»).
 void TpqSimplePasPar::FreePascalDirective() {
   bool WeakExternal = AtWord(u"weakexternal");
+  bool Enumerator = AtWord(u"enumerator");
+  bool SysCall = AtWord(u"syscall");
   Consume();
-  if (TokenID() == ptColon) {
+  if (Enumerator) {
+    if (TokenID() == ptIdentifier)
+      Consume();
+  } else if (SysCall) {
+    // «syscall sysTrapA, sysTrapB», «syscall sysLibTrapCustom + 1»
+    int Last = -1;
+    while ((TokenID() == ptIdentifier || TokenID() == ptIntegerConst || TokenID() == ptComma) &&
+           Progressed(Last)) {
+      if (TokenID() == ptComma)
+        Consume();
+      else
+        AdditiveExpr();
+    }
+  } else if (TokenID() == ptColon) {
     Consume();
     ConstExpr();
   } else if (WeakExternal && TokenID() != ptSemiColon) {

@@ -18,9 +18,10 @@ constexpr TTokenSet CTypeRefOrdinalWords = {ptBoolean,  ptByte,     ptChar,     
                                             ptInteger,  ptLongint,  ptLongword, ptPChar,
                                             ptShortint, ptSmallint, ptWideChar, ptWord};
 constexpr TTokenSet CProcTypeDirectives = {
-    ptAbstract, ptCdecl,    ptDynamic,  ptExport,      ptExternal, ptFar,
-    ptInline,   ptMessage,  ptNear,     ptOverload,    ptOverride, ptPascal,
-    ptRegister, ptReintroduce, ptSafeCall, ptStatic,   ptStdcall,  ptVirtual};
+    ptAbstract, ptCdecl,       ptDynamic,  ptExport,   ptExternal, ptFar,
+    ptInline,   ptMessage,     ptNear,     ptOverload, ptOverride, ptPascal,
+    ptRegister, ptReintroduce, ptSafeCall, ptStatic,   ptStdcall,  ptVarargs,
+    ptVirtual};
 
 } // namespace
 
@@ -340,24 +341,36 @@ void TpqSimplePasPar::ProcTypeDef() {
     OfObjectClause();
   else if (TokenID() == ptIs)
     NestedClause();
-  auto Candidate = [this] {
-    if (TokenID() != ptSemiColon)
-      return ExID();
-    FLexer->InitAhead();
-    return FLexer->AheadExID();
-  };
   int Last = -1;
   TypeHints(); // «function: Integer deprecated; cdecl;»
-  while (CProcTypeDirectives.Contains(Candidate()) && Progressed(Last)) {
+  while (AtRoutineTypeDirective() && Progressed(Last)) {
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
-    RoutineDirective();
+    AnyRoutineDirective();
     TypeHints();
   }
   if (TokenID() == ptOf)
     OfObjectClause();
   else if (TokenID() == ptIs)
     NestedClause();
+}
+
+// A directive of the routine type read so far, at the current word or at the word
+// after a ";" («cdecl; varargs;», «cdecl varargs;», «; winapi;»). A word that a ":"
+// or "," follows names the next field or variable instead
+// («P: procedure; Message: Integer;»), and a ";" before any other word is left for the
+// declaration around the type. An "=" may follow a directive: «P: procedure; cdecl = nil;».
+bool TpqSimplePasPar::AtRoutineTypeDirective() {
+  FLexer->InitAhead();
+  const bool AfterSemicolon = TokenID() == ptSemiColon;
+  const TpqBasePasLex& Word = AfterSemicolon ? FLexer->AheadLex() : *FLexer;
+  if (!CProcTypeDirectives.Contains(Word.ExID()) &&
+      (FreePascalDirectivePlaces(Word) & fpRoutineType) == 0)
+    return false;
+  if (AfterSemicolon)
+    FLexer->AheadNext();
+  TptTokenKind Next = FLexer->AheadTokenID();
+  return Next != ptColon && Next != ptComma;
 }
 
 void TpqSimplePasPar::OfObjectClause() {

@@ -139,6 +139,7 @@ void TpqSimplePasPar::SendMessage(TMessageEventType ATyp, const std::u16string& 
 }
 
 void TpqSimplePasPar::SynError(TpqParseError AError) {
+  ++FErrors;
   if (OnMessage)
     SendMessage(meError, ParseErrorName(AError) + u" found " + FLexer->Token());
 }
@@ -152,12 +153,16 @@ void TpqSimplePasPar::ExpectToken(TptTokenKind AToken) {
     ExpectTokenOrAbort(AToken);
     return;
   }
+  ++FErrors;
   if (OnMessage)
     SendMessage(meError, Expected(TokenName(AToken), FLexer->TokenView()));
 }
 
 void TpqSimplePasPar::ExpectOperand(int AStart) {
-  if (FLexer->TokenPos() != AStart || !OnMessage)
+  if (FLexer->TokenPos() != AStart)
+    return;
+  ++FErrors;
+  if (!OnMessage)
     return;
   std::u16string_view Found = TokenID() == ptNull ? std::u16string_view(u"end of file") : FLexer->TokenView();
   SendMessage(meError, Expected(u"Expression", Found));
@@ -172,6 +177,7 @@ void TpqSimplePasPar::ExpectDirective(TptTokenKind AToken) {
     ExpectTokenOrAbort(AToken);
     return;
   }
+  ++FErrors;
   if (OnMessage)
     SendMessage(meError, Expected(u"EX:" + TokenName(AToken), FLexer->TokenView()));
 }
@@ -327,6 +333,7 @@ void TpqSimplePasPar::PrepareTrialParser() {
   AheadParse->FSkipBracketedValues = FSkipBracketedValues;
   AheadParse->FDepth = FDepth;
   AheadParse->FInRound = 0;
+  AheadParse->FErrors = 0;
   AheadParse->FLexer->InitFrom(*FLexer);
 }
 

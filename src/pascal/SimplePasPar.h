@@ -54,6 +54,10 @@ public:
   // fails; the deepest bracket nesting in a large real-world corpus is 55.
   static constexpr int CMaxNestingDepth = 1500;
 
+  // Where a routine directive that the keyword table does not know may stand, as a
+  // mask (FreePascalDirectivePlaces).
+  enum : unsigned { fpRoutine = 1, fpMethod = 2, fpRoutineType = 4, fpTakesValue = 8 };
+
   TpqSimplePasPar();
   virtual ~TpqSimplePasPar();
   TpqSimplePasPar(const TpqSimplePasPar&) = delete;
@@ -472,11 +476,18 @@ protected:
   void HintsAfterSemicolon();
   void VarDirectives();
   // Free Pascal's routine directives that the keyword table does not know
-  // ("compilerproc", "iocheck", «alias: 'X'», ...).
-  bool AtFreePascalDirective();
+  // ("compilerproc", "iocheck", "winapi", «alias: 'X'», ...): the places where the
+  // lexer's current word may stand as one (fpRoutine: after a routine heading,
+  // fpMethod: after a method heading, fpRoutineType: after a routine type), with
+  // fpTakesValue for a word that is one only before «: value»; 0 for any other word.
+  static unsigned FreePascalDirectivePlaces(const TpqBasePasLex& ALex);
+  bool AtFreePascalDirective(unsigned APlace = fpRoutine);
   // A routine directive of either kind, or «[public, alias: 'X']»: for the loops
   // after a routine heading outside a class.
   bool AtRoutineDirective(const TTokenSet& AWords);
+  bool AtRoutineTypeDirective();
+  bool AtMethodDirective(const TTokenSet& AWords);
+  bool AtClassConstantName();
   void AnyRoutineDirective();
   void UnitPropertySection();
   // A property from its name on.
@@ -560,6 +571,8 @@ protected:
   int FInRound = 0;
   bool FOperatorName = false;  // a routine name may be an operator symbol
   int FDepth = 0;
+  // Errors met so far: a trial parser reports none but counts them from 0 for each trial.
+  int FErrors = 0;
   // Shared by a parser and its chain of trial parsers for one Run.
   struct TTrialMemo {
     std::unordered_map<std::uint64_t, int> Outcomes; // by (trial kind, token position)

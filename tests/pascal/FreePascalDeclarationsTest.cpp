@@ -11,26 +11,13 @@
 #include <string>
 
 using namespace iw;
+using iw::pascal::test::ExpectTwins;
+using iw::pascal::test::TTwinCase;
 using iw::pascal::test::Unit;
 using iw::pascal::test::WithoutPositions;
 using iw::pascal::test::XmlOf;
 
 namespace {
-
-struct TTwinCase {
-  const char* Name;
-  std::u16string Source;
-  std::u16string Twin;  // the form that gives the same tree (the source itself where none)
-  const char* Shows;    // a piece of that tree
-};
-
-void ExpectTwins(const TTwinCase& ACase) {
-  const std::string Twin = WithoutPositions(XmlOf(ACase.Twin));
-  ASSERT_EQ(Twin.rfind("error", 0), std::string::npos) << ACase.Name << ": " << Twin;
-  const std::string Xml = WithoutPositions(XmlOf(ACase.Source));
-  EXPECT_EQ(Xml, Twin) << ACase.Name;
-  EXPECT_NE(Xml.find(ACase.Shows), std::string::npos) << ACase.Name << "\n" << Xml;
-}
 
 std::u16string InBody(std::u16string_view AStatements) {
   return Unit(u"", u"procedure P;\nbegin\n" + std::u16string(AStatements) + u"\nend;");
