@@ -3,6 +3,7 @@
 
 #include "app/plugins/Plugins.h"
 #include "app/common/UserDialogs.h"
+#include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QComboBox>
@@ -21,6 +22,8 @@ std::function<int(TfPluginEdit&)> TfPluginEdit::ShowModalHook;
 namespace {
 
 constexpr int RowHeight = 40;
+// An icon is kept in the plugins file, which is read back only up to 64 MiB.
+constexpr qint64 kMaxIconFileBytes = 16 * 1024 * 1024;
 
 template <class T>
 T* Named(T* AWidget, const char* AName) {
@@ -148,8 +151,16 @@ void TfPluginEdit::btnAddScriptClick() {
 void TfPluginEdit::btnLoadImageClick() {
   QString fileName;
   if (!FDialogs.AskOpenFileName(fileName, {QStringLiteral("Icons (*.png)")})) return;
+  // Read as bytes first: a pipe or device under the name is refused, not waited on.
+  QByteArray bytes;
+  try {
+    bytes = ReadRegularFile(fileName, kMaxIconFileBytes);
+  } catch (const std::exception& e) {
+    FDialogs.ShowMessage(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    return;
+  }
   QImage image;
-  if (!image.load(fileName)) {
+  if (!image.loadFromData(bytes)) {
     FDialogs.ShowMessage(QStringLiteral("Error: Cannot read the image \"%1\"").arg(fileName));
     return;
   }

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 using namespace iw;
 
 namespace {
@@ -249,6 +251,14 @@ TEST_F(PluginPanelTest, PluginEditorFields) {
   EXPECT_EQ(form.Image().size(), QSize(6, 4));
   ASSERT_EQ(Dialogs->Messages.size(), 1);
   EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Cannot read the image")));
+  // A pipe under an image's name is refused at once with the reason, not waited on.
+  const QString pipe = Dir.filePath(QStringLiteral("pipe.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  Dialogs->OpenNames = {pipe};
+  form.btnLoadImage->click();
+  EXPECT_EQ(form.Image().size(), QSize(6, 4));
+  ASSERT_EQ(Dialogs->Messages.size(), 2);
+  EXPECT_TRUE(Dialogs->Messages[1].contains(QStringLiteral("not a regular file"))) << Dialogs->Messages[1].toStdString();
 
   // Escape closes the form like Cancel.
   form.show();
