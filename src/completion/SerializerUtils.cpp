@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -345,8 +346,12 @@ void StampLines(const TSourceStamp& AStamp, std::string& AText) {
 
 }  // namespace
 
+// A source of the longest names has its name cut to make room for ".failed":
+// two such sources may then share a record, which holds only for the source
+// named in it (Load), so the other is merely parsed again.
 std::string TUnitFailure::FileName(const std::string& ACacheFolder, const std::string& ASourceFile) {
-  return IncludeTrailingPathDelimiter(ACacheFolder) + fs::path(ASourceFile).filename().string() + ".failed";
+  return NameBeside(IncludeTrailingPathDelimiter(ACacheFolder) + fs::path(ASourceFile).filename().string(),
+                    ".failed");
 }
 
 // Line by line: the header, the source's stamp, the count of included files

@@ -138,7 +138,7 @@ struct TUnitFailure {
   // of the source and of its included files, same search path.
   static bool Load(const std::string& ACacheFolder, const TSourceStamp& ASource,
                    const std::string& ASearchPath, TUnitFailure& AFailure);
-  // "<cache folder><file name of the source>.failed".
+  // "<cache folder><file name of the source>.failed", the name cut to fit.
   static std::string FileName(const std::string& ACacheFolder, const std::string& ASourceFile);
   static constexpr uint64_t MaxBytes = 64 * 1024;
 };

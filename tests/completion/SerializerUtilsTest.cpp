@@ -119,6 +119,26 @@ TEST(SerializerUtils, SaveStringMakesFoldersAndWritesUtf8) {
   EXPECT_FALSE(TSerializerUtils::SaveString("x", temp.Path("blocker/z.JDO")));
 }
 
+// A source's failure record is kept for sources of the longest names the folder
+// takes, in one-byte and multi-byte letters: its own name is cut to fit.
+TEST(SerializerUtils, FailureRecordsOfLongSourceNames) {
+  TTempFolder temp;
+  std::string wide;
+  for (int i = 0; i < 125; ++i) wide += "\xC3\xBC";  // ü
+  for (const std::string& stem : {std::string(251, 'a'), wide}) {
+    const std::string source = temp.Write(stem + ".pas", "unit x;");
+    TUnitFailure failure;
+    failure.FSource.FFileName = source;
+    failure.FSource.FSize = 7;
+    failure.FSearchPath = temp.Path();
+    failure.FMessage = "[1, 8] 'Interface' expected found ''";
+    ASSERT_TRUE(TUnitFailure::Save(temp.Path("Cache"), failure)) << stem.size();
+    TUnitFailure loaded;
+    ASSERT_TRUE(TUnitFailure::Load(temp.Path("Cache"), failure.FSource, failure.FSearchPath, loaded));
+    EXPECT_EQ(loaded.FMessage, failure.FMessage);
+  }
+}
+
 TEST(SerializerUtils, SafeUnitNamesAndMasks) {
   for (const char* name : {"System", "Acme.Text.Parsing", "_x1", "Größe.Maß"})
     EXPECT_TRUE(TSerializerUtils::IsSafeUnitName(name)) << name;
