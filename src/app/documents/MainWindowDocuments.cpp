@@ -233,7 +233,7 @@ bool TfrmMain::IsDroppableBuffer(TMemoFrame* AFrame) const {
 void TfrmMain::ShowTextView(TMemoFrame* AFrame) {
   AFrame->ImageScrollBox->hide();
   AFrame->ImageViewer1->setPixmap(QPixmap());
-  AFrame->treeZipView->hide();
+  HideZipTree(AFrame->treeZipView);
   AFrame->QorFMXMemo1->show();
   AFrame->FShowsText = true;
 }
@@ -402,7 +402,7 @@ void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
     AFrame->FMemoChanged = false;
     AFrame->FShowsText = false;
     AFrame->pnlMemoFind->hide();
-    AFrame->treeZipView->hide();
+    HideZipTree(AFrame->treeZipView);
     AFrame->ImageViewer1->show();
     AFrame->ImageScrollBox->show();
     AFrame->FPredFileName = AFileName;
