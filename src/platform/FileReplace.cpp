@@ -210,12 +210,15 @@ int SyncIf(int AFd, TWriteSync ASync) { return ASync == TWriteSync::wsNoSync || 
 
 // Sets AOld's mode again after the last write: writing cleared the set-user-ID
 // and set-group-ID bits of a user without the right to keep them. The bits this
-// user may not set (not the owner) are returned; the rest of the mode stands.
+// user may not set are returned: all of them for another user's file; for a user
+// outside the file's group, the set-group-ID bit, which the system then leaves
+// off without an error. The rest of the mode stands.
 unsigned RestoreMode(int AFd, const struct stat& AOld) {
   struct stat now {};
   if (::fstat(AFd, &now) != 0 || (now.st_mode & 07777) == (AOld.st_mode & 07777)) return 0;
-  if (::fchmod(AFd, AOld.st_mode & 07777) == 0) return 0;
-  return AOld.st_mode & ~now.st_mode & 07777;
+  if (::fchmod(AFd, AOld.st_mode & 07777) != 0) return AOld.st_mode & ~now.st_mode & 07777;
+  if (::fstat(AFd, &now) != 0) return 0;
+  return AOld.st_mode & ~now.st_mode & 06000;
 }
 
 // The file that AFileName names in the end: symbolic links followed, each one
@@ -237,9 +240,10 @@ std::string FinalTarget(const std::string& AFileName) {
 
 // Temporary file, then rename. False (nothing changed) when the new file cannot
 // take AOld's owner (unless not AKeepOwner), group and mode, or when the disk has
-// no room for the copy; AOld null: a new file.
+// no room for the copy; AOld null: a new file. AModeBitsLost: see RestoreMode.
 bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std::string_view ABytes, TWriteSync ASync,
-                     const struct stat* AOld, unsigned ANewFileMode, bool AKeepOwner = true) {
+                     const struct stat* AOld, unsigned ANewFileMode, unsigned& AModeBitsLost,
+                     bool AKeepOwner = true) {
   TNewFile file;
   if (!file.Open(ATarget, AOld ? 0600 : ANewFileMode)) {
     if (!AOld) Fail(AShown, errno);
@@ -258,12 +262,13 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
   }
   int error = WriteAll(file.Fd(), ABytes, 0);
   // The write cleared the bits the fchmod above gave; whoever could give them can
-  // give them again.
-  if (error == 0 && AOld && RestoreMode(file.Fd(), *AOld) != 0) error = EPERM;
+  // give them again (a user outside the file's group never had the set-group-ID bit).
+  const unsigned lost = error == 0 && AOld ? RestoreMode(file.Fd(), *AOld) : 0;
   if (error == 0) error = SyncIf(file.Fd(), ASync);
   if (error == 0) error = file.Link(ATarget);
   if (const int closed = file.Close(); error == 0) error = closed;
   if (error == 0 && ::rename(file.Name().c_str(), ATarget.c_str()) != 0) error = errno;
+  if (error == 0) AModeBitsLost = lost;
   if (error != 0) {
     file.Drop();
     // A disk too full for a second copy may still take the new text in place,
@@ -382,20 +387,23 @@ TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view 
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) Fail(AFileName, errno);
-    ReplaceByRename(target, AFileName, ABytes, ASync, nullptr, ANewFileMode);
+    unsigned none = 0;
+    ReplaceByRename(target, AFileName, ABytes, ASync, nullptr, ANewFileMode, none);
     return {};
   }
   if (!S_ISREG(old.st_mode)) throw EFileError("Cannot write file \"" + AFileName + "\": it is not a regular file");
   // A file the user may not write stays as it is, even where the folder would
   // let a new file take its place.
   if (::access(target.c_str(), W_OK) != 0 && errno != ETXTBSY) Fail(AFileName, errno);
-  if (old.st_nlink == 1 && ReplaceByRename(target, AFileName, ABytes, ASync, &old, ANewFileMode)) return {};
   TReplaceOutcome outcome;
+  if (old.st_nlink == 1 && ReplaceByRename(target, AFileName, ABytes, ASync, &old, ANewFileMode, outcome.ModeBitsLost))
+    return outcome;
   outcome.InPlace = ReplaceInPlace(target, AFileName, ABytes, ASync, old, outcome);
   if (outcome.InPlace) return outcome;
   // Neither way keeps the owner: a new file takes the old one's place and mode,
   // and the caller tells the user whose file it is now.
-  if (old.st_nlink != 1 || !ReplaceByRename(target, AFileName, ABytes, ASync, &old, ANewFileMode, false))
+  if (old.st_nlink != 1 ||
+      !ReplaceByRename(target, AFileName, ABytes, ASync, &old, ANewFileMode, outcome.ModeBitsLost, false))
     Fail(AFileName, ETXTBSY);
   struct stat now {};
   if (::stat(target.c_str(), &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {

@@ -19,8 +19,9 @@
 //
 // The mode is set again after the last write on both ways: the system clears the
 // set-user-ID and set-group-ID bits when a user without the right to keep them
-// writes a file. Only the owner may set them again; another user's save reports
-// the bits it could not keep (TReplaceOutcome::ModeBitsLost).
+// writes a file. Only the owner may set them again, and the set-group-ID bit only
+// as a member of the file's group; a save that could not keep a bit reports it
+// (TReplaceOutcome::ModeBitsLost).
 //
 // Names made beside the file (the temporary file, the backup) always fit the
 // folder: a long name is shortened for them, never inside a UTF-8 character. The

@@ -233,7 +233,7 @@ bool TfrmMain::IsDroppableBuffer(TMemoFrame* AFrame) const {
 void TfrmMain::ShowTextView(TMemoFrame* AFrame) {
   AFrame->ImageScrollBox->hide();
   AFrame->ImageViewer1->setPixmap(QPixmap());
-  AFrame->treeZipView->hide();
+  HideZipTree(AFrame->treeZipView);
   AFrame->QorFMXMemo1->show();
   AFrame->FShowsText = true;
 }
@@ -402,7 +402,7 @@ void TfrmMain::ShowImageFile(const QString& AFileName, TMemoFrame* AFrame) {
     AFrame->FMemoChanged = false;
     AFrame->FShowsText = false;
     AFrame->pnlMemoFind->hide();
-    AFrame->treeZipView->hide();
+    HideZipTree(AFrame->treeZipView);
     AFrame->ImageViewer1->show();
     AFrame->ImageScrollBox->show();
     AFrame->FPredFileName = AFileName;
@@ -466,7 +466,7 @@ namespace {
 
 // What the user is told after a save that had to give the file a new owner or
 // group, or that could not keep the bits of its mode that the system clears when
-// another user writes it (empty when it kept all of that).
+// a user without the right to set them writes it (empty when it kept all of that).
 QString SaveOutcomeText(const QString& AFileName, const TReplaceOutcome& AOutcome) {
   if (AOutcome.OwnerChanged) {
     return QStringLiteral("The file \"%1\" was saved as a new file: it belonged to %2 and now belongs to %3")
@@ -480,7 +480,7 @@ QString SaveOutcomeText(const QString& AFileName, const TReplaceOutcome& AOutcom
                        : lost & 04000 ? QStringLiteral("its set-user-ID bit")
                        : lost & 02000 ? QStringLiteral("its set-group-ID bit")
                                       : QStringLiteral("the mode bits %1").arg(lost, 4, 8, QLatin1Char('0'));
-  return QStringLiteral("The file \"%1\" was saved but lost %2: only its owner can set %3 again")
+  return QStringLiteral("The file \"%1\" was saved but lost %2: this user may not set %3 again")
       .arg(AFileName, bits, both || !(lost & 06000) ? QStringLiteral("them") : QStringLiteral("it"));
 }
 

@@ -135,8 +135,7 @@ void TMemoFrame::BuildViews() {
 void TMemoFrame::ReleaseViews() {
   HexView1->CloseFile();  // a find running in it stops at its next block
   HexView1->hide();
-  ClearZipTree(treeZipView);
-  treeZipView->hide();
+  HideZipTree(treeZipView);
   ImageViewer1->setPixmap(QPixmap());
   ImageScrollBox->hide();
 }

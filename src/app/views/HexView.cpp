@@ -5,6 +5,7 @@
 #include "app/documents/FileTypeHelper.h"
 #include "app/views/HexPane.h"
 #include "app/views/HexViewer.h"
+#include "app/views/ZipView.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
 #include "app/common/UserDialogs.h"
@@ -42,7 +43,7 @@ QString HexViewSizeQuestion(int64_t ASize) {
 void ShowHexView(TMemoFrame* AFrame) {
   AFrame->ImageScrollBox->hide();
   AFrame->ImageViewer1->setPixmap(QPixmap());
-  AFrame->treeZipView->hide();
+  HideZipTree(AFrame->treeZipView);
   AFrame->pnlMemoFind->hide();
   TQorFMXMemo* memo = AFrame->QorFMXMemo1;
   memo->hide();

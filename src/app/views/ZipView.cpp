@@ -143,7 +143,8 @@ void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AH
   SetZipTreeHandlers(AFrame->treeZipView, AFileName, AHost);
 }
 
-void ClearZipTree(QTreeView* ATree) {
+void HideZipTree(QTreeView* ATree) {
+  ATree->hide();
   QAbstractItemModel* old = ATree->model();
   ATree->setModel(nullptr);
   if (!old || old->parent() != ATree) return;

@@ -39,9 +39,11 @@ inline constexpr int64_t ZipListInBackgroundBytes = 4 * 1024 * 1024;
 // ("Error: Open file: " and the reason) and the tree stays empty.
 void ShowZipFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost);
 
-// The tree shows nothing: the model it showed goes at once, and with it any
-// listing still running (which ends by itself and touches nothing of the tree).
-void ClearZipTree(QTreeView* ATree);
+// The tree is hidden and shows nothing: the model it showed goes at once, and with
+// it any listing still running (which ends by itself, touches nothing of the tree
+// and reports nothing). Every way a pane stops showing an archive comes here:
+// another file shown in it, the pane or the window closed.
+void HideZipTree(QTreeView* ATree);
 
 // The tree's "TagString" property := the archive's name (trimmed); a double
 // click runs actOpenZipFileExecute. Nothing for no tree.

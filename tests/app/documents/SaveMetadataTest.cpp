@@ -218,6 +218,19 @@ const TMetaRow kRows[] = {
     {"another's set-user-ID file: the bit goes and the user is told", true, true,
      [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 04775, 0, kNoGroup); }, "", "a.pas 0:65534 775 1 =new",
      "lost its set-user-ID bit"},
+    // Nor may a user outside the file's group set its set-group-ID bit, though the
+    // file is the user's: the system leaves it off without an error, on both ways
+    // of writing (here in place: the copy could not take the group; in a folder
+    // that gives new files its group, by a copy).
+    {"own set-group-ID file of another group: the bit goes and the user is told", true, true,
+     [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 02775, kNobody, 0); }, "", "a.pas 65534:0 775 1 =new",
+     "lost its set-group-ID bit"},
+    {"the same in a folder that gives new files its group", true, true,
+     [](const QString& D) {
+       Own(D, 02775, kNobody, 0);
+       WriteFile(D + "/a.pas", "a\n", 02775, kNobody, 0);
+     },
+     "", "a.pas 65534:0 775 1 =new", "lost its set-group-ID bit"},
     // Neither a copy with the owner nor a write in place: the save says whose file it is now.
     {"a running program: the owner changes and the user is told", true, true, PrepareRunning, "",
      "a.pas S 777 1 =edited", "it belonged to root:root and now belongs to nobody:nogroup"},

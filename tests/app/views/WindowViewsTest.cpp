@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -518,9 +519,9 @@ TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
   }
 }
 
-// A large archive still being listed when its pane or the window closes: the tree's
-// model goes at once, the listing ends by itself without touching it, and nothing is
-// reported.
+// A large archive still being listed when its pane or the window closes, or when
+// its pane shows another file: the tree's model goes at once, the listing ends by
+// itself without touching it, and nothing is reported.
 TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
   std::vector<std::pair<QByteArray, QByteArray>> entries;
   for (int i = 0; i < 30000; ++i) {
@@ -534,16 +535,48 @@ TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
   const QString big = Zip(QStringLiteral("big.zip"), entries);
   ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
 
-  for (const int round : {0, 1, 2}) {  // the pane closes, the window closes, the window goes
-    SCOPED_TRACE(round);
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString image = Dir.filePath(QStringLiteral("picture.png"));
+  ASSERT_TRUE(picture.save(image));
+  const QString text = File(QStringLiteral("unit1.pas"), "unit unit1;\n");
+  const QString dump = File(QStringLiteral("data.bin"), QByteArray("\0\1\2\3", 4));
+  enum class TEnd { ClosePane, CloseWindow, DropWindow, ShowOther };
+  const struct {
+    const char* Way;
+    TEnd End;
+    QString Next;  // what the pane shows instead (ShowOther)
+  } rounds[] = {
+      {"the pane closes", TEnd::ClosePane, {}},
+      {"the window closes", TEnd::CloseWindow, {}},
+      {"the window goes", TEnd::DropWindow, {}},
+      {"the pane shows a text", TEnd::ShowOther, text},
+      {"the pane shows a dump", TEnd::ShowOther, dump},
+      {"the pane shows an image", TEnd::ShowOther, image},
+  };
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.Way);
     auto w = Start();
     w->LoadFrameFromFile(big, w->MemoFrame2);
     QPointer<QAbstractItemModel> model = w->MemoFrame2->treeZipView->model();
     ASSERT_TRUE(model);
     ASSERT_TRUE(qobject_cast<TZipTreeModel*>(model.data())->Loading());
-    if (round == 0) w->actClosePaneExecute(w->MemoFrame2->btnCloseFrame);
-    if (round == 1) w->close();
-    if (round == 2) w.reset();
+    switch (round.End) {
+      case TEnd::ClosePane:
+        w->actClosePaneExecute(w->MemoFrame2->btnCloseFrame);
+        break;
+      case TEnd::CloseWindow:
+        w->close();
+        break;
+      case TEnd::DropWindow:
+        w.reset();
+        break;
+      case TEnd::ShowOther:
+        w->LoadFrameFromFile(round.Next, w->MemoFrame2);
+        EXPECT_EQ(w->MemoFrame2->FPredFileName, round.Next);
+        EXPECT_TRUE(w->MemoFrame2->treeZipView->isHidden());
+        break;
+    }
     EXPECT_TRUE(model.isNull());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
