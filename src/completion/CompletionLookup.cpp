@@ -162,7 +162,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
         AppendNotHidden(list, names,
                         MemberEntries(*ancestor, isStatic,
                                       MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
-      FillRedeclaredPropertiesLocked(list, type);
+      FillRedeclaredPropertiesLocked(list, *type, walk.Ancestors);
     }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
