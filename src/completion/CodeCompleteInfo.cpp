@@ -9,12 +9,14 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "completion/ImplicitSystem.h"
 #include "completion/InterfacePart.h"
 #include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
+#include "completion/StringTrieList.h"
 #include "completion/UnitNames.h"
 #include "pascal/IncludeFiles.h"
 #include "pascal/ParserException.h"
@@ -1112,15 +1114,28 @@ const TUnitItem* TCodeCompleteInfo::TypedPropertyLocked(const TUnitRef& AType, s
   return nullptr;
 }
 
-void TCodeCompleteInfo::FillRedeclaredPropertiesLocked(std::vector<std::string>& AList,
-                                                       const TUnitRef& AType) const {
+void TCodeCompleteInfo::FillRedeclaredPropertiesLocked(std::vector<std::string>& AList, const TUnit& AType,
+                                                       const std::vector<TUnitRef>& AAncestors) const {
   static constexpr std::string_view Untyped = "^:^property";
-  for (std::string& entry : AList) {
-    if (!entry.ends_with(Untyped)) continue;
-    TUnitRef owner;
-    if (const TUnitItem* inherited = TypedPropertyLocked(AType, EntryName(entry), owner))
-      entry = inherited->GetText() + TConst::DELIMITER + "property";
-  }
+  // The untyped entries by name, each given the first typed property of its
+  // name (TypedPropertyLocked's answer) in one walk for the whole list: a walk
+  // per entry cost the number of entries times the depth.
+  std::unordered_map<std::string, std::vector<std::string*>> untyped;
+  for (std::string& entry : AList)
+    if (entry.ends_with(Untyped)) untyped[TrieKey(EntryName(entry))].push_back(&entry);
+  const auto fill = [&](const TUnit& AModel) {
+    for (const auto& section : AModel.Sections())
+      for (const TUnitItem& property : section->Properties()) {
+        if (untyped.empty()) return;
+        if (property.FType.empty()) continue;
+        const auto found = untyped.find(TrieKey(property.FName));
+        if (found == untyped.end()) continue;
+        for (std::string* entry : found->second) *entry = property.GetText() + TConst::DELIMITER + "property";
+        untyped.erase(found);
+      }
+  };
+  fill(AType);
+  for (const TUnitRef& ancestor : AAncestors) fill(*ancestor);
 }
 
 bool TCodeCompleteInfo::IsConstructorLocked(const TUnitRef& AType, std::string_view AName,

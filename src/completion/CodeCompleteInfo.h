@@ -259,8 +259,10 @@ class TCodeCompleteInfo {
   // AOwner is the model that declares it.
   const TUnitItem* TypedPropertyLocked(const TUnitRef& AType, std::string_view AName, TUnitRef& AOwner) const;
   // A property redeclared without its type («property Caption;») lists the
-  // type its ancestor declared.
-  void FillRedeclaredPropertiesLocked(std::vector<std::string>& AList, const TUnitRef& AType) const;
+  // type its ancestor declared: AType's ancestors (AncestorsLocked) are
+  // walked once for the whole list.
+  void FillRedeclaredPropertiesLocked(std::vector<std::string>& AList, const TUnit& AType,
+                                      const std::vector<TUnitRef>& AAncestors) const;
   // Whether AName is a constructor of AType or of an ancestor; «Create» of a
   // class (every class has it) also when no declaration of it is registered.
   bool IsConstructorLocked(const TUnitRef& AType, std::string_view AName, bool ADeclared) const;

@@ -162,7 +162,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
         AppendNotHidden(list, names,
                         MemberEntries(*ancestor, isStatic,
                                       MemberVisibilityLocked(*type, *ancestor, owner.get(), AOnlyPublic)));
-      FillRedeclaredPropertiesLocked(list, type);
+      FillRedeclaredPropertiesLocked(list, *type, walk.Ancestors);
     }
     if (hasHelper) {
       std::vector<std::string> more = helper->ToList(isStatic, AOnlyPublic);
@@ -313,8 +313,10 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
       }
     }
     if (isType || isStatic) type = AliasTargetLocked(type);
-    if (isType && type->UnitType() == utPointer) {
-      // «PNode = ^TNode» declared in a class points at the class's own TNode.
+    // «PNode = ^TNode» declared in a class points at the class's own TNode. A
+    // pointer to a pointer («Ref^^.», which comes as «Ref.») is followed to
+    // the end; bounded, as pointers may point at each other in broken code.
+    for (int step = 0; isType && type->UnitType() == utPointer && step < MaxModelNesting; ++step) {
       TUnitRef target;
       isType = ResolveTypeLocked(WithoutTypeParams(type->Parent()), OuterTypeLocked(type), target);
       if (isType) type = AliasTargetLocked(std::move(target));

@@ -389,12 +389,17 @@ void TpqSimplePasPar::PropertyRest() {
 }
 
 // Hint words after the specifiers, each with or without a ";" before it:
-// «property P: Integer read F; deprecated;». A hint word followed by ":" or ","
-// starts the next field instead.
+// «property P: Integer read F; deprecated;», and what "enumerator" names
+// («enumerator Current»). A word followed by ":" or "," starts the next field
+// instead.
 void TpqSimplePasPar::PropertyHints() {
   int Last = -1;
-  while (ExIDIn(CPropertyHintWords) && !StartsMemberName() && Progressed(Last)) {
-    TypeHints();
+  while ((ExIDIn(CPropertyHintWords) || AtFreePascalDirective(fpProperty)) && !StartsMemberName() &&
+         Progressed(Last)) {
+    if (ExIDIn(CPropertyHintWords))
+      TypeHints();
+    else
+      FreePascalDirective();
     if (TokenID() == ptSemiColon)
       SemicolonSeparator();
   }

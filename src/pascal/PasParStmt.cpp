@@ -35,7 +35,8 @@ constexpr struct {
     {u"cblock", TpqSimplePasPar::fpRoutineType},
     {u"compilerproc", CRoutineAndMethod},
     {u"cppdecl", CEverywhere},
-    {u"enumerator", TpqSimplePasPar::fpMethod}, // «enumerator MoveNext»
+    // «function Next: Boolean; enumerator MoveNext», «property Value: T read F; enumerator Current»
+    {u"enumerator", TpqSimplePasPar::fpMethod | TpqSimplePasPar::fpProperty},
     {u"far16", CRoutine | TpqSimplePasPar::fpRoutineType},
     {u"hardfloat", CEverywhere},
     {u"interrupt", CRoutine},
@@ -627,7 +628,7 @@ bool TpqSimplePasPar::AtFreePascalDirective(unsigned APlace) {
 }
 
 // The word, then «: value» where one follows («compilerproc: fpc_in_copy_x»), what
-// "external" takes after "weakexternal", the method that "enumerator" names, or the
+// "external" takes after "weakexternal", the member that "enumerator" names, or the
 // library base and offsets of a "syscall" («syscall SocketBase 5», «syscall 1 0»).
 void TpqSimplePasPar::FreePascalDirective() {
   bool WeakExternal = AtWord(u"weakexternal");

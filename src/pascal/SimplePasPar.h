@@ -56,7 +56,7 @@ public:
 
   // Where a routine directive that the keyword table does not know may stand, as a
   // mask (FreePascalDirectivePlaces).
-  enum : unsigned { fpRoutine = 1, fpMethod = 2, fpRoutineType = 4, fpTakesValue = 8 };
+  enum : unsigned { fpRoutine = 1, fpMethod = 2, fpRoutineType = 4, fpTakesValue = 8, fpProperty = 16 };
 
   TpqSimplePasPar();
   virtual ~TpqSimplePasPar();
@@ -478,8 +478,9 @@ protected:
   // Free Pascal's routine directives that the keyword table does not know
   // ("compilerproc", "iocheck", "winapi", «alias: 'X'», ...): the places where the
   // lexer's current word may stand as one (fpRoutine: after a routine heading,
-  // fpMethod: after a method heading, fpRoutineType: after a routine type), with
-  // fpTakesValue for a word that is one only before «: value»; 0 for any other word.
+  // fpMethod: after a method heading, fpRoutineType: after a routine type,
+  // fpProperty: after a property), with fpTakesValue for a word that is one only
+  // before «: value»; 0 for any other word.
   static unsigned FreePascalDirectivePlaces(const TpqBasePasLex& ALex);
   bool AtFreePascalDirective(unsigned APlace = fpRoutine);
   // A routine directive of either kind, or «[public, alias: 'X']»: for the loops

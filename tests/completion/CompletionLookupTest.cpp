@@ -8,6 +8,7 @@
 #include "ModelDump.h"
 #include "completion/FuzzyMatch.h"
 #include "completion/MemberLists.h"
+#include "completion/UnitNames.h"
 
 using namespace iw::completion;
 using namespace iw::completion::test;
@@ -727,6 +728,39 @@ TEST(CompletionLookupSteps, BareNamesReadTheScopeOnlyAfterItChanged) {
   const std::vector<std::string> second = engine.BareNames({});
   EXPECT_TRUE(has(second, "LocalB") && has(second, "Shared") && !has(second, "LocalA"));
   EXPECT_GT(TCodeCompleteInfo::ScopeNamesRead(), read);
+}
+
+// A property redeclared without its type («property P3;») lists the type of
+// its nearest typed declaration, found in one walk down the ancestors for the
+// whole list: a chain in which each class redeclares one of its root's
+// properties compares names as many times as it has levels, not their square.
+TEST(CompletionLookupSteps, RedeclaredPropertiesTakeTheirTypesInOneWalk) {
+  constexpr int KDepth = 300;
+  constexpr int KMiddle = KDepth / 2;
+  std::string text = "unit Chain;\ninterface\ntype\n  TC0 = class\n  public\n";
+  for (int i = 1; i <= KDepth; ++i) text += "    property P" + std::to_string(i) + ": Integer read F;\n";
+  text += "  end;\n";
+  for (int i = 1; i <= KDepth; ++i) {
+    text += "  TC" + std::to_string(i) + " = class(TC" + std::to_string(i - 1) + ")\n  published\n";
+    text += "    property P" + std::to_string(i) + ";\n";
+    // Nearer than the root's: the last property's type here.
+    if (i == KMiddle) text += "    property P" + std::to_string(KDepth) + ": Word read F;\n";
+    text += "  end;\n";
+  }
+  text += "var\n  a: TC" + std::to_string(KDepth) + ";\nimplementation\nend.\n";
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, text));
+  engine.FindMethod({1, 2});
+  std::vector<std::string> entries;
+  const uint64_t before = NameComparisons();
+  ASSERT_TRUE(engine.TryGetValue("a.", entries, true, false));
+  EXPECT_LT(NameComparisons() - before, 20u * KDepth);
+  for (int i = 1; i <= KDepth; ++i) {
+    const std::string entry =
+        "P" + std::to_string(i) + "^:  " + (i == KDepth ? "Word" : "Integer") + "^property";
+    EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end()) << entry;
+  }
 }
 
 // A call's "(" finds its routine among thousands without comparing its name

@@ -87,19 +87,23 @@ std::string Nodes(bool AObjFpc) {
          "TTree<K, V> = class\n"
          "  public type\n"
          "    PNode = ^TNode;\n"
+         "    PPNode = ^PNode;\n"
          "    TNode = " +
          specialize +
          "TRec<K, V>;\n"
          "  public\n"
          "    First: PNode;\n"
+         "    FirstRef: PPNode;\n"
          "    procedure Add(ANode: PNode);\n"
          "  end;\n"
          "  TTop = record\n"
          "    Depth: Integer;\n"
          "  end;\n"
          "  PTop = ^TTop;\n"
+         "  PPTop = ^PTop;\n"
          "var\n"
          "  Top: PTop;\n"
+         "  TopRef: PPTop;\n"
          "  Plain: TTop;\n"
          "  Map: TMap;\n"
          "  Qualified: TMap.PNode;\n"
@@ -126,7 +130,8 @@ std::string Nodes(bool AObjFpc) {
 
 // A type named in a class's declaration means the class's own type first: a
 // pointer's target, an alias's, an ancestor's. «ANode^.» reaches the lookup
-// as «ANode.», as the implicit dereference does.
+// as «ANode.», as the implicit dereference does, and «Ref^^.» as «Ref.»: a
+// pointer to a pointer leads to what the last one points at.
 TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
   const std::vector<std::string> balance{"Balance"}, pair{"Key", "Value"};
   for (const bool objFpc : {false, true}) {
@@ -145,8 +150,10 @@ TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
         {outside, "Qualified.", balance},  // «TMap.PNode» written at unit level
         {inAdd, "ANode.", pair},           // a generic class's pointer to an alias of a specialization
         {inAdd, "First.", pair},
+        {inAdd, "FirstRef.", pair},  // «FirstRef^^.»: a pointer to the class's pointer
         {outside, "Tree.First.", pair},
         {outside, "Top.", {"Depth"}},  // controls at unit level: a pointer and the record itself
+        {outside, "TopRef.", {"Depth"}},  // and a pointer to the pointer
         {outside, "Plain.", {"Depth"}},
         {outside, "Same.", balance},              // an alias declared beside its target
         {outside, "Walker.", Rooted({"Steps"})},  // an ancestor declared beside its class
@@ -158,7 +165,8 @@ TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
 }
 
 // Broken code: nested classes that name each other as ancestors, an alias
-// and a pointer that name themselves. Every walk ends.
+// and a pointer that name themselves, two pointers that point at each other.
+// Every walk ends.
 TEST(PointerLookup, CyclesAmongNestedTypesEnd) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
@@ -178,14 +186,18 @@ TEST(PointerLookup, CyclesAmongNestedTypesEnd) {
                         "    end;\n"
                         "    TSelf = TSelf;\n"
                         "    PSelf = ^PSelf;\n"
+                        "    PRing = ^PRound;\n"
+                        "    PRound = ^PRing;\n"
                         "  end;\n"
                         "var\n"
                         "  A: TOuter.TA;\n"
                         "  S: TOuter.TSelf;\n"
                         "  P: TOuter.PSelf;\n"
+                        "  R: TOuter.PRing;\n"
                         "implementation\n"
                         "end.\n"));
-  ExpectNames(engine, {{{1, 2}, "A.", {"A", "B"}}, {{1, 2}, "S.", {}}, {{1, 2}, "P.", {}}});
+  ExpectNames(engine,
+              {{{1, 2}, "A.", {"A", "B"}}, {{1, 2}, "S.", {}}, {{1, 2}, "P.", {}}, {{1, 2}, "R.", {}}});
 }
 
 const char* const KPainting =

@@ -86,6 +86,12 @@ TEST(CompilerForms, DirectivesAfterMethods) {
        "<METHOD kind=\"procedure\" name=\"A\" methodbinding=\"virtual\"/>"},
       {"enumerator names a method", Delphi(u"type TE = class\n  function Next: Boolean; enumerator MoveNext;\nend;"),
        Delphi(u"type TE = class\n  function Next: Boolean;\nend;"), "<METHOD kind=\"function\" name=\"Next\">"},
+      {"enumerator names a property",
+       Delphi(u"type TE = class\n  property Value: Integer read F; enumerator Current;\n"
+              u"  property Last: Integer read F; deprecated; enumerator Current;\n  Enumerator: Byte;\nend;"),
+       Delphi(u"type TE = class\n  property Value: Integer read F;\n"
+              u"  property Last: Integer read F; deprecated;\n  Enumerator: Byte;\nend;"),
+       "<NAME value=\"Enumerator\"/>"},
       {"interface and object methods",
        Delphi(u"type TI = interface\n  function Write(P: Pointer): LongInt; winapi;\nend;\n"
               u"  TOb = object\n  procedure M; virtual; reintroduce; winapi;\nend;"),
