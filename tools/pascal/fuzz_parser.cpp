@@ -5,29 +5,12 @@
 // limits see arbitrary text.
 #include "pascal/SimplePasPar.h"
 #include "platform/TextFile.h"
+#include "SelfIncludes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
-
-namespace {
-
-class TSelfIncludes : public iw::pascal::IIncludeHandler {
-public:
-  explicit TSelfIncludes(std::u16string AText) : FText(std::move(AText)) {}
-  iw::pascal::TIncludeText ReadIncludeFile(const std::u16string& AFileName,
-                                           const std::string&) override {
-    if (AFileName.size() % 3 == 0)
-      throw iw::pascal::EIncludeFileError("not found");
-    return {FText, "self"};
-  }
-
-private:
-  std::u16string FText;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   using namespace iw::pascal;

@@ -8,6 +8,7 @@
 #include "pascal/SimplePasPar.h"
 #include "pascal/SyntaxTreeException.h"
 #include "platform/TextFile.h"
+#include "../../pascal/SelfIncludes.h"
 
 #include <pugixml.hpp>
 
@@ -17,17 +18,6 @@
 #include <string_view>
 
 namespace {
-
-class TSelfIncludes : public iw::pascal::IIncludeHandler {
-public:
-  explicit TSelfIncludes(std::u16string AText) : FText(std::move(AText)) {}
-  iw::pascal::TIncludeText ReadIncludeFile(const std::u16string&, const std::string&) override {
-    return {FText, "self"};
-  }
-
-private:
-  std::u16string FText;
-};
 
 void ParseOnce(const std::u16string& AText, const iw::TParseOptions& AOptions) {
   try {
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   std::u16string Text = iw::DecodeText(Bytes).Text;
   ParseOnce(Text, {});
   iw::TParseOptions Options;
-  Options.IncludeHandler = std::make_shared<TSelfIncludes>(Text);
+  Options.IncludeHandler = std::make_shared<TSelfIncludes>(Text, false);
   ParseOnce(Text, Options);
   return 0;
 }

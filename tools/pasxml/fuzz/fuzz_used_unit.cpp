@@ -18,6 +18,7 @@
 #include "pascal/SyntaxTreeException.h"
 #include "pascal/SyntaxTreeWriter.h"
 #include "platform/TextFile.h"
+#include "../../pascal/SelfIncludes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,20 +32,6 @@ namespace {
 
 using iw::completion::TMethod;
 using iw::completion::TUnit;
-
-class TSelfIncludes : public iw::pascal::IIncludeHandler {
-public:
-  explicit TSelfIncludes(std::u16string AText) : FText(std::move(AText)) {}
-  iw::pascal::TIncludeText ReadIncludeFile(const std::u16string& AFileName,
-                                           const std::string&) override {
-    if (AFileName.size() % 3 == 0)
-      throw iw::pascal::EIncludeFileError("not found");
-    return {FText, "self"};
-  }
-
-private:
-  std::u16string FText;
-};
 
 void Fail(const char* AWhat) {
   std::fprintf(stderr, "fuzz_used_unit: %s\n", AWhat);
