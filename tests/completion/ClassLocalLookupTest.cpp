@@ -158,9 +158,7 @@ class ClassLocalLookup : public ::testing::Test {
   }
 
   std::vector<std::string> Names(TPoint ACaret, const std::string& AExpression) {
-    std::vector<std::string> names;
-    for (const std::string& entry : Entries(ACaret, AExpression)) names.push_back(EntryName(entry));
-    return names;
+    return EntryNames(Entries(ACaret, AExpression));
   }
 
   TTempFolder FFolder;
@@ -171,21 +169,6 @@ const TPoint KOutside{1, 2};
 const TPoint KInScan = CaretAt(KDirs, "in-scan");
 const TPoint KInStep = CaretAt(KDirs, "in-step");
 const TPoint KInAgain = CaretAt(KDirs, "in-again");
-
-struct TNamesCase {
-  TPoint Caret;
-  const char* Expression;
-  std::vector<std::string> Expected;  // the whole list of names; empty: nothing listed
-};
-
-// A class's own names, then those of TObject's members it does not hide.
-std::vector<std::string> Rooted(std::vector<std::string> ANames, bool AStatic = false) {
-  for (const std::string& entry : RootEntries(AStatic)) {
-    std::string name = EntryName(entry);
-    if (std::find(ANames.begin(), ANames.end(), name) == ANames.end()) ANames.push_back(std::move(name));
-  }
-  return ANames;
-}
 
 // A type name written inside a class means the class's own type first (its
 // ancestors', its outer classes'), then the unit's.

@@ -13,6 +13,7 @@
 
 #include "common/TempFolder.h"
 #include "completion/CodeCompleteInfo.h"
+#include "completion/MemberLists.h"
 #include "platform/TextFile.h"
 
 namespace iw::completion::test {
@@ -109,5 +110,26 @@ inline std::vector<std::string> WithRoot(std::vector<std::string> AOwn, bool ASt
     if (std::find(names.begin(), names.end(), name(entry)) == names.end()) AOwn.push_back(std::move(entry));
   return AOwn;
 }
+
+// The names of completion entries, in order.
+inline std::vector<std::string> EntryNames(const std::vector<std::string>& AEntries) {
+  std::vector<std::string> names;
+  for (const std::string& entry : AEntries) names.push_back(EntryName(entry));
+  return names;
+}
+
+// A class's own names, then those of TObject's members it does not hide.
+inline std::vector<std::string> Rooted(std::vector<std::string> ANames, bool AStatic = false) {
+  for (std::string& name : EntryNames(RootEntries(AStatic)))
+    if (std::find(ANames.begin(), ANames.end(), name) == ANames.end()) ANames.push_back(std::move(name));
+  return ANames;
+}
+
+// A lookup at Caret and the names it lists.
+struct TNamesCase {
+  TPoint Caret;
+  const char* Expression;
+  std::vector<std::string> Expected;  // the whole list of names; empty: nothing listed
+};
 
 }  // namespace iw::completion::test

@@ -4,42 +4,21 @@
 // the helped class's descendants unless a nearer one helps them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "EngineFixture.h"
-#include "completion/MemberLists.h"
 
 using namespace iw::completion;
 using namespace iw::completion::test;
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<std::string>& AEntries) {
-  std::vector<std::string> names;
-  for (const std::string& entry : AEntries) names.push_back(EntryName(entry));
-  return names;
-}
-
-// A class's own names, then those of TObject's members it does not hide.
-std::vector<std::string> Rooted(std::vector<std::string> ANames) {
-  for (std::string& name : Names(RootEntries(false)))
-    if (std::find(ANames.begin(), ANames.end(), name) == ANames.end()) ANames.push_back(std::move(name));
-  return ANames;
-}
-
-struct TNamesCase {
-  TPoint Caret;
-  const char* Expression;
-  std::vector<std::string> Expected;  // the whole list of names; empty: the lookup gives false
-};
-
+// Each case's whole list; a lookup that lists nothing must also answer false.
 void ExpectNames(TCodeCompleteInfo& AEngine, const std::vector<TNamesCase>& ACases) {
   for (const TNamesCase& c : ACases) {
     SCOPED_TRACE(c.Expression);
     AEngine.FindMethod(c.Caret);
     std::vector<std::string> entries;
     EXPECT_EQ(AEngine.TryGetValue(c.Expression, entries, true, false), !c.Expected.empty());
-    EXPECT_EQ(Names(entries), c.Expected);
+    EXPECT_EQ(EntryNames(entries), c.Expected);
   }
 }
 
