@@ -35,6 +35,7 @@
 
 #include <unistd.h>
 
+#include "../common/ModelText.h"
 #include "completion/CodeModel.h"
 #include "completion/CodeCompleteInfo.h"
 #include "completion/InterfacePart.h"
@@ -259,36 +260,6 @@ int RunRealUnits(const std::string& AList, const std::string& AFolder) {
   return 0;
 }
 
-// The «with» blocks of every routine body, which the cache file does not keep.
-void AppendWiths(std::string& AOut, const TUnit& AUnit);
-void AppendWiths(std::string& AOut, const TMethod& AMethod) {
-  for (const iw::completion::TWithBlock& block : AMethod.Withs()) {
-    AOut += AMethod.Name();
-    for (const int value : {block.FRange.FBegin.Y, block.FRange.FBegin.X, block.FRange.FEnd.Y, block.FRange.FEnd.X}) {
-      AOut += ' ';
-      AOut += std::to_string(value);
-    }
-    for (const std::string& expression : block.FExpressions) AOut.append(" ").append(expression);
-    for (const iw::completion::TUnitItem& local : block.FLocals) AOut.append(" ").append(local.GetText());
-    AOut += "\n";
-  }
-  for (const auto& local : AMethod.Methods()) AppendWiths(AOut, *local);
-  for (const auto& type : AMethod.Classes()) AppendWiths(AOut, *type);
-}
-void AppendWiths(std::string& AOut, const TUnit& AUnit) {
-  for (const auto& section : AUnit.Sections()) {
-    for (const auto& body : section->MethodsDescription()) AppendWiths(AOut, *body);
-    for (const auto& type : section->Classes()) AppendWiths(AOut, *type);
-  }
-}
-
-// A model as text: its cache file's text and its «with» blocks.
-std::string ModelText(const TUnit& AUnit) {
-  std::string text = TSerializerJDO().Marshal(AUnit);
-  AppendWiths(text, AUnit);
-  return text;
-}
-
 // The loader's steps for a used unit, timed one by one over the sources of
 // AList: read, cut to the interface part, parse (tables passed over), model
 // from the syntax tree, freeing the tree. With AXml the model is also made
@@ -337,7 +308,7 @@ int RunUsedUnits(const std::string& AList, const std::string& ASearchPath, bool 
         step(sXml);
         const std::unique_ptr<TUnit> fromXml = TUnit::LoadFromASTXmlInPlace(xml);
         step(sXmlModel);
-        if (!unit != !fromXml || (unit && ModelText(*unit) != ModelText(*fromXml))) {
+        if (!unit != !fromXml || (unit && iw::bench::ModelText(*unit) != iw::bench::ModelText(*fromXml))) {
           std::fprintf(stderr, "%s: the model from the tree differs from the one from its XML\n", fileName.c_str());
           ++differ;
         }

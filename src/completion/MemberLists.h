@@ -39,7 +39,7 @@ using TEntryNames = std::unordered_set<std::string>;
 // ignored), then adds their names: the nearest declaration of a name wins,
 // with all its overloads. Each entry is read once, so a list made of a type's
 // and its ancestors' members costs their number, not that times the depth
-// (completion_depth: «a.» of a chain 10,000 classes deep took 7 s, now 21 ms).
+// (completion_depth: «a.» of a chain 10,000 classes deep took 5.7 s, now 13 ms).
 void AppendNotHidden(std::vector<std::string>& AList, TEntryNames& ANames, std::vector<std::string> AMore);
 
 }  // namespace iw::completion

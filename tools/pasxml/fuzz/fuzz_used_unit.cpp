@@ -10,7 +10,6 @@
 // The second pass reads every include file name as the input itself.
 #include "completion/CodeModel.h"
 #include "completion/InterfacePart.h"
-#include "completion/Serializer.h"
 #include "pascal/IncludeHandler.h"
 #include "pascal/ParseToXml.h"
 #include "pascal/SimplePasPar.h"
@@ -19,6 +18,7 @@
 #include "pascal/SyntaxTreeWriter.h"
 #include "platform/TextFile.h"
 #include "../../pascal/SelfIncludes.h"
+#include "../../../bench/common/ModelText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,6 @@
 
 namespace {
 
-using iw::completion::TMethod;
 using iw::completion::TUnit;
 
 void Fail(const char* AWhat) {
@@ -38,40 +37,11 @@ void Fail(const char* AWhat) {
   __builtin_trap();
 }
 
-void AppendWiths(std::string& AOut, const TUnit& AUnit);
-void AppendWiths(std::string& AOut, const TMethod& AMethod) {
-  for (const iw::completion::TWithBlock& Block : AMethod.Withs()) {
-    AOut += AMethod.Name();
-    for (const int Value : {Block.FRange.FBegin.Y, Block.FRange.FBegin.X, Block.FRange.FEnd.Y,
-                            Block.FRange.FEnd.X})
-      AOut += ' ' + std::to_string(Value);
-    for (const std::string& Expression : Block.FExpressions)
-      AOut += ' ' + Expression;
-    for (const iw::completion::TUnitItem& Local : Block.FLocals)
-      AOut += ' ' + Local.GetText();
-    AOut += '\n';
-  }
-  for (const auto& Local : AMethod.Methods())
-    AppendWiths(AOut, *Local);
-  for (const auto& Type : AMethod.Classes())
-    AppendWiths(AOut, *Type);
-}
-void AppendWiths(std::string& AOut, const TUnit& AUnit) {
-  for (const auto& Section : AUnit.Sections()) {
-    for (const auto& Body : Section->MethodsDescription())
-      AppendWiths(AOut, *Body);
-    for (const auto& Type : Section->Classes())
-      AppendWiths(AOut, *Type);
-  }
-}
-
 // The cache file's text of a model and its «with» blocks; "-" for no model.
 std::string ModelText(const std::unique_ptr<TUnit>& AUnit) {
   if (!AUnit)
     return "-";
-  std::string Text = iw::completion::TSerializerJDO().Marshal(*AUnit);
-  AppendWiths(Text, *AUnit);
-  return Text;
+  return iw::bench::ModelText(*AUnit);
 }
 
 struct TParsed {
