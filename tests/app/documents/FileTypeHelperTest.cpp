@@ -50,11 +50,7 @@ TEST(FileTypeHelper, FilesWithoutExtensionByTheirHead) {
   } rows[] = {
       {"Makefile", "all:\n\tcc a.c\n", ftScript},
       {"README", "", ftScript},  // empty
-      {"program",
-       std::string("\x7F"
-                   "ELF\0\1",
-                   6),
-       ftUnknown},
+      {"program", std::string("\x7F" "ELF\0\1", 6), ftUnknown},
       {"data.unknownext", "text", ftScript},  // an extension no table or styler holds: by content
       {"data.blob", std::string("ab\0c", 4), ftUnknown},
       {"wide.xyz", std::string("\xFF\xFEw\0", 4), ftScript},  // UTF-16 after its mark
