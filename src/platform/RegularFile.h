@@ -26,6 +26,12 @@ namespace iw {
 // directory"), or "it is not a regular file (a pipe)" and the like.
 int OpenRegularFileForRead(const std::string& AFileName, std::string& AReason);
 
+// Many kernel files say their size is 0 whatever they hold (/proc/self/environ,
+// /proc/self/status), and a few hand out gigabytes (/proc/self/pagemap). Every
+// reader takes such a file to its end, but no further than this: one that holds
+// more is refused as too large.
+inline constexpr uint64_t UnsizedFileBytes = 64 * 1024 * 1024;
+
 // The reason given for a read that would have to wait for data.
 inline constexpr const char* WouldWaitReason = "reading it would wait for data that may never come";
 
@@ -46,6 +52,11 @@ class TReadFile {
   bool Open(const std::string& AFileName);
   // The size the file had when it was opened (0 for many kernel files, whatever they hold).
   uint64_t Size() const { return FSize; }
+  // The most a reader that allows AMaxBytes takes of the file to its end: no
+  // more than UnsizedFileBytes when the size says 0.
+  uint64_t Bound(uint64_t AMaxBytes) const {
+    return FSize == 0 && AMaxBytes > UnsizedFileBytes ? UnsizedFileBytes : AMaxBytes;
+  }
   // One read (see ReadFromRegularFile); -1: Reason() says why.
   int64_t Read(char* AData, size_t ACount);
   // Reads until ACount bytes are in or the file ends: the count read, or -1.

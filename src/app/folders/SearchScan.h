@@ -73,7 +73,9 @@ struct TFileScan {
 // Reads AFileName in the encoding documents load it with (DetectEncoding: a
 // mark, UTF-32 or UTF-16 without one, UTF-8 when valid, else Windows-1252) and
 // matches every line against ASearch (already upper-cased unless
-// ACaseSensitive), reading no further than the size the file had when opened.
+// ACaseSensitive), reading no further than the size the file had when opened;
+// one whose size says 0 (a kernel file) is read to its end as loading reads it,
+// and is unreadable, with the reason, when it holds more than UnsizedFileBytes.
 // Stops early, unreadable, when ACancel becomes true. Only a regular file is
 // read (a link's target counts): a FIFO, a device or a socket under a text name
 // is unreadable, opening it never waits, and neither does a read (a kernel file
