@@ -9,6 +9,7 @@
 // that a newer listing of the same target has replaced.
 #include "app/folders/ProtoFilesTree.h"
 
+#include "app/folders/FolderReader.h"
 #include "app/folders/TreeItemTags.h"
 
 #include <QBrush>
@@ -19,11 +20,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstring>
 
 namespace iw {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,10 +32,6 @@ class TFakeItem : public QTreeWidgetItem {
   explicit TFakeItem(const TItemClickEvent& AEvent) : OnClick(AEvent) { setText(0, FakeItemText); }
   TItemClickEvent OnClick;
 };
-
-fs::path ToPath(const QString& AName) { return fs::path(QFile::encodeName(AName).toStdString()); }
-
-QString FromPath(const fs::path& APath) { return QFile::decodeName(QByteArray::fromStdString(APath.native())); }
 
 QString JoinPath(const QString& AFolder, const QString& AName) {
   return AFolder.endsWith(QLatin1Char('/')) ? AFolder + AName : AFolder + QLatin1Char('/') + AName;
@@ -191,28 +186,29 @@ TProtoFilesTree::TFolderListing TProtoFilesTree::ReadFolder(const QString& AFold
   TFolderListing result;
   std::vector<TFolderEntry> folders;
   std::vector<TFolderEntry> files;
-  std::error_code error;
-  fs::directory_iterator it(ToPath(AFolder), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+  const std::string folder = QFile::encodeName(AFolder).toStdString();
+  TFolderReader dir(folder);
+  while (const dirent* it = dir.Next()) {
     if (ACancel && ACancel->load()) return result;
+    const QByteArray bytes(it->d_name);
     TFolderEntry entry;
-    entry.Name = FromPath(it->path().filename());
-    entry.NameLost = QFile::encodeName(entry.Name).toStdString() != it->path().filename().native();
-    std::error_code ignored;
-    entry.IsFolder = it->is_directory(ignored);
+    entry.Name = QFile::decodeName(bytes);
+    entry.NameLost = !NameSurvives(bytes);
+    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + it->d_name;
+    // A link to a folder lists as the folder.
+    entry.IsFolder = EntryKind(path, it->d_type) != TEntryKind::ekOther;
     if (entry.IsFolder) {
       // An unreadable folder keeps its expander, so opening it tells why it shows nothing.
-      std::error_code subError;
-      fs::directory_iterator sub(it->path(), subError);
-      entry.HasEntries = subError || sub != fs::directory_iterator();
+      TFolderReader sub(path);
+      entry.HasEntries = !sub.IsOpen() || sub.Next() || sub.Error() != 0;
       folders.push_back(std::move(entry));
     } else {
       files.push_back(std::move(entry));
     }
   }
-  if (error) {
+  if (dir.Error() != 0) {
     result.Error = QStringLiteral("Cannot read the folder \"%1\": %2")
-                       .arg(AFolder, QString::fromLocal8Bit(error.message().c_str()));
+                       .arg(AFolder, QString::fromLocal8Bit(std::strerror(dir.Error())));
   }
   SortEntries(folders);
   SortEntries(files);
