@@ -50,7 +50,8 @@ TEntryKind EntryKind(const std::string& APath, unsigned char AType) {
   } else if (AType != DT_LNK) {
     return TEntryKind::ekOther;
   }
-  return ::stat(APath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? TEntryKind::ekLinkToFolder : TEntryKind::ekOther;
+  return ::stat(APath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? TEntryKind::ekLinkToFolder
+                                                                : TEntryKind::ekOther;
 }
 
 bool NameSurvives(const QByteArray& ABytes) { return QFile::encodeName(QFile::decodeName(ABytes)) == ABytes; }

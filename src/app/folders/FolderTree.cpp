@@ -6,7 +6,8 @@
 // was read are made under the target and the target expands. Items are made,
 // moved and freed only on the UI thread. A target whose item is freed meanwhile
 // (its parent was listed again) is forgotten, and so is the result of a listing
-// that a newer listing of the same target has replaced.
+// that a newer listing of the same target has replaced. The worker sees only its
+// folder and its cancel flag; the job's items stay with the UI thread.
 #include "app/folders/ProtoFilesTree.h"
 
 #include "app/folders/FolderReader.h"
@@ -16,11 +17,14 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
 
 namespace iw {
 
@@ -87,13 +91,37 @@ void TreeViewItemPath::OnFolderClick() {
 
 struct TProtoFilesTree::TListingJob {
   QString Folder;
+  std::atomic<bool> Cancel{false};
+  // The UI thread's alone:
   QTreeWidgetItem* Target = nullptr;  // null once freed or replaced
   std::unique_ptr<QTreeWidgetItem> Holder = std::make_unique<QTreeWidgetItem>();
-  QThread* Thread = nullptr;
-  std::atomic<bool> Cancel{false};
 };
 
-TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObject(AParent), FTreeView(ATreeView) {
+void TProtoFilesTree::TWorkerOwner::Post(std::function<void(TProtoFilesTree&)> ACall) {
+  // Posted while the destructor cannot run; a controller that goes before the
+  // call is delivered takes the posted call with it.
+  const std::lock_guard lock(Lock);
+  if (TProtoFilesTree* tree = Owner) {
+    QMetaObject::invokeMethod(
+        tree, [tree, call = std::move(ACall)] { call(*tree); }, Qt::QueuedConnection);
+  }
+}
+
+bool TProtoFilesTree::RunDetached(const char* AName, std::function<void()> ABody) {
+  try {
+    std::thread([name = AName, body = std::move(ABody)] {
+      pthread_setname_np(pthread_self(), name);
+      body();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had (the system's limit)
+  }
+}
+
+TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent)
+    : QObject(AParent), FTreeView(ATreeView), FOwner(std::make_shared<TWorkerOwner>()) {
+  FOwner->Owner = this;
   FTreeUtils = TTreeUtils<QTreeWidgetItem*>::GetTreeUtils(
       {},
       [this](const QString& APart, const QString& APrefix, QTreeWidgetItem* AParent) {
@@ -113,12 +141,16 @@ TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QOb
 }
 
 TProtoFilesTree::~TProtoFilesTree() {
+  {
+    const std::lock_guard lock(FOwner->Lock);
+    FOwner->Owner = nullptr;
+  }
   StopSearchTask();
-  for (const auto& job : FListings) job->Cancel = true;
+  // The listings' items go here, on the UI thread; their threads are not waited for.
   for (const auto& job : FListings) {
-    job->Thread->wait();
-    delete job->Thread;
-    job->Thread = nullptr;
+    job->Cancel = true;
+    job->Target = nullptr;
+    job->Holder.reset();
   }
   FListings.clear();
 }
@@ -142,22 +174,22 @@ void TProtoFilesTree::AsynchEnumDir(const QString& AFolder, QTreeWidgetItem* ATa
   FListings.push_back(job);
   if (OnBeginEnumDir) OnBeginEnumDir();
   job->Holder->addChildren(ATarget->takeChildren());
-  job->Thread = QThread::create([this, job] {
-    TFolderListing listing = ReadFolder(job->Folder, &job->Cancel);
-    // The controller waits for this thread before it goes, so it is there to post to.
-    QMetaObject::invokeMethod(
-        this, [this, job, listing = std::move(listing)] { EndEnumDir(job, listing); }, Qt::QueuedConnection);
-  });
-  job->Thread->start();
+  const auto read = [owner = FOwner, job, folder = AFolder] {
+    TFolderListing listing = ReadFolder(folder, &job->Cancel);
+    owner->Post(
+        [job, listing = std::move(listing)](TProtoFilesTree& ATree) { ATree.EndEnumDir(job, listing); });
+  };
+  if (!RunDetached("folder listing", read)) {
+    TFolderListing failed;
+    failed.Error = QStringLiteral("Cannot read the folder \"%1\": no thread could be started").arg(AFolder);
+    FOwner->Post([job, failed](TProtoFilesTree& ATree) { ATree.EndEnumDir(job, failed); });
+  }
 }
 
 void TProtoFilesTree::EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing) {
   const auto it = std::find(FListings.begin(), FListings.end(), AJob);
   if (it == FListings.end()) return;
   FListings.erase(it);
-  AJob->Thread->wait();
-  delete AJob->Thread;
-  AJob->Thread = nullptr;
   if (OnEndEnumDir) OnEndEnumDir();
   if (FProgressBar) FProgressBar->hide();
   // The earlier children go (with any listing running below them).

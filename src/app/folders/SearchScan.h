@@ -1,5 +1,5 @@
-// The file side of search in files, free of widgets so that a pool thread may run
-// it: the option lists, the per-file filter and the scan of one file's lines.
+// The file side of search in files, free of widgets so that a worker thread may
+// run it: the option lists, the per-file filter and the scan of one file's lines.
 //
 // A file is read once, up to the size it had when opened, in the encoding loading
 // finds for it: a small one whole, its bytes searched for an ASCII search text
@@ -144,6 +144,8 @@ constexpr int SearchReaderGraceMs = 500;
 // thread walks the folders while helper threads read and match the files. Ends
 // soon after ACancel becomes true (AFound is then partial), at the latest
 // SearchReaderGraceMs after the walk has seen it, whatever a reader waits on.
+// The walk itself may be held in a folder that does not answer, and the caller
+// with it: so it runs on a thread that nothing waits for (ProtoFilesTree.h).
 // AOnEntry (tests) is called on the walking thread with every entry met, before
 // it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
