@@ -612,7 +612,7 @@ TEST(SearchFolderTest, KernelFilesOfSizeZeroAreReadAsLoadingReadsThem) {
     ASSERT_FALSE(scan.Lines.empty());
     EXPECT_EQ(scan.Lines[0].Line, expected.Lines[0].Line);
     EXPECT_EQ(scan.Lines[0].Text, expected.Lines[0].Text);
-    statusSearch = search;
+    if (std::string_view(name) == "status.txt") statusSearch = search;
   }
   const QString log = files.File(QStringLiteral("log.txt"));
   const TReadSeam seam(log.toStdString(), TReadSeam::TMode::WouldWait);
