@@ -46,7 +46,6 @@ QByteArray ReadRegularFile(const QString& AFileName, qint64 AMaxBytes) {
   TReadFile file;
   if (!file.Open(QFile::encodeName(AFileName).toStdString()))
     throw fail("Cannot open file", QString::fromLocal8Bit(file.Reason()));
-  AMaxBytes = static_cast<qint64>(file.Bound(static_cast<uint64_t>(AMaxBytes)));
   if (file.Size() > static_cast<uint64_t>(AMaxBytes)) throw tooLarge();
   // Room for one byte past the size, so that the read that finds the end needs
   // no larger buffer; a file whose size says nothing (a kernel file) or that

@@ -558,7 +558,6 @@ std::string EncodeText(std::u16string_view AText, const TTextFormat& AFormat) {
 std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes) {
   TReadFile file;
   if (!file.Open(AFileName)) throw EFileError("Cannot open file \"" + AFileName + "\": " + file.Reason());
-  AMaxBytes = file.Bound(AMaxBytes);
   const auto tooLarge = [&] {
     return EFileError("Cannot read file \"" + AFileName + "\": it is larger than " + SizeText(AMaxBytes));
   };

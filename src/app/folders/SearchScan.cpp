@@ -38,8 +38,6 @@ constexpr qint64 WholeFileBytes = 4 * 1024 * 1024;
 constexpr qint64 BlockBytes = 1024 * 1024;
 constexpr qsizetype LongLineBytes = 4 * 1024 * 1024;  // a line kept back whole up to this size
 constexpr qsizetype WindowFlush = 64 * 1024;  // characters of one line matched at a time
-// A file whose size says 0 is read whole only when it ends within its first read.
-static_assert(UnsizedFileBytes > WholeFileBytes);
 
 QString DecodeCp1252(QByteArrayView ABytes) {
   QString out(ABytes.size(), Qt::Uninitialized);
@@ -555,10 +553,10 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   if (!file.Open(QFile::encodeName(AFileName).toStdString())) return failed();
   // A file that grows while it is read (a log being written) is read to the size
   // it had when opened, as the other reading tools do. One whose size says 0 (a
-  // kernel file) is read to its end as loading reads it, and not searched when
-  // it holds more than loading takes.
-  const bool unsized = file.Size() == 0;
-  const qint64 size = static_cast<qint64>(unsized ? UnsizedFileBytes : file.Size());
+  // kernel file) is read to its end as loading reads it: one byte past the most
+  // the reader hands out of it tells one that holds more (a read error).
+  const qint64 size =
+      file.Size() > 0 ? static_cast<qint64>(file.Size()) : static_cast<qint64>(UnsizedFileBytes) + 1;
   const bool whole = size <= WholeFileBytes;
   // One buffer per thread, reused for every file it reads.
   thread_local QByteArray buffer;
@@ -588,7 +586,6 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
       if (got < 0) return failed();
       bytesRead += got;
     }
-    const qint64 passStart = bytesRead - got;
     // UTF-8 without a mark is tallied beside the Windows-1252 that follows it.
     const bool dual = guess.Encoding == TTextEncoding::Utf8 && !guess.HasBom;
     result = TFileScan();
@@ -597,18 +594,6 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
     switch (ScanBlocks(file, buffer, first, size - got, guess, dual, ASearch, ACaseSensitive, ACancel,
                        AAfterRead, result)) {
       case TBlocksEnd::Done:
-        if (unsized && result.BytesRead - passStart == size) {
-          // Read up to the bound: one more read tells whether the file ends there.
-          char probe[4096];
-          const qint64 more = ReadUpTo(file, probe, sizeof probe, AAfterRead);
-          if (more < 0) return failed();
-          if (more > 0) {
-            TFileScan problem;
-            problem.Problem =
-                QStringLiteral("it is larger than ") + QString::fromStdString(SizeText(UnsizedFileBytes));
-            return problem;
-          }
-        }
         result.Readable = true;
         return result;
       case TBlocksEnd::Cancelled:

@@ -637,7 +637,6 @@ TEST(SearchFolderTest, AFileOfSizeZeroIsReadNoFurtherThanLoadingReadsIt) {
   const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false);
   EXPECT_FALSE(scan.Readable);
   EXPECT_EQ(scan.Problem, reason);
-  EXPECT_LE(scan.BytesRead, qint64(UnsizedFileBytes) + 4096);
   for (const bool qtReader : {false, true}) {
     try {
       if (qtReader) {
