@@ -1,6 +1,9 @@
 // Opening and reading a regular file without waiting; see RegularFile.h.
 #include "platform/RegularFile.h"
 
+#include "platform/TextFile.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -69,6 +72,7 @@ TReadFile::~TReadFile() {
 bool TReadFile::Open(const std::string& AFileName) {
   if (FFd >= 0) ::close(FFd);
   FSize = 0;
+  FTaken = 0;
   FFd = OpenRegularFileForRead(AFileName, FReason);
   if (FFd < 0) return false;
   struct stat st {};
@@ -77,7 +81,17 @@ bool TReadFile::Open(const std::string& AFileName) {
 }
 
 int64_t TReadFile::Read(char* AData, size_t ACount) {
-  return ReadFromRegularFile(FFd, AData, ACount, FReason);
+  const bool unsized = FSize == 0;
+  // Up to the bound, then one read that tells whether the file ends there.
+  if (unsized && FTaken < UnsizedFileBytes) ACount = std::min<uint64_t>(ACount, UnsizedFileBytes - FTaken);
+  const int64_t n = ReadFromRegularFile(FFd, AData, ACount, FReason);
+  if (n <= 0 || !unsized) return n;
+  if (FTaken == UnsizedFileBytes) {
+    FReason = "it is larger than " + SizeText(UnsizedFileBytes);
+    return -1;
+  }
+  FTaken += static_cast<uint64_t>(n);
+  return n;
 }
 
 int64_t TReadFile::ReadUpTo(char* AData, size_t ACount) {
@@ -92,6 +106,7 @@ int64_t TReadFile::ReadUpTo(char* AData, size_t ACount) {
 }
 
 bool TReadFile::Rewind() {
+  FTaken = 0;
   if (::lseek(FFd, 0, SEEK_SET) == 0) return true;
   FReason = std::strerror(errno);
   return false;

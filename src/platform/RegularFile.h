@@ -26,6 +26,13 @@ namespace iw {
 // directory"), or "it is not a regular file (a pipe)" and the like.
 int OpenRegularFileForRead(const std::string& AFileName, std::string& AReason);
 
+// Many kernel files say their size is 0 whatever they hold (/proc/self/environ,
+// /proc/self/status), and a few hand out gigabytes (/proc/self/pagemap). So
+// every reader takes such a file to its end, but TReadFile hands out no more
+// than this of it: a read past it fails, with the reason "it is larger than 64
+// MiB", when the file holds more.
+inline constexpr uint64_t UnsizedFileBytes = 64 * 1024 * 1024;
+
 // The reason given for a read that would have to wait for data.
 inline constexpr const char* WouldWaitReason = "reading it would wait for data that may never come";
 
@@ -46,7 +53,8 @@ class TReadFile {
   bool Open(const std::string& AFileName);
   // The size the file had when it was opened (0 for many kernel files, whatever they hold).
   uint64_t Size() const { return FSize; }
-  // One read (see ReadFromRegularFile); -1: Reason() says why.
+  // One read (see ReadFromRegularFile); -1: Reason() says why. Of a file whose
+  // size says 0, no more than UnsizedFileBytes (see there).
   int64_t Read(char* AData, size_t ACount);
   // Reads until ACount bytes are in or the file ends: the count read, or -1.
   int64_t ReadUpTo(char* AData, size_t ACount);
@@ -57,6 +65,7 @@ class TReadFile {
  private:
   int FFd = -1;
   uint64_t FSize = 0;
+  uint64_t FTaken = 0;  // bytes handed out since the open or the last rewind
   std::string FReason;
 };
 

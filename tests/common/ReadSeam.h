@@ -1,8 +1,9 @@
 // Makes the reads of one file answer as a kernel file that hands out data only as
 // it comes: at once with EAGAIN, as it does with O_NONBLOCK (the system log with
-// nothing new), or never until the test lets go (a read that blocks). Reads of
-// every other file go to the system. Tests cannot use such a file itself: a read
-// of /proc/kmsg takes its messages out of the system log.
+// nothing new), or never until the test lets go (a read that blocks); or as one
+// that never ends (lines of "x" for every read). Reads of every other file go to
+// the system. Tests cannot use such a file itself: a read of /proc/kmsg takes its
+// messages out of the system log.
 #pragma once
 
 #include "platform/RegularFile.h"
@@ -23,7 +24,7 @@ namespace iw::test {
 
 class TReadSeam {
  public:
-  enum class TMode { WouldWait, Hold };
+  enum class TMode { WouldWait, Hold, Endless };
 
   TReadSeam(const std::string& AFileName, TMode AMode) {
     struct stat st {};
@@ -79,6 +80,11 @@ class TReadSeam {
     if (::fstat(AFd, &st) != 0 || st.st_ino != state.Inode.load() || st.st_dev != state.Device.load())
       return ::read(AFd, AData, ACount);
     ++state.Reads;
+    if (state.Mode.load() == TMode::Endless) {
+      char* data = static_cast<char*>(AData);
+      for (size_t i = 0; i < ACount; ++i) data[i] = i % 2 ? '\n' : 'x';
+      return static_cast<ssize_t>(ACount);
+    }
     if (state.Mode.load() == TMode::Hold) {
       ++state.Holding;
       std::unique_lock guard(state.Lock);

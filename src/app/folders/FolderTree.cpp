@@ -6,24 +6,27 @@
 // was read are made under the target and the target expands. Items are made,
 // moved and freed only on the UI thread. A target whose item is freed meanwhile
 // (its parent was listed again) is forgotten, and so is the result of a listing
-// that a newer listing of the same target has replaced.
+// that a newer listing of the same target has replaced. The worker sees only its
+// folder and its cancel flag; the job's items stay with the UI thread.
 #include "app/folders/ProtoFilesTree.h"
 
+#include "app/folders/FolderReader.h"
 #include "app/folders/TreeItemTags.h"
 
 #include <QBrush>
 #include <QFile>
 #include <QMetaObject>
 #include <QProgressBar>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
 
 namespace iw {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,10 +36,6 @@ class TFakeItem : public QTreeWidgetItem {
   explicit TFakeItem(const TItemClickEvent& AEvent) : OnClick(AEvent) { setText(0, FakeItemText); }
   TItemClickEvent OnClick;
 };
-
-fs::path ToPath(const QString& AName) { return fs::path(QFile::encodeName(AName).toStdString()); }
-
-QString FromPath(const fs::path& APath) { return QFile::decodeName(QByteArray::fromStdString(APath.native())); }
 
 QString JoinPath(const QString& AFolder, const QString& AName) {
   return AFolder.endsWith(QLatin1Char('/')) ? AFolder + AName : AFolder + QLatin1Char('/') + AName;
@@ -92,13 +91,37 @@ void TreeViewItemPath::OnFolderClick() {
 
 struct TProtoFilesTree::TListingJob {
   QString Folder;
+  std::atomic<bool> Cancel{false};
+  // The UI thread's alone:
   QTreeWidgetItem* Target = nullptr;  // null once freed or replaced
   std::unique_ptr<QTreeWidgetItem> Holder = std::make_unique<QTreeWidgetItem>();
-  QThread* Thread = nullptr;
-  std::atomic<bool> Cancel{false};
 };
 
-TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QObject(AParent), FTreeView(ATreeView) {
+void TProtoFilesTree::TWorkerOwner::Post(std::function<void(TProtoFilesTree&)> ACall) {
+  // Posted while the destructor cannot run; a controller that goes before the
+  // call is delivered takes the posted call with it.
+  const std::lock_guard lock(Lock);
+  if (TProtoFilesTree* tree = Owner) {
+    QMetaObject::invokeMethod(
+        tree, [tree, call = std::move(ACall)] { call(*tree); }, Qt::QueuedConnection);
+  }
+}
+
+bool TProtoFilesTree::RunDetached(const char* AName, std::function<void()> ABody) {
+  try {
+    std::thread([name = AName, body = std::move(ABody)] {
+      pthread_setname_np(pthread_self(), name);
+      body();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had (the system's limit)
+  }
+}
+
+TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent)
+    : QObject(AParent), FTreeView(ATreeView), FOwner(std::make_shared<TWorkerOwner>()) {
+  FOwner->Owner = this;
   FTreeUtils = TTreeUtils<QTreeWidgetItem*>::GetTreeUtils(
       {},
       [this](const QString& APart, const QString& APrefix, QTreeWidgetItem* AParent) {
@@ -118,12 +141,16 @@ TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent) : QOb
 }
 
 TProtoFilesTree::~TProtoFilesTree() {
+  {
+    const std::lock_guard lock(FOwner->Lock);
+    FOwner->Owner = nullptr;
+  }
   StopSearchTask();
-  for (const auto& job : FListings) job->Cancel = true;
+  // The listings' items go here, on the UI thread; their threads are not waited for.
   for (const auto& job : FListings) {
-    job->Thread->wait();
-    delete job->Thread;
-    job->Thread = nullptr;
+    job->Cancel = true;
+    job->Target = nullptr;
+    job->Holder.reset();
   }
   FListings.clear();
 }
@@ -147,22 +174,22 @@ void TProtoFilesTree::AsynchEnumDir(const QString& AFolder, QTreeWidgetItem* ATa
   FListings.push_back(job);
   if (OnBeginEnumDir) OnBeginEnumDir();
   job->Holder->addChildren(ATarget->takeChildren());
-  job->Thread = QThread::create([this, job] {
-    TFolderListing listing = ReadFolder(job->Folder, &job->Cancel);
-    // The controller waits for this thread before it goes, so it is there to post to.
-    QMetaObject::invokeMethod(
-        this, [this, job, listing = std::move(listing)] { EndEnumDir(job, listing); }, Qt::QueuedConnection);
-  });
-  job->Thread->start();
+  const auto read = [owner = FOwner, job, folder = AFolder] {
+    TFolderListing listing = ReadFolder(folder, &job->Cancel);
+    owner->Post(
+        [job, listing = std::move(listing)](TProtoFilesTree& ATree) { ATree.EndEnumDir(job, listing); });
+  };
+  if (!RunDetached("folder listing", read)) {
+    TFolderListing failed;
+    failed.Error = QStringLiteral("Cannot read the folder \"%1\": no thread could be started").arg(AFolder);
+    FOwner->Post([job, failed](TProtoFilesTree& ATree) { ATree.EndEnumDir(job, failed); });
+  }
 }
 
 void TProtoFilesTree::EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing) {
   const auto it = std::find(FListings.begin(), FListings.end(), AJob);
   if (it == FListings.end()) return;
   FListings.erase(it);
-  AJob->Thread->wait();
-  delete AJob->Thread;
-  AJob->Thread = nullptr;
   if (OnEndEnumDir) OnEndEnumDir();
   if (FProgressBar) FProgressBar->hide();
   // The earlier children go (with any listing running below them).
@@ -191,28 +218,29 @@ TProtoFilesTree::TFolderListing TProtoFilesTree::ReadFolder(const QString& AFold
   TFolderListing result;
   std::vector<TFolderEntry> folders;
   std::vector<TFolderEntry> files;
-  std::error_code error;
-  fs::directory_iterator it(ToPath(AFolder), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+  const std::string folder = QFile::encodeName(AFolder).toStdString();
+  TFolderReader dir(folder);
+  while (const dirent* it = dir.Next()) {
     if (ACancel && ACancel->load()) return result;
+    const QByteArray bytes(it->d_name);
     TFolderEntry entry;
-    entry.Name = FromPath(it->path().filename());
-    entry.NameLost = QFile::encodeName(entry.Name).toStdString() != it->path().filename().native();
-    std::error_code ignored;
-    entry.IsFolder = it->is_directory(ignored);
+    entry.Name = QFile::decodeName(bytes);
+    entry.NameLost = !NameSurvives(bytes);
+    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + it->d_name;
+    // A link to a folder lists as the folder.
+    entry.IsFolder = EntryKind(path, it->d_type) != TEntryKind::ekOther;
     if (entry.IsFolder) {
       // An unreadable folder keeps its expander, so opening it tells why it shows nothing.
-      std::error_code subError;
-      fs::directory_iterator sub(it->path(), subError);
-      entry.HasEntries = subError || sub != fs::directory_iterator();
+      TFolderReader sub(path);
+      entry.HasEntries = !sub.IsOpen() || sub.Next() || sub.Error() != 0;
       folders.push_back(std::move(entry));
     } else {
       files.push_back(std::move(entry));
     }
   }
-  if (error) {
+  if (dir.Error() != 0) {
     result.Error = QStringLiteral("Cannot read the folder \"%1\": %2")
-                       .arg(AFolder, QString::fromLocal8Bit(error.message().c_str()));
+                       .arg(AFolder, QString::fromLocal8Bit(std::strerror(dir.Error())));
   }
   SortEntries(folders);
   SortEntries(files);

@@ -4,19 +4,23 @@
 //
 // Threads. A folder listing runs on a short-lived thread of its own that only
 // reads the file system; it hands its entries to the UI thread, which makes the
-// tree items. A search runs as one task on the global thread pool: it lists the
-// folder, filters and scans the files and keeps the matches (never touching a
-// widget); the UI thread then builds the result nodes in slices from its event
-// loop, so the window stays responsive without nested event processing.
-// The destructor cancels both. It waits for the listings; a search task is
-// never waited for (Clear, a new search and the destructor alike): it works on
-// a job of its own and posts its end through a guard the destructor clears.
+// tree items. A search runs on a thread of its own too: it walks the folder,
+// filters and scans the files and keeps the matches (never touching a widget);
+// the UI thread then builds the result nodes in slices from its event loop, so
+// the window stays responsive without nested event processing.
+// Nothing ever waits for these threads (Clear, a new search and the destructor
+// alike): a folder on a file system that does not answer may hold one for good
+// (FolderReader.h), and neither the window nor the program's exit may wait on
+// it. Each works on a job of its own (shared with the controller, holding no
+// pointer to it or to a tree item) and posts its end through a guard that the
+// destructor cuts off; the destructor cancels every job and leaves its thread
+// to end on its own. None runs on the global thread pool, which the
+// application waits for when it ends.
 #pragma once
 
 #include "app/folders/SearchScan.h"
 #include "app/folders/TreeUtils.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -27,10 +31,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QProgressBar;
-class QThread;
 class QTreeWidget;
 class QWidget;
 
@@ -88,7 +92,7 @@ class TProtoFilesTree : public QObject {
   void ExpandFolderItem(QTreeWidgetItem* ASender);
   // Full names of every file node listed so far under the folder root, in tree order.
   QStringList GetFilesList();
-  // How many listings run (for tests and shutdown).
+  // How many listings run (for tests).
   int RunningListings() const { return static_cast<int>(FListings.size()); }
 
   std::function<void()> OnBeginEnumDir;
@@ -158,12 +162,23 @@ class TProtoFilesTree : public QObject {
  private:
   struct TListingJob;
   struct TSearchJob;
-  struct TSearchOwner;
+  // The controller as its threads see it: they post their results through it,
+  // and the destructor cuts it off, so a thread may outlive the controller and
+  // post to nothing.
+  struct TWorkerOwner {
+    std::mutex Lock;
+    TProtoFilesTree* Owner = nullptr;
+    // ACall runs on the UI thread with the controller, unless it is gone by then.
+    void Post(std::function<void(TProtoFilesTree&)> ACall);
+  };
+  // Runs ABody on a thread of its own that nothing waits for; false when no
+  // thread can be started.
+  static bool RunDetached(const char* AName, std::function<void()> ABody);
   void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing);
   void ForgetTargetsUnder(QTreeWidgetItem* AItem);
   void CollectFiles(QTreeWidgetItem* AItem, QStringList& AFiles) const;
 
-  // Cancels the search task and cuts it off from the controller (shutdown).
+  // Cancels the search (shutdown).
   void StopSearchTask();
   void AddSkippedNodes();
   void BeginSearch();
@@ -185,9 +200,8 @@ class TProtoFilesTree : public QObject {
   QStringList FIncludeDirList;
   QStringList FExcludeDirlist;
   bool FCaseSensitive = false;
-  QFuture<void> FTasks;
+  std::shared_ptr<TWorkerOwner> FOwner;
   std::shared_ptr<TSearchJob> FSearchJob;
-  std::shared_ptr<TSearchOwner> FSearchOwner;
   QStringList FSkipped;  // the job's names not searched, shown after the results
   int FSkippedCount = 0;
   QString FSearchString;

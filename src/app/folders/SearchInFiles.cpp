@@ -1,12 +1,13 @@
 // The tree controller's search side; see ProtoFilesTree.h and SearchScan.h.
 //
-// Life of a search: BeginSearch (running, results emptied) -> the pool task walks
-// the folder while helper threads of its own filter and scan the files (see
+// Life of a search: BeginSearch (running, results emptied) -> the search's thread
+// walks the folder while helper threads of its own filter and scan the files (see
 // SearchFolder) -> back on the UI thread the result
 // nodes are built in slices of about 15 ms from the event loop -> EndSearch.
-// A cancel request (Clear) stops the task at its next block or file and the build
-// at its next slice; EndSearch then empties the tree. A task replaced by a newer
-// search, or whose controller is going, is ignored when it ends.
+// A cancel request (Clear) stops the thread at its next folder entry, block or
+// file and the build at its next slice; EndSearch then empties the tree at once,
+// whatever the thread waits on. A thread replaced by a newer search, or whose
+// controller is going, is ignored when it ends.
 #include "app/folders/ProtoFilesTree.h"
 
 #include "app/folders/TreeItemTags.h"
@@ -18,14 +19,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <mutex>
 
 namespace iw {
 
@@ -59,14 +56,6 @@ class TDetailBadgeDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-// The controller as its search tasks see it: a task that ends posts its result
-// here, and the controller's destructor clears the pointer, so a task may
-// outlive the controller (nobody waits for one) and post to nothing.
-struct TProtoFilesTree::TSearchOwner {
-  std::mutex Lock;
-  TProtoFilesTree* Owner = nullptr;
-};
-
 struct TProtoFilesTree::TSearchJob {
   TSearchOptions Options;
   std::atomic<bool> Cancel{false};
@@ -79,7 +68,7 @@ struct TProtoFilesTree::TSearchJob {
 
 namespace {
 
-// The task body, on a pool thread: touches only the job.
+// The search's body, on its own thread: touches only the job.
 template <typename TJob>
 void SearchBody(TJob& AJob) {
   const TSearchOptions& options = AJob.Options;
@@ -155,23 +144,18 @@ void TProtoFilesTree::BeginSearch() {
 }
 
 void TProtoFilesTree::RunSearchTask(const std::shared_ptr<TSearchJob>& AJob) {
-  // An earlier task still running is cancelled and left to end on its own: its
-  // result is ignored (it is no longer FSearchJob). Nothing waits for a task.
+  // An earlier search still running is cancelled and left to end on its own: its
+  // result is ignored (it is no longer FSearchJob). Nothing waits for a search.
   if (FSearchJob) FSearchJob->Cancel = true;
-  if (!FSearchOwner) {
-    FSearchOwner = std::make_shared<TSearchOwner>();
-    FSearchOwner->Owner = this;
-  }
   FSearchJob = AJob;
-  FTasks = QtConcurrent::run(QThreadPool::globalInstance(), [owner = FSearchOwner, AJob] {
-    SearchBody(*AJob);
-    const std::lock_guard lock(owner->Lock);
-    if (TProtoFilesTree* tree = owner->Owner) {
-      // Posted while the destructor cannot run; a controller that goes before the
-      // call is delivered takes the posted call with it.
-      QMetaObject::invokeMethod(tree, [tree, AJob] { tree->SearchTaskDone(AJob); }, Qt::QueuedConnection);
-    }
-  });
+  const auto done = [AJob](TProtoFilesTree& ATree) { ATree.SearchTaskDone(AJob); };
+  if (!RunDetached("folder search", [owner = FOwner, AJob, done] {
+        SearchBody(*AJob);
+        owner->Post(done);
+      })) {
+    AJob->Error = QStringLiteral("Error: Search in files: no thread could be started");
+    FOwner->Post(done);
+  }
 }
 
 void TProtoFilesTree::SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob) {
@@ -336,10 +320,6 @@ void TProtoFilesTree::Clear() {
 void TProtoFilesTree::StopSearchTask() {
   FSearchCancel = true;
   if (FSearchJob) FSearchJob->Cancel = true;
-  if (FSearchOwner) {
-    const std::lock_guard lock(FSearchOwner->Lock);
-    FSearchOwner->Owner = nullptr;
-  }
 }
 
 void TProtoFilesTree::ExpandAll() {

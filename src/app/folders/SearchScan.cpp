@@ -2,6 +2,7 @@
 #include "app/folders/SearchScan.h"
 
 #include "app/documents/FileTypeHelper.h"
+#include "app/folders/FolderReader.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
@@ -11,7 +12,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -22,9 +22,7 @@
 #include <string>
 #include <thread>
 
-#include <dirent.h>
 #include <pthread.h>
-#include <sys/stat.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -554,8 +552,11 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   };
   if (!file.Open(QFile::encodeName(AFileName).toStdString())) return failed();
   // A file that grows while it is read (a log being written) is read to the size
-  // it had when opened, as the other reading tools do.
-  const qint64 size = static_cast<qint64>(file.Size());
+  // it had when opened, as the other reading tools do. One whose size says 0 (a
+  // kernel file) is read to its end as loading reads it: one byte past the most
+  // the reader hands out of it tells one that holds more (a read error).
+  const qint64 size =
+      file.Size() > 0 ? static_cast<qint64>(file.Size()) : static_cast<qint64>(UnsizedFileBytes) + 1;
   const bool whole = size <= WholeFileBytes;
   // One buffer per thread, reused for every file it reads.
   thread_local QByteArray buffer;
@@ -565,7 +566,7 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   if (Cancelled(ACancel)) return TFileScan();
   if (got < 0) return failed();
   result.BytesRead = got;
-  if (whole) {
+  if (whole || got < buffer.size()) {  // all of it in the first read
     ScanWhole(std::string_view(buffer.constData(), static_cast<size_t>(got)), ASearch, ACaseSensitive,
               result);
     result.Readable = true;
@@ -607,41 +608,16 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   return result;  // never reached: the last guess always holds
 }
 
-namespace {
-
-bool NameSurvives(const QByteArray& ABytes) { return QFile::encodeName(QFile::decodeName(ABytes)) == ABytes; }
-
-bool IsFolderEntry(const std::string& APath, unsigned char AType, bool& AIsLinkToFolder) {
-  AIsLinkToFolder = false;
-  struct stat st {};
-  if (AType == DT_UNKNOWN) {
-    if (::lstat(APath.c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) return true;
-    if (!S_ISLNK(st.st_mode)) return false;
-  } else if (AType == DT_DIR) {
-    return true;
-  } else if (AType != DT_LNK) {
-    return false;
-  }
-  // A link: one to a folder is passed over, as a folder listing that does not
-  // follow links would; one to anything else is an entry like a file.
-  AIsLinkToFolder = ::stat(APath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  return false;
-}
-
-}  // namespace
-
 bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
                       const std::function<void(const TWalkEntry&)>& AVisit, QString& AError) {
   std::vector<std::string> pending{QFile::encodeName(AFolder).toStdString()};
   bool first = true;
-  // A folder that cannot be opened or read to its end, with errno's reason.
-  const auto unreadable = [&](const std::string& APath) {
-    const int error = errno;
+  // A folder that cannot be opened or read to its end, with the reason.
+  const auto unreadable = [&](const std::string& APath, int AError) {
     TWalkEntry visit;
     visit.Name = QFile::decodeName(QByteArray::fromStdString(APath));
     visit.IsFolder = true;
-    visit.Problem = QString::fromLocal8Bit(std::strerror(error));
+    visit.Problem = QString::fromLocal8Bit(std::strerror(AError));
     AVisit(visit);
   };
   while (!pending.empty()) {
@@ -649,34 +625,30 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
     const std::string folder = std::move(pending.back());
     pending.pop_back();
     std::vector<std::string> folders;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
+    TFolderReader dir(folder);
+    if (!dir.IsOpen()) {
       if (first) {
         AError = QStringLiteral("Cannot read the folder \"%1\": %2")
-                     .arg(QFile::decodeName(QByteArray::fromStdString(folder)), QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
+                          QString::fromLocal8Bit(std::strerror(dir.Error())));
         return false;
       }
       // A folder below that cannot be read is said, not passed over.
-      unreadable(folder);
+      unreadable(folder, dir.Error());
       continue;
     }
     first = false;
-    while (true) {
-      errno = 0;
-      const dirent* entry = ::readdir(dir);
-      if (!entry) {
-        if (errno != 0) unreadable(folder);
-        break;
-      }
+    while (const dirent* entry = dir.Next()) {
       if (Cancelled(ACancel)) break;
       const QByteArray name(entry->d_name);
-      if (name == "." || name == "..") continue;
       std::string path = folder;
       if (path.empty() || path.back() != '/') path += '/';
       path += entry->d_name;
-      bool linkToFolder = false;
-      const bool isFolder = IsFolderEntry(path, entry->d_type, linkToFolder);
-      if (linkToFolder) continue;
+      // A link to a folder is passed over, as a folder listing that does not
+      // follow links would; one to anything else is an entry like a file.
+      const TEntryKind kind = EntryKind(path, entry->d_type);
+      if (kind == TEntryKind::ekLinkToFolder) continue;
+      const bool isFolder = kind == TEntryKind::ekFolder;
       TWalkEntry visit;
       visit.NameLost = !NameSurvives(name);
       if (isFolder && !visit.NameLost) {
@@ -687,7 +659,7 @@ bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
       visit.IsFolder = isFolder;
       AVisit(visit);
     }
-    ::closedir(dir);
+    if (dir.Error() != 0) unreadable(folder, dir.Error());
     // Reversed, so that the list pops them in the order read.
     pending.insert(pending.end(), std::make_move_iterator(folders.rbegin()), std::make_move_iterator(folders.rend()));
   }

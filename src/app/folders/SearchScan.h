@@ -1,5 +1,5 @@
-// The file side of search in files, free of widgets so that a pool thread may run
-// it: the option lists, the per-file filter and the scan of one file's lines.
+// The file side of search in files, free of widgets so that a worker thread may
+// run it: the option lists, the per-file filter and the scan of one file's lines.
 //
 // A file is read once, up to the size it had when opened, in the encoding loading
 // finds for it: a small one whole, its bytes searched for an ASCII search text
@@ -73,7 +73,9 @@ struct TFileScan {
 // Reads AFileName in the encoding documents load it with (DetectEncoding: a
 // mark, UTF-32 or UTF-16 without one, UTF-8 when valid, else Windows-1252) and
 // matches every line against ASearch (already upper-cased unless
-// ACaseSensitive), reading no further than the size the file had when opened.
+// ACaseSensitive), reading no further than the size the file had when opened;
+// one whose size says 0 (a kernel file) is read to its end as loading reads it,
+// and is unreadable, with the reason, when it holds more than UnsizedFileBytes.
 // Stops early, unreadable, when ACancel becomes true. Only a regular file is
 // read (a link's target counts): a FIFO, a device or a socket under a text name
 // is unreadable, opening it never waits, and neither does a read (a kernel file
@@ -142,6 +144,8 @@ constexpr int SearchReaderGraceMs = 500;
 // thread walks the folders while helper threads read and match the files. Ends
 // soon after ACancel becomes true (AFound is then partial), at the latest
 // SearchReaderGraceMs after the walk has seen it, whatever a reader waits on.
+// The walk itself may be held in a folder that does not answer, and the caller
+// with it: so it runs on a thread that nothing waits for (ProtoFilesTree.h).
 // AOnEntry (tests) is called on the walking thread with every entry met, before
 // it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,

@@ -1,6 +1,7 @@
 // The folder tree controller: lazy listing, placeholders, order, hidden files,
 // the files list, errors, and listings that outlive their items or the controller.
 #include "app/TreeTestSupport.h"
+#include "app/folders/HungFolder.h"
 
 #include "app/folders/ProtoFilesTree.h"
 #include "app/folders/TreeItemTags.h"
@@ -192,6 +193,24 @@ TEST_F(FolderTreeTest, ShutdownDuringRunningListings) {
     }
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
+}
+
+// A listing held in a folder that does not answer (a link into a stopped FUSE
+// mount): the controller goes at once and leaves the listing's thread to end on
+// its own, touching nothing of the controller or the tree when it does. Before,
+// the controller waited for the thread, so closing the window did too, for good.
+TEST_F(FolderTreeTest, AListingHeldByAFolderThatDoesNotAnswerLetsTheControllerGo) {
+  Files.File(QStringLiteral("a.txt"));
+  Files.File(QStringLiteral("hung/b.txt"));
+  THungFolder hung(Files.Path("hung"), std::chrono::seconds(60));
+  Controller->EnumDir(Files.Root());
+  ASSERT_TRUE(WaitFor([&] { return hung.Holding() == 1; }));
+  EXPECT_EQ(Controller->RunningListings(), 1);
+  Controller.reset();
+  EXPECT_EQ(hung.Holding(), 1) << "the controller waited for its listing";
+  hung.Release();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Root->childCount(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // clicks, and closing the window while a listing and a search run.
 #include "app/ScriptedDialogs.h"
 #include "app/TreeTestSupport.h"
+#include "app/folders/HungFolder.h"
 
 #include "app/window/AppVersion.h"
 #include "app/window/MainWindow.h"
@@ -22,8 +23,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QThreadPool>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace iw;
 using namespace iw::test;
@@ -304,10 +312,9 @@ TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {
 }
 
 // A search whose reader is held in a read that never returns (a file system that
-// does not answer): Clear ends the search at once, the pool task that ran it ends
-// within the grace period, and closing the window does not wait for the reader,
-// so the program can exit (the thread pool is waited for at exit). Before, the
-// task waited for its reader for good.
+// does not answer): Clear ends the search at once, and closing the window does
+// not wait for the reader: both return while the reader is still in its read.
+// Before, the search waited for its reader for good.
 TEST_F(MainWindowFoldersTest, ASearchHeldInAReadLetsTheWindowGo) {
   for (int i = 0; i < 20; ++i) Files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
   const QString held = Files.File(QStringLiteral("held.pas"), "key\n");
@@ -318,18 +325,82 @@ TEST_F(MainWindowFoldersTest, ASearchHeldInAReadLetsTheWindowGo) {
     Window->edFindInFiles->setText(QStringLiteral("key"));
     Window->actSearchInFiles->trigger();
     ASSERT_TRUE(WaitFor([&] { return seam.Holding() > 0; }));
-    QElapsedTimer timer;
-    timer.start();
     if (closeWindow) {
       Window.reset();
     } else {
       Window->actClearSearch->trigger();
       EXPECT_FALSE(Window->SearchTree()->SearchRunning());
     }
-    EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(SearchReaderGraceMs + 1500));
     EXPECT_EQ(seam.Holding(), 1) << "the reader is still in its read";
   }  // the seam lets the reader go
+}
+
+// The program's end with a folder that never answers (a link into a stopped FUSE
+// mount) in the open folder: its listing and a search's folder walk are both
+// held in it when the window is closed. The window goes, and the process ends
+// through the usual exit (the application object, which waits for the global
+// thread pool, then the statics) while both are still held: nothing waits for
+// them. Run in a process of its own, which must end by itself. Before, the walk
+// ran on the global thread pool, and the window waited for the listing: the
+// process stayed until the folder answered, which may be never.
+TEST(ProgramEndTest, AFolderThatNeverAnswersLetsTheProgramEnd) {
+  if (!qEnvironmentVariable("INKWEAVER_HUNG_FOLDER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  TFolderFixture files;
+  files.File(QStringLiteral("a.pas"), "key\n");
+  files.File(QStringLiteral("hung/b.pas"), "key\n");
+  const QString said = files.Path(QStringLiteral("said"));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("INKWEAVER_HUNG_FOLDER", QFile::encodeName(files.Root()).constData(), 1);
+    ::setenv("INKWEAVER_SAID", QFile::encodeName(said).constData(), 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    const char* args[] = {"app_tests", "--gtest_filter=ProgramEndTest.Child", nullptr};
+    ::execv("/proc/self/exe", const_cast<char* const*>(args));
+    ::_exit(98);
+  }
+  ASSERT_GT(pid, 0);
+  // Generous: the child only has to start, open a window and close it.
+  int status = 0;
+  bool ended = false;
+  QElapsedTimer waited;
+  waited.start();
+  while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) && waited.elapsed() < 90000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  QFile file(said);
+  const std::string steps = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  EXPECT_EQ(steps, "held\nclosed\n") << "held: both wait; closed: the window went";
+  EXPECT_TRUE(ended) << "the process did not end after its window closed";
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The child of the test above: opens the folder, searches it, and closes the
+// window once the listing and the walk are both held.
+TEST(ProgramEndTest, Child) {
+  const QString root = qEnvironmentVariable("INKWEAVER_HUNG_FOLDER");
+  if (root.isEmpty()) GTEST_SKIP() << "run by AFolderThatNeverAnswersLetsTheProgramEnd";
+  QFile said(qEnvironmentVariable("INKWEAVER_SAID"));
+  ASSERT_TRUE(said.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  // Never let go: the process must end while both wait.
+  static THungFolder* const hung = new THungFolder(root + QStringLiteral("/hung"));
+  auto window = std::make_unique<TfrmMain>();
+  auto dialogs = std::make_unique<TScriptedDialogs>();
+  dialogs->Folder = root;
+  window->SetDialogs(std::move(dialogs));
+  window->show();
+  window->actOpenFolderExecute();
+  window->edFindInFiles->setText(QStringLiteral("key"));
+  window->actSearchInFiles->trigger();
+  ASSERT_TRUE(WaitFor([&] { return hung->Holding() == 2; }));
+  said.write("held\n");
+  window->close();
+  window.reset();
+  said.write("closed\n");
 }
 
 }  // namespace

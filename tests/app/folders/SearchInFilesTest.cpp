@@ -7,12 +7,14 @@
 #include "app/folders/SearchScan.h"
 #include "app/folders/TreeItemTags.h"
 #include "common/ReadSeam.h"
+#include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -580,6 +582,73 @@ TEST(SearchFolderTest, AFileWhoseReadsWouldWaitIsListedWithTheReason) {
   const QString reason = QString::fromLatin1(WouldWaitReason);
   EXPECT_EQ(found.Skipped, (QStringList{"kmsg: the file cannot be read: " + reason,
                                         "log.pas: the file cannot be read: " + reason}));
+}
+
+// Kernel files say their size is 0 whatever they hold. Reached through links
+// with text names, each is read as loading reads it: the process's environment
+// and status are searched, their lines as the editor shows them; the system log
+// with nothing new (an empty file whose reads would wait stands for it: reading
+// the real one takes its messages out of the log) and a pipe (a file that never
+// answers) are listed with the reason. Before, such files were read to the 0
+// bytes their size says: never searched, never listed.
+TEST(SearchFolderTest, KernelFilesOfSizeZeroAreReadAsLoadingReadsThem) {
+  TFolderFixture files;
+  QString statusSearch;
+  for (const char* name : {"environ.txt", "status.txt"}) {
+    SCOPED_TRACE(name);
+    const QString link = files.Path(QString::fromLatin1(name));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/proc/self/") + QString::fromLatin1(name).section(u'.', 0, 0), link));
+    const TLoadedLines loaded(ReadRegularFile(link).toStdString());
+    ASSERT_FALSE(loaded.Lines.isEmpty());
+    // The first line's text up to its first blank, control character or "=".
+    const QString search =
+        loaded.Lines[0].section(QRegularExpression(QStringLiteral("[\\x00-\\x20=]")), 0, 0);
+    ASSERT_FALSE(search.isEmpty());
+    const TFileScan expected = loaded.Find(search);
+    const TFileScan scan = ScanFile(link, QLocale().toUpper(search), false);
+    EXPECT_TRUE(scan.Readable);
+    EXPECT_EQ(scan.Count, expected.Count);
+    ASSERT_FALSE(scan.Lines.empty());
+    EXPECT_EQ(scan.Lines[0].Line, expected.Lines[0].Line);
+    EXPECT_EQ(scan.Lines[0].Text, expected.Lines[0].Text);
+    if (std::string_view(name) == "status.txt") statusSearch = search;
+  }
+  const QString log = files.File(QStringLiteral("log.txt"));
+  const TReadSeam seam(log.toStdString(), TReadSeam::TMode::WouldWait);
+  ASSERT_EQ(mkfifo(QFile::encodeName(files.Path("pipe.txt")).constData(), 0600), 0);
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, statusSearch), nullptr, found);
+  EXPECT_TRUE(Relative(files, found.Files).contains(QStringLiteral("status.txt")));
+  EXPECT_EQ(found.Skipped,
+            (QStringList{"log.txt: the file cannot be read: " + QString::fromLatin1(WouldWaitReason),
+                         "pipe.txt: the file cannot be read: it is not a regular file (a pipe)"}));
+}
+
+// A file whose size says 0 and that never ends (some kernel files hand out
+// gigabytes) is read no further than loading reads it, and refused as loading
+// refuses it. Before, the search read nothing of it and found nothing.
+TEST(SearchFolderTest, AFileOfSizeZeroIsReadNoFurtherThanLoadingReadsIt) {
+  TFolderFixture files;
+  const QString name = files.File(QStringLiteral("endless.txt"));
+  const TReadSeam seam(name.toStdString(), TReadSeam::TMode::Endless);
+  const QString reason =
+      QStringLiteral("it is larger than ") + QString::fromStdString(SizeText(UnsizedFileBytes));
+  const TFileScan scan = ScanFile(name, QStringLiteral("KEY"), false);
+  EXPECT_FALSE(scan.Readable);
+  EXPECT_EQ(scan.Problem, reason);
+  for (const bool qtReader : {false, true}) {
+    try {
+      if (qtReader) {
+        ReadRegularFile(name);
+      } else {
+        ReadFileBytes(name.toStdString());
+      }
+      ADD_FAILURE() << "a file without end was read whole";
+    } catch (const EFileError& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(reason)) << e.what();
+    }
+  }
 }
 
 // A reader held up in a read that never returns (a file system that does not

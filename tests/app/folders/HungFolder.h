@@ -1,0 +1,104 @@
+// Makes one folder answer as a folder on a file system that does not answer (a
+// stopped FUSE server, a network share gone away): every open of it by the
+// folder walk or a folder listing waits until the test lets go, and then fails
+// as such a folder fails once its server has gone. Other folders open as ever.
+#pragma once
+
+#include "app/folders/FolderReader.h"
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace iw::test {
+
+class THungFolder {
+ public:
+  // AGiveUp, when not zero: lets go by itself after that long, so that code that
+  // waits for a held opener fails its test instead of hanging it.
+  explicit THungFolder(const QString& AFolder, std::chrono::seconds AGiveUp = std::chrono::seconds(0)) {
+    TState& state = State();
+    {
+      const std::lock_guard guard(state.Lock);
+      state.Folder = QFile::encodeName(AFolder).toStdString();
+      state.Released = false;
+    }
+    SetOpenDirCallForTests(&Open);
+    if (AGiveUp.count() > 0) {
+      FWatchdog = std::thread([this, AGiveUp] {
+        std::unique_lock guard(FWatchdogLock);
+        if (!FWatchdogWake.wait_for(guard, AGiveUp, [this] { return FDone; })) Release();
+      });
+    }
+  }
+  ~THungFolder() {
+    if (FWatchdog.joinable()) {
+      {
+        const std::lock_guard guard(FWatchdogLock);
+        FDone = true;
+      }
+      FWatchdogWake.notify_all();
+      FWatchdog.join();
+    }
+    Release();
+    // A held opener leaves now; wait until it has, then give the system's opendir back.
+    while (State().Holding.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetOpenDirCallForTests(nullptr);
+  }
+  THungFolder(const THungFolder&) = delete;
+  THungFolder& operator=(const THungFolder&) = delete;
+
+  void Release() {
+    TState& state = State();
+    {
+      const std::lock_guard guard(state.Lock);
+      state.Released = true;
+    }
+    state.Wake.notify_all();
+  }
+  // Openers of the folder waiting right now.
+  int Holding() const { return State().Holding.load(); }
+
+ private:
+  struct TState {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::string Folder;
+    bool Released = false;
+    std::atomic<int> Holding{0};
+  };
+  // Never freed: a process may end while an opener still waits on it, and a
+  // condition variable destroyed under a waiter holds the exit for good.
+  static TState& State() {
+    static TState* state = new TState;
+    return *state;
+  }
+
+  static DIR* Open(const char* AName) {
+    TState& state = State();
+    std::unique_lock guard(state.Lock);
+    if (state.Folder != AName) {
+      guard.unlock();
+      return ::opendir(AName);
+    }
+    ++state.Holding;
+    state.Wake.wait(guard, [&] { return state.Released; });
+    --state.Holding;
+    errno = ENOTCONN;  // what a FUSE folder answers once its server has gone
+    return nullptr;
+  }
+
+  std::thread FWatchdog;
+  std::mutex FWatchdogLock;
+  std::condition_variable FWatchdogWake;
+  bool FDone = false;
+};
+
+}  // namespace iw::test
