@@ -542,17 +542,18 @@ QString TPlugins::SaveToJson() const {
   return QString::fromLatin1(bytes);
 }
 
-bool TPlugins::SaveToFile() {
+bool TPlugins::SaveToFile(const TLockWaiter& AWaiter) {
   if (FFileName.isEmpty()) return false;
   if (LoadFailed()) {
     throw EFileError("The plugins were not written, so as not to replace a file that could not be read (" +
                      FBadFileError.toStdString() + ")");
   }
   FSaveNote.clear();
-  MakeFolderOf(FFileName);  // the lock file goes beside the file
+  MakeFolderOf(FFileName);  // the folder is what is locked
   // Another instance saving now waits from here until its turn, and then reads
   // what this one wrote: no read, merge and write of two instances interleave.
-  const TFileLock lock(QFile::encodeName(FFileName).toStdString(), FLockWait);
+  const TFileLock lock(QFile::encodeName(FFileName).toStdString(), QFile::encodeName(GetProductFolder()).toStdString(),
+                       FLockWait, AWaiter);
   std::optional<TMerged> merged;
   std::vector<QByteArray> entries;
   if (QFileInfo::exists(FFileName)) {

@@ -24,6 +24,8 @@
 // merges what this one wrote; one that waits in vain writes nothing and says so.
 #pragma once
 
+#include "platform/FileLock.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -141,10 +143,10 @@ class TPlugins {
   // atomically; a file changed since the list read or wrote it is merged first (the
   // list then holds the result, SaveNote says so). Throws EFileError when the folder
   // or the file cannot be written, when the changed file cannot be read now, when
-  // another program keeps the file to itself for longer than LockWait(), and when
-  // FileName() is a file that failed to load (LoadFailed); such files are left as
-  // they are, and so is the list, for the next save.
-  bool SaveToFile();
+  // another program keeps the file to itself for longer than LockWait() (or AWaiter
+  // ends the wait), and when FileName() is a file that failed to load (LoadFailed);
+  // such files are left as they are, and so is the list, for the next save.
+  bool SaveToFile(const TLockWaiter& AWaiter = {});
   // How long a save waits for another instance's save of the file to end.
   std::chrono::milliseconds LockWait() const { return FLockWait; }
   void SetLockWait(std::chrono::milliseconds AWait) { FLockWait = AWait; }

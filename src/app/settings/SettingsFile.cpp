@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <exception>
@@ -109,10 +110,13 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
   return error;
 }
 
-void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings) {
+void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter) {
   // Two instances closing at once: the second reads what the first wrote, so the
-  // keys only the first one wrote (another version's, say) stay.
-  const TFileLock lock(QFile::encodeName(AFile.FileName()).toStdString(), kSettingsLockWait);
+  // keys only the first one wrote (another version's, say) stay. The settings
+  // file's folder is the program's own.
+  const QString folder = QFileInfo(AFile.FileName()).absolutePath();
+  const TFileLock lock(QFile::encodeName(AFile.FileName()).toStdString(), QFile::encodeName(folder).toStdString(),
+                       kSettingsLockWait, AWaiter);
   AFile.Load();  // a file that cannot be taken is kept by Save
   std::exception_ptr error;
   try {

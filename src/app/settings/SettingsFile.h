@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings/AppSettings.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 
 #include <QByteArray>
@@ -47,7 +48,8 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings);
 // Reads the file afresh (keys this program does not write stay as they are), writes
 // every setting into it and saves it, also when a setting could not be written; that
 // error is thrown afterwards (EIniFileError), as is a failed save (EFileError). The
-// read and the write are one step among instances (TFileLock).
-void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings);
+// read and the write are one step among instances (TFileLock, waiting through
+// AWaiter when given); a save that does not get its turn writes nothing.
+void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter = {});
 
 }  // namespace iw
