@@ -152,8 +152,9 @@ class TPlugins {
   void SetLockWait(std::chrono::milliseconds AWait) { FLockWait = AWait; }
   // FileName() exists and could not be read by the last load.
   bool LoadFailed() const;
-  // Writes the list beside FileName(), as <name>.unsaved (then .unsaved1, ...), for a
-  // list SaveToFile refuses to write; the name written. Throws EFileError.
+  // Writes the list to a new file beside FileName(), <name>.unsaved (or .unsaved1,
+  // ..., the first name nothing stands under), for a list SaveToFile could not
+  // write; the name written. Throws EFileError.
   QString SaveBeside() const;
   // Why the last load failed; empty after a good load.
   const QString& LoadError() const { return FLoadError; }

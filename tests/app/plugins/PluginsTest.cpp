@@ -530,8 +530,8 @@ TEST_F(PluginsTest, AFailedMergedSaveLeavesTheListForTheNextSave) {
 }
 
 // One saver of ManyInstancesSavingAtOnceKeepEveryAddition, in a process of its
-// own: loads the file, adds its plugin, tells it is ready, saves once the others
-// are ready too and writes what the save said.
+// own: loads the file, adds its plugin, tells it is ready, saves (or keeps the
+// list beside the file) once the others are ready too and writes what it said.
 TEST(PluginsSaver, Child) {
   const QString file = qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER");
   if (file.isEmpty()) GTEST_SKIP() << "run by ManyInstancesSavingAtOnceKeepEveryAddition only";
@@ -546,7 +546,11 @@ TEST(PluginsSaver, Child) {
   }  // the end of the pipe is the start: every saver sees it at once
   QString result;
   try {
-    result = plugins.SaveToFile() ? QStringLiteral("saved\n") + plugins.SaveNote() : QStringLiteral("not saved");
+    if (qEnvironmentVariableIsSet("INKWEAVER_PLUGINS_RESCUE")) {
+      result = QStringLiteral("kept\n") + plugins.SaveBeside();
+    } else {
+      result = plugins.SaveToFile() ? QStringLiteral("saved\n") + plugins.SaveNote() : QStringLiteral("not saved");
+    }
   } catch (const std::exception& e) {
     result = QStringLiteral("error\n") + QString::fromUtf8(e.what());
   }
@@ -561,8 +565,9 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
 // Runs ACount savers (PluginsSaver.Child) on AFile at the same moment, as the user
-// nobody when AAsNobody; saver i adds "saver<i>". False when one did not end well.
-bool RunSaversAtOnce(const QString& AFile, int ACount, bool AAsNobody) {
+// nobody when AAsNobody; saver i adds "saver<i>"; with ARescue each keeps its list
+// beside the file instead. False when one did not end well.
+bool RunSaversAtOnce(const QString& AFile, int ACount, bool AAsNobody, bool ARescue = false) {
   int ready[2], start[2];
   if (::pipe(ready) != 0 || ::pipe(start) != 0) return false;
   std::vector<pid_t> savers;
@@ -575,6 +580,7 @@ bool RunSaversAtOnce(const QString& AFile, int ACount, bool AAsNobody) {
       ::setenv("INKWEAVER_PLUGIN_NAME", ("saver" + std::to_string(i)).c_str(), 1);
       ::setenv("INKWEAVER_READY_FD", std::to_string(ready[1]).c_str(), 1);
       ::setenv("INKWEAVER_START_FD", std::to_string(start[0]).c_str(), 1);
+      if (ARescue) ::setenv("INKWEAVER_PLUGINS_RESCUE", "1", 1);
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
       const gid_t groups[] = {kNoGroup};
@@ -654,6 +660,38 @@ TEST_F(PluginsTest, ManyInstancesSavingAtOnceKeepEveryAddition) {
     }
     EXPECT_EQ(merged, kSavers - 1) << "a saver that took in another's plugins did not say so, or one said so wrongly";
   }
+}
+
+// Lists kept beside the file, by instances closing at the same moment or one
+// after another: each goes to a file of its own, made by that instance, and
+// whatever stands under a name already (another's copy, a link to elsewhere) is
+// left as it is.
+TEST_F(PluginsTest, ListsKeptBesideTheFileNeverShareAName) {
+  if (!qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  const QString outside = Dir.filePath(QStringLiteral("outside"));
+  ASSERT_TRUE(QFile::link(outside, Name() + QStringLiteral(".unsaved")));
+  WriteBytes(Name() + QStringLiteral(".unsaved1"), "another's copy");
+  TPlugins plugins;
+  plugins.SetFileName(Name());
+  plugins.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
+  EXPECT_EQ(plugins.SaveBeside().toStdString(), (Name() + QStringLiteral(".unsaved2")).toStdString());
+  EXPECT_FALSE(QFileInfo::exists(outside)) << "written through a link";
+  EXPECT_EQ(FileBytes(Name() + QStringLiteral(".unsaved1")), QByteArray("another's copy"));
+  EXPECT_EQ(Names(TPlugins(Name() + QStringLiteral(".unsaved2"))), QStringList{QStringLiteral("mine")});
+
+  constexpr int kSavers = 8;
+  ASSERT_TRUE(RunSaversAtOnce(Name(), kSavers, false, true)) << "a saver failed";
+  QStringList names;
+  for (int i = 0; i < kSavers; ++i) {
+    const QString said = QString::fromUtf8(FileBytes(Name() + QStringLiteral(".said.saver%1").arg(i)));
+    ASSERT_TRUE(said.startsWith(QStringLiteral("kept\n"))) << said.toStdString();
+    const QString kept = said.mid(5);
+    names << kept;
+    EXPECT_EQ(Names(TPlugins(kept)).join(u',').toStdString(), QStringLiteral("saver%1").arg(i).toStdString())
+        << kept.toStdString();
+  }
+  names.removeDuplicates();
+  EXPECT_EQ(names.size(), kSavers) << "two lists were kept under one name";
 }
 
 // A save that cannot get the file to itself (another program holds the lock and
