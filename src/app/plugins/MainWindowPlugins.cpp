@@ -1,11 +1,13 @@
 // The main window's plugin panel and commands: the list views, add, edit, remove,
 // load and save, and running the script on a double click; see MainWindow.h.
 #include "app/common/Application.h"
+#include "app/common/StatusProgress.h"
 #include "app/window/MainWindow.h"
 #include "app/settings/OptionsFrame.h"
 #include "app/plugins/PluginEdit.h"
 #include "app/plugins/Plugins.h"
 #include "app/plugins/ScriptRunner.h"
+#include "app/settings/LiveLockWait.h"
 #include "app/common/UserDialogs.h"
 #include "editor/QorFMXMemo.h"
 
@@ -133,6 +135,24 @@ void TfrmMain::FinishPlugins() {
   FPlugins.reset();
 }
 
+// The status bar tells the wait (unless a folder listing has it); a close asked for
+// meanwhile comes once it ends.
+TLiveLockWait TfrmMain::LiveLockWait(const QString& AFileName) {
+  return TLiveLockWait([this, AFileName, shown = false](bool AWaiting) mutable {
+    FLockWaiting = AWaiting;
+    if (AWaiting) {
+      shown = !IsBusy();
+      if (shown) {
+        FStatusProgress->ProgressWorkBegin(
+            QStringLiteral("Waiting for another program to finish writing \"%1\"...").arg(AFileName), true);
+      }
+      return;
+    }
+    if (shown) FStatusProgress->EndLoad();
+    if (std::exchange(FCloseAfterWait, false)) QTimer::singleShot(0, this, &QWidget::close);
+  });
+}
+
 void TfrmMain::lvPluginsChange(QObject* ASender) {
   if (auto* list = qobject_cast<QListWidget*>(ASender); list && FPlugins) FPlugins->SetItemIndex(list->currentRow());
 }
@@ -155,6 +175,7 @@ void TfrmMain::EditPlugin() {
 // The current list is written to its own file before another one replaces it, so
 // plugins added since the last save are not lost; a failed write keeps the list.
 void TfrmMain::ChoosePluginsFile() {
+  if (FLockWaiting) return;  // the list is being saved
   QString fileName = FPlugins->FileName();
   if (!FDialogs->AskOpenFileName(fileName, {QStringLiteral("Plugins (*.plugins)"), QStringLiteral("All files (*)")}))
     return;
@@ -181,10 +202,14 @@ void TfrmMain::ChoosePluginsFile() {
 void TfrmMain::RemovePlugin() { FPlugins->RemoveCurrent(); }
 
 // A file changed elsewhere meanwhile is merged with the list: the lists show the
-// result and the message says what came in.
+// result and the message says what came in. While another instance saves, this
+// save waits with the window live; a Save Plugin meanwhile starts none (the one
+// waiting writes the list as it is when its turn comes).
 bool TfrmMain::SavePlugins() {
+  if (FLockWaiting) return false;
   try {
-    if (!FPlugins->SaveToFile()) return false;
+    TLiveLockWait wait = LiveLockWait(FPlugins->FileName());
+    if (!FPlugins->SaveToFile(wait.Waiter())) return false;
   } catch (const std::exception&) {
     FDialogs->ShowMessage(CurrentErrorText("Error: Save plugins: "));
     return false;
