@@ -103,10 +103,33 @@ void TfrmMain::StartPlugins() {
   }
 }
 
-// Shutdown: the file is written when the list changed (merged with changes another
-// instance made to it meanwhile); the window is going, so a failure or a merge can
-// only be logged. A file that could not be read is never written over: plugins added
-// meanwhile go to a file beside it.
+// The close: the list is written while the window still shows (merged with what
+// another instance wrote meanwhile), so a wait for that instance keeps the window
+// live and a list that cannot be written is told where it went. A file that could
+// not be read is never written over: a changed list goes to a file beside it.
+bool TfrmMain::KeepPluginsAtClose() {
+  if (!FPlugins || FPluginsKept) return true;
+  try {
+    TLiveLockWait wait = LiveLockWait(FPlugins->FileName());
+    const TPlugins::TExitSave done = FPlugins->SaveAtExit(wait.Waiter());
+    if (!done.KeptIn.isEmpty()) {
+      FDialogs->ShowMessage(QStringLiteral("Error: Save plugins: %1\r\nThe plugins were kept in \"%2\".")
+                                .arg(done.Error, done.KeptIn));
+    }
+    if (!done.Note.isEmpty()) qWarning("Save plugins: %s", qPrintable(done.Note));
+  } catch (const std::exception&) {
+    // Neither written nor kept: closing now would lose the list.
+    const QString text = CurrentErrorText("Error: Save plugins: ") +
+                         QStringLiteral("\r\nThe plugins could not be kept beside their file either. Close and lose "
+                                        "the changes to them?");
+    if (FDialogs->AskYesNoDefaultNo(text) != TDialogAnswer::Yes) return false;
+  }
+  FPluginsKept = true;
+  return true;
+}
+
+// Shutdown of a window that was not closed (the close keeps the list): the same,
+// told on stderr, the window being gone.
 void TfrmMain::FinishPlugins() {
   if (!FPlugins) return;
   FPlugins->OnNotify = nullptr;
@@ -115,22 +138,17 @@ void TfrmMain::FinishPlugins() {
     FrameOptions->OnPluginsChange = nullptr;
     FrameOptions->OnPluginsItemClick = nullptr;
   }
-  try {
-    if (!FPlugins->LoadFailed()) {
-      if (FPlugins->Modified()) {
-        try {
-          FPlugins->SaveToFile();
-        } catch (const std::exception& e) {
-          qWarning("Save plugins: %s", e.what());
-          qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
-        }
-        if (!FPlugins->SaveNote().isEmpty()) qWarning("Save plugins: %s", qPrintable(FPlugins->SaveNote()));
+  if (!FPluginsKept) {
+    try {
+      const TPlugins::TExitSave done = FPlugins->SaveAtExit();
+      if (!done.KeptIn.isEmpty()) {
+        qWarning("Save plugins: %s", qPrintable(done.Error));
+        qWarning("Save plugins: kept in %s", qPrintable(done.KeptIn));
       }
-    } else if (!FPlugins->IsEmpty()) {
-      qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
+      if (!done.Note.isEmpty()) qWarning("Save plugins: %s", qPrintable(done.Note));
+    } catch (const std::exception& e) {
+      qWarning("Save plugins: %s", e.what());
     }
-  } catch (const std::exception& e) {
-    qWarning("Save plugins: %s", e.what());
   }
   FPlugins.reset();
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -712,6 +713,25 @@ void TPlugins::TakeMerged(TMerged& AMerged) {
   }
   std::vector<std::unique_ptr<TPlugin>> replaced = std::exchange(FItems, std::move(items));
   SetItemIndex(currentIndex >= 0 ? currentIndex : Count() - 1);
+}
+
+TPlugins::TExitSave TPlugins::SaveAtExit(const TLockWaiter& AWaiter) {
+  TExitSave done;
+  if (LoadFailed()) {
+    if (IsEmpty()) return done;  // nothing of the user's but the file, which stays as it is
+    done.Error = FBadFileError;
+  } else {
+    if (!Modified()) return done;
+    try {
+      SaveToFile(AWaiter);
+      done.Note = FSaveNote;
+      return done;
+    } catch (const std::exception& e) {
+      done.Error = QString::fromUtf8(e.what());
+    }
+  }
+  done.KeptIn = SaveBeside();
+  return done;
 }
 
 QString TPlugins::SaveBeside() const {

@@ -150,6 +150,17 @@ class TPlugins {
   // How long a save waits for another instance's save of the file to end.
   std::chrono::milliseconds LockWait() const { return FLockWait; }
   void SetLockWait(std::chrono::milliseconds AWait) { FLockWait = AWait; }
+  // What a save at the end of a run did, for the user.
+  struct TExitSave {
+    QString Error;   // why the list was not written to its file; empty when it was, or needed not be
+    QString KeptIn;  // where it went instead
+    QString Note;    // SaveNote() of a save that merged
+  };
+  // At the end of a run: the list is written when it changed; where it cannot be
+  // (another program keeps the file past the wait, a failed write, a file that
+  // could not be read) it goes to a new file beside it (SaveBeside). Throws
+  // EFileError when it could be neither written nor kept.
+  TExitSave SaveAtExit(const TLockWaiter& AWaiter = {});
   // FileName() exists and could not be read by the last load.
   bool LoadFailed() const;
   // Writes the list to a new file beside FileName(), <name>.unsaved (or .unsaved1,

@@ -513,6 +513,9 @@ class TfrmMain : public QMainWindow,
   void BuildPluginsPanel();
   void BuildPluginActions();
   void StartPlugins();
+  // The close: the list is written, or kept beside its file and the user told
+  // where; false when it could be neither and the user keeps the window.
+  bool KeepPluginsAtClose();
   void FinishPlugins();
   // A save of AFileName that waits for another instance's with the window live,
   // the status bar saying so.
@@ -620,6 +623,7 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<TMonitoring> FMonitoring;
   std::unique_ptr<TPlugins> FPlugins;
   QList<QListWidget*> FPluginLists;  // lvPlugins first
+  bool FPluginsKept = false;  // the close wrote the list or kept it beside its file
   // A save waits for another instance's turn (LiveLockWait); a close asked for
   // meanwhile comes once the wait ends. FClosing: the close request is running.
   bool FLockWaiting = false;

@@ -165,7 +165,7 @@ void TfrmMain::closeEvent(QCloseEvent* AEvent) {
     return;
   }
   FClosing = true;
-  const bool close = FormCloseQuery();
+  const bool close = FormCloseQuery() && KeepPluginsAtClose();
   FClosing = false;
   if (!close) {
     AEvent->ignore();

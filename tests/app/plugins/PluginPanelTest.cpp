@@ -495,6 +495,65 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
   EXPECT_TRUE(QFileInfo::exists(TSettingsFile::DefaultFileName()));
 }
 
+// A list that cannot be written when the window closes (its file could not be
+// read at start, or has become a folder) is kept in a new file beside it, and the
+// window says where before it goes.
+TEST_F(PluginPanelTest, AListNotWrittenAtCloseIsKeptAndTheWindowSaysWhere) {
+  const QString other = Dir.filePath(QStringLiteral("other.plugins"));
+  struct TRow {
+    const char* Name;
+    QString File;
+  };
+  for (const TRow& row : {TRow{"unreadable at start", PluginsFile()}, TRow{"now a folder", other}}) {
+    SCOPED_TRACE(row.Name);
+    QDir().mkpath(GetProductFolder());
+    WriteBytes(PluginsFile(), "W3sibmFtZSI6ImEi\r\n");  // [{"name":"a" cut short
+    auto w = Start();
+    Dialogs->Messages.clear();
+    if (row.File == other) {
+      Dialogs->OpenNames = {other};
+      w->actLoadPlugin->trigger();
+      ASSERT_EQ(w->Plugins()->FileName(), other);
+    }
+    AddNamed(*w, QStringLiteral("mine"));
+    if (row.File == other) {
+      ASSERT_TRUE(QDir().mkpath(other));
+    }
+    ASSERT_TRUE(w->close());
+    const QString kept = row.File + QStringLiteral(".unsaved");
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Save plugins: ")));
+    EXPECT_TRUE(Dialogs->Messages[0].contains(QStringLiteral("kept in \"%1\"").arg(kept)))
+        << Dialogs->Messages[0].toStdString();
+    w.reset();
+    TPlugins back(kept);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Items(0)->FName, QStringLiteral("mine"));
+    EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("1"))) << "kept twice";
+    QFile::remove(kept);
+    QDir(other).removeRecursively();
+  }
+  // Neither written nor kept (a file now stands where its folder was): closing
+  // would lose the list, so the window asks, and No keeps it open.
+  const QString inFolder = Dir.filePath(QStringLiteral("sub/other.plugins"));
+  auto w = test::StartWindow(Dialogs, {TDialogAnswer::No, TDialogAnswer::Yes});
+  Dialogs->OpenNames = {inFolder};
+  w->actLoadPlugin->trigger();
+  AddNamed(*w, QStringLiteral("mine"));
+  ASSERT_TRUE(QDir(Dir.filePath(QStringLiteral("sub"))).removeRecursively());
+  WriteBytes(Dir.filePath(QStringLiteral("sub")), "a file");
+  Dialogs->Messages.clear();
+  for (const TDialogAnswer answer : {TDialogAnswer::No, TDialogAnswer::Yes}) {
+    Dialogs->Questions.clear();
+    EXPECT_EQ(w->close(), answer == TDialogAnswer::Yes);
+    ASSERT_EQ(Dialogs->Questions.size(), 1);
+    EXPECT_TRUE(Dialogs->Questions[0].startsWith(QStringLiteral("Error: Save plugins: ")));
+    EXPECT_TRUE(Dialogs->Questions[0].endsWith(QStringLiteral("Close and lose the changes to them?")))
+        << Dialogs->Questions[0].toStdString();
+  }
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
 // Load Plugin writes the current list to its own file first (plugins added since
 // the last save are not lost), then shows the chosen file's list; Save Plugin
 // writes, and a failed write is told, not passed off as done.
