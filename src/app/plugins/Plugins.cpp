@@ -1,6 +1,7 @@
 // The plugin list and its file; see Plugins.h.
 #include "app/plugins/Plugins.h"
 
+#include "app/settings/KeptCopy.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
@@ -19,15 +20,9 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <string>
 #include <string_view>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace iw {
 
@@ -42,33 +37,6 @@ constexpr unsigned JsonParseFlags = rapidjson::kParseIterativeFlag;
 // Reading takes a few times the file's size in memory; a plugins file, icons and
 // scripts included, is far smaller than this.
 constexpr qint64 MaxPluginsFileSize = 64 * 1024 * 1024;
-
-// Writes ABytes (on disk when it returns) to a file this call makes under AName;
-// false, with nothing written, when something stands under the name already.
-// Throws EFileError for any other failure, leaving no file.
-bool WriteNewFile(const std::string& AName, std::string_view ABytes) {
-  const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    throw EFileError("Cannot write file \"" + AName + "\": " + std::strerror(errno));
-  }
-  int error = 0;
-  for (size_t done = 0; done < ABytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, ABytes.data() + done, ABytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      error = n == 0 ? EIO : errno;
-    }
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    ::unlink(AName.c_str());
-    throw EFileError("Cannot write file \"" + AName + "\": " + std::strerror(error));
-  }
-  return true;
-}
 
 bool IsHexDigit(char AChar) {
   return (AChar >= '0' && AChar <= '9') || (AChar >= 'a' && AChar <= 'f') || (AChar >= 'A' && AChar <= 'F');
@@ -735,20 +703,9 @@ TPlugins::TExitSave TPlugins::SaveAtExit(const TLockWaiter& AWaiter) {
 }
 
 QString TPlugins::SaveBeside() const {
-  // Names a long file name leaves room for; far more than a folder holds of them.
-  constexpr int MaxRescueNames = 10000;
   const QByteArray bytes = FileBytesFor(OwnEntries());
   MakeFolderOf(FFileName);
-  const std::string fileName = QFile::encodeName(FFileName).toStdString();
-  for (int n = 0; n < MaxRescueNames; ++n) {
-    const std::string name = NameBeside(fileName, n == 0 ? ".unsaved" : ".unsaved" + std::to_string(n));
-    // Made here or not at all: two instances rescuing at once never share a name,
-    // and whatever stands under one (a link to elsewhere, too) is left alone.
-    if (WriteNewFile(name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-      return QFile::decodeName(QByteArray::fromStdString(name));
-    }
-  }
-  throw EFileError("No free name for a copy of the plugins beside \"" + fileName + "\"");
+  return WriteCopyBeside(FFileName, QStringLiteral(".unsaved"), bytes);
 }
 
 void TPlugins::MakeFolderOf(const QString& AFileName) {

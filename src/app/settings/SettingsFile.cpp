@@ -1,6 +1,7 @@
 // Reading and writing the settings file; see SettingsFile.h.
 #include "app/settings/SettingsFile.h"
 
+#include "app/settings/KeptCopy.h"
 #include "platform/FileLock.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
@@ -66,10 +67,8 @@ QString TSettingsFile::Load() {
     FIni = TIniFile::FromText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const EIniFileError& e) {
     FRejectedBytes = bytes;
-    return QStringLiteral(
-               "\"%1\", %2. The settings start from their defaults; the file will be kept as "
-               "\"%1.bak\".")
-        .arg(FFileName, QString::fromStdString(e.what()));
+    return QStringLiteral("\"%1\", %2. The settings start from their defaults; the file will be kept as \"%3\".")
+        .arg(FFileName, QString::fromStdString(e.what()), FreeNameBeside(FFileName, QStringLiteral(".bak")));
   }
   FRejectedBytes.reset();  // fixed by hand in the meantime
   return SkippedLinesText();
@@ -97,7 +96,7 @@ void TSettingsFile::Save() {
                      FUnreadableError.toStdString() + ")");
   }
   if (FRejectedBytes) {
-    WriteWhole(FFileName + QStringLiteral(".bak"), *FRejectedBytes);
+    WriteCopyBeside(FFileName, QStringLiteral(".bak"), *FRejectedBytes);
     FRejectedBytes.reset();
   }
   const std::string text = FIni.ToText();

@@ -23,8 +23,9 @@ class TSettingsFile {
   // read; the skipped lines stay in the file). Returns an error text naming the file
   // and the fault when it cannot be read, is larger than 64 MiB or is no INI text at all; Ini() is then
   // empty and the file is left as it is: Save first keeps the bytes that could not
-  // be taken in FileName() + ".bak", and refuses to write over a file that could not
-  // be read at all.
+  // be taken in a new file beside it, FileName() + ".bak" (or the next free name,
+  // which the text gives), and refuses to write over a file that could not be read
+  // at all.
   QString Load();
   // Writes Ini() whole as a save writes a file (the file keeps its owner, mode and
   // links; a failed write leaves the old text); throws EFileError.
