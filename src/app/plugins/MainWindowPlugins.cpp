@@ -1,7 +1,6 @@
 // The main window's plugin panel and commands: the list views, add, edit, remove,
 // load and save, and running the script on a double click; see MainWindow.h.
 #include "app/common/Application.h"
-#include "app/common/StatusProgress.h"
 #include "app/window/MainWindow.h"
 #include "app/settings/OptionsFrame.h"
 #include "app/plugins/PluginEdit.h"
@@ -12,6 +11,8 @@
 #include "editor/QorFMXMemo.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -153,20 +154,23 @@ void TfrmMain::FinishPlugins() {
   FPlugins.reset();
 }
 
-// The status bar tells the wait (unless a folder listing has it); a close asked for
-// meanwhile comes once it ends.
+// The status bar tells the wait, the file's name first: a narrow window cuts the
+// text at its end (the tooltip has it whole). A close asked for meanwhile comes
+// once the wait ends.
 TLiveLockWait TfrmMain::LiveLockWait(const QString& AFileName) {
-  return TLiveLockWait([this, AFileName, shown = false](bool AWaiting) mutable {
+  const QString text = QStringLiteral("\"%1\" is being written by another program; waiting for it to finish...")
+                           .arg(QFileInfo(AFileName).fileName());
+  return TLiveLockWait([this, text, AFileName](bool AWaiting) {
     FLockWaiting = AWaiting;
     if (AWaiting) {
-      shown = !IsBusy();
-      if (shown) {
-        FStatusProgress->ProgressWorkBegin(
-            QStringLiteral("Waiting for another program to finish writing \"%1\"...").arg(AFileName), true);
-      }
+      txtHexViewProgress->setText(text);
+      txtHexViewProgress->setToolTip(AFileName);
       return;
     }
-    if (shown) FStatusProgress->EndLoad();
+    if (txtHexViewProgress->text() == text) {  // not taken over by a folder listing meanwhile
+      txtHexViewProgress->clear();
+      txtHexViewProgress->setToolTip({});
+    }
     if (std::exchange(FCloseAfterWait, false)) QTimer::singleShot(0, this, &QWidget::close);
   });
 }

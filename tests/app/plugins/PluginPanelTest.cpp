@@ -473,7 +473,7 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       if (++ticks == 1) {
-        told = w->IsBusy() ? w->txtHexViewProgress->text() : QString();
+        told = w->txtHexViewProgress->text();
         if (!atClose) closedAtOnce = w->close();
       }
       if (ticks == 3) held.Release();
@@ -482,8 +482,10 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
     EXPECT_TRUE(atClose ? w->close() : w->SavePlugins());
     timer.stop();
     EXPECT_GE(ticks, 3) << "the window stood still while the save waited";
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Waiting for another program"))) << told.toStdString();
-    EXPECT_FALSE(w->IsBusy());
+    const QString file = atClose ? QStringLiteral("settings.ini") : QStringLiteral("filePlugins.plugins");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("\"%1\" is being written by another program").arg(file)))
+        << told.toStdString();
+    EXPECT_TRUE(w->txtHexViewProgress->text().isEmpty());
     EXPECT_FALSE(closedAtOnce);
     EXPECT_TRUE(test::WaitFor([&] { return !w->isVisible(); })) << "the close asked for meanwhile never came";
     EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'\n').toStdString();
