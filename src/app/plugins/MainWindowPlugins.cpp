@@ -6,10 +6,13 @@
 #include "app/plugins/PluginEdit.h"
 #include "app/plugins/Plugins.h"
 #include "app/plugins/ScriptRunner.h"
+#include "app/settings/LiveLockWait.h"
 #include "app/common/UserDialogs.h"
 #include "editor/QorFMXMemo.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,10 +104,33 @@ void TfrmMain::StartPlugins() {
   }
 }
 
-// Shutdown: the file is written when the list changed (merged with changes another
-// instance made to it meanwhile); the window is going, so a failure or a merge can
-// only be logged. A file that could not be read is never written over: plugins added
-// meanwhile go to a file beside it.
+// The close: the list is written while the window still shows (merged with what
+// another instance wrote meanwhile), so a wait for that instance keeps the window
+// live and a list that cannot be written is told where it went. A file that could
+// not be read is never written over: a changed list goes to a file beside it.
+bool TfrmMain::KeepPluginsAtClose() {
+  if (!FPlugins || FPluginsKept) return true;
+  try {
+    TLiveLockWait wait = LiveLockWait(FPlugins->FileName());
+    const TPlugins::TExitSave done = FPlugins->SaveAtExit(wait.Waiter());
+    if (!done.KeptIn.isEmpty()) {
+      FDialogs->ShowMessage(QStringLiteral("Error: Save plugins: %1\r\nThe plugins were kept in \"%2\".")
+                                .arg(done.Error, done.KeptIn));
+    }
+    if (!done.Note.isEmpty()) qWarning("Save plugins: %s", qPrintable(done.Note));
+  } catch (const std::exception&) {
+    // Neither written nor kept: closing now would lose the list.
+    const QString text = CurrentErrorText("Error: Save plugins: ") +
+                         QStringLiteral("\r\nThe plugins could not be kept beside their file either. Close and lose "
+                                        "the changes to them?");
+    if (FDialogs->AskYesNoDefaultNo(text) != TDialogAnswer::Yes) return false;
+  }
+  FPluginsKept = true;
+  return true;
+}
+
+// Shutdown of a window that was not closed (the close keeps the list): the same,
+// told on stderr, the window being gone.
 void TfrmMain::FinishPlugins() {
   if (!FPlugins) return;
   FPlugins->OnNotify = nullptr;
@@ -113,24 +139,40 @@ void TfrmMain::FinishPlugins() {
     FrameOptions->OnPluginsChange = nullptr;
     FrameOptions->OnPluginsItemClick = nullptr;
   }
-  try {
-    if (!FPlugins->LoadFailed()) {
-      if (FPlugins->Modified()) {
-        try {
-          FPlugins->SaveToFile();
-        } catch (const std::exception& e) {
-          qWarning("Save plugins: %s", e.what());
-          qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
-        }
-        if (!FPlugins->SaveNote().isEmpty()) qWarning("Save plugins: %s", qPrintable(FPlugins->SaveNote()));
+  if (!FPluginsKept) {
+    try {
+      const TPlugins::TExitSave done = FPlugins->SaveAtExit();
+      if (!done.KeptIn.isEmpty()) {
+        qWarning("Save plugins: %s", qPrintable(done.Error));
+        qWarning("Save plugins: kept in %s", qPrintable(done.KeptIn));
       }
-    } else if (!FPlugins->IsEmpty()) {
-      qWarning("Save plugins: kept in %s", qPrintable(FPlugins->SaveBeside()));
+      if (!done.Note.isEmpty()) qWarning("Save plugins: %s", qPrintable(done.Note));
+    } catch (const std::exception& e) {
+      qWarning("Save plugins: %s", e.what());
     }
-  } catch (const std::exception& e) {
-    qWarning("Save plugins: %s", e.what());
   }
   FPlugins.reset();
+}
+
+// The status bar tells the wait, the file's name first: a narrow window cuts the
+// text at its end (the tooltip has it whole). A close asked for meanwhile comes
+// once the wait ends.
+TLiveLockWait TfrmMain::LiveLockWait(const QString& AFileName) {
+  const QString text = QStringLiteral("\"%1\" is being written by another program; waiting for it to finish...")
+                           .arg(QFileInfo(AFileName).fileName());
+  return TLiveLockWait([this, text, AFileName](bool AWaiting) {
+    FLockWaiting = AWaiting;
+    if (AWaiting) {
+      txtHexViewProgress->setText(text);
+      txtHexViewProgress->setToolTip(AFileName);
+      return;
+    }
+    if (txtHexViewProgress->text() == text) {  // not taken over by a folder listing meanwhile
+      txtHexViewProgress->clear();
+      txtHexViewProgress->setToolTip({});
+    }
+    if (std::exchange(FCloseAfterWait, false)) QTimer::singleShot(0, this, &QWidget::close);
+  });
 }
 
 void TfrmMain::lvPluginsChange(QObject* ASender) {
@@ -155,6 +197,7 @@ void TfrmMain::EditPlugin() {
 // The current list is written to its own file before another one replaces it, so
 // plugins added since the last save are not lost; a failed write keeps the list.
 void TfrmMain::ChoosePluginsFile() {
+  if (FLockWaiting) return;  // the list is being saved
   QString fileName = FPlugins->FileName();
   if (!FDialogs->AskOpenFileName(fileName, {QStringLiteral("Plugins (*.plugins)"), QStringLiteral("All files (*)")}))
     return;
@@ -181,10 +224,14 @@ void TfrmMain::ChoosePluginsFile() {
 void TfrmMain::RemovePlugin() { FPlugins->RemoveCurrent(); }
 
 // A file changed elsewhere meanwhile is merged with the list: the lists show the
-// result and the message says what came in.
+// result and the message says what came in. While another instance saves, this
+// save waits with the window live; a Save Plugin meanwhile starts none (the one
+// waiting writes the list as it is when its turn comes).
 bool TfrmMain::SavePlugins() {
+  if (FLockWaiting) return false;
   try {
-    if (!FPlugins->SaveToFile()) return false;
+    TLiveLockWait wait = LiveLockWait(FPlugins->FileName());
+    if (!FPlugins->SaveToFile(wait.Waiter())) return false;
   } catch (const std::exception&) {
     FDialogs->ShowMessage(CurrentErrorText("Error: Save plugins: "));
     return false;

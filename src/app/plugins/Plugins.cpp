@@ -1,6 +1,7 @@
 // The plugin list and its file; see Plugins.h.
 #include "app/plugins/Plugins.h"
 
+#include "app/settings/KeptCopy.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
@@ -19,6 +20,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -542,17 +544,18 @@ QString TPlugins::SaveToJson() const {
   return QString::fromLatin1(bytes);
 }
 
-bool TPlugins::SaveToFile() {
+bool TPlugins::SaveToFile(const TLockWaiter& AWaiter) {
   if (FFileName.isEmpty()) return false;
   if (LoadFailed()) {
     throw EFileError("The plugins were not written, so as not to replace a file that could not be read (" +
                      FBadFileError.toStdString() + ")");
   }
   FSaveNote.clear();
-  MakeFolderOf(FFileName);  // the lock file goes beside the file
+  MakeFolderOf(FFileName);  // the folder is what is locked
   // Another instance saving now waits from here until its turn, and then reads
   // what this one wrote: no read, merge and write of two instances interleave.
-  const TFileLock lock(QFile::encodeName(FFileName).toStdString(), FLockWait);
+  const TFileLock lock(QFile::encodeName(FFileName).toStdString(), QFile::encodeName(GetProductFolder()).toStdString(),
+                       FLockWait, AWaiter);
   std::optional<TMerged> merged;
   std::vector<QByteArray> entries;
   if (QFileInfo::exists(FFileName)) {
@@ -680,16 +683,29 @@ void TPlugins::TakeMerged(TMerged& AMerged) {
   SetItemIndex(currentIndex >= 0 ? currentIndex : Count() - 1);
 }
 
+TPlugins::TExitSave TPlugins::SaveAtExit(const TLockWaiter& AWaiter) {
+  TExitSave done;
+  if (LoadFailed()) {
+    if (IsEmpty()) return done;  // nothing of the user's but the file, which stays as it is
+    done.Error = FBadFileError;
+  } else {
+    if (!Modified()) return done;
+    try {
+      SaveToFile(AWaiter);
+      done.Note = FSaveNote;
+      return done;
+    } catch (const std::exception& e) {
+      done.Error = QString::fromUtf8(e.what());
+    }
+  }
+  done.KeptIn = SaveBeside();
+  return done;
+}
+
 QString TPlugins::SaveBeside() const {
-  // A name the folder takes, however long the file's own name is.
-  const auto beside = [this](const QString& ASuffix) {
-    return QFile::decodeName(
-        QByteArray::fromStdString(NameBeside(QFile::encodeName(FFileName).toStdString(), ASuffix.toStdString())));
-  };
-  QString name = beside(QStringLiteral(".unsaved"));
-  for (int n = 1; QFileInfo::exists(name); ++n) name = beside(QStringLiteral(".unsaved%1").arg(n));
-  WriteFile(name, FileBytesFor(OwnEntries()));
-  return name;
+  const QByteArray bytes = FileBytesFor(OwnEntries());
+  MakeFolderOf(FFileName);
+  return WriteCopyBeside(FFileName, QStringLiteral(".unsaved"), bytes);
 }
 
 void TPlugins::MakeFolderOf(const QString& AFileName) {

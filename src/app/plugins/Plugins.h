@@ -24,6 +24,8 @@
 // merges what this one wrote; one that waits in vain writes nothing and says so.
 #pragma once
 
+#include "platform/FileLock.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -141,17 +143,29 @@ class TPlugins {
   // atomically; a file changed since the list read or wrote it is merged first (the
   // list then holds the result, SaveNote says so). Throws EFileError when the folder
   // or the file cannot be written, when the changed file cannot be read now, when
-  // another program keeps the file to itself for longer than LockWait(), and when
-  // FileName() is a file that failed to load (LoadFailed); such files are left as
-  // they are, and so is the list, for the next save.
-  bool SaveToFile();
+  // another program keeps the file to itself for longer than LockWait() (or AWaiter
+  // ends the wait), and when FileName() is a file that failed to load (LoadFailed);
+  // such files are left as they are, and so is the list, for the next save.
+  bool SaveToFile(const TLockWaiter& AWaiter = {});
   // How long a save waits for another instance's save of the file to end.
   std::chrono::milliseconds LockWait() const { return FLockWait; }
   void SetLockWait(std::chrono::milliseconds AWait) { FLockWait = AWait; }
+  // What a save at the end of a run did, for the user.
+  struct TExitSave {
+    QString Error;   // why the list was not written to its file; empty when it was, or needed not be
+    QString KeptIn;  // where it went instead
+    QString Note;    // SaveNote() of a save that merged
+  };
+  // At the end of a run: the list is written when it changed; where it cannot be
+  // (another program keeps the file past the wait, a failed write, a file that
+  // could not be read) it goes to a new file beside it (SaveBeside). Throws
+  // EFileError when it could be neither written nor kept.
+  TExitSave SaveAtExit(const TLockWaiter& AWaiter = {});
   // FileName() exists and could not be read by the last load.
   bool LoadFailed() const;
-  // Writes the list beside FileName(), as <name>.unsaved (then .unsaved1, ...), for a
-  // list SaveToFile refuses to write; the name written. Throws EFileError.
+  // Writes the list to a new file beside FileName(), <name>.unsaved (or .unsaved1,
+  // ..., the first name nothing stands under), for a list SaveToFile could not
+  // write; the name written. Throws EFileError.
   QString SaveBeside() const;
   // Why the last load failed; empty after a good load.
   const QString& LoadError() const { return FLoadError; }

@@ -1,12 +1,14 @@
 // Reading and writing the settings file; see SettingsFile.h.
 #include "app/settings/SettingsFile.h"
 
+#include "app/settings/KeptCopy.h"
 #include "platform/FileLock.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <exception>
@@ -65,10 +67,8 @@ QString TSettingsFile::Load() {
     FIni = TIniFile::FromText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const EIniFileError& e) {
     FRejectedBytes = bytes;
-    return QStringLiteral(
-               "\"%1\", %2. The settings start from their defaults; the file will be kept as "
-               "\"%1.bak\".")
-        .arg(FFileName, QString::fromStdString(e.what()));
+    return QStringLiteral("\"%1\", %2. The settings start from their defaults; the file will be kept as \"%3\".")
+        .arg(FFileName, QString::fromStdString(e.what()), FreeNameBeside(FFileName, QStringLiteral(".bak")));
   }
   FRejectedBytes.reset();  // fixed by hand in the meantime
   return SkippedLinesText();
@@ -96,7 +96,7 @@ void TSettingsFile::Save() {
                      FUnreadableError.toStdString() + ")");
   }
   if (FRejectedBytes) {
-    WriteWhole(FFileName + QStringLiteral(".bak"), *FRejectedBytes);
+    WriteCopyBeside(FFileName, QStringLiteral(".bak"), *FRejectedBytes);
     FRejectedBytes.reset();
   }
   const std::string text = FIni.ToText();
@@ -109,10 +109,13 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
   return error;
 }
 
-void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings) {
+void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter) {
   // Two instances closing at once: the second reads what the first wrote, so the
-  // keys only the first one wrote (another version's, say) stay.
-  const TFileLock lock(QFile::encodeName(AFile.FileName()).toStdString(), kSettingsLockWait);
+  // keys only the first one wrote (another version's, say) stay. The settings
+  // file's folder is the program's own.
+  const QString folder = QFileInfo(AFile.FileName()).absolutePath();
+  const TFileLock lock(QFile::encodeName(AFile.FileName()).toStdString(), QFile::encodeName(folder).toStdString(),
+                       kSettingsLockWait, AWaiter);
   AFile.Load();  // a file that cannot be taken is kept by Save
   std::exception_ptr error;
   try {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings/AppSettings.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 
 #include <QByteArray>
@@ -22,8 +23,9 @@ class TSettingsFile {
   // read; the skipped lines stay in the file). Returns an error text naming the file
   // and the fault when it cannot be read, is larger than 64 MiB or is no INI text at all; Ini() is then
   // empty and the file is left as it is: Save first keeps the bytes that could not
-  // be taken in FileName() + ".bak", and refuses to write over a file that could not
-  // be read at all.
+  // be taken in a new file beside it, FileName() + ".bak" (or the next free name,
+  // which the text gives), and refuses to write over a file that could not be read
+  // at all.
   QString Load();
   // Writes Ini() whole as a save writes a file (the file keeps its owner, mode and
   // links; a failed write leaves the old text); throws EFileError.
@@ -47,7 +49,8 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings);
 // Reads the file afresh (keys this program does not write stay as they are), writes
 // every setting into it and saves it, also when a setting could not be written; that
 // error is thrown afterwards (EIniFileError), as is a failed save (EFileError). The
-// read and the write are one step among instances (TFileLock).
-void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings);
+// read and the write are one step among instances (TFileLock, waiting through
+// AWaiter when given); a save that does not get its turn writes nothing.
+void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter = {});
 
 }  // namespace iw

@@ -58,6 +58,7 @@ class TQorFMXMemoFindAndReplaceDialog;
 namespace iw {
 
 class TCompletionGlue;
+class TLiveLockWait;
 class THexPane;
 class TMonitoring;
 class TStatusProgress;
@@ -512,7 +513,13 @@ class TfrmMain : public QMainWindow,
   void BuildPluginsPanel();
   void BuildPluginActions();
   void StartPlugins();
+  // The close: the list is written, or kept beside its file and the user told
+  // where; false when it could be neither and the user keeps the window.
+  bool KeepPluginsAtClose();
   void FinishPlugins();
+  // A save of AFileName that waits for another instance's with the window live,
+  // the status bar saying so.
+  TLiveLockWait LiveLockWait(const QString& AFileName);
   // Go-to lists and the options overlay.
   void BuildGoToActions();
   void AddGoToMenus();
@@ -616,6 +623,12 @@ class TfrmMain : public QMainWindow,
   std::unique_ptr<TMonitoring> FMonitoring;
   std::unique_ptr<TPlugins> FPlugins;
   QList<QListWidget*> FPluginLists;  // lvPlugins first
+  bool FPluginsKept = false;  // the close wrote the list or kept it beside its file
+  // A save waits for another instance's turn (LiveLockWait); a close asked for
+  // meanwhile comes once the wait ends. FClosing: the close request is running.
+  bool FLockWaiting = false;
+  bool FCloseAfterWait = false;
+  bool FClosing = false;
   std::unique_ptr<TCompletionGlue> FCompletion;  // freed last: its engine writes the unit cache
 };
 

@@ -12,6 +12,7 @@
 #include "app/panes/MemoFrame.h"
 #include "app/plugins/Plugins.h"
 #include "app/settings/OptionsFrame.h"
+#include "app/settings/LiveLockWait.h"
 #include "app/settings/SettingsFile.h"
 #include "app/common/TagImage.h"
 #include "app/window/ThemeIcons.h"
@@ -156,7 +157,17 @@ void TfrmMain::ShowProjectName() {
 // ---- close request and shutdown ---------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* AEvent) {
-  if (!FormCloseQuery()) {
+  // A close asked for while a save waits for another instance's turn comes once
+  // the wait ends; one asked for while closing is this close.
+  if (FClosing || FLockWaiting) {
+    FCloseAfterWait = FCloseAfterWait || !FClosing;
+    AEvent->ignore();
+    return;
+  }
+  FClosing = true;
+  const bool close = FormCloseQuery() && KeepPluginsAtClose();
+  FClosing = false;
+  if (!close) {
     AEvent->ignore();
     return;
   }
@@ -388,7 +399,8 @@ void TfrmMain::LoadSettings() {
 
 void TfrmMain::SaveSettings() {
   TSettingsFile file(TSettingsFile::DefaultFileName());
-  SaveAppSettings(file, CurrentSettings());
+  TLiveLockWait wait = LiveLockWait(file.FileName());
+  SaveAppSettings(file, CurrentSettings(), wait.Waiter());
 }
 
 void TfrmMain::SetRTLPath(const QString& AValue) {

@@ -3,6 +3,7 @@
 // start-up and shutdown (a bad one kept as .bak), switching files, running the
 // script on the focused editor with undo, and the URL opener.
 #include "app/ScriptedDialogs.h"
+#include "app/TreeTestSupport.h"
 #include "app/WindowFixture.h"
 
 #include "app/window/MainWindow.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -31,9 +33,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace iw;
 
@@ -57,6 +66,50 @@ QStringList ItemTexts(const QListWidget* AList) {
 }
 
 QString Text(TQorFMXMemo* AMemo) { return AMemo->Lines().ToStringList().join(QLatin1Char('\n')); }
+
+// Another program holding the lock of the shared files in AFolder (the folder and
+// the lock files named) from its construction until Release.
+class THeldLock {
+ public:
+  THeldLock(const QString& AFolder, const QStringList& ALockFiles) {
+    const QByteArray folder = QFile::encodeName(AFolder);
+    std::vector<QByteArray> lockFiles;
+    for (const QString& name : ALockFiles) lockFiles.push_back(QFile::encodeName(name));
+    int held[2];
+    if (::pipe(held) != 0 || ::pipe(FGo) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(held[0]);
+      ::close(FGo[1]);
+      ::flock(::open(folder.constData(), O_RDONLY | O_DIRECTORY), LOCK_EX);
+      for (const QByteArray& name : lockFiles) ::flock(::open(name.constData(), O_RDWR | O_CREAT, 0644), LOCK_EX);
+      if (::write(held[1], "h", 1) != 1) ::_exit(1);
+      char c = 0;
+      while (::read(FGo[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(held[1]);
+    ::close(FGo[0]);
+    char c = 0;
+    EXPECT_EQ(::read(held[0], &c, 1), 1) << "the other program did not take the lock";
+    ::close(held[0]);
+  }
+  ~THeldLock() { Release(); }
+  THeldLock(const THeldLock&) = delete;
+  THeldLock& operator=(const THeldLock&) = delete;
+
+  void Release() {
+    if (FPid <= 0) return;
+    ::close(FGo[1]);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+
+ private:
+  int FGo[2] = {-1, -1};
+  pid_t FPid = -1;
+};
 
 class PluginPanelTest : public ::testing::Test {
  protected:
@@ -402,6 +455,107 @@ TEST_F(PluginPanelTest, HostilePluginsFiles) {
   EXPECT_EQ(Dialogs->Messages.size(), 2);
 }
 
+// Another program holding the lock while the plugins or (at a close) the settings
+// are saved: the save waits with the window live (a timer keeps firing, and here
+// lets the other program go), the status bar says what it waits for, and then
+// the save goes through. A close asked for during a Save Plugin comes after it.
+TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
+  const QStringList lockFiles = {PluginsFile() + QStringLiteral(".lock"),
+                                 TSettingsFile::DefaultFileName() + QStringLiteral(".lock")};
+  for (const bool atClose : {false, true}) {
+    SCOPED_TRACE(atClose ? "close" : "Save Plugin");
+    auto w = Start();
+    AddNamed(*w, atClose ? QStringLiteral("at close") : QStringLiteral("saved"));
+    THeldLock held(GetProductFolder(), lockFiles);
+    int ticks = 0;
+    QString told;
+    bool closedAtOnce = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1) {
+        told = w->txtHexViewProgress->text();
+        if (!atClose) closedAtOnce = w->close();
+      }
+      if (ticks == 3) held.Release();
+    });
+    timer.start(1);
+    EXPECT_TRUE(atClose ? w->close() : w->SavePlugins());
+    timer.stop();
+    EXPECT_GE(ticks, 3) << "the window stood still while the save waited";
+    const QString file = atClose ? QStringLiteral("settings.ini") : QStringLiteral("filePlugins.plugins");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("\"%1\" is being written by another program").arg(file)))
+        << told.toStdString();
+    EXPECT_TRUE(w->txtHexViewProgress->text().isEmpty());
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_TRUE(test::WaitFor([&] { return !w->isVisible(); })) << "the close asked for meanwhile never came";
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'\n').toStdString();
+  }
+  TPlugins back(PluginsFile());
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(back.Items(0)->FName, QStringLiteral("saved"));
+  EXPECT_EQ(back.Items(1)->FName, QStringLiteral("at close"));
+  EXPECT_TRUE(QFileInfo::exists(TSettingsFile::DefaultFileName()));
+}
+
+// A list that cannot be written when the window closes (its file could not be
+// read at start, or has become a folder) is kept in a new file beside it, and the
+// window says where before it goes.
+TEST_F(PluginPanelTest, AListNotWrittenAtCloseIsKeptAndTheWindowSaysWhere) {
+  const QString other = Dir.filePath(QStringLiteral("other.plugins"));
+  struct TRow {
+    const char* Name;
+    QString File;
+  };
+  for (const TRow& row : {TRow{"unreadable at start", PluginsFile()}, TRow{"now a folder", other}}) {
+    SCOPED_TRACE(row.Name);
+    QDir().mkpath(GetProductFolder());
+    WriteBytes(PluginsFile(), "W3sibmFtZSI6ImEi\r\n");  // [{"name":"a" cut short
+    auto w = Start();
+    Dialogs->Messages.clear();
+    if (row.File == other) {
+      Dialogs->OpenNames = {other};
+      w->actLoadPlugin->trigger();
+      ASSERT_EQ(w->Plugins()->FileName(), other);
+    }
+    AddNamed(*w, QStringLiteral("mine"));
+    if (row.File == other) {
+      ASSERT_TRUE(QDir().mkpath(other));
+    }
+    ASSERT_TRUE(w->close());
+    const QString kept = row.File + QStringLiteral(".unsaved");
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Error: Save plugins: ")));
+    EXPECT_TRUE(Dialogs->Messages[0].contains(QStringLiteral("kept in \"%1\"").arg(kept)))
+        << Dialogs->Messages[0].toStdString();
+    w.reset();
+    TPlugins back(kept);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Items(0)->FName, QStringLiteral("mine"));
+    EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("1"))) << "kept twice";
+    QFile::remove(kept);
+    QDir(other).removeRecursively();
+  }
+  // Neither written nor kept (a file now stands where its folder was): closing
+  // would lose the list, so the window asks, and No keeps it open.
+  const QString inFolder = Dir.filePath(QStringLiteral("sub/other.plugins"));
+  auto w = test::StartWindow(Dialogs, {TDialogAnswer::No, TDialogAnswer::Yes});
+  Dialogs->OpenNames = {inFolder};
+  w->actLoadPlugin->trigger();
+  AddNamed(*w, QStringLiteral("mine"));
+  ASSERT_TRUE(QDir(Dir.filePath(QStringLiteral("sub"))).removeRecursively());
+  WriteBytes(Dir.filePath(QStringLiteral("sub")), "a file");
+  Dialogs->Messages.clear();
+  for (const TDialogAnswer answer : {TDialogAnswer::No, TDialogAnswer::Yes}) {
+    Dialogs->Questions.clear();
+    EXPECT_EQ(w->close(), answer == TDialogAnswer::Yes);
+    ASSERT_EQ(Dialogs->Questions.size(), 1);
+    EXPECT_TRUE(Dialogs->Questions[0].startsWith(QStringLiteral("Error: Save plugins: ")));
+    EXPECT_TRUE(Dialogs->Questions[0].endsWith(QStringLiteral("Close and lose the changes to them?")))
+        << Dialogs->Questions[0].toStdString();
+  }
+  EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
 // Load Plugin writes the current list to its own file first (plugins added since
 // the last save are not lost), then shows the chosen file's list; Save Plugin
 // writes, and a failed write is told, not passed off as done.
@@ -431,6 +585,7 @@ TEST_F(PluginPanelTest, LoadAndSavePluginFiles) {
   w->actSavePlugin->trigger();
   TPlugins written(other);
   EXPECT_EQ(written.Count(), 2);
+  EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".lock"))) << "a lock file left beside the user's file";
   EXPECT_TRUE(Dialogs->Messages.isEmpty());
   ASSERT_TRUE(QFile::remove(other));
   ASSERT_TRUE(QDir().mkpath(other));  // now a folder: the write must fail

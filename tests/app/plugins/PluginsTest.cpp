@@ -17,10 +17,12 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -528,8 +530,8 @@ TEST_F(PluginsTest, AFailedMergedSaveLeavesTheListForTheNextSave) {
 }
 
 // One saver of ManyInstancesSavingAtOnceKeepEveryAddition, in a process of its
-// own: loads the file, adds its plugin, tells it is ready, saves once the others
-// are ready too and writes what the save said.
+// own: loads the file, adds its plugin, tells it is ready, saves (or keeps the
+// list beside the file) once the others are ready too and writes what it said.
 TEST(PluginsSaver, Child) {
   const QString file = qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER");
   if (file.isEmpty()) GTEST_SKIP() << "run by ManyInstancesSavingAtOnceKeepEveryAddition only";
@@ -544,7 +546,11 @@ TEST(PluginsSaver, Child) {
   }  // the end of the pipe is the start: every saver sees it at once
   QString result;
   try {
-    result = plugins.SaveToFile() ? QStringLiteral("saved\n") + plugins.SaveNote() : QStringLiteral("not saved");
+    if (qEnvironmentVariableIsSet("INKWEAVER_PLUGINS_RESCUE")) {
+      result = QStringLiteral("kept\n") + plugins.SaveBeside();
+    } else {
+      result = plugins.SaveToFile() ? QStringLiteral("saved\n") + plugins.SaveNote() : QStringLiteral("not saved");
+    }
   } catch (const std::exception& e) {
     result = QStringLiteral("error\n") + QString::fromUtf8(e.what());
   }
@@ -553,96 +559,174 @@ TEST(PluginsSaver, Child) {
   out.write(result.toUtf8());
 }
 
-// Instances of the program on one plugins file, each adding a plugin and saving
-// at the same moment: the file ends with every addition, and every saver but the
-// first to write took in what was written before it and says so.
-TEST_F(PluginsTest, ManyInstancesSavingAtOnceKeepEveryAddition) {
-  if (!qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
-  constexpr int kSavers = 8;
-  {
-    TPlugins base;
-    base.Add(MakePlugin(QStringLiteral("p0"), 0, {}, {}));
-    base.SetFileName(Name());
-    ASSERT_TRUE(base.SaveToFile());
-  }
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Runs ACount savers (PluginsSaver.Child) on AFile at the same moment, as the user
+// nobody when AAsNobody; saver i adds "saver<i>"; with ARescue each keeps its list
+// beside the file instead. False when one did not end well.
+bool RunSaversAtOnce(const QString& AFile, int ACount, bool AAsNobody, bool ARescue = false) {
   int ready[2], start[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(start), 0);
+  if (::pipe(ready) != 0 || ::pipe(start) != 0) return false;
   std::vector<pid_t> savers;
-  QStringList added{QStringLiteral("p0")};
-  for (int i = 0; i < kSavers; ++i) {
-    added << QStringLiteral("saver%1").arg(i);
+  for (int i = 0; i < ACount; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(ready[0]);
       ::close(start[1]);
-      ::setenv("INKWEAVER_PLUGINS_SAVER", QFile::encodeName(Name()).constData(), 1);
-      ::setenv("INKWEAVER_PLUGIN_NAME", added.last().toLatin1().constData(), 1);
+      ::setenv("INKWEAVER_PLUGINS_SAVER", QFile::encodeName(AFile).constData(), 1);
+      ::setenv("INKWEAVER_PLUGIN_NAME", ("saver" + std::to_string(i)).c_str(), 1);
       ::setenv("INKWEAVER_READY_FD", std::to_string(ready[1]).c_str(), 1);
       ::setenv("INKWEAVER_START_FD", std::to_string(start[0]).c_str(), 1);
+      if (ARescue) ::setenv("INKWEAVER_PLUGINS_RESCUE", "1", 1);
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
+      const gid_t groups[] = {kNoGroup};
+      if (AAsNobody && (::setgroups(1, groups) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)) ::_exit(97);
       const char* args[] = {"app_tests", "--gtest_filter=PluginsSaver.Child", nullptr};
       ::execv("/proc/self/exe", const_cast<char* const*>(args));
       ::_exit(98);
     }
-    ASSERT_GT(pid, 0);
+    if (pid < 0) return false;
     savers.push_back(pid);
   }
   ::close(ready[1]);
   ::close(start[0]);
   int readyCount = 0;
   char c = 0;
-  while (readyCount < kSavers && ::read(ready[0], &c, 1) == 1) ++readyCount;
+  while (readyCount < ACount && ::read(ready[0], &c, 1) == 1) ++readyCount;
   ::close(start[1]);  // go
   ::close(ready[0]);
+  bool good = readyCount == ACount;
   for (const pid_t pid : savers) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a saver failed: " << status;
+    good = good && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
-  ASSERT_EQ(readyCount, kSavers);
-  QStringList written = Names(TPlugins(Name()));
-  written.sort();
-  added.sort();
-  EXPECT_EQ(written.join(u',').toStdString(), added.join(u',').toStdString()) << "additions were lost";
-  int merged = 0;
-  for (int i = 0; i < kSavers; ++i) {
-    const QString said = QString::fromUtf8(FileBytes(Name() + QStringLiteral(".said.saver%1").arg(i)));
-    EXPECT_TRUE(said.startsWith(QStringLiteral("saved\n"))) << said.toStdString();
-    if (said.contains(QStringLiteral("changed elsewhere"))) ++merged;
-  }
-  EXPECT_EQ(merged, kSavers - 1) << "a saver that took in another's plugins did not say so, or one said so wrongly";
+  return good;
 }
 
-// A save that cannot get the file to itself within its wait (another program holds
-// the lock and does not let go, or a folder stands under the lock's name) says so
-// and changes nothing: the list keeps its changes for the next save, which writes
-// them once the lock is free.
+}  // namespace
+
+// Instances of the program on one plugins file, each adding a plugin and saving
+// at the same moment: the file ends with every addition, and every saver but the
+// first to write took in what was written before it and says so. Also when a lock
+// file that another user left (root's, mode 600) lies beside the file: the savers,
+// run as the user nobody, cannot open it, and must still take turns.
+TEST_F(PluginsTest, ManyInstancesSavingAtOnceKeepEveryAddition) {
+  if (!qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  constexpr int kSavers = 8;
+  struct TRow {
+    const char* Name;
+    bool RootsLockFile;  // run as nobody beside a lock file only root may open
+  };
+  for (const TRow& row : {TRow{"own lock file", false}, TRow{"another user's lock file", true}}) {
+    SCOPED_TRACE(row.Name);
+    if (row.RootsLockFile && ::geteuid() != 0) {
+      std::printf("row \"%s\" skipped: setting it up needs root\n", row.Name);
+      continue;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("filePlugins.plugins"));
+    {
+      TPlugins base;
+      base.Add(MakePlugin(QStringLiteral("p0"), 0, {}, {}));
+      base.SetFileName(file);
+      ASSERT_TRUE(base.SaveToFile());
+    }
+    if (row.RootsLockFile) {
+      const QByteArray lock = QFile::encodeName(file + QStringLiteral(".lock"));
+      const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0);
+      ::close(fd);
+      ASSERT_EQ(::chmod(lock.constData(), 0600), 0);
+      ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kNobody, kNoGroup), 0);
+      ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNoGroup), 0);
+    }
+    ASSERT_TRUE(RunSaversAtOnce(file, kSavers, row.RootsLockFile)) << "a saver failed";
+    QStringList added{QStringLiteral("p0")};
+    for (int i = 0; i < kSavers; ++i) added << QStringLiteral("saver%1").arg(i);
+    QStringList written = Names(TPlugins(file));
+    written.sort();
+    added.sort();
+    EXPECT_EQ(written.join(u',').toStdString(), added.join(u',').toStdString()) << "additions were lost";
+    int merged = 0;
+    for (int i = 0; i < kSavers; ++i) {
+      const QString said = QString::fromUtf8(FileBytes(file + QStringLiteral(".said.saver%1").arg(i)));
+      EXPECT_TRUE(said.startsWith(QStringLiteral("saved\n"))) << said.toStdString();
+      if (said.contains(QStringLiteral("changed elsewhere"))) ++merged;
+    }
+    EXPECT_EQ(merged, kSavers - 1) << "a saver that took in another's plugins did not say so, or one said so wrongly";
+  }
+}
+
+// Lists kept beside the file, by instances closing at the same moment or one
+// after another: each goes to a file of its own, made by that instance, and
+// whatever stands under a name already (another's copy, a link to elsewhere) is
+// left as it is.
+TEST_F(PluginsTest, ListsKeptBesideTheFileNeverShareAName) {
+  if (!qEnvironmentVariable("INKWEAVER_PLUGINS_SAVER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  const QString outside = Dir.filePath(QStringLiteral("outside"));
+  ASSERT_TRUE(QFile::link(outside, Name() + QStringLiteral(".unsaved")));
+  WriteBytes(Name() + QStringLiteral(".unsaved1"), "another's copy");
+  TPlugins plugins;
+  plugins.SetFileName(Name());
+  plugins.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
+  EXPECT_EQ(plugins.SaveBeside().toStdString(), (Name() + QStringLiteral(".unsaved2")).toStdString());
+  EXPECT_FALSE(QFileInfo::exists(outside)) << "written through a link";
+  EXPECT_EQ(FileBytes(Name() + QStringLiteral(".unsaved1")), QByteArray("another's copy"));
+  EXPECT_EQ(Names(TPlugins(Name() + QStringLiteral(".unsaved2"))), QStringList{QStringLiteral("mine")});
+
+  constexpr int kSavers = 8;
+  ASSERT_TRUE(RunSaversAtOnce(Name(), kSavers, false, true)) << "a saver failed";
+  QStringList names;
+  for (int i = 0; i < kSavers; ++i) {
+    const QString said = QString::fromUtf8(FileBytes(Name() + QStringLiteral(".said.saver%1").arg(i)));
+    ASSERT_TRUE(said.startsWith(QStringLiteral("kept\n"))) << said.toStdString();
+    const QString kept = said.mid(5);
+    names << kept;
+    EXPECT_EQ(Names(TPlugins(kept)).join(u',').toStdString(), QStringLiteral("saver%1").arg(i).toStdString())
+        << kept.toStdString();
+  }
+  names.removeDuplicates();
+  EXPECT_EQ(names.size(), kSavers) << "two lists were kept under one name";
+}
+
+// A save that cannot get the file to itself (another program holds the lock and
+// does not let go within the wait, or the waiter ends the wait) says so and changes
+// nothing: the list keeps its changes for the next save, which writes them once
+// the lock is free. The waiter is called while the lock is held; one that runs
+// the window's events sees the other program let go and the save go through.
 TEST_F(PluginsTest, ASaveThatCannotGetTheFileKeepsTheList) {
   TPlugins plugins(Name());
   plugins.Add(MakePlugin(QStringLiteral("mine"), 0, {}, {}));
-  const int held = ::open(QFile::encodeName(Name() + QStringLiteral(".lock")).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // What another instance's save holds: the folder.
+  int held = ::open(QFile::encodeName(Dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   plugins.SetLockWait(std::chrono::milliseconds(300));
-  try {
-    plugins.SaveToFile();
-    ADD_FAILURE() << "saved while another program held the file";
-  } catch (const EFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("another program"), std::string::npos) << e.what();
+  int waits = 0;
+  const TLockWaiter giveUp = [&](std::chrono::milliseconds) { return ++waits < 3; };
+  for (const TLockWaiter& waiter : {TLockWaiter(), giveUp}) {
+    try {
+      plugins.SaveToFile(waiter);
+      ADD_FAILURE() << "saved while another program held the file";
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("another program"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Name()));
+    EXPECT_TRUE(plugins.Modified());
   }
-  EXPECT_FALSE(QFileInfo::exists(Name()));
-  EXPECT_TRUE(plugins.Modified());
-  ::close(held);
-  // A folder under the lock file's name: told, and nothing written either.
-  ASSERT_TRUE(QFile::remove(Name() + QStringLiteral(".lock")));
-  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("filePlugins.plugins.lock")));
-  EXPECT_THROW(plugins.SaveToFile(), EFileError);
-  EXPECT_FALSE(QFileInfo::exists(Name()));
-  ASSERT_TRUE(QDir(Dir.path()).rmdir(QStringLiteral("filePlugins.plugins.lock")));
-  ASSERT_TRUE(plugins.SaveToFile());
+  EXPECT_EQ(waits, 3);
+  plugins.SetLockWait(std::chrono::hours(1));
+  const TLockWaiter letGo = [&](std::chrono::milliseconds) {
+    if (held >= 0 && ++waits == 5) held = (::close(held), -1);
+    return true;
+  };
+  ASSERT_TRUE(plugins.SaveToFile(letGo));
+  EXPECT_EQ(waits, 5);
   EXPECT_EQ(Names(TPlugins(Name())), QStringList{QStringLiteral("mine")});
   EXPECT_FALSE(plugins.Modified());
 }

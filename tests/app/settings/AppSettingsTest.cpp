@@ -351,6 +351,18 @@ TEST_F(AppSettingsFile, FileThatIsNoTextIsKeptAside) {
   SaveAppSettings(file, s);
   EXPECT_EQ(ReadBytes(FileName() + QStringLiteral(".bak")), bad);
   EXPECT_EQ(LoadFresh(), s);
+
+  // Another bad file later: kept under a name of its own, the first copy left as
+  // it is; a link under a name is not written through.
+  const std::string worse("[Theme]\nIndex=1\n\0\x03", 18);
+  WriteBytes(FileName(), worse);
+  ASSERT_TRUE(QFile::link(FDir.filePath(QStringLiteral("elsewhere")), FileName() + QStringLiteral(".bak1")));
+  TSettingsFile again(FileName());
+  EXPECT_TRUE(LoadAppSettings(again, s).endsWith(QStringLiteral("settings.ini.bak2\".")));
+  SaveAppSettings(again, s);
+  EXPECT_EQ(ReadBytes(FileName() + QStringLiteral(".bak")), bad);
+  EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("elsewhere"))));
+  EXPECT_EQ(ReadBytes(FileName() + QStringLiteral(".bak2")), worse);
 }
 
 TEST_F(AppSettingsFile, AnUnwritableKeyStillSavesTheRest) {

@@ -1,0 +1,19 @@
+// Copies the program keeps beside a file it could not write or could not read (a
+// plugin list not written, a settings file not taken): each goes to a file made
+// for it under the first free name, so two copies never share one and nothing that
+// stands under a name (an earlier copy, a link to elsewhere) is written over.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace iw {
+
+// AFileName + ASuffix, then with 1, 2, ... appended, the first name nothing stands
+// under now (shortened where a long name needs it, as every name beside a file).
+QString FreeNameBeside(const QString& AFileName, const QString& ASuffix);
+// Writes ABytes (on disk when it returns) to a new file beside AFileName, the
+// first free name from FreeNameBeside's on; the name written. Throws EFileError.
+QString WriteCopyBeside(const QString& AFileName, const QString& ASuffix, const QByteArray& ABytes);
+
+}  // namespace iw
