@@ -208,17 +208,17 @@ int ReadAll(int AFd, std::string& ABytes) {
 
 int SyncIf(int AFd, TWriteSync ASync) { return ASync == TWriteSync::wsNoSync || ::fsync(AFd) == 0 ? 0 : errno; }
 
-// Sets AOld's mode again after the last write: writing cleared the set-user-ID
-// and set-group-ID bits of a user without the right to keep them. The bits this
-// user may not set are returned: all of them for another user's file; for a user
-// outside the file's group, the set-group-ID bit, which the system then leaves
-// off without an error. The rest of the mode stands.
-unsigned RestoreMode(int AFd, const struct stat& AOld) {
+// Sets AMode (07777 bits) again after the last write: writing cleared the
+// set-user-ID and set-group-ID bits of a user without the right to keep them.
+// The bits this user may not set are returned: all of them for another user's
+// file; for a user outside the file's group, the set-group-ID bit, which the
+// system then leaves off without an error. The rest of the mode stands.
+unsigned RestoreMode(int AFd, unsigned AMode) {
   struct stat now {};
-  if (::fstat(AFd, &now) != 0 || (now.st_mode & 07777) == (AOld.st_mode & 07777)) return 0;
-  if (::fchmod(AFd, AOld.st_mode & 07777) != 0) return AOld.st_mode & ~now.st_mode & 07777;
+  if (::fstat(AFd, &now) != 0 || (now.st_mode & 07777) == AMode) return 0;
+  if (::fchmod(AFd, AMode) != 0) return AMode & ~now.st_mode & 07777;
   if (::fstat(AFd, &now) != 0) return 0;
-  return AOld.st_mode & ~now.st_mode & 06000;
+  return AMode & ~now.st_mode & 06000;
 }
 
 // The file that AFileName names in the end: symbolic links followed, each one
@@ -240,7 +240,8 @@ std::string FinalTarget(const std::string& AFileName) {
 
 // Temporary file, then rename. False (nothing changed) when the new file cannot
 // take AOld's owner (unless not AKeepOwner), group and mode, or when the disk has
-// no room for the copy; AOld null: a new file. AModeBitsLost: see RestoreMode.
+// no room for the copy; AOld null: a new file. AModeBitsLost: see RestoreMode,
+// and the set-user-ID and set-group-ID bits of a file whose owner or group changed.
 bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std::string_view ABytes, TWriteSync ASync,
                      const struct stat* AOld, unsigned ANewFileMode, unsigned& AModeBitsLost,
                      bool AKeepOwner = true) {
@@ -249,13 +250,20 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
     if (!AOld) Fail(AShown, errno);
     return false;  // a folder we may not add to: the file itself may still be writable
   }
+  unsigned mode = 0, dropped = 0;
   if (AOld) {
     struct stat now {};
-    const bool owned = !AKeepOwner || (::fstat(file.Fd(), &now) == 0 &&
-                                       ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
-                                        ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
+    const bool owned = ::fstat(file.Fd(), &now) == 0 &&
+                       ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
+                        (AKeepOwner && ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
+    // The set-user-ID and set-group-ID bits make a program run as its owner and
+    // group: a file that takes another owner or group does not take them (else a
+    // root program saved by a user of its group would run as that user, and the
+    // group could change it).
+    mode = AOld->st_mode & (owned ? 07777 : 01777);
+    dropped = AOld->st_mode & ~mode & 06000;
     // After the owner: a change of owner clears the set-user-ID bit.
-    if (!owned || ::fchmod(file.Fd(), AOld->st_mode & 07777) != 0) {
+    if ((AKeepOwner && !owned) || ::fchmod(file.Fd(), mode) != 0) {
       file.Drop();
       return false;
     }
@@ -263,7 +271,7 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
   int error = WriteAll(file.Fd(), ABytes, 0);
   // The write cleared the bits the fchmod above gave; whoever could give them can
   // give them again (a user outside the file's group never had the set-group-ID bit).
-  const unsigned lost = error == 0 && AOld ? RestoreMode(file.Fd(), *AOld) : 0;
+  const unsigned lost = error == 0 && AOld ? dropped | RestoreMode(file.Fd(), mode) : 0;
   if (error == 0) error = SyncIf(file.Fd(), ASync);
   if (error == 0) error = file.Link(ATarget);
   if (const int closed = file.Close(); error == 0) error = closed;
@@ -293,7 +301,7 @@ int Overwrite(int AFd, std::string_view AOld, std::string_view ABytes, TWriteSyn
   }
   if (const int error = WriteAll(AFd, ABytes, 0)) return error;
   if (::ftruncate(AFd, static_cast<off_t>(ABytes.size())) != 0) return errno;
-  AModeBitsLost = RestoreMode(AFd, AMode);
+  AModeBitsLost = RestoreMode(AFd, AMode.st_mode & 07777);
   return SyncIf(AFd, ASync);
 }
 
@@ -339,7 +347,7 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
   std::string message = Describe(AShown, error);
   const bool restored =
       WriteAll(fd.Get(), old, 0) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0;
-  if (restored) RestoreMode(fd.Get(), AOld);
+  if (restored) RestoreMode(fd.Get(), AOld.st_mode & 07777);
   if (restored && SyncIf(fd.Get(), ASync) == 0) {
     if (!backup.empty()) ::unlink(backup.c_str());
   } else if (!backup.empty()) {

@@ -21,7 +21,9 @@
 // set-user-ID and set-group-ID bits when a user without the right to keep them
 // writes a file. Only the owner may set them again, and the set-group-ID bit only
 // as a member of the file's group; a save that could not keep a bit reports it
-// (TReplaceOutcome::ModeBitsLost).
+// (TReplaceOutcome::ModeBitsLost). A file that had to take a new owner or group
+// (a running program of another user's) never takes these bits: they would make
+// the program run as the one who saved it.
 //
 // Names made beside the file (the temporary file, the backup) always fit the
 // folder: a long name is shortened for them, never inside a UTF-8 character. The
@@ -48,7 +50,8 @@ struct TReplaceOutcome {
   // User and group ids before and after; set when OwnerChanged.
   unsigned OldOwner = 0, OldGroup = 0, NewOwner = 0, NewGroup = 0;
   // Set-user-ID and set-group-ID bits of the old mode that the system cleared
-  // and this user may not set again (07777 bits; 0 when the mode was kept).
+  // and this user may not set again, or that a new owner or group did not take
+  // (07777 bits; 0 when the mode was kept).
   unsigned ModeBitsLost = 0;
 };
 
