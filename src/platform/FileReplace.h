@@ -26,15 +26,24 @@
 // the program run as the one who saved it.
 //
 // Names made beside the file (the temporary file, the backup) always fit the
-// folder: a long name is shortened for them, never inside a UTF-8 character. The
-// temporary file has no name at all while it is written where the file system
-// allows (O_TMPFILE), and gets one just before the rename; so a save killed on
-// the way leaves nothing. Elsewhere it is named "<name>.iwtmp.<pid>.<n>" and held
-// locked (flock) while open; the first save in a folder in a run removes such
-// files that nobody holds and that have not changed for minutes: what saves cut
-// short left (PIDs are not asked: they are reused, and another machine may share
-// the folder). The backup of a write in place is never removed so: after a crash
-// it may be the only copy of the old text.
+// folder: a long name is shortened for them, never inside a UTF-8 character.
+// The temporary file has no name at all while it is written where the file
+// system allows (O_TMPFILE). It gets one, "<name>.iwtmp.<pid>.<n>", only for
+// the moment between linking it and the rename that puts it in the file's
+// place, as the system has no call that puts a file without a name in the
+// place of another: a save killed in that moment (or a machine down before the
+// rename reached the disk) leaves that name, holding the whole new text; a
+// save killed at any other moment leaves nothing. Where the file system makes
+// no unnamed files, the temporary file has that name from the start and is
+// held locked (flock) while open. The first save in a folder in a run removes
+// such files when they are provably leftovers of ours: a name only we make
+// (<n> ends in a check of the name), a regular file of this user with one
+// link, unchanged for ten minutes (a save in progress, perhaps another
+// machine's, writes its file), and held by nobody: no flock, no record lock,
+// open or mapped by no process that /proc shows. PIDs are not asked: they are
+// reused, and another machine may share the folder. Anything else stays. The
+// backup of a write in place, "<name>.iwbak.<pid>.<n>", is never removed so:
+// after a save cut short it is the one whole copy of the old text.
 #pragma once
 
 #include <string>
@@ -64,6 +73,10 @@ std::string OwnerText(unsigned AOwner, unsigned AGroup);
 // that is not a regular file, or one that the user may not write, is refused.
 TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view ABytes,
                                  TWriteSync ASync = TWriteSync::wsSync, unsigned ANewFileMode = 0666);
+
+// A name that a save gives its new file beside AFileName (a new one at every
+// call), as a save cut short may leave it.
+std::string TemporaryNameBeside(const std::string& AFileName);
 
 // A name beside AFileName, in its folder: its last part followed by ASuffix,
 // where that part is first cut (never inside a UTF-8 character) so that the

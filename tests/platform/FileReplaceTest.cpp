@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,40 +115,108 @@ TEST(FileReplace, LongNamesSaveWithTemporaryAndBackupNamesThatFit) {
   }
 }
 
+// Another process that holds files until it is destroyed: one open, one under
+// a POSIX lock, one mapped (its descriptor closed).
+class THolder {
+ public:
+  THolder(const std::string& AOpen, const std::string& ALocked, const std::string& AMapped) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      const int open = ::open(AOpen.c_str(), O_RDONLY);
+      const int locked = ::open(ALocked.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const int mapped = ::open(AMapped.c_str(), O_RDONLY);
+      const bool map = mapped >= 0 && ::mmap(nullptr, 1000, PROT_READ, MAP_SHARED, mapped, 0) != MAP_FAILED;
+      if (mapped >= 0) ::close(mapped);
+      const bool held = open >= 0 && locked >= 0 && ::fcntl(locked, F_SETLK, &lock) == 0 && map;
+      (void)!::write(ready[1], held ? "y" : "n", 1);
+      char c;
+      (void)!::read(done[0], &c, 1);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    FDone = done[1];
+    char c = 'n';
+    Held = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~THolder() {
+    ::close(FDone);
+    if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+  }
+  bool Held = false;
+
+ private:
+  pid_t FPid = -1;
+  int FDone = -1;
+};
+
 // A temporary file of a save whose process was killed is removed by a later save
-// in its folder once nobody holds it and it has not changed for a while; a fresh
-// one (perhaps another machine's save in progress), one still held open by a
-// save, a backup, a link and names of other patterns stay.
-TEST(FileReplace, LeftoversOfSavesCutShortAreRemoved) {
+// in its folder once nobody holds it and it has not changed for a while; nothing
+// else is. Before, every name of the shape "*.iwtmp.<digits>.<digits>" of the
+// user's that had not changed for ten minutes went unless it was flock-ed: a
+// user's file so named, a second link, one held open or under a POSIX lock.
+TEST(FileReplace, TheCleanUpRemovesOnlyLeftoversOfOurs) {
   TTempFolder temp;
-  // Made without a save: the first save in the folder is the one looked at.
-  const auto plant = [&](const std::string& AName, bool AOld) {
+  const std::string file = temp.Path("a.pas");
+  const auto name = [&](const std::string& APath) { return std::filesystem::path(APath).filename().string(); };
+  const auto oursAgain = [&] { return name(TemporaryNameBeside(file)); };
+  std::vector<std::string> kept;
+  const auto plant = [&](const std::string& AName, bool AGoes, bool AOld = true) {
     const std::string path = temp.Path(AName);
     std::ofstream(path) << std::string(1000, 'x');
     if (AOld) {
       const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
       EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
+    if (!AGoes) kept.push_back(AName);
     return path;
   };
-  plant("a.pas", false);
-  plant("a.pas.iwtmp.999999.12345", true);                // gone
-  plant("b.pas.iwtmp.1.7", true);                         // gone: the leftover of another file
-  plant("a.pas.iwtmp.999998.1", false);                   // fresh
-  const std::string held = plant("a.pas.iwtmp.999997.2", true);
-  plant("a.pas.iwbak.999996.3", true);                    // the old text of a write in place
-  plant("a.pas.iwtmp.notours", true);
-  plant("notes.iwtmp.12.x", true);
-  std::filesystem::create_symlink("a.pas", temp.Path("c.pas.iwtmp.5.6"));
-  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a running save holds its file
-  ReplaceFileBytes(temp.Path("a.pas"), "saved\n");
-  ::close(fd);
-  EXPECT_EQ(Entries(temp.Path()),
-            (std::set<std::string>{"a.pas", "a.pas.iwtmp.999998.1", "a.pas.iwtmp.999997.2", "a.pas.iwbak.999996.3",
-                                   "a.pas.iwtmp.notours", "notes.iwtmp.12.x", "c.pas.iwtmp.5.6"}));
-  EXPECT_EQ(ReadFileBytes(temp.Path("a.pas")), "saved\n");
+  std::ofstream(file) << "old\n";
+  plant(oursAgain(), true);                                         // a leftover of ours
+  plant(name(TemporaryNameBeside(temp.Path("b.pas"))), true);       // of another file
+  // Names a user gave, an hour old.
+  plant("report.iwtmp.1.2", false);
+  plant("notes.txt.iwtmp.2024.06", false);
+  plant(".iwtmp.3.4", false);
+  plant("a.pas.iwtmp.999999.12345", false);  // as earlier versions named them
+  plant("a.pas.iwtmp.notours", false);
+  const std::string forged = oursAgain();
+  plant(forged.substr(0, forged.size() - 1) + (forged.back() == '0' ? '1' : '0'), false);
+  plant("a.pas.iwbak.999996.3", false);  // the old text of a write in place
+  // Names of ours that are not leftovers, or not provably.
+  plant(oursAgain(), false, false);  // fresh: perhaps another machine's save in progress
+  const std::string linked = plant(oursAgain(), false);
+  ASSERT_EQ(::link(linked.c_str(), temp.Path("x.pas").c_str()), 0);
+  kept.push_back("x.pas");
+  const std::string open = plant(oursAgain(), false), posix = plant(oursAgain(), false);
+  const std::string mapped = plant(oursAgain(), false);
+  const std::string flocked = plant(oursAgain(), false), ofd = plant(oursAgain(), false);
+  std::filesystem::create_symlink("a.pas", temp.Path(kept.emplace_back(oursAgain())));
+  std::filesystem::create_directory(temp.Path(kept.emplace_back(oursAgain())));
+  const THolder holder(open, posix, mapped);
+  ASSERT_TRUE(holder.Held);
+  const int flockFd = ::open(flocked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(flockFd, LOCK_EX), 0);  // as a running save holds its file
+  const int ofdFd = ::open(ofd.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(ofdFd, F_OFD_SETLK, &lock), 0);
+  ReplaceFileBytes(file, "saved\n");
+  ::close(flockFd);
+  ::close(ofdFd);
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert("a.pas");
+  EXPECT_EQ(Entries(temp.Path()), expected);
+  EXPECT_EQ(ReadFileBytes(file), "saved\n");
 }
 
 // A save killed while it writes (the rename path) leaves nothing beside the file.
