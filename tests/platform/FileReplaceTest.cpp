@@ -263,3 +263,70 @@ TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
     EXPECT_TRUE(now == "old\n" || now == big) << "the file holds neither text";
   }
 }
+
+// A write in place killed while it overwrites the file leaves the whole old text
+// in "<name>.iwbak.<pid>.<n>" beside it, and no later save removes that backup.
+TEST(FileReplace, AnInPlaceSaveKilledLeavesTheOldTextInItsBackup) {
+  TTempFolder temp;
+  const std::string a(8 << 20, 'a'), b(8 << 20, 'b');
+  // Made without a save: the later run's first save in the folder is the one
+  // that looks for leftovers.
+  const std::string file = temp.Path("a.pas");
+  std::ofstream(file) << a;
+  ASSERT_EQ(::link(file.c_str(), temp.Path("b.pas").c_str()), 0);  // so it is written in place
+  const auto backups = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(temp.Path())) {
+      if (name.starts_with("a.pas.iwbak.")) names.push_back(temp.Path(name));
+    }
+    return names;
+  };
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (bool even = true;; even = !even) ReplaceFileBytes(file, even ? b : a);
+  }
+  ASSERT_GT(child, 0);
+  // Stopped once its backup is whole, so that it is overwriting the file (or
+  // about to), then killed.
+  bool caught = false;
+  for (int tries = 0; tries < 20000 && !caught; ++tries) {
+    ::kill(child, SIGSTOP);
+    ::waitpid(child, nullptr, WUNTRACED);
+    for (const std::string& backup : backups()) {
+      struct stat st {};
+      caught = caught || (::stat(backup.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == a.size());
+    }
+    if (!caught) {
+      ::kill(child, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(caught) << "the save was never caught writing in place";
+  ASSERT_EQ(backups().size(), 1u);
+  const std::string backup = backups()[0];
+  const std::string old = ReadFileBytes(backup);
+  EXPECT_TRUE(old == a || old == b) << "the backup holds no whole text";
+  const std::string now = ReadFileBytes(file);
+  EXPECT_EQ(now.find_first_not_of("ab"), std::string::npos);
+  EXPECT_EQ(now.size(), a.size());
+  struct stat st {};
+  ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // A later run's saves in the folder, an hour on.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, backup.c_str(), times, 0), 0);
+  const pid_t later = ::fork();
+  if (later == 0) {
+    ReplaceFileBytes(file, "saved\n");
+    ReplaceFileBytes(temp.Path("c.pas"), "new\n");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(later, &status, 0), later);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFileBytes(file), "saved\n");
+  EXPECT_EQ(backups(), std::vector<std::string>{backup});
+  EXPECT_EQ(ReadFileBytes(backup), old);
+}
