@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,6 +72,24 @@ std::set<std::string> Entries(const std::string& AFolder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(AFolder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Stops the child AChild again and again until AState holds while it is
+// stopped (at most ATries times), then kills it; whether AState was caught.
+bool KillWhen(pid_t AChild, int ATries, const std::function<bool()>& AState) {
+  bool caught = false;
+  for (int tries = 0; tries < ATries && !caught; ++tries) {
+    ::kill(AChild, SIGSTOP);
+    ::waitpid(AChild, nullptr, WUNTRACED);
+    caught = AState();
+    if (!caught) {
+      ::kill(AChild, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  ::kill(AChild, SIGKILL);
+  ::waitpid(AChild, nullptr, 0);
+  return caught;
 }
 
 // A name of ABytes bytes: ALetter repeated, then one-byte letters to the exact length.
@@ -240,23 +259,16 @@ TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
     // Stopped while it holds its new, still unnamed file open (writing it or
     // waiting for the disk), then killed. (Not in the moment between naming it
     // and the rename, which a kill would leave behind for a later save.)
-    bool caught = false;
-    for (int tries = 0; tries < 2000 && !caught; ++tries) {
-      ::kill(child, SIGSTOP);
-      ::waitpid(child, nullptr, WUNTRACED);
+    const bool caught = KillWhen(child, 2000, [&] {
+      bool writing = false;
       std::error_code error;
       for (const auto& entry :
            std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
         const auto target = std::filesystem::read_symlink(entry.path(), error).string();
-        caught = caught || (!error && target.starts_with(temp.Path() + "/") && target.ends_with(" (deleted)"));
+        writing = writing || (!error && target.starts_with(temp.Path() + "/") && target.ends_with(" (deleted)"));
       }
-      if (!caught) {
-        ::kill(child, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+      return writing;
+    });
     ASSERT_TRUE(caught) << "the save was never caught writing";
     EXPECT_EQ(Entries(temp.Path()), std::set<std::string>{"a.pas"}) << "round " << round;
     const std::string now = ReadFileBytes(file);
@@ -288,21 +300,13 @@ TEST(FileReplace, AnInPlaceSaveKilledLeavesTheOldTextInItsBackup) {
   ASSERT_GT(child, 0);
   // Stopped once its backup is whole, so that it is overwriting the file (or
   // about to), then killed.
-  bool caught = false;
-  for (int tries = 0; tries < 20000 && !caught; ++tries) {
-    ::kill(child, SIGSTOP);
-    ::waitpid(child, nullptr, WUNTRACED);
+  const bool caught = KillWhen(child, 20000, [&] {
     for (const std::string& backup : backups()) {
       struct stat st {};
-      caught = caught || (::stat(backup.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == a.size());
+      if (::stat(backup.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == a.size()) return true;
     }
-    if (!caught) {
-      ::kill(child, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+    return false;
+  });
   ASSERT_TRUE(caught) << "the save was never caught writing in place";
   ASSERT_EQ(backups().size(), 1u);
   const std::string backup = backups()[0];
