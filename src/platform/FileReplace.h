@@ -43,7 +43,8 @@
 // open or mapped by no process that /proc shows. PIDs are not asked: they are
 // reused, and another machine may share the folder. Anything else stays. The
 // backup of a write in place, "<name>.iwbak.<pid>.<n>", is never removed so:
-// after a save cut short it is the one whole copy of the old text.
+// after a save cut short while it overwrote the file, it is the one whole copy
+// of the old text.
 #pragma once
 
 #include <string>
