@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace iw {
@@ -25,8 +27,8 @@ namespace {
 
 constexpr std::string_view TempTag = ".iwtmp.";
 constexpr std::string_view BackupTag = ".iwbak.";
-// What follows a tag: "<pid>.<n>", ten digits at most each.
-constexpr size_t UniqueDigits = 21;
+// What follows a tag: "<pid>.<n>", ten digits at most and sixteen hex digits.
+constexpr size_t UniqueDigits = 27;
 // A temporary file that nobody holds and that has not changed for this long was
 // left by a save cut short. A save in progress writes or holds its file.
 constexpr time_t LeftoverAge = 10 * 60;
@@ -67,13 +69,46 @@ std::string FolderOf(const std::string& AFileName) {
   return slash == 0 ? "/" : AFileName.substr(0, slash);
 }
 
-// "<pid>.<n>", new at every call.
-std::string UniqueSuffix() {
+// 0 or errno.
+int ReadAll(int AFd, std::string& ABytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(AFd, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    ABytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// The check that ends a name of ours: FNV-1a of the name up to it, begun with
+// a phrase of our own.
+uint32_t NameCheck(std::string_view AName) {
+  uint32_t hash = 2166136261u;
+  for (const std::string_view part : {std::string_view("inkweaver saves: "), AName}) {
+    for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return hash;
+}
+
+std::string Hex8(uint32_t AValue) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", AValue);
+  return text;
+}
+
+// ABase (a name ending in a tag) followed by "<pid>.<n>", new at every call:
+// <n> is eight hex digits that differ from call to call, then eight of the
+// check of the file's name up to them, so that a name a user gave is never
+// taken for one of ours (IsTempName).
+std::string UniqueName(const std::string& ABase) {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt =
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   const unsigned n = counter.fetch_add(1) * 2654435761u ^ salt;
-  return std::to_string(::getpid()) + "." + std::to_string(n);
+  const std::string name = ABase + std::to_string(::getpid()) + "." + Hex8(n);
+  const size_t slash = name.rfind('/');
+  return name + Hex8(NameCheck(std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1)));
 }
 
 // A fresh file beside AFileName made by this call: a new name opened exclusively,
@@ -81,7 +116,7 @@ std::string UniqueSuffix() {
 int CreateBeside(const std::string& AFileName, std::string_view ATag, unsigned AMode, std::string& AName) {
   const std::string base = NameBeside(AFileName, ATag, UniqueDigits);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    AName = base + UniqueSuffix();
+    AName = UniqueName(base);
     const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
     if (fd >= 0) ::flock(fd, LOCK_EX);  // a new file: nobody else holds it
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -90,21 +125,86 @@ int CreateBeside(const std::string& AFileName, std::string_view ATag, unsigned A
   return -1;
 }
 
-// "<anything>.iwtmp.<digits>.<digits>": a temporary file of ours.
+// "<name>.iwtmp.<pid>.<n>" as UniqueName makes it, its check right: a
+// temporary file of ours.
 bool IsTempName(std::string_view AName) {
   const size_t tag = AName.rfind(TempTag);
-  if (tag == std::string_view::npos) return false;
+  if (tag == std::string_view::npos || tag == 0) return false;
   const std::string_view rest = AName.substr(tag + TempTag.size());
   const size_t dot = rest.find('.');
-  const auto digits = [](std::string_view APart) {
-    return !APart.empty() && APart.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return dot != std::string_view::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
+  if (dot == std::string_view::npos || dot == 0 || rest.size() - dot - 1 != 16) return false;
+  if (rest.substr(0, dot).find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const std::string_view hex = rest.substr(dot + 1);
+  if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+  return Hex8(NameCheck(AName.substr(0, AName.size() - 8))) == hex.substr(8);
 }
 
-// Removes what saves cut short left in AFolder (see FileReplace.h): temporary
-// files of ours, regular files of this user, that nobody holds and that have
-// not changed for LeftoverAge. Looked for once per folder and run.
+// Whether a process other than this one, or this one through a descriptor
+// other than AOwnFd, has the file AFile open or mapped, as far as /proc shows
+// (the processes of other users may be hidden). True when /proc cannot be read
+// at all: then nothing shows that nobody holds it.
+bool OpenElsewhere(const struct stat& AFile, int AOwnFd) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return true;
+  const std::string self = std::to_string(::getpid());
+  bool found = false, seen = false;
+  while (const struct dirent* process = ::readdir(proc)) {
+    const std::string_view pid = process->d_name;
+    if (found || pid.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const std::string base = "/proc/" + std::string(pid);
+    if (DIR* fds = ::opendir((base + "/fd").c_str())) {
+      seen = true;
+      while (const struct dirent* fd = ::readdir(fds)) {
+        if (fd->d_name[0] == '.' || (pid == self && std::to_string(AOwnFd) == fd->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(fds), fd->d_name, &st, 0) == 0 && st.st_dev == AFile.st_dev &&
+            st.st_ino == AFile.st_ino) {
+          found = true;
+          break;
+        }
+      }
+      ::closedir(fds);
+    }
+    // A mapping outlives the descriptor it was made through.
+    std::string maps;
+    const TFd mapsFd(found ? -1 : ::open((base + "/maps").c_str(), O_RDONLY | O_CLOEXEC));
+    if (mapsFd.Get() >= 0 && ReadAll(mapsFd.Get(), maps) == 0) {
+      const std::string inode = " " + std::to_string(AFile.st_ino) + " ";
+      for (size_t at = maps.find(inode); !found && at != std::string::npos; at = maps.find(inode, at + 1)) {
+        const size_t line = maps.rfind('\n', at) + 1;  // npos + 1 == 0 on the first line
+        unsigned long major = 0, minor = 0;
+        char dev[32] = {};
+        if (std::sscanf(maps.c_str() + line, "%*s %*s %*s %31s", dev) == 1 &&
+            std::sscanf(dev, "%lx:%lx", &major, &minor) == 2)
+          found = ::makedev(major, minor) == AFile.st_dev;
+      }
+    }
+  }
+  ::closedir(proc);
+  return found || !seen;
+}
+
+// Whether a record lock of any kind (POSIX, or open file description) is held
+// on the open file AFd by anyone, also another machine's where the file system
+// shares them.
+bool RecordLocked(int AFd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(AFd, F_OFD_GETLK, &lock) != 0) {
+    lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(AFd, F_GETLK, &lock) != 0) return true;
+  }
+  return lock.l_type != F_UNLCK;
+}
+
+// Removes what saves cut short left in AFolder (see FileReplace.h): files with
+// a name only we make (IsTempName), regular files of this user with one link,
+// that have not changed for LeftoverAge and that nobody holds (no flock, no
+// record lock, open or mapped by no process that /proc shows). Anything else
+// that looks like one stays. Looked for once per folder and run.
 void RemoveLeftovers(const std::string& AFolder) {
   {
     // By name: a folder's number may be a removed folder's.
@@ -122,7 +222,8 @@ void RemoveLeftovers(const std::string& AFolder) {
     TFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {}, named {};
     if (fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        st.st_mtime < before && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 &&
+        st.st_nlink == 1 && st.st_mtime < before && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 &&
+        !RecordLocked(fd.Get()) && !OpenElsewhere(st, fd.Get()) &&
         ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
         named.st_ino == st.st_ino)
       ::unlinkat(dirFd, entry->d_name, 0);
@@ -160,7 +261,7 @@ class TNewFile {
     const std::string base = NameBeside(ATarget, TempTag, UniqueDigits);
     const std::string self = "/proc/self/fd/" + std::to_string(FFd.Get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = base + UniqueSuffix();
+      const std::string name = UniqueName(base);
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         FName = name;
         return 0;
@@ -195,30 +296,19 @@ int WriteAll(int AFd, std::string_view ABytes, off_t AOffset) {
   return 0;
 }
 
-int ReadAll(int AFd, std::string& ABytes) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(AFd, buffer, sizeof buffer);
-    if (n == 0) return 0;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    ABytes.append(buffer, static_cast<size_t>(n));
-  }
-}
-
 int SyncIf(int AFd, TWriteSync ASync) { return ASync == TWriteSync::wsNoSync || ::fsync(AFd) == 0 ? 0 : errno; }
 
-// Sets AOld's mode again after the last write: writing cleared the set-user-ID
-// and set-group-ID bits of a user without the right to keep them. The bits this
-// user may not set are returned: all of them for another user's file; for a user
-// outside the file's group, the set-group-ID bit, which the system then leaves
-// off without an error. The rest of the mode stands.
-unsigned RestoreMode(int AFd, const struct stat& AOld) {
+// Sets AMode (07777 bits) again after the last write: writing cleared the
+// set-user-ID and set-group-ID bits of a user without the right to keep them.
+// The bits this user may not set are returned: all of them for another user's
+// file; for a user outside the file's group, the set-group-ID bit, which the
+// system then leaves off without an error. The rest of the mode stands.
+unsigned RestoreMode(int AFd, unsigned AMode) {
   struct stat now {};
-  if (::fstat(AFd, &now) != 0 || (now.st_mode & 07777) == (AOld.st_mode & 07777)) return 0;
-  if (::fchmod(AFd, AOld.st_mode & 07777) != 0) return AOld.st_mode & ~now.st_mode & 07777;
+  if (::fstat(AFd, &now) != 0 || (now.st_mode & 07777) == AMode) return 0;
+  if (::fchmod(AFd, AMode) != 0) return AMode & ~now.st_mode & 07777;
   if (::fstat(AFd, &now) != 0) return 0;
-  return AOld.st_mode & ~now.st_mode & 06000;
+  return AMode & ~now.st_mode & 06000;
 }
 
 // The file that AFileName names in the end: symbolic links followed, each one
@@ -240,7 +330,8 @@ std::string FinalTarget(const std::string& AFileName) {
 
 // Temporary file, then rename. False (nothing changed) when the new file cannot
 // take AOld's owner (unless not AKeepOwner), group and mode, or when the disk has
-// no room for the copy; AOld null: a new file. AModeBitsLost: see RestoreMode.
+// no room for the copy; AOld null: a new file. AModeBitsLost: see RestoreMode,
+// and the set-user-ID and set-group-ID bits of a file whose owner or group changed.
 bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std::string_view ABytes, TWriteSync ASync,
                      const struct stat* AOld, unsigned ANewFileMode, unsigned& AModeBitsLost,
                      bool AKeepOwner = true) {
@@ -249,13 +340,20 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
     if (!AOld) Fail(AShown, errno);
     return false;  // a folder we may not add to: the file itself may still be writable
   }
+  unsigned mode = 0, dropped = 0;
   if (AOld) {
     struct stat now {};
-    const bool owned = !AKeepOwner || (::fstat(file.Fd(), &now) == 0 &&
-                                       ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
-                                        ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
+    const bool owned = ::fstat(file.Fd(), &now) == 0 &&
+                       ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
+                        (AKeepOwner && ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
+    // The set-user-ID and set-group-ID bits make a program run as its owner and
+    // group: a file that takes another owner or group does not take them (else a
+    // root program saved by a user of its group would run as that user, and the
+    // group could change it).
+    mode = AOld->st_mode & (owned ? 07777 : 01777);
+    dropped = AOld->st_mode & ~mode & 06000;
     // After the owner: a change of owner clears the set-user-ID bit.
-    if (!owned || ::fchmod(file.Fd(), AOld->st_mode & 07777) != 0) {
+    if ((AKeepOwner && !owned) || ::fchmod(file.Fd(), mode) != 0) {
       file.Drop();
       return false;
     }
@@ -263,7 +361,7 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
   int error = WriteAll(file.Fd(), ABytes, 0);
   // The write cleared the bits the fchmod above gave; whoever could give them can
   // give them again (a user outside the file's group never had the set-group-ID bit).
-  const unsigned lost = error == 0 && AOld ? RestoreMode(file.Fd(), *AOld) : 0;
+  const unsigned lost = error == 0 && AOld ? dropped | RestoreMode(file.Fd(), mode) : 0;
   if (error == 0) error = SyncIf(file.Fd(), ASync);
   if (error == 0) error = file.Link(ATarget);
   if (const int closed = file.Close(); error == 0) error = closed;
@@ -293,7 +391,7 @@ int Overwrite(int AFd, std::string_view AOld, std::string_view ABytes, TWriteSyn
   }
   if (const int error = WriteAll(AFd, ABytes, 0)) return error;
   if (::ftruncate(AFd, static_cast<off_t>(ABytes.size())) != 0) return errno;
-  AModeBitsLost = RestoreMode(AFd, AMode);
+  AModeBitsLost = RestoreMode(AFd, AMode.st_mode & 07777);
   return SyncIf(AFd, ASync);
 }
 
@@ -339,7 +437,7 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
   std::string message = Describe(AShown, error);
   const bool restored =
       WriteAll(fd.Get(), old, 0) == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0;
-  if (restored) RestoreMode(fd.Get(), AOld);
+  if (restored) RestoreMode(fd.Get(), AOld.st_mode & 07777);
   if (restored && SyncIf(fd.Get(), ASync) == 0) {
     if (!backup.empty()) ::unlink(backup.c_str());
   } else if (!backup.empty()) {
@@ -349,6 +447,10 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
 }
 
 }  // namespace
+
+std::string TemporaryNameBeside(const std::string& AFileName) {
+  return UniqueName(NameBeside(AFileName, TempTag, UniqueDigits));
+}
 
 std::string_view CutName(std::string_view AName, size_t AMax) {
   if (AName.size() <= AMax) return AName;

@@ -21,18 +21,30 @@
 // set-user-ID and set-group-ID bits when a user without the right to keep them
 // writes a file. Only the owner may set them again, and the set-group-ID bit only
 // as a member of the file's group; a save that could not keep a bit reports it
-// (TReplaceOutcome::ModeBitsLost).
+// (TReplaceOutcome::ModeBitsLost). A file that had to take a new owner or group
+// (a running program of another user's) never takes these bits: they would make
+// the program run as the one who saved it.
 //
 // Names made beside the file (the temporary file, the backup) always fit the
-// folder: a long name is shortened for them, never inside a UTF-8 character. The
-// temporary file has no name at all while it is written where the file system
-// allows (O_TMPFILE), and gets one just before the rename; so a save killed on
-// the way leaves nothing. Elsewhere it is named "<name>.iwtmp.<pid>.<n>" and held
-// locked (flock) while open; the first save in a folder in a run removes such
-// files that nobody holds and that have not changed for minutes: what saves cut
-// short left (PIDs are not asked: they are reused, and another machine may share
-// the folder). The backup of a write in place is never removed so: after a crash
-// it may be the only copy of the old text.
+// folder: a long name is shortened for them, never inside a UTF-8 character.
+// The temporary file has no name at all while it is written where the file
+// system allows (O_TMPFILE). It gets one, "<name>.iwtmp.<pid>.<n>", only for
+// the moment between linking it and the rename that puts it in the file's
+// place, as the system has no call that puts a file without a name in the
+// place of another: a save killed in that moment (or a machine down before the
+// rename reached the disk) leaves that name, holding the whole new text; a
+// save killed at any other moment leaves nothing. Where the file system makes
+// no unnamed files, the temporary file has that name from the start and is
+// held locked (flock) while open. The first save in a folder in a run removes
+// such files when they are provably leftovers of ours: a name only we make
+// (<n> ends in a check of the name), a regular file of this user with one
+// link, unchanged for ten minutes (a save in progress, perhaps another
+// machine's, writes its file), and held by nobody: no flock, no record lock,
+// open or mapped by no process that /proc shows. PIDs are not asked: they are
+// reused, and another machine may share the folder. Anything else stays. The
+// backup of a write in place, "<name>.iwbak.<pid>.<n>", is never removed so:
+// after a save cut short while it overwrote the file, it is the one whole copy
+// of the old text.
 #pragma once
 
 #include <string>
@@ -48,7 +60,8 @@ struct TReplaceOutcome {
   // User and group ids before and after; set when OwnerChanged.
   unsigned OldOwner = 0, OldGroup = 0, NewOwner = 0, NewGroup = 0;
   // Set-user-ID and set-group-ID bits of the old mode that the system cleared
-  // and this user may not set again (07777 bits; 0 when the mode was kept).
+  // and this user may not set again, or that a new owner or group did not take
+  // (07777 bits; 0 when the mode was kept).
   unsigned ModeBitsLost = 0;
 };
 
@@ -61,6 +74,10 @@ std::string OwnerText(unsigned AOwner, unsigned AGroup);
 // that is not a regular file, or one that the user may not write, is refused.
 TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view ABytes,
                                  TWriteSync ASync = TWriteSync::wsSync, unsigned ANewFileMode = 0666);
+
+// A name that a save gives its new file beside AFileName (a new one at every
+// call), as a save cut short may leave it.
+std::string TemporaryNameBeside(const std::string& AFileName);
 
 // A name beside AFileName, in its folder: its last part followed by ASuffix,
 // where that part is first cut (never inside a UTF-8 character) so that the

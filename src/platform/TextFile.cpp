@@ -113,9 +113,22 @@ std::u16string DecodeUtf32(std::string_view ABytes, bool ABigEndian, std::string
   return out;
 }
 
+// Control characters that text files do not hold. Bell, backspace, tab, line
+// and page breaks, vertical tab and escape (the colours of a log) are text.
 bool IsControl(char32_t ACode) {
-  return (ACode < 0x20 && ACode != u'\t' && ACode != u'\n' && ACode != u'\f' && ACode != u'\r') ||
-         (ACode >= 0x7F && ACode < 0xA0);
+  constexpr uint32_t textControls = 1u << 0x07 | 1u << 0x08 | 1u << 0x09 | 1u << 0x0A | 1u << 0x0B |
+                                    1u << 0x0C | 1u << 0x0D | 1u << 0x1B;
+  return (ACode < 0x20 && !(textControls >> ACode & 1)) || (ACode >= 0x7F && ACode < 0xA0);
+}
+
+// Control characters are few in text: fewer than half of its characters below
+// U+0100 (ALatin), or none at all. Text may still hold them in numbers (a field
+// separator in every line); 16-bit or 32-bit numbers are made mostly of them.
+bool FewControls(size_t AControls, size_t ALatin) { return AControls == 0 || 2 * AControls < ALatin; }
+
+// A byte of 8-bit text in the ASCII range: printable, or a tab or line break.
+bool IsAsciiTextByte(unsigned char AByte) {
+  return (AByte >= 0x20 && AByte < 0x7F) || AByte == '\t' || AByte == '\n' || AByte == '\r';
 }
 
 // What a block read as UTF-16 in one byte order looks like.
@@ -123,8 +136,11 @@ struct TUtf16Counts {
   size_t Units = 0;
   size_t ZeroHigh = 0;  // characters below U+0100: Latin letters, digits, blanks, line breaks
   size_t ZeroLow = 0;   // others whose low byte is zero (U+3000, U+4E00, U+0400)
-  size_t Controls = 0;  // control characters other than tab, line and page breaks
-  bool LastZeroHigh = false;
+  size_t Controls = 0;  // control characters that text does not hold (IsControl)
+  // Characters above U+00FF made of two bytes of 8-bit ASCII text: both
+  // printable (AsciiPairs), or one a tab or line break (AsciiBreaks).
+  size_t AsciiPairs = 0;
+  size_t AsciiBreaks = 0;
   bool Valid = true;  // no NUL, no U+FFFE or U+FFFF, surrogates in pairs
 };
 
@@ -151,15 +167,49 @@ TUtf16Counts CountUtf16(std::string_view ABlock, bool ABigEndian) {
         counts.Valid = false;
         return counts;
       }
-      counts.LastZeroHigh = false;
       continue;
     }
-    counts.LastZeroHigh = (u >> 8) == 0;
-    counts.ZeroHigh += counts.LastZeroHigh;
-    counts.ZeroLow += !counts.LastZeroHigh && (u & 0xFF) == 0;
+    const bool zeroHigh = (u >> 8) == 0;
+    counts.ZeroHigh += zeroHigh;
+    counts.ZeroLow += !zeroHigh && (u & 0xFF) == 0;
     counts.Controls += IsControl(u);
+    const auto hiByte = static_cast<unsigned char>(u >> 8), loByte = static_cast<unsigned char>(u);
+    if (IsAsciiTextByte(hiByte) && IsAsciiTextByte(loByte)) {
+      const bool printable = hiByte >= 0x20 && loByte >= 0x20;
+      counts.AsciiPairs += printable;
+      counts.AsciiBreaks += !printable;
+    }
   }
   return counts;
+}
+
+// Whether AHead, a file's first bytes, is valid UTF-8 but for a sequence cut
+// short at its end, and holds a character past U+007F.
+bool IsUtf8BeyondAscii(std::string_view AHead) {
+  size_t end = AHead.size();
+  for (size_t back = 1; back <= 3 && back <= AHead.size(); ++back) {
+    const auto b = static_cast<unsigned char>(AHead[AHead.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    if (b >= 0xC0) end = AHead.size() - back;
+    break;
+  }
+  const std::string_view whole = AHead.substr(0, end);
+  return FirstNonAscii(whole, 0) < whole.size() && IsValidUtf8(whole);
+}
+
+// 8-bit text with a few NUL bytes (a stray one, names ended by one) read as
+// UTF-16: most of its characters lie above U+00FF, and seven in eight of those
+// are pairs of printable ASCII bytes, not counting the ones with a tab or line
+// break (ASCII text holds those once a line, a script at U+0900 or U+0A00 in
+// every character); or the bytes are UTF-8 beyond ASCII. UTF-16 text of a
+// script above U+00FF has a byte of 0x80 or more in many of its characters
+// (kanji, katakana, hangul; hiragana alone are ASCII pairs seven times in ten),
+// or one below 0x20 in each (Cyrillic, Greek, Indic scripts).
+bool LooksLike8BitText(const TUtf16Counts& ACounts, std::string_view AHead) {
+  if (2 * ACounts.ZeroHigh >= ACounts.Units) return false;
+  const size_t others = ACounts.Units - ACounts.ZeroHigh;
+  return (2 * ACounts.AsciiPairs >= others && 8 * ACounts.AsciiPairs >= 7 * (others - ACounts.AsciiBreaks)) ||
+         IsUtf8BeyondAscii(AHead);
 }
 
 // Without a mark, UTF-16 text shows in its zero bytes: the high bytes of the
@@ -167,23 +217,23 @@ TUtf16Counts CountUtf16(std::string_view ABlock, bool ABigEndian) {
 // one byte order has them at one position of its characters, in one character
 // of 32 at least, and at most half as many at the other position, where only
 // characters such as U+3000, U+4E00 or U+0100 put one; it holds no NUL
-// character, its surrogates stand in pairs and control characters are rare.
+// character, its surrogates stand in pairs and control characters are few.
 // Binary data fails on its NUL pairs, on zeros as rare as in random bytes or
 // spread over both positions, or on its control codes; 8-bit text without a
-// zero byte never gets this far. A block of fewer than 16 characters tells too
-// little: there half of the characters must show a zero byte, all at the same
-// position, and not the last one alone ("hello" and a NUL is a UTF-8 text).
+// zero byte never gets this far, and 8-bit text with a few fails on the rest
+// of its bytes (LooksLike8BitText). A block of fewer than 16 characters tells
+// too little: there half of the characters must show a zero byte, all at the
+// same position, and two of them at least (one NUL is no evidence: "hello" and
+// a NUL, "yq" with a NUL between, are UTF-8 texts).
 bool Utf16WithoutMark(std::string_view AHead, bool& ABigEndian) {
   const std::string_view block = AHead.substr(0, AHead.size() & ~size_t{1});
   if (block.size() < 4 || block.find('\0') == std::string_view::npos) return false;
   for (const bool big : {false, true}) {
     const TUtf16Counts c = CountUtf16(block, big);
-    if (!c.Valid || c.ZeroHigh == 0) continue;
-    const bool text = c.Units < 16 ? c.ZeroLow == 0 && c.Controls == 0 && 2 * c.ZeroHigh >= c.Units &&
-                                         !(c.ZeroHigh == 1 && c.LastZeroHigh)
-                                   : 32 * c.ZeroHigh >= c.Units && c.ZeroHigh >= 2 * c.ZeroLow &&
-                                         32 * c.Controls <= c.Units;
-    if (text) {
+    if (!c.Valid || c.ZeroHigh == 0 || !FewControls(c.Controls, c.ZeroHigh)) continue;
+    const bool text = c.Units < 16 ? c.ZeroLow == 0 && 2 * c.ZeroHigh >= c.Units && c.ZeroHigh >= 2
+                                   : 32 * c.ZeroHigh >= c.Units && c.ZeroHigh >= 2 * c.ZeroLow;
+    if (text && !LooksLike8BitText(c, AHead)) {
       ABigEndian = big;
       return true;
     }
@@ -193,20 +243,25 @@ bool Utf16WithoutMark(std::string_view AHead, bool& ABigEndian) {
 
 // Without a mark, UTF-32 shows in its units: every one a character other than
 // NUL (so a zero byte in each, and never a unit of 8-bit text without one),
-// control characters rare, two units at least. Whether the rest of the file
-// holds only characters is the caller's to check.
+// one in four at least below U+10000, control characters few, two units at
+// least. UTF-16 text read so pairs its characters into one unit each, past
+// U+FFFF as neither of them is NUL (U+0009 U+0031 makes U+90031): it fails
+// there, and only there, as every unit may be a character. Whether the rest
+// of the file holds only characters is the caller's to check.
 bool Utf32WithoutMark(std::string_view AHead, bool& ABigEndian) {
   const size_t units = AHead.size() / 4;
   if (units < 2) return false;
   for (const bool big : {false, true}) {
-    size_t controls = 0;
+    size_t controls = 0, latin = 0, basic = 0;
     bool valid = true;
     for (size_t i = 0; valid && i < units; ++i) {
       const char32_t code = Utf32Unit(AHead, 4 * i, big);
       valid = code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
       controls += IsControl(code);
+      latin += code < 0x100;
+      basic += code < 0x10000;
     }
-    if (valid && (units < 16 ? controls == 0 : 32 * controls <= units)) {
+    if (valid && 4 * basic >= units && FewControls(controls, latin)) {
       ABigEndian = big;
       return true;
     }

@@ -88,14 +88,19 @@ struct TEncodingGuess {
 // for the whole file is its encoding, and the last always holds. In turn: UTF-32
 // by its mark (FF FE 00 00 or 00 00 FE FF, before valid UTF-32 only); UTF-8 by
 // its mark (before valid UTF-8 only); UTF-16 by its mark; UTF-32 without a mark
-// (every unit of the head a character other than NUL, few control characters;
-// valid to the end); UTF-16 without a mark (the zero bytes of its characters
-// below U+0100 at one position in one character of 32 at least, at most half
-// as many at the other, surrogates in pairs, no NUL character, few control
-// characters); UTF-8 (valid to the end); Windows-1252. Text without a zero byte
-// among its first bytes is never taken for UTF-16 or UTF-32, and neither is
-// binary data with NUL pairs, zeros as rare as in random bytes or spread over
-// both positions, or control codes (an executable, an image, random bytes).
+// (every unit of the head a character other than NUL, one in four at least
+// below U+10000, few control characters; valid to the end); UTF-16 without a
+// mark (the zero bytes of its characters below U+0100 at one position in one
+// character of 32 at least, at most half as many at the other, surrogates in
+// pairs, no NUL character, few control characters, and not 8-bit text with a
+// few NUL bytes); UTF-8 (valid to the end); Windows-1252. Control characters
+// are few when fewer than half of the characters below U+0100; bell,
+// backspace, tabs, line and page breaks and escape are text. UTF-16 text is
+// never taken for UTF-32 (read so, its units lie past U+FFFF), nor UTF-32 for
+// UTF-16 (its NUL characters). Text without a zero byte among its first bytes
+// is never taken for UTF-16 or UTF-32, and neither is binary data with NUL
+// pairs, zeros as rare as in random bytes or spread over both positions, or
+// control codes (an executable, an image, random bytes).
 struct TEncodingGuesses {
   TEncodingGuess Items[5];
   size_t Count = 0;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +74,24 @@ std::set<std::string> Entries(const std::string& AFolder) {
   return names;
 }
 
+// Stops the child AChild again and again until AState holds while it is
+// stopped (at most ATries times), then kills it; whether AState was caught.
+bool KillWhen(pid_t AChild, int ATries, const std::function<bool()>& AState) {
+  bool caught = false;
+  for (int tries = 0; tries < ATries && !caught; ++tries) {
+    ::kill(AChild, SIGSTOP);
+    ::waitpid(AChild, nullptr, WUNTRACED);
+    caught = AState();
+    if (!caught) {
+      ::kill(AChild, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  ::kill(AChild, SIGKILL);
+  ::waitpid(AChild, nullptr, 0);
+  return caught;
+}
+
 // A name of ABytes bytes: ALetter repeated, then one-byte letters to the exact length.
 std::string NameOf(size_t ABytes, const std::string& ALetter) {
   std::string name;
@@ -114,40 +134,108 @@ TEST(FileReplace, LongNamesSaveWithTemporaryAndBackupNamesThatFit) {
   }
 }
 
+// Another process that holds files until it is destroyed: one open, one under
+// a POSIX lock, one mapped (its descriptor closed).
+class THolder {
+ public:
+  THolder(const std::string& AOpen, const std::string& ALocked, const std::string& AMapped) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      const int open = ::open(AOpen.c_str(), O_RDONLY);
+      const int locked = ::open(ALocked.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const int mapped = ::open(AMapped.c_str(), O_RDONLY);
+      const bool map = mapped >= 0 && ::mmap(nullptr, 1000, PROT_READ, MAP_SHARED, mapped, 0) != MAP_FAILED;
+      if (mapped >= 0) ::close(mapped);
+      const bool held = open >= 0 && locked >= 0 && ::fcntl(locked, F_SETLK, &lock) == 0 && map;
+      (void)!::write(ready[1], held ? "y" : "n", 1);
+      char c;
+      (void)!::read(done[0], &c, 1);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    FDone = done[1];
+    char c = 'n';
+    Held = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~THolder() {
+    ::close(FDone);
+    if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+  }
+  bool Held = false;
+
+ private:
+  pid_t FPid = -1;
+  int FDone = -1;
+};
+
 // A temporary file of a save whose process was killed is removed by a later save
-// in its folder once nobody holds it and it has not changed for a while; a fresh
-// one (perhaps another machine's save in progress), one still held open by a
-// save, a backup, a link and names of other patterns stay.
-TEST(FileReplace, LeftoversOfSavesCutShortAreRemoved) {
+// in its folder once nobody holds it and it has not changed for a while; nothing
+// else is. Before, every name of the shape "*.iwtmp.<digits>.<digits>" of the
+// user's that had not changed for ten minutes went unless it was flock-ed: a
+// user's file so named, a second link, one held open or under a POSIX lock.
+TEST(FileReplace, TheCleanUpRemovesOnlyLeftoversOfOurs) {
   TTempFolder temp;
-  // Made without a save: the first save in the folder is the one looked at.
-  const auto plant = [&](const std::string& AName, bool AOld) {
+  const std::string file = temp.Path("a.pas");
+  const auto name = [&](const std::string& APath) { return std::filesystem::path(APath).filename().string(); };
+  const auto oursAgain = [&] { return name(TemporaryNameBeside(file)); };
+  std::vector<std::string> kept;
+  const auto plant = [&](const std::string& AName, bool AGoes, bool AOld = true) {
     const std::string path = temp.Path(AName);
     std::ofstream(path) << std::string(1000, 'x');
     if (AOld) {
       const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
       EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
+    if (!AGoes) kept.push_back(AName);
     return path;
   };
-  plant("a.pas", false);
-  plant("a.pas.iwtmp.999999.12345", true);                // gone
-  plant("b.pas.iwtmp.1.7", true);                         // gone: the leftover of another file
-  plant("a.pas.iwtmp.999998.1", false);                   // fresh
-  const std::string held = plant("a.pas.iwtmp.999997.2", true);
-  plant("a.pas.iwbak.999996.3", true);                    // the old text of a write in place
-  plant("a.pas.iwtmp.notours", true);
-  plant("notes.iwtmp.12.x", true);
-  std::filesystem::create_symlink("a.pas", temp.Path("c.pas.iwtmp.5.6"));
-  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as a running save holds its file
-  ReplaceFileBytes(temp.Path("a.pas"), "saved\n");
-  ::close(fd);
-  EXPECT_EQ(Entries(temp.Path()),
-            (std::set<std::string>{"a.pas", "a.pas.iwtmp.999998.1", "a.pas.iwtmp.999997.2", "a.pas.iwbak.999996.3",
-                                   "a.pas.iwtmp.notours", "notes.iwtmp.12.x", "c.pas.iwtmp.5.6"}));
-  EXPECT_EQ(ReadFileBytes(temp.Path("a.pas")), "saved\n");
+  std::ofstream(file) << "old\n";
+  plant(oursAgain(), true);                                         // a leftover of ours
+  plant(name(TemporaryNameBeside(temp.Path("b.pas"))), true);       // of another file
+  // Names a user gave, an hour old.
+  plant("report.iwtmp.1.2", false);
+  plant("notes.txt.iwtmp.2024.06", false);
+  plant(".iwtmp.3.4", false);
+  plant("a.pas.iwtmp.999999.12345", false);  // as earlier versions named them
+  plant("a.pas.iwtmp.notours", false);
+  const std::string forged = oursAgain();
+  plant(forged.substr(0, forged.size() - 1) + (forged.back() == '0' ? '1' : '0'), false);
+  plant("a.pas.iwbak.999996.3", false);  // the old text of a write in place
+  // Names of ours that are not leftovers, or not provably.
+  plant(oursAgain(), false, false);  // fresh: perhaps another machine's save in progress
+  const std::string linked = plant(oursAgain(), false);
+  ASSERT_EQ(::link(linked.c_str(), temp.Path("x.pas").c_str()), 0);
+  kept.push_back("x.pas");
+  const std::string open = plant(oursAgain(), false), posix = plant(oursAgain(), false);
+  const std::string mapped = plant(oursAgain(), false);
+  const std::string flocked = plant(oursAgain(), false), ofd = plant(oursAgain(), false);
+  std::filesystem::create_symlink("a.pas", temp.Path(kept.emplace_back(oursAgain())));
+  std::filesystem::create_directory(temp.Path(kept.emplace_back(oursAgain())));
+  const THolder holder(open, posix, mapped);
+  ASSERT_TRUE(holder.Held);
+  const int flockFd = ::open(flocked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(flockFd, LOCK_EX), 0);  // as a running save holds its file
+  const int ofdFd = ::open(ofd.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(ofdFd, F_OFD_SETLK, &lock), 0);
+  ReplaceFileBytes(file, "saved\n");
+  ::close(flockFd);
+  ::close(ofdFd);
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert("a.pas");
+  EXPECT_EQ(Entries(temp.Path()), expected);
+  EXPECT_EQ(ReadFileBytes(file), "saved\n");
 }
 
 // A save killed while it writes (the rename path) leaves nothing beside the file.
@@ -171,26 +259,78 @@ TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
     // Stopped while it holds its new, still unnamed file open (writing it or
     // waiting for the disk), then killed. (Not in the moment between naming it
     // and the rename, which a kill would leave behind for a later save.)
-    bool caught = false;
-    for (int tries = 0; tries < 2000 && !caught; ++tries) {
-      ::kill(child, SIGSTOP);
-      ::waitpid(child, nullptr, WUNTRACED);
+    const bool caught = KillWhen(child, 2000, [&] {
+      bool writing = false;
       std::error_code error;
       for (const auto& entry :
            std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
         const auto target = std::filesystem::read_symlink(entry.path(), error).string();
-        caught = caught || (!error && target.starts_with(temp.Path() + "/") && target.ends_with(" (deleted)"));
+        writing = writing || (!error && target.starts_with(temp.Path() + "/") && target.ends_with(" (deleted)"));
       }
-      if (!caught) {
-        ::kill(child, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+      return writing;
+    });
     ASSERT_TRUE(caught) << "the save was never caught writing";
     EXPECT_EQ(Entries(temp.Path()), std::set<std::string>{"a.pas"}) << "round " << round;
     const std::string now = ReadFileBytes(file);
     EXPECT_TRUE(now == "old\n" || now == big) << "the file holds neither text";
   }
+}
+
+// A write in place killed while it overwrites the file leaves the whole old text
+// in "<name>.iwbak.<pid>.<n>" beside it, and no later save removes that backup.
+TEST(FileReplace, AnInPlaceSaveKilledLeavesTheOldTextInItsBackup) {
+  TTempFolder temp;
+  const std::string a(8 << 20, 'a'), b(8 << 20, 'b');
+  // Made without a save: the later run's first save in the folder is the one
+  // that looks for leftovers.
+  const std::string file = temp.Path("a.pas");
+  std::ofstream(file) << a;
+  ASSERT_EQ(::link(file.c_str(), temp.Path("b.pas").c_str()), 0);  // so it is written in place
+  const auto backups = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(temp.Path())) {
+      if (name.starts_with("a.pas.iwbak.")) names.push_back(temp.Path(name));
+    }
+    return names;
+  };
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (bool even = true;; even = !even) ReplaceFileBytes(file, even ? b : a);
+  }
+  ASSERT_GT(child, 0);
+  // Stopped once its backup is whole, so that it is overwriting the file (or
+  // about to), then killed.
+  const bool caught = KillWhen(child, 20000, [&] {
+    for (const std::string& backup : backups()) {
+      struct stat st {};
+      if (::stat(backup.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == a.size()) return true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(caught) << "the save was never caught writing in place";
+  ASSERT_EQ(backups().size(), 1u);
+  const std::string backup = backups()[0];
+  const std::string old = ReadFileBytes(backup);
+  EXPECT_TRUE(old == a || old == b) << "the backup holds no whole text";
+  const std::string now = ReadFileBytes(file);
+  EXPECT_EQ(now.find_first_not_of("ab"), std::string::npos);
+  EXPECT_EQ(now.size(), a.size());
+  struct stat st {};
+  ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // A later run's saves in the folder, an hour on.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, backup.c_str(), times, 0), 0);
+  const pid_t later = ::fork();
+  if (later == 0) {
+    ReplaceFileBytes(file, "saved\n");
+    ReplaceFileBytes(temp.Path("c.pas"), "new\n");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(later, &status, 0), later);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFileBytes(file), "saved\n");
+  EXPECT_EQ(backups(), std::vector<std::string>{backup});
+  EXPECT_EQ(ReadFileBytes(backup), old);
 }

@@ -128,11 +128,13 @@ std::string Wide(std::u16string_view AText, TTextEncoding AEncoding) {
   return EncodeText(AText, {AEncoding, false, TLineBreak::CRLF});
 }
 
-std::u16string Lines(std::u16string_view ALine, int ACount) {
+std::u16string Repeated(std::u16string_view AText, int ACount) {
   std::u16string text;
-  for (int i = 0; i < ACount; ++i) text += std::u16string(ALine) + u"\r\n";
+  for (int i = 0; i < ACount; ++i) text += AText;
   return text;
 }
+
+std::u16string Lines(std::u16string_view ALine, int ACount) { return Repeated(std::u16string(ALine) + u"\r\n", ACount); }
 
 // Bytes that are no text of any kind, or only 8-bit text, whatever their zeros.
 std::vector<std::pair<std::string, std::string>> NoWideText() {
@@ -181,6 +183,18 @@ TEST(TextFile, WideTextWithoutAMark) {
       u"\u3059\u3002",
       12);
   const std::u16string astral = Lines(u"x = '\U0001F600'; // \U00020BB7", 10);
+  const std::u16string log = Lines(u"\x1B[32mINFO\x1B[0m step 7 done", 20);
+  const std::u16string typed = Lines(u"Name\b\b\b\b____\a \v total\f", 20);
+  const std::u16string fields = Lines(u"35=D\u000149=ACME\u000156=X\u0001", 20);
+  const std::u16string tabs = Repeated(u"1\t0\t1\t0\n", 20);
+  const std::u16string devanagari = Lines(u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E", 20);
+  const std::u16string hiragana = Lines(u"\u3072\u3089\u304C\u306A\u3060\u3051\u306E\u3076\u3093\u3057\u3087\u3046", 20);
+  // 57 bytes with one NUL; 43 bytes of names each ended by a NUL (all at even
+  // offsets, where the zeros of UTF-16 BE stand).
+  const std::string strayNul = std::string("unit A;\ninterface\nimplementation\0\nbegin\nend.\n{ the end }\n", 57);
+  const std::string nulList = std::string("main.pas\0unit1.pas\0unit2.pas\0utils.pas\0a.p\0", 43);
+  const std::string cp1252Nul = "The caf\xE9 opens at eight; the station is next door." + std::string("\0\r\n", 3);
+  const std::string utf8Nul = Utf16ToUtf8(u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440! \u041A\u0430\u043A \u0434\u0435\u043B\u0430?") + std::string("\0\n", 2);
   const struct {
     const char* Name;
     std::string Bytes;
@@ -209,6 +223,28 @@ TEST(TextFile, WideTextWithoutAMark) {
       {"short, a lone low surrogate", std::string("a\0\x00\xDC", 4), Windows1252, {}},
       // Too short to tell without a single character below U+0100: 8-bit.
       {"short CJK without ASCII", Wide(u"\u51E6\u7406\u3000\u958B\u59CB", Utf16LE), Windows1252, {}},
+      // Control characters that text holds (escape sequences, bell, backspace,
+      // vertical tab, page break, field separators) are text in any width.
+      {"coloured log, LE", Wide(log, Utf16LE), Utf16LE, log},
+      {"coloured log, BE", Wide(log, Utf16BE), Utf16BE, log},
+      {"coloured log, UTF-32 LE", Wide(log, Utf32LE), Utf32LE, log},
+      {"bell, backspace, vertical tab, page break, LE", Wide(typed, Utf16LE), Utf16LE, typed},
+      {"fields split by U+0001, LE", Wide(fields, Utf16LE), Utf16LE, fields},
+      // Every second character below U+0011: as UTF-32 each pair of them would
+      // be one character past U+FFFF, which text hardly ever holds.
+      {"tabs, LE", Wide(tabs, Utf16LE), Utf16LE, tabs},
+      {"one line of tabs, LE", Wide(u"1\t0\t1\t0\n", Utf16LE), Utf16LE, u"1\t0\t1\t0\n"},
+      {"one line split by U+0001, LE", Wide(u"a\u0001b\u0001c\u0001d\n", Utf16LE), Utf16LE,
+       u"a\u0001b\u0001c\u0001d\n"},
+      {"a character past U+FFFF in each pair, UTF-32 LE", Wide(u"\U0001F600 \U0001F601\n", Utf32LE), Utf32LE, {}},
+      // Few zero bytes, and the rest 8-bit text: a stray NUL or two, not UTF-16.
+      {"a unit with a stray NUL", strayNul, Utf8, {}},
+      {"names split by NULs", nulList, Utf8, {}},
+      {"Windows-1252 with a stray NUL", cp1252Nul, Windows1252, {}},
+      {"UTF-8 Cyrillic with a stray NUL", utf8Nul, Utf8, {}},
+      // Scripts whose characters may be made of two ASCII bytes.
+      {"Devanagari, LE", Wide(devanagari, Utf16LE), Utf16LE, devanagari},
+      {"hiragana, LE", Wide(hiragana, Utf16LE), Utf16LE, hiragana},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);

@@ -468,18 +468,19 @@ namespace {
 // group, or that could not keep the bits of its mode that the system clears when
 // a user without the right to set them writes it (empty when it kept all of that).
 QString SaveOutcomeText(const QString& AFileName, const TReplaceOutcome& AOutcome) {
-  if (AOutcome.OwnerChanged) {
-    return QStringLiteral("The file \"%1\" was saved as a new file: it belonged to %2 and now belongs to %3")
-        .arg(AFileName, QString::fromStdString(OwnerText(AOutcome.OldOwner, AOutcome.OldGroup)),
-             QString::fromStdString(OwnerText(AOutcome.NewOwner, AOutcome.NewGroup)));
-  }
   const unsigned lost = AOutcome.ModeBitsLost;
-  if (lost == 0) return {};
   const bool both = (lost & 06000) == 06000;
   const QString bits = both            ? QStringLiteral("its set-user-ID and set-group-ID bits")
                        : lost & 04000 ? QStringLiteral("its set-user-ID bit")
                        : lost & 02000 ? QStringLiteral("its set-group-ID bit")
                                       : QStringLiteral("the mode bits %1").arg(lost, 4, 8, QLatin1Char('0'));
+  if (AOutcome.OwnerChanged) {
+    return QStringLiteral("The file \"%1\" was saved as a new file: it belonged to %2 and now belongs to %3%4")
+        .arg(AFileName, QString::fromStdString(OwnerText(AOutcome.OldOwner, AOutcome.OldGroup)),
+             QString::fromStdString(OwnerText(AOutcome.NewOwner, AOutcome.NewGroup)),
+             lost ? QStringLiteral(", without ") + bits : QString());
+  }
+  if (lost == 0) return {};
   return QStringLiteral("The file \"%1\" was saved but lost %2: this user may not set %3 again")
       .arg(AFileName, bits, both || !(lost & 06000) ? QStringLiteral("them") : QStringLiteral("it"));
 }

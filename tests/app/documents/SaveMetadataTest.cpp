@@ -134,9 +134,10 @@ void PrepareFullDisk(const QString& ADir, bool AHardLink, int ADocPages, int AFi
 // Programs the rows started (a file that is being run cannot be written in place).
 std::vector<pid_t> gRunning;
 
-// a.pas is a copy of a program, runnable by all and run while the user saves.
-void PrepareRunning(const QString& ADir) {
-  WriteFile(ADir + "/a.pas", test::Bytes(QStringLiteral("/bin/sleep")), 0777, 0, 0);
+// a.pas is a copy of a program, root's, of AGroup and mode AMode, run while the
+// user saves.
+void PrepareRunning(const QString& ADir, mode_t AMode = 0777, gid_t AGroup = 0) {
+  WriteFile(ADir + "/a.pas", test::Bytes(QStringLiteral("/bin/sleep")), AMode, 0, AGroup);
   const QByteArray program = QFile::encodeName(ADir + "/a.pas");
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -144,7 +145,14 @@ void PrepareRunning(const QString& ADir) {
     ::_exit(99);
   }
   gRunning.push_back(pid);
-  ::usleep(200 * 1000);  // until it runs
+  // Until it runs: then the file can no longer be opened for writing.
+  for (int tries = 0; tries < 10000; ++tries) {
+    const int fd = ::open(program.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ETXTBSY) return;
+    if (fd >= 0) ::close(fd);
+    ::usleep(1000);
+  }
+  ADD_FAILURE() << "the program never ran";
 }
 
 const TMetaRow kRows[] = {
@@ -232,8 +240,14 @@ const TMetaRow kRows[] = {
      },
      "", "a.pas 65534:0 775 1 =new", "lost its set-group-ID bit"},
     // Neither a copy with the owner nor a write in place: the save says whose file it is now.
-    {"a running program: the owner changes and the user is told", true, true, PrepareRunning, "",
-     "a.pas S 777 1 =edited", "it belonged to root:root and now belongs to nobody:nogroup"},
+    {"a running program: the owner changes and the user is told", true, true,
+     [](const QString& D) { PrepareRunning(D); }, "", "a.pas S 777 1 =edited",
+     "it belonged to root:root and now belongs to nobody:nogroup"},
+    // The set-user-ID bit made the program run as its owner: under a new owner it
+    // would run as the saver, a program the saver's group may change.
+    {"a running set-user-ID program: a new owner without the bit, and the user is told", true, true,
+     [](const QString& D) { PrepareRunning(D, 04775, kNoGroup); }, "", "a.pas S 775 1 =edited",
+     "it belonged to root:nogroup and now belongs to nobody:nogroup, without its set-user-ID bit"},
     {"a file the user may not write is left alone", true, false,
      [](const QString& D) { WriteFile(D + "/a.pas", "a\n", 0444); }, "", "a.pas S 444 1 =old",
      "Permission denied"},
