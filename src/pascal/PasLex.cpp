@@ -119,6 +119,8 @@ void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
 
 void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FDefines = AOther.FDefines; // shared until either side changes it
+  FCompiler = AOther.FCompiler;
+  FModeWords = AOther.FModeWords;
   FDefineStack = AOther.FDefineStack;
   FBlocks = AOther.FBlocks;
   FUseDefines = AOther.FUseDefines;

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,7 @@ struct TTokenPoint {
 };
 
 class TpqBasePasLex;
+struct TCompilerDefines;
 
 using TMessageEvent =
     std::function<void(TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY)>;
@@ -166,12 +168,18 @@ public:
   void RemoveDefine(std::u16string_view ADefine);
   bool IsDefined(std::u16string_view ADefine) const;
   void ClearDefines();
+  // Adds the compiler's own defines for the platform a define names (LINUX,
+  // ANDROID, MACOS, IOS; any other, MSWINDOWS among them, gets the Windows set),
+  // with the words of the mode SetMode gave. Call it after adding the platform's
+  // define.
   void InitDefinesDefinedByCompiler();
   const std::vector<std::u16string>& Defines() const { return *FDefines; }
   // The macro's text, or null when AName is no macro.
   const std::u16string* FindMacro(std::u16string_view AName) const;
   bool MacrosOn() const { return FMacrosOn; }
-  // Reads on as after {$mode AMode}: whether comments nest and macros are on.
+  // Reads on as after {$mode AMode}: whether comments nest, whether macros are on,
+  // and, under the compiler's defines of a platform other than Windows, the mode's
+  // own defines (FPC_OBJFPC for objfpc) in place of the previous mode's.
   void SetMode(std::u16string_view AMode);
   bool NestedComments() const { return FNestedComments; }
   int DefineStack() const { return FDefineStack; }
@@ -296,6 +304,8 @@ private:
   const TDirectiveEvent* EventOf(TptTokenKind AKind, bool ABrace) const;
   void OpenBlock(bool AValue);
   bool EvaluateCondition(std::u16string_view AParam) const;
+  void AddModeDefines(std::span<const std::u16string_view> AWords);
+  void RemoveModeDefines(std::span<const std::u16string_view> AWords);
   std::vector<std::u16string>& MutableDefines();
   bool IncludeActive() const;
   std::u16string IncludeFileName() const;
@@ -332,6 +342,10 @@ private:
   bool FDirectiveInBraces = true;
   bool FAsmCode = false;
   std::shared_ptr<std::vector<std::u16string>> FDefines;
+  // The compiler's defines given (none before InitDefinesDefinedByCompiler), and
+  // the words of the current mode.
+  const TCompilerDefines* FCompiler = nullptr;
+  std::span<const std::u16string_view> FModeWords;
   int FDefineStack = 0;
   std::vector<TDefineRec> FBlocks;
   bool FUseDefines = true;
