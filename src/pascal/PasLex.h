@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -174,6 +175,12 @@ public:
   // define.
   void InitDefinesDefinedByCompiler();
   const std::vector<std::u16string>& Defines() const { return *FDefines; }
+  // The number a defined name stands for in {$IF}: a macro whose text is a
+  // number, or one of the compiler's (FPC_FULLVERSION); none for other names.
+  std::optional<std::int64_t> DefineValue(std::u16string_view AName) const;
+  // The value of a {$IF} or {$ELSEIF} condition under the current defines
+  // (Condition.h): what the lexer decides on meeting one.
+  bool EvaluateCondition(std::u16string_view ACondition) const;
   // The macro's text, or null when AName is no macro.
   const std::u16string* FindMacro(std::u16string_view AName) const;
   bool MacrosOn() const { return FMacrosOn; }
@@ -303,7 +310,6 @@ private:
   const TDirectiveEvent* ProcessBraceDirective(bool& APassOver);
   const TDirectiveEvent* EventOf(TptTokenKind AKind, bool ABrace) const;
   void OpenBlock(bool AValue);
-  bool EvaluateCondition(std::u16string_view AParam) const;
   void AddModeDefines(std::span<const std::u16string_view> AWords);
   void RemoveModeDefines(std::span<const std::u16string_view> AWords);
   std::vector<std::u16string>& MutableDefines();

@@ -2,6 +2,7 @@
 #include "PasLex.h"
 #include "pascal/AsciiCase.h"
 #include "pascal/CompilerDefines.h"
+#include "pascal/Condition.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace iw::pascal {
 
 namespace {
-
-bool StartsWith(std::u16string_view AText, std::u16string_view APrefix) {
-  return AText.substr(0, APrefix.size()) == APrefix;
-}
 
 std::u16string_view TrimLeft(std::u16string_view AText) {
   while (!AText.empty() && AText.front() <= 32)
@@ -168,47 +165,34 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
     RemoveDefine(D);
 }
 
+std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
+  if (!IsDefined(AName))
+    return std::nullopt;
+  if (const std::u16string* Text = FindMacro(AName))
+    return ConditionNumber(*Text);
+  if (FCompiler)
+    for (const TDefineValue& V : FCompiler->Values)
+      if (SameTextAscii(V.Name, AName))
+        return V.Value;
+  return std::nullopt;
+}
+
+bool TpqBasePasLex::EvaluateCondition(std::u16string_view ACondition) const {
+  struct TNames : IConditionNames {
+    const TpqBasePasLex& Lex;
+    explicit TNames(const TpqBasePasLex& ALex) : Lex(ALex) {}
+    bool IsDefined(std::u16string_view AName) const override { return Lex.IsDefined(AName); }
+    std::optional<std::int64_t> ValueOf(std::u16string_view AName) const override {
+      return Lex.DefineValue(AName);
+    }
+  };
+  return pascal::EvaluateCondition(ACondition, TNames(*this));
+}
+
 void TpqBasePasLex::OpenBlock(bool AValue) {
   FBlocks.push_back({AValue, FDefineStack});
   if (!AValue)
     ++FDefineStack;
-}
-
-bool TpqBasePasLex::EvaluateCondition(std::u16string_view AParam) const {
-  static constexpr std::u16string_view Def = u"DEFINED(", NotDef = u"NOT DEFINED(";
-  std::u16string_view Text = TrimLeft(AParam);
-  enum { opNone, opAnd, opOr } Pending = opNone;
-  bool Result = false;
-  bool Any = false;
-  while (StartsWith(Text, Def) || StartsWith(Text, NotDef)) {
-    bool Negate = StartsWith(Text, NotDef);
-    Text.remove_prefix(Negate ? NotDef.size() : Def.size());
-    auto Close = Text.find(u')');
-    bool Term = false;
-    if (Close == std::u16string_view::npos) {
-      Text = {}; // a term without ")" counts as not defined and ends the condition
-    } else {
-      Term = IsDefined(Text.substr(0, Close));
-      Text = TrimLeft(Text.substr(Close + 1));
-    }
-    if (Negate)
-      Term = !Term;
-    if (!Any || Pending == opNone)
-      Result = Term;
-    else if (Pending == opAnd)
-      Result = Result && Term;
-    else
-      Result = Result || Term;
-    Any = true;
-    if (StartsWith(Text, u"AND ")) {
-      Pending = opAnd;
-      Text = TrimLeft(Text.substr(3));
-    } else if (StartsWith(Text, u"OR ")) {
-      Pending = opOr;
-      Text = TrimLeft(Text.substr(2));
-    }
-  }
-  return Any && Result;
 }
 
 // --- switches and macros --------------------------------------------------
