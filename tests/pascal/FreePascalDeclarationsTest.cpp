@@ -172,6 +172,24 @@ TEST(FreePascalDeclarations, SectionsInsideObjectTypes) {
   EXPECT_NE(Object.find("<TYPESECTION><TYPEDECL name=\"TItem\">"), std::string::npos) << Object;
 }
 
+// A class property in an object type (the compiler builds the unit) gives the
+// tree it gives in a class; it was an InvalidMethodHeading.
+TEST(FreePascalDeclarations, ClassPropertiesInObjectTypes) {
+  const std::u16string Members =
+      u"\n  private\n    FHalf: Double;\n    class var FScale: Double;\n"
+      u"    class procedure SetScale(AValue: Double); static;\n  public\n"
+      u"    class property Scale: Double read FScale write SetScale;\n"
+      u"    property Half: Double read FHalf;\n  end;";
+  const std::string Object = WithoutPositions(XmlOf(Unit(u"type TF = object" + Members)));
+  std::string Class = WithoutPositions(XmlOf(Unit(u"type TF = class" + Members)));
+  ASSERT_EQ(Object.rfind("error", 0), std::string::npos) << Object;
+  Class.replace(Class.find("type=\"class\""), 12, "type=\"object\"");
+  EXPECT_EQ(Object, Class);
+  EXPECT_NE(Object.find("<PROPERTY class=\"true\" name=\"Scale\"><TYPE name=\"Double\"/>"),
+            std::string::npos)
+      << Object;
+}
+
 TEST(FreePascalDeclarations, UnitLevelPropertiesAreNamedLikeClassProperties) {
   const std::string Xml = WithoutPositions(XmlOf(Unit(u"property CmdLine: PChar read GetCmdLine;\nvar V: Integer;",
                                                       u"property Count: Integer read FCount write SetCount;")));
