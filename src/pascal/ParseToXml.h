@@ -33,6 +33,9 @@ struct TParseOptions {
   // variables are passed over unread (TpqSimplePasPar::SkipBracketedValues):
   // for readers of declarations only.
   bool SkipBracketedValues = false;
+  // Room for included text in code units (TpqBasePasLex::CIncludeRoom: 64 MiB of
+  // text); a parse whose includes need more ends with pascal::EIncludeError.
+  std::int64_t IncludeRoom = pascal::TpqBasePasLex::CIncludeRoom;
   // Indented, one element a line, for people to read; unformatted for programs.
   bool Formatted = true;
 };

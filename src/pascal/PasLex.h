@@ -20,8 +20,9 @@
 //   whichever text it lies in. Every reader that meets a directive gets the same
 //   included text, read once. Tokens of included text report (-1, -1) to PosXY,
 //   and their own file and place to SourcePosXY; after it, lines and columns are
-//   those of the file as written. Included texts together may hold CIncludeSlack
-//   code units, and includes nest CMaxIncludeDepth deep.
+//   those of the file as written. Included texts together may hold CIncludeRoom
+//   code units (or the room SetIncludeRoom gives), and includes nest
+//   CMaxIncludeDepth deep.
 // - Where macros are on ({$macro on}, the macpas mode), an identifier that names a
 //   macro ({$define name := text}) is read as the tokens of its text, which is
 //   switched to as an included file is: one text per use, so that every token keeps
@@ -130,8 +131,10 @@ struct TpqPasLexStatus {
 class TpqBasePasLex {
 public:
   // Room for included text (all included files' texts together, each directive
-  // counting once), in code units.
-  static constexpr int CIncludeSlack = 2 * 1024 * 1024;
+  // counting once), in code units: 64 MiB of text per parse. Real units include
+  // tables of several megabytes (a Unicode table of 2.6 MB); a file that includes
+  // itself twice fills the room long before its 16 levels.
+  static constexpr int CIncludeRoom = 32 * 1024 * 1024;
   static constexpr int CMaxIncludeDepth = 16;
   static constexpr int CMaxMacroDepth = 16;
   // Room for the texts of macro uses, in code units; each use costs its text's
@@ -151,6 +154,8 @@ public:
   // Loads a copy of AText (up to its end; an embedded NUL is a character), resets
   // the position and reads the first token. Defines are kept.
   virtual void SetOrigin(std::u16string_view AText);
+  // The room for included text of the texts SetOrigin loads from now on.
+  void SetIncludeRoom(std::int64_t ACodeUnits) { FIncludeRoom = ACodeUnits; }
   // Lexes one line as a line-by-line highlighter does: the comment state carries over.
   virtual void SetLine(std::u16string_view ALine);
   // Whole text being read (without the padding).
@@ -347,6 +352,7 @@ private:
   int FDirectiveParamOrigin = 0;
   bool FDirectiveInBraces = true;
   bool FAsmCode = false;
+  std::int64_t FIncludeRoom = CIncludeRoom;
   std::shared_ptr<std::vector<std::u16string>> FDefines;
   // The compiler's defines given (none before InitDefinesDefinedByCompiler), and
   // the words of the current mode.
