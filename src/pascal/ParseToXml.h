@@ -26,8 +26,9 @@ struct TParseOptions {
   pascal::TMessageEvent OnMessage;
   // The mode of a unit until its {$mode} directive, as the compiler's command line
   // gives it (a {$mode} name: "fpc", "objfpc", "tp", "macpas", ...); empty for the other
-  // dialect's mode, where comments do not nest.
-  // It decides whether comments nest and whether macros are on.
+  // dialect's mode, where comments do not nest, and no mode's defines.
+  // It decides whether comments nest, whether macros are on and, for a platform
+  // other than Windows, the mode's own defines (FPC_OBJFPC for "objfpc").
   std::u16string Mode;
   // The brackets of array and record values of typed constants and initialised
   // variables are passed over unread (TpqSimplePasPar::SkipBracketedValues):
