@@ -10,16 +10,26 @@
 
 namespace iw::pascal::test {
 
-// The non-junk tokens of AText, joined by blanks.
+// The non-junk tokens of AText, joined by blanks, with the events wired the way
+// the grammar wires them: conditionals move on to the next non-junk token, and
+// switches ({$R+}, {$IFOPT}, {$R file}) are stepped over, each written to
+// AReports in brackets when it is given. No platform define: the Windows set.
 inline std::string PlatformTokens(std::u16string_view AText, std::u16string_view APlatform = u"LINUX",
-                                  std::u16string_view AMode = u"") {
+                                  std::u16string_view AMode = u"", std::string* AReports = nullptr) {
   TpqPasLex Lex;
   auto Step = [](TpqBasePasLex& L) { L.NextNoJunk(); };
   auto Plain = [](TpqBasePasLex& L) { L.Next(); };
-  Lex.OnCompDirect = Lex.OnDefineDirect = Lex.OnUnDefDirect = Plain;
+  auto Report = [AReports](TpqBasePasLex& L) {
+    if (AReports)
+      *AReports += "[" + Narrow(L.TokenView()) + "]";
+    L.Next();
+  };
+  Lex.OnCompDirect = Lex.OnIfOptDirect = Lex.OnResourceDirect = Report;
+  Lex.OnDefineDirect = Lex.OnUnDefDirect = Plain;
   Lex.OnElseDirect = Lex.OnEndIfDirect = Lex.OnIfDefDirect = Lex.OnIfNDefDirect = Step;
   Lex.OnIfDirect = Lex.OnIfEndDirect = Lex.OnElseIfDirect = Step;
-  Lex.AddDefine(APlatform);
+  if (!APlatform.empty())
+    Lex.AddDefine(APlatform);
   Lex.InitDefinesDefinedByCompiler();
   if (!AMode.empty())
     Lex.SetMode(AMode);
