@@ -44,7 +44,7 @@ const TCompilerDefines& WindowsCompilerDefines();
 struct TPascalMode {
   std::u16string_view Name;
   bool NestedComments;
-  bool MacrosOn; // a mode without them leaves {$macro} as it was
+  bool MacrosOn;  // a mode without them leaves {$macro} as it was
   // The mode's own defines (delphiunicode: FPC_DELPHI, UNICODE and
   // FPC_UNICODESTRINGS); the fpc mode has none.
   std::span<const std::u16string_view> Defines;
@@ -58,9 +58,8 @@ std::span<const std::u16string_view> UnicodeStringsDefines();
 template <class TIsDefined>
 const TCompilerDefines& CompilerDefinesFor(TIsDefined&& AIsDefined) {
   for (const TCompilerDefines& Set : PlatformCompilerDefines())
-    if (AIsDefined(Set.Platform))
-      return Set;
+    if (AIsDefined(Set.Platform)) return Set;
   return WindowsCompilerDefines();
 }
 
-} // namespace iw::pascal
+}  // namespace iw::pascal

@@ -12,15 +12,14 @@ namespace {
 bool IsNameStart(char16_t C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_' || C >= 128;
 }
-bool IsNameChar(char16_t C) { return IsNameStart(C) || (C >= u'0' && C <= u'9'); }
+bool IsNameChar(char16_t C) {
+  return IsNameStart(C) || (C >= u'0' && C <= u'9');
+}
 
 int DigitValue(char16_t C) {
-  if (C >= u'0' && C <= u'9')
-    return C - u'0';
-  if (C >= u'a' && C <= u'f')
-    return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F')
-    return C - u'A' + 10;
+  if (C >= u'0' && C <= u'9') return C - u'0';
+  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
+  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
   return 99;
 }
 
@@ -29,36 +28,60 @@ int DigitValue(char16_t C) {
 std::optional<std::int64_t> ReadNumber(std::u16string_view AText, std::size_t& AAt) {
   int Base = 10;
   switch (AText[AAt]) {
-  case u'$': Base = 16; ++AAt; break;
-  case u'%': Base = 2; ++AAt; break;
-  case u'&': Base = 8; ++AAt; break;
-  default: break;
+    case u'$':
+      Base = 16;
+      ++AAt;
+      break;
+    case u'%':
+      Base = 2;
+      ++AAt;
+      break;
+    case u'&':
+      Base = 8;
+      ++AAt;
+      break;
+    default:
+      break;
   }
   const std::size_t Start = AAt;
   std::uint64_t Value = 0;
   bool Fits = true;
   for (; AAt < AText.size(); ++AAt) {
     const int Digit = DigitValue(AText[AAt]);
-    if (Digit >= Base)
-      break;
+    if (Digit >= Base) break;
     if (Value > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - Digit) / Base)
       Fits = false;
     Value = Value * Base + Digit;
   }
-  if (AAt == Start || !Fits)
-    return std::nullopt;
+  if (AAt == Start || !Fits) return std::nullopt;
   return static_cast<std::int64_t>(Value);
 }
 
-enum class TTok { End, Name, Number, Open, Close, Equal, NotEqual, Lower, LowerEqual, Greater,
-                  GreaterEqual, Plus, Minus, Star, Dot, Other };
+enum class TTok {
+  End,
+  Name,
+  Number,
+  Open,
+  Close,
+  Equal,
+  NotEqual,
+  Lower,
+  LowerEqual,
+  Greater,
+  GreaterEqual,
+  Plus,
+  Minus,
+  Star,
+  Dot,
+  Other
+};
 
 // An operand's value: a Boolean (0 or 1) or a number. None: a name without a value;
 // Bad: an operand that cannot be computed (a division by zero, a name without a
 // value in AND, OR or XOR).
 struct TValue {
   enum TKind { vkBool, vkInt, vkNone, vkBad } Kind = vkBad;
-  std::int64_t Number = 0; // a Boolean's 0 or 1
+  std::int64_t Number = 0;  // a Boolean's 0 or 1
 
   static TValue OfBool(bool AValue) { return {vkBool, AValue ? 1 : 0}; }
   static TValue OfInt(std::int64_t AValue) { return {vkInt, AValue}; }
@@ -68,31 +91,29 @@ struct TValue {
 };
 
 // Wrapping arithmetic, so that no operand makes undefined behaviour.
-std::int64_t Wrap(std::uint64_t AValue) { return static_cast<std::int64_t>(AValue); }
+std::int64_t Wrap(std::uint64_t AValue) {
+  return static_cast<std::int64_t>(AValue);
+}
 
 class TConditionReader {
-public:
-  TConditionReader(std::u16string_view AText, const IConditionNames& ANames)
-      : FText(AText), FNames(ANames) {
+ public:
+  TConditionReader(std::u16string_view AText, const IConditionNames& ANames) : FText(AText), FNames(ANames) {
     Advance();
   }
 
   bool Evaluate() {
     const TValue Value = Expression();
     // What follows a complete expression is passed over.
-    if (FFailed)
-      return false;
+    if (FFailed) return false;
     return Value.Known() && Value.Number != 0;
   }
 
-private:
+ private:
   void Advance();
-  bool AtWord(std::u16string_view AWord) const {
-    return FTok == TTok::Name && SameTextAscii(FWord, AWord);
-  }
+  bool AtWord(std::u16string_view AWord) const { return FTok == TTok::Name && SameTextAscii(FWord, AWord); }
   void Fail() {
     FFailed = true;
-    FTok = TTok::End; // nothing more is read
+    FTok = TTok::End;  // nothing more is read
   }
   void Expect(TTok AKind) {
     if (FTok == AKind)
@@ -124,8 +145,7 @@ private:
 };
 
 void TConditionReader::Advance() {
-  while (FAt < FText.size() && FText[FAt] <= 32)
-    ++FAt;
+  while (FAt < FText.size() && FText[FAt] <= 32) ++FAt;
   if (FAt >= FText.size()) {
     FTok = TTok::End;
     return;
@@ -134,8 +154,7 @@ void TConditionReader::Advance() {
   const char16_t C = FText[FAt];
   const char16_t Next = FAt + 1 < FText.size() ? FText[FAt + 1] : u'\0';
   if (IsNameStart(C)) {
-    while (FAt < FText.size() && IsNameChar(FText[FAt]))
-      ++FAt;
+    while (FAt < FText.size() && IsNameChar(FText[FAt])) ++FAt;
     FTok = TTok::Name;
     FWord = FText.substr(Start, FAt - Start);
     return;
@@ -152,22 +171,38 @@ void TConditionReader::Advance() {
   }
   ++FAt;
   switch (C) {
-  case u'(': FTok = TTok::Open; break;
-  case u')': FTok = TTok::Close; break;
-  case u'=': FTok = TTok::Equal; break;
-  case u'+': FTok = TTok::Plus; break;
-  case u'-': FTok = TTok::Minus; break;
-  case u'*': FTok = TTok::Star; break;
-  case u'.': FTok = TTok::Dot; break;
-  case u'<':
-    FTok = Next == u'>' ? TTok::NotEqual : Next == u'=' ? TTok::LowerEqual : TTok::Lower;
-    FAt += FTok == TTok::Lower ? 0 : 1;
-    break;
-  case u'>':
-    FTok = Next == u'=' ? TTok::GreaterEqual : TTok::Greater;
-    FAt += FTok == TTok::Greater ? 0 : 1;
-    break;
-  default: FTok = TTok::Other; break;
+    case u'(':
+      FTok = TTok::Open;
+      break;
+    case u')':
+      FTok = TTok::Close;
+      break;
+    case u'=':
+      FTok = TTok::Equal;
+      break;
+    case u'+':
+      FTok = TTok::Plus;
+      break;
+    case u'-':
+      FTok = TTok::Minus;
+      break;
+    case u'*':
+      FTok = TTok::Star;
+      break;
+    case u'.':
+      FTok = TTok::Dot;
+      break;
+    case u'<':
+      FTok = Next == u'>' ? TTok::NotEqual : Next == u'=' ? TTok::LowerEqual : TTok::Lower;
+      FAt += FTok == TTok::Lower ? 0 : 1;
+      break;
+    case u'>':
+      FTok = Next == u'=' ? TTok::GreaterEqual : TTok::Greater;
+      FAt += FTok == TTok::Greater ? 0 : 1;
+      break;
+    default:
+      FTok = TTok::Other;
+      break;
   }
 }
 
@@ -176,8 +211,8 @@ TValue TConditionReader::Expression() {
   TValue Left = Simple();
   for (;;) {
     const TTok Op = FTok;
-    if (Op != TTok::Equal && Op != TTok::NotEqual && Op != TTok::Lower &&
-        Op != TTok::LowerEqual && Op != TTok::Greater && Op != TTok::GreaterEqual)
+    if (Op != TTok::Equal && Op != TTok::NotEqual && Op != TTok::Lower && Op != TTok::LowerEqual &&
+        Op != TTok::Greater && Op != TTok::GreaterEqual)
       return Left;
     Advance();
     const TValue Right = Simple();
@@ -189,12 +224,24 @@ TValue TConditionReader::Expression() {
       const std::int64_t A = Left.Number, B = Right.Number;
       bool Holds = false;
       switch (Op) {
-      case TTok::Equal: Holds = A == B; break;
-      case TTok::NotEqual: Holds = A != B; break;
-      case TTok::Lower: Holds = A < B; break;
-      case TTok::LowerEqual: Holds = A <= B; break;
-      case TTok::Greater: Holds = A > B; break;
-      default: Holds = A >= B; break;
+        case TTok::Equal:
+          Holds = A == B;
+          break;
+        case TTok::NotEqual:
+          Holds = A != B;
+          break;
+        case TTok::Lower:
+          Holds = A < B;
+          break;
+        case TTok::LowerEqual:
+          Holds = A <= B;
+          break;
+        case TTok::Greater:
+          Holds = A > B;
+          break;
+        default:
+          Holds = A >= B;
+          break;
       }
       Left = TValue::OfBool(Holds);
     }
@@ -204,8 +251,7 @@ TValue TConditionReader::Expression() {
 // AND, OR and XOR: logic on two Booleans, else bitwise on numbers (a Boolean
 // counting 0 or 1, as the compiler counts it).
 TValue Logic(char AOp, TValue ALeft, TValue ARight) {
-  if (!ALeft.Known() || !ARight.Known())
-    return {};
+  if (!ALeft.Known() || !ARight.Known()) return {};
   const std::int64_t A = ALeft.Number, B = ARight.Number;
   const std::int64_t R = AOp == '&' ? (A & B) : AOp == '|' ? (A | B) : (A ^ B);
   return ALeft.Kind == TValue::vkBool && ARight.Kind == TValue::vkBool ? TValue::OfBool(R != 0)
@@ -215,10 +261,8 @@ TValue Logic(char AOp, TValue ALeft, TValue ARight) {
 // Arithmetic: a name without a value gives none.
 template <class TOp>
 TValue Arithmetic(TValue ALeft, TValue ARight, TOp AOp) {
-  if (ALeft.Kind == TValue::vkBad || ARight.Kind == TValue::vkBad)
-    return {};
-  if (ALeft.Kind == TValue::vkNone || ARight.Kind == TValue::vkNone)
-    return {TValue::vkNone};
+  if (ALeft.Kind == TValue::vkBad || ARight.Kind == TValue::vkBad) return {};
+  if (ALeft.Kind == TValue::vkNone || ARight.Kind == TValue::vkNone) return {TValue::vkNone};
   return AOp(ALeft.Number, ARight.Number);
 }
 
@@ -228,12 +272,10 @@ TValue TConditionReader::Simple() {
   for (;;) {
     const bool Or = AtWord(u"OR"), Xor = AtWord(u"XOR");
     const bool Plus = FTok == TTok::Plus, Minus = FTok == TTok::Minus;
-    if (!Or && !Xor && !Plus && !Minus)
-      return Left;
+    if (!Or && !Xor && !Plus && !Minus) return Left;
     Advance();
     const TValue Right = Term();
-    if (Or && Left.IsTrue())
-      continue; // settled by the left operand
+    if (Or && Left.IsTrue()) continue;  // settled by the left operand
     if (Or || Xor)
       Left = Logic(Or ? '|' : '^', Left, Right);
     else
@@ -266,23 +308,22 @@ TValue TConditionReader::Term() {
     Advance();
     const TValue Right = Factor();
     if (Op == opAnd) {
-      if (!Left.IsFalse()) // else settled by the left operand
+      if (!Left.IsFalse())  // else settled by the left operand
         Left = Logic('&', Left, Right);
       continue;
     }
     Left = Arithmetic(Left, Right, [Op](std::int64_t A, std::int64_t B) -> TValue {
       const auto UA = static_cast<std::uint64_t>(A);
       switch (Op) {
-      case opMul: return TValue::OfInt(Wrap(UA * static_cast<std::uint64_t>(B)));
-      case opDiv:
-      case opMod:
-        if (B == 0 || (A == std::numeric_limits<std::int64_t>::min() && B == -1))
-          return {};
-        return TValue::OfInt(Op == opDiv ? A / B : A % B);
-      default:
-        if (B < 0 || B > 63)
-          return TValue::OfInt(0);
-        return TValue::OfInt(Op == opShl ? Wrap(UA << B) : Wrap(UA >> B));
+        case opMul:
+          return TValue::OfInt(Wrap(UA * static_cast<std::uint64_t>(B)));
+        case opDiv:
+        case opMod:
+          if (B == 0 || (A == std::numeric_limits<std::int64_t>::min() && B == -1)) return {};
+          return TValue::OfInt(Op == opDiv ? A / B : A % B);
+        default:
+          if (B < 0 || B > 63) return TValue::OfInt(0);
+          return TValue::OfInt(Op == opShl ? Wrap(UA << B) : Wrap(UA >> B));
       }
     });
   }
@@ -329,11 +370,9 @@ TValue TConditionReader::NameFactor() {
     const bool Undefined = AtWord(u"UNDEFINED");
     Advance();
     const bool Bracket = FTok == TTok::Open;
-    if (Bracket)
-      Advance();
+    if (Bracket) Advance();
     const std::u16string_view Name = ExpectName();
-    if (Bracket)
-      Expect(TTok::Close);
+    if (Bracket) Expect(TTok::Close);
     return TValue::OfBool(FNames.IsDefined(Name) != Undefined);
   }
   if (AtWord(u"DECLARED")) {
@@ -354,8 +393,7 @@ TValue TConditionReader::NameFactor() {
     SkipCallArguments();
     return {TValue::vkNone};
   }
-  if (const std::optional<std::int64_t> Value = FNames.ValueOf(Name))
-    return TValue::OfInt(*Value);
+  if (const std::optional<std::int64_t> Value = FNames.ValueOf(Name)) return TValue::OfInt(*Value);
   return {TValue::vkNone};
 }
 
@@ -375,7 +413,7 @@ void TConditionReader::SkipCallArguments() {
   } while (Open > 0);
 }
 
-} // namespace
+}  // namespace
 
 bool EvaluateCondition(std::u16string_view ACondition, const IConditionNames& ANames) {
   return TConditionReader(ACondition, ANames).Evaluate();
@@ -383,17 +421,13 @@ bool EvaluateCondition(std::u16string_view ACondition, const IConditionNames& AN
 
 std::optional<std::int64_t> ConditionNumber(std::u16string_view AText) {
   std::size_t Start = 0, End = AText.size();
-  while (Start < End && AText[Start] <= 32)
-    ++Start;
-  while (End > Start && AText[End - 1] <= 32)
-    --End;
-  if (Start == End)
-    return std::nullopt;
+  while (Start < End && AText[Start] <= 32) ++Start;
+  while (End > Start && AText[End - 1] <= 32) --End;
+  if (Start == End) return std::nullopt;
   std::size_t At = Start;
   std::optional<std::int64_t> Value = ReadNumber(AText.substr(0, End), At);
-  if (At != End)
-    return std::nullopt;
+  if (At != End) return std::nullopt;
   return Value;
 }
 
-} // namespace iw::pascal
+}  // namespace iw::pascal

@@ -24,7 +24,7 @@ namespace iw::pascal {
 
 // What the names of a condition stand for.
 class IConditionNames {
-public:
+ public:
   virtual ~IConditionNames() = default;
   // Letter case is not significant.
   virtual bool IsDefined(std::u16string_view AName) const = 0;
@@ -40,4 +40,4 @@ bool EvaluateCondition(std::u16string_view ACondition, const IConditionNames& AN
 // The number a macro's text spells (blanks around it allowed), or none.
 std::optional<std::int64_t> ConditionNumber(std::u16string_view AText);
 
-} // namespace iw::pascal
+}  // namespace iw::pascal

@@ -290,10 +290,14 @@ void TpqBasePasLex::SwitchDirective() {
     const std::u16string_view Name = LeadingWord(Rest);
     const std::u16string_view Setting = Trim(Rest.substr(Name.size()));
     const bool On = Setting.empty() || SwitchSetting(Setting, true);
-    if (SameTextAscii(Name, u"NESTEDCOMMENTS"))
+    if (SameTextAscii(Name, u"NESTEDCOMMENTS")) {
       FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
-    else if (SameTextAscii(Name, u"UNICODESTRINGS") && FCompiler && FCompiler->ModeDefines)
-      On ? AddModeDefines(UnicodeStringsDefines()) : RemoveModeDefines(UnicodeStringsDefines());
+    } else if (SameTextAscii(Name, u"UNICODESTRINGS") && FCompiler && FCompiler->ModeDefines) {
+      if (On)
+        AddModeDefines(UnicodeStringsDefines());
+      else
+        RemoveModeDefines(UnicodeStringsDefines());
+    }
   } else if (SameTextAscii(Word, u"MACRO")) {
     FMacrosOn = SwitchSetting(Rest, FMacrosOn);
   }

@@ -2,8 +2,8 @@
 // read it: the platform's define, then the compiler's own, then the mode.
 #pragma once
 
-#include "pascal/PasLex.h"
 #include "Narrow.h"
+#include "pascal/PasLex.h"
 
 #include <string>
 #include <string_view>
@@ -20,22 +20,18 @@ inline std::string PlatformTokens(std::u16string_view AText, std::u16string_view
   auto Step = [](TpqBasePasLex& L) { L.NextNoJunk(); };
   auto Plain = [](TpqBasePasLex& L) { L.Next(); };
   auto Report = [AReports](TpqBasePasLex& L) {
-    if (AReports)
-      *AReports += "[" + Narrow(L.TokenView()) + "]";
+    if (AReports) *AReports += "[" + Narrow(L.TokenView()) + "]";
     L.Next();
   };
   Lex.OnCompDirect = Lex.OnIfOptDirect = Lex.OnResourceDirect = Report;
   Lex.OnDefineDirect = Lex.OnUnDefDirect = Plain;
   Lex.OnElseDirect = Lex.OnEndIfDirect = Lex.OnIfDefDirect = Lex.OnIfNDefDirect = Step;
   Lex.OnIfDirect = Lex.OnIfEndDirect = Lex.OnElseIfDirect = Step;
-  if (!APlatform.empty())
-    Lex.AddDefine(APlatform);
+  if (!APlatform.empty()) Lex.AddDefine(APlatform);
   Lex.InitDefinesDefinedByCompiler();
-  if (!AMode.empty())
-    Lex.SetMode(AMode);
+  if (!AMode.empty()) Lex.SetMode(AMode);
   Lex.SetOrigin(AText);
-  if (Lex.IsJunk())
-    Lex.NextNoJunk();
+  if (Lex.IsJunk()) Lex.NextNoJunk();
   std::string R;
   while (Lex.TokenID() != ptNull) {
     R += (R.empty() ? "" : " ") + Narrow(Lex.TokenView());
@@ -44,4 +40,4 @@ inline std::string PlatformTokens(std::u16string_view AText, std::u16string_view
   return R;
 }
 
-} // namespace iw::pascal::test
+}  // namespace iw::pascal::test

@@ -14,18 +14,21 @@
 namespace {
 
 class TNames : public iw::pascal::IConditionNames {
-public:
+ public:
   bool IsDefined(std::u16string_view AName) const override { return AName.size() % 2 == 0; }
   std::optional<std::int64_t> ValueOf(std::u16string_view AName) const override {
     switch (AName.size() % 4) {
-    case 0: return std::numeric_limits<std::int64_t>::min();
-    case 2: return static_cast<std::int64_t>(AName.size());
-    default: return std::nullopt;
+      case 0:
+        return std::numeric_limits<std::int64_t>::min();
+      case 2:
+        return static_cast<std::int64_t>(AName.size());
+      default:
+        return std::nullopt;
     }
   }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   std::string_view Bytes(reinterpret_cast<const char*>(AData), ASize);
@@ -36,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   Lex.AddDefine(u"LINUX");
   Lex.InitDefinesDefinedByCompiler();
   Lex.SetOrigin(u"{$IF " + Text + u"}x");
-  while (Lex.TokenID() != iw::pascal::ptNull)
-    Lex.Next();
+  while (Lex.TokenID() != iw::pascal::ptNull) Lex.Next();
   return 0;
 }
