@@ -91,7 +91,7 @@ TIncludeText TFileIncludeHandler::ReadIncludeFile(const std::u16string& AFileNam
   if (Text == FTexts.end()) {
     // Decoded, a file has at least a code unit per three bytes (a byte-order mark
     // aside): one beyond that cannot fit, and is refused before it is read.
-    const std::uintmax_t MaxBytes = 4 + 3 * static_cast<std::uintmax_t>(TpqBasePasLex::CIncludeSlack);
+    const std::uintmax_t MaxBytes = 4 + 3 * static_cast<std::uintmax_t>(TpqBasePasLex::CIncludeRoom);
     std::error_code Error;
     if (const std::uintmax_t Size = fs::file_size(Path, Error); !Error && Size > MaxBytes)
       throw EIncludeError("Content size of include file " + Name + " exceeds buffer limit.");

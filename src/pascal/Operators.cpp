@@ -14,6 +14,9 @@ constexpr TOperatorInfo kOperatorRows[] = {
     {ntIndexed, 1, okUnary, atLeft},
     {ntDot, 2, okBinary, atRight},
     {ntCall, 3, okBinary, atRight},
+    // Free Pascal's "**": tighter than a sign before it (-a ** b is -(a ** b)),
+    // and a ** b ** c is (a ** b) ** c, as the compiler groups them.
+    {ntPower, 4, okBinary, atLeft},
     {ntUnaryMinus, 5, okUnary, atRight},
     {ntNot, 6, okUnary, atRight},
     {ntMul, 7, okBinary, atRight},
@@ -24,6 +27,7 @@ constexpr TOperatorInfo kOperatorRows[] = {
     {ntShl, 7, okBinary, atRight},
     {ntShr, 7, okBinary, atRight},
     {ntAs, 7, okBinary, atRight},
+    {ntSymmetricDifference, 7, okBinary, atRight},
     {ntAdd, 8, okBinary, atRight},
     {ntSub, 8, okBinary, atRight},
     {ntOr, 8, okBinary, atRight},
@@ -37,7 +41,7 @@ constexpr TOperatorInfo kOperatorRows[] = {
     {ntIn, 9, okBinary, atRight},
     {ntIs, 9, okBinary, atRight},
 };
-static_assert(std::size(kOperatorRows) == 28);
+static_assert(std::size(kOperatorRows) == 30);
 
 // Indexed by node type: lookups are on the hot path of expression building.
 struct TOperatorMap {

@@ -1,4 +1,4 @@
-// The operator table: priority, arity and associativity of the 28 node types
+// The operator table: priority, arity and associativity of the 30 node types
 // that act as operators when an expression's flat node run becomes a tree.
 #pragma once
 
@@ -15,7 +15,7 @@ enum TOperatorAssocType : std::uint8_t { atLeft, atRight };
 
 struct TOperatorInfo {
   TSyntaxNodeType Typ;
-  std::uint8_t Priority;  // a smaller number binds tighter; 4 is not used
+  std::uint8_t Priority;  // a smaller number binds tighter
   TOperatorKind Kind;
   TOperatorAssocType AssocType;
 };

@@ -22,6 +22,7 @@ std::unique_ptr<TSyntaxNode> ParseTextToTree(std::u16string_view AText, std::u16
   Builder.SetSkipBracketedValues(AOptions.SkipBracketedValues);
   if (!AOptions.Mode.empty())
     Builder.Lexer().SetMode(AOptions.Mode);
+  Builder.Lexer().SetIncludeRoom(AOptions.IncludeRoom);
   return Builder.RunTree(AText);
 }
 

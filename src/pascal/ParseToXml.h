@@ -26,13 +26,17 @@ struct TParseOptions {
   pascal::TMessageEvent OnMessage;
   // The mode of a unit until its {$mode} directive, as the compiler's command line
   // gives it (a {$mode} name: "fpc", "objfpc", "tp", "macpas", ...); empty for the other
-  // dialect's mode, where comments do not nest.
-  // It decides whether comments nest and whether macros are on.
+  // dialect's mode, where comments do not nest, and no mode's defines.
+  // It decides whether comments nest, whether macros are on and, for a platform
+  // other than Windows, the mode's own defines (FPC_OBJFPC for "objfpc").
   std::u16string Mode;
   // The brackets of array and record values of typed constants and initialised
   // variables are passed over unread (TpqSimplePasPar::SkipBracketedValues):
   // for readers of declarations only.
   bool SkipBracketedValues = false;
+  // Room for included text in code units (TpqBasePasLex::CIncludeRoom: 64 MiB of
+  // text); a parse whose includes need more ends with pascal::EIncludeError.
+  std::int64_t IncludeRoom = pascal::TpqBasePasLex::CIncludeRoom;
   // Indented, one element a line, for people to read; unformatted for programs.
   bool Formatted = true;
 };

@@ -24,7 +24,7 @@ bool IsSpaceChar(char16_t C) { return C <= 32 && C != 10 && C != 13; }
 std::atomic<std::int64_t> GLiveCodeUnits{0};
 
 // A text of its own positions, holding AText and the padding.
-std::shared_ptr<TLexText> MakeRootText(std::u16string_view AText) {
+std::shared_ptr<TLexText> MakeRootText(std::u16string_view AText, std::int64_t AIncludeRoom) {
   auto Text = std::make_shared<TLexText>();
   Text->Text.reserve(AText.size() + CPadding);
   Text->Text.append(AText).append(CPadding, u'\0');
@@ -32,7 +32,7 @@ std::shared_ptr<TLexText> MakeRootText(std::u16string_view AText) {
   Text->Hold(static_cast<std::int64_t>(Text->Text.size()));
   Text->Texts = std::make_shared<TLexTexts>();
   Text->Texts->NextBase = Text->Length;
-  Text->Texts->Room = TpqBasePasLex::CIncludeSlack;
+  Text->Texts->Room = AIncludeRoom;
   Text->Texts->MacroRoom = TpqBasePasLex::CMacroRoom;
   return Text;
 }
@@ -73,13 +73,13 @@ void TpqBasePasLex::LeaveInclude() {
 void TpqBasePasLex::SetOrigin(std::u16string_view AText) {
   FFrames.clear();
   FIncludeFrames = 0;
-  SetText(MakeRootText(AText));
+  SetText(MakeRootText(AText, FIncludeRoom));
   Init();
   Next();
 }
 
 void TpqBasePasLex::SetLine(std::u16string_view ALine) {
-  SetText(MakeRootText(ALine));
+  SetText(MakeRootText(ALine, FIncludeRoom));
   FFrames.clear();
   FIncludeFrames = 0;
   FLineCommentGoesOn = false;
@@ -119,6 +119,8 @@ void TpqBasePasLex::CopyPosition(const TpqBasePasLex& AOther) {
 
 void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FDefines = AOther.FDefines; // shared until either side changes it
+  FCompiler = AOther.FCompiler;
+  FModeWords = AOther.FModeWords;
   FDefineStack = AOther.FDefineStack;
   FBlocks = AOther.FBlocks;
   FUseDefines = AOther.FUseDefines;

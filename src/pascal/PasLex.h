@@ -20,8 +20,9 @@
 //   whichever text it lies in. Every reader that meets a directive gets the same
 //   included text, read once. Tokens of included text report (-1, -1) to PosXY,
 //   and their own file and place to SourcePosXY; after it, lines and columns are
-//   those of the file as written. Included texts together may hold CIncludeSlack
-//   code units, and includes nest CMaxIncludeDepth deep.
+//   those of the file as written. Included texts together may hold CIncludeRoom
+//   code units (or the room SetIncludeRoom gives), and includes nest
+//   CMaxIncludeDepth deep.
 // - Where macros are on ({$macro on}, the macpas mode), an identifier that names a
 //   macro ({$define name := text}) is read as the tokens of its text, which is
 //   switched to as an included file is: one text per use, so that every token keeps
@@ -40,6 +41,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +60,7 @@ struct TTokenPoint {
 };
 
 class TpqBasePasLex;
+struct TCompilerDefines;
 
 using TMessageEvent =
     std::function<void(TMessageEventType ATyp, const std::u16string& AMsg, int AX, int AY)>;
@@ -127,8 +131,10 @@ struct TpqPasLexStatus {
 class TpqBasePasLex {
 public:
   // Room for included text (all included files' texts together, each directive
-  // counting once), in code units.
-  static constexpr int CIncludeSlack = 2 * 1024 * 1024;
+  // counting once), in code units: 64 MiB of text per parse. Real units include
+  // tables of several megabytes (a Unicode table of 2.6 MB); a file that includes
+  // itself twice fills the room long before its 16 levels.
+  static constexpr int CIncludeRoom = 32 * 1024 * 1024;
   static constexpr int CMaxIncludeDepth = 16;
   static constexpr int CMaxMacroDepth = 16;
   // Room for the texts of macro uses, in code units; each use costs its text's
@@ -148,6 +154,8 @@ public:
   // Loads a copy of AText (up to its end; an embedded NUL is a character), resets
   // the position and reads the first token. Defines are kept.
   virtual void SetOrigin(std::u16string_view AText);
+  // The room for included text of the texts SetOrigin loads from now on.
+  void SetIncludeRoom(std::int64_t ACodeUnits) { FIncludeRoom = ACodeUnits; }
   // Lexes one line as a line-by-line highlighter does: the comment state carries over.
   virtual void SetLine(std::u16string_view ALine);
   // Whole text being read (without the padding).
@@ -166,12 +174,24 @@ public:
   void RemoveDefine(std::u16string_view ADefine);
   bool IsDefined(std::u16string_view ADefine) const;
   void ClearDefines();
+  // Adds the compiler's own defines for the platform a define names (LINUX,
+  // ANDROID, MACOS, IOS; any other, MSWINDOWS among them, gets the Windows set),
+  // with the words of the mode SetMode gave. Call it after adding the platform's
+  // define.
   void InitDefinesDefinedByCompiler();
   const std::vector<std::u16string>& Defines() const { return *FDefines; }
+  // The number a defined name stands for in {$IF}: a macro whose text is a
+  // number, or one of the compiler's (FPC_FULLVERSION); none for other names.
+  std::optional<std::int64_t> DefineValue(std::u16string_view AName) const;
+  // The value of a {$IF} or {$ELSEIF} condition under the current defines
+  // (Condition.h): what the lexer decides on meeting one.
+  bool EvaluateCondition(std::u16string_view ACondition) const;
   // The macro's text, or null when AName is no macro.
   const std::u16string* FindMacro(std::u16string_view AName) const;
   bool MacrosOn() const { return FMacrosOn; }
-  // Reads on as after {$mode AMode}: whether comments nest and macros are on.
+  // Reads on as after {$mode AMode}: whether comments nest, whether macros are on,
+  // and, under the compiler's defines of a platform other than Windows, the mode's
+  // own defines (FPC_OBJFPC for objfpc) in place of the previous mode's.
   void SetMode(std::u16string_view AMode);
   bool NestedComments() const { return FNestedComments; }
   int DefineStack() const { return FDefineStack; }
@@ -295,7 +315,8 @@ private:
   const TDirectiveEvent* ProcessBraceDirective(bool& APassOver);
   const TDirectiveEvent* EventOf(TptTokenKind AKind, bool ABrace) const;
   void OpenBlock(bool AValue);
-  bool EvaluateCondition(std::u16string_view AParam) const;
+  void AddModeDefines(std::span<const std::u16string_view> AWords);
+  void RemoveModeDefines(std::span<const std::u16string_view> AWords);
   std::vector<std::u16string>& MutableDefines();
   bool IncludeActive() const;
   std::u16string IncludeFileName() const;
@@ -331,7 +352,12 @@ private:
   int FDirectiveParamOrigin = 0;
   bool FDirectiveInBraces = true;
   bool FAsmCode = false;
+  std::int64_t FIncludeRoom = CIncludeRoom;
   std::shared_ptr<std::vector<std::u16string>> FDefines;
+  // The compiler's defines given (none before InitDefinesDefinedByCompiler), and
+  // the words of the current mode.
+  const TCompilerDefines* FCompiler = nullptr;
+  std::span<const std::u16string_view> FModeWords;
   int FDefineStack = 0;
   std::vector<TDefineRec> FBlocks;
   bool FUseDefines = true;

@@ -1,18 +1,15 @@
 // Compiler directives, the define list and conditional compilation of the Pascal lexer.
 #include "PasLex.h"
 #include "pascal/AsciiCase.h"
+#include "pascal/CompilerDefines.h"
+#include "pascal/Condition.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace iw::pascal {
 
 namespace {
-
-bool StartsWith(std::u16string_view AText, std::u16string_view APrefix) {
-  return AText.substr(0, APrefix.size()) == APrefix;
-}
 
 std::u16string_view TrimLeft(std::u16string_view AText) {
   while (!AText.empty() && AText.front() <= 32)
@@ -35,30 +32,6 @@ constexpr TDirectiveWord CDirectiveWords[] = {
     {u"ELSEIF", ptElseIfDirect, false},  {u"IFOPT", ptIfOptDirect, false},
     {u"INCLUDE", ptIncludeDirect, false}, {u"Resource", ptResourceDirect, false},
 };
-
-// The compiler's own defines, by the platform the text is read for. The
-// platform's define itself comes first (the caller adds it); one that names
-// no platform below gets the Windows set. Only Windows defines MSWINDOWS and
-// WIN64: with them elsewhere, runtime-library units took their Windows
-// branches («TRect = Windows.TRect») on every platform.
-struct TPlatformDefines {
-  const char16_t* Platform;
-  std::initializer_list<const char16_t*> Defines;
-};
-
-const TPlatformDefines CPlatformDefines[] = {
-    // Android is a Linux: checked before it.
-    {u"ANDROID", {u"ANDROID", u"LINUX", u"UNIX", u"POSIX", u"CPUARM64", u"CPUAARCH64", u"CPU64"}},
-    {u"IOS", {u"IOS", u"MACOS", u"DARWIN", u"UNIX", u"POSIX", u"CPUARM64", u"CPUAARCH64", u"CPU64"}},
-    {u"MACOS", {u"MACOS", u"DARWIN", u"UNIX", u"POSIX", u"CPUX64", u"CPUX86_64", u"CPU64"}},
-    {u"LINUX", {u"LINUX", u"UNIX", u"POSIX", u"CPUX64", u"CPUX86_64", u"CPU64"}},
-};
-
-const std::initializer_list<const char16_t*> CWindowsDefines = {u"WIN64", u"CPUX86", u"CPUX64",
-                                                                u"MSWINDOWS"};
-
-const char16_t* const CCommonDefines[] = {u"NATIVECODE", u"CONDITIONALEXPRESSIONS", u"UNICODE",
-                                          u"ASSEMBLER"};
 
 } // namespace
 
@@ -168,65 +141,58 @@ bool TpqBasePasLex::IsDefined(std::u16string_view ADefine) const {
 void TpqBasePasLex::ClearDefines() {
   FBlocks.clear();
   FDefines = std::make_shared<std::vector<std::u16string>>();
+  FCompiler = nullptr;
   FDefineStack = 0;
 }
 
 void TpqBasePasLex::InitDefinesDefinedByCompiler() {
-  std::initializer_list<const char16_t*> Platform = CWindowsDefines;
-  for (const TPlatformDefines& P : CPlatformDefines) {
-    if (IsDefined(P.Platform)) {
-      Platform = P.Defines;
-      break;
-    }
-  }
-  for (const char16_t* D : Platform)
+  FCompiler = &CompilerDefinesFor([this](std::u16string_view AName) { return IsDefined(AName); });
+  for (std::u16string_view D : FCompiler->Names)
     if (!IsDefined(D))
       AddDefine(D);
-  for (const char16_t* D : CCommonDefines)
-    AddDefine(D);
+  if (FCompiler->ModeDefines)
+    AddModeDefines(FModeWords);
+}
+
+void TpqBasePasLex::AddModeDefines(std::span<const std::u16string_view> AWords) {
+  for (std::u16string_view D : AWords)
+    if (!IsDefined(D))
+      AddDefine(D);
+}
+
+void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWords) {
+  for (std::u16string_view D : AWords)
+    RemoveDefine(D);
+}
+
+std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
+  if (!IsDefined(AName))
+    return std::nullopt;
+  if (const std::u16string* Text = FindMacro(AName))
+    return ConditionNumber(*Text);
+  if (FCompiler)
+    for (const TDefineValue& V : FCompiler->Values)
+      if (SameTextAscii(V.Name, AName))
+        return V.Value;
+  return std::nullopt;
+}
+
+bool TpqBasePasLex::EvaluateCondition(std::u16string_view ACondition) const {
+  struct TNames : IConditionNames {
+    const TpqBasePasLex& Lex;
+    explicit TNames(const TpqBasePasLex& ALex) : Lex(ALex) {}
+    bool IsDefined(std::u16string_view AName) const override { return Lex.IsDefined(AName); }
+    std::optional<std::int64_t> ValueOf(std::u16string_view AName) const override {
+      return Lex.DefineValue(AName);
+    }
+  };
+  return pascal::EvaluateCondition(ACondition, TNames(*this));
 }
 
 void TpqBasePasLex::OpenBlock(bool AValue) {
   FBlocks.push_back({AValue, FDefineStack});
   if (!AValue)
     ++FDefineStack;
-}
-
-bool TpqBasePasLex::EvaluateCondition(std::u16string_view AParam) const {
-  static constexpr std::u16string_view Def = u"DEFINED(", NotDef = u"NOT DEFINED(";
-  std::u16string_view Text = TrimLeft(AParam);
-  enum { opNone, opAnd, opOr } Pending = opNone;
-  bool Result = false;
-  bool Any = false;
-  while (StartsWith(Text, Def) || StartsWith(Text, NotDef)) {
-    bool Negate = StartsWith(Text, NotDef);
-    Text.remove_prefix(Negate ? NotDef.size() : Def.size());
-    auto Close = Text.find(u')');
-    bool Term = false;
-    if (Close == std::u16string_view::npos) {
-      Text = {}; // a term without ")" counts as not defined and ends the condition
-    } else {
-      Term = IsDefined(Text.substr(0, Close));
-      Text = TrimLeft(Text.substr(Close + 1));
-    }
-    if (Negate)
-      Term = !Term;
-    if (!Any || Pending == opNone)
-      Result = Term;
-    else if (Pending == opAnd)
-      Result = Result && Term;
-    else
-      Result = Result || Term;
-    Any = true;
-    if (StartsWith(Text, u"AND ")) {
-      Pending = opAnd;
-      Text = TrimLeft(Text.substr(3));
-    } else if (StartsWith(Text, u"OR ")) {
-      Pending = opOr;
-      Text = TrimLeft(Text.substr(2));
-    }
-  }
-  return Any && Result;
 }
 
 // --- switches and macros --------------------------------------------------
@@ -299,19 +265,21 @@ std::u16string_view TpqBasePasLex::DirectiveBody() const {
 }
 
 void TpqBasePasLex::SetMode(std::u16string_view AMode) {
-  if (SameTextAscii(AMode, u"FPC") || SameTextAscii(AMode, u"OBJFPC") ||
-      SameTextAscii(AMode, u"DEFAULT"))
-    FNestedComments = true;
-  else if (SameTextAscii(AMode, u"DELPHI") || SameTextAscii(AMode, u"DELPHIUNICODE") ||
-           SameTextAscii(AMode, u"TP") || SameTextAscii(AMode, u"MACPAS") ||
-           SameTextAscii(AMode, u"ISO") || SameTextAscii(AMode, u"EXTENDEDPASCAL"))
-    FNestedComments = false;
-  if (SameTextAscii(AMode, u"MACPAS"))
-    FMacrosOn = true;
+  const TPascalMode* Mode = FindMode(AMode);
+  if (!Mode)
+    return;
+  FNestedComments = Mode->NestedComments;
+  FMacrosOn = FMacrosOn || Mode->MacrosOn;
+  if (FCompiler && FCompiler->ModeDefines) {
+    RemoveModeDefines(FModeWords);
+    AddModeDefines(Mode->Defines);
+  }
+  FModeWords = Mode->Defines;
 }
 
 // The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
-// (whether comments nest) and {$macro} (whether macros are on).
+// (whether comments nest), {$modeswitch unicodestrings} (what it defines) and
+// {$macro} (whether macros are on).
 void TpqBasePasLex::SwitchDirective() {
   const std::u16string_view Body = DirectiveBody();
   const std::u16string_view Word = LeadingWord(Body);
@@ -321,8 +289,15 @@ void TpqBasePasLex::SwitchDirective() {
   } else if (SameTextAscii(Word, u"MODESWITCH")) {
     const std::u16string_view Name = LeadingWord(Rest);
     const std::u16string_view Setting = Trim(Rest.substr(Name.size()));
-    if (SameTextAscii(Name, u"NESTEDCOMMENTS"))
+    const bool On = Setting.empty() || SwitchSetting(Setting, true);
+    if (SameTextAscii(Name, u"NESTEDCOMMENTS")) {
       FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
+    } else if (SameTextAscii(Name, u"UNICODESTRINGS") && FCompiler && FCompiler->ModeDefines) {
+      if (On)
+        AddModeDefines(UnicodeStringsDefines());
+      else
+        RemoveModeDefines(UnicodeStringsDefines());
+    }
   } else if (SameTextAscii(Word, u"MACRO")) {
     FMacrosOn = SwitchSetting(Rest, FMacrosOn);
   }

@@ -722,12 +722,10 @@ void TpqSimplePasPar::ObjectMemberList() {
     }
     int LastMethod = -1;
     while (CObjectMethodStarts.Contains(TokenID()) && Progressed(LastMethod)) {
-      if (TokenID() == ptProperty) {
-        ObjectPropertyDecl();
-        continue;
-      }
       TptTokenKind Kind = TokenID() == ptClass ? AheadTokenID() : TokenID();
-      if (Kind == ptConst || Kind == ptVar || Kind == ptThreadvar)
+      if (Kind == ptProperty)
+        ObjectPropertyDecl();
+      else if (Kind == ptConst || Kind == ptVar || Kind == ptThreadvar)
         ClassMember();
       else if (Kind == ptType)
         TypeSection();
@@ -825,7 +823,10 @@ void TpqSimplePasPar::ObjectMethodDirectives() {
   }
 }
 
+// «property P: T read F;» or «class property P: T read F;».
 void TpqSimplePasPar::ObjectPropertyDecl() {
+  if (TokenID() == ptClass)
+    ClassPrefix();
   ExpectToken(ptProperty);
   PropertyName();
   if (TokenID() == ptColon || TokenID() == ptSquareOpen)

@@ -66,7 +66,7 @@ void TpqSimplePasPar::AdditiveExpr() {
 void TpqSimplePasPar::MultiplicativeExpr() {
   int Start = OperandStart();
   Factor();
-  while (CMulOps.Contains(TokenID()) || AtShiftPair()) {
+  while (CMulOps.Contains(TokenID()) || SignPairAt() != TSignPair::None) {
     ExpectOperand(Start);
     MulOperator();
     Start = OperandStart();
@@ -99,20 +99,32 @@ void TpqSimplePasPar::AddOperator() {
 }
 
 void TpqSimplePasPar::MulOperator() {
-  if (CMulOps.Contains(TokenID())) {
+  if (SignPairAt() != TSignPair::None) {
     Consume();
-  } else if (AtShiftPair()) {
     Consume();
+  } else if (CMulOps.Contains(TokenID())) {
     Consume();
   } else {
     SynError(InvalidMultiplicativeOperator);
   }
 }
 
-// Free Pascal's "<<" and ">>" (shl and shr): the two signs without a gap.
-bool TpqSimplePasPar::AtShiftPair() {
-  return (TokenID() == ptLower || TokenID() == ptGreater) && AheadTokenID() == TokenID() &&
-         FLexer->AheadLex().TokenPos() == FLexer->TokenPos() + 1;
+TpqSimplePasPar::TSignPair TpqSimplePasPar::SignPairAt() {
+  const TptTokenKind First = TokenID();
+  if (First != ptLower && First != ptGreater && First != ptStar)
+    return TSignPair::None;
+  const TptTokenKind Second = AheadTokenID();
+  if (FLexer->AheadLex().TokenPos() != FLexer->TokenPos() + 1)
+    return TSignPair::None;
+  if (First == ptLower && Second == ptLower)
+    return TSignPair::Shl;
+  if (First == ptGreater && Second == ptGreater)
+    return TSignPair::Shr;
+  if (First == ptStar && Second == ptStar)
+    return TSignPair::Power;
+  if (First == ptGreater && Second == ptLower)
+    return TSignPair::SymmetricDifference;
+  return TSignPair::None;
 }
 
 void TpqSimplePasPar::AsOperator() { ExpectToken(ptAs); }

@@ -311,10 +311,10 @@ void TpqSimplePasPar::OperatorName() { ReadOperatorName(); }
 
 // A symbol or a word: "**" and "><" are two tokens each.
 std::u16string TpqSimplePasPar::ReadOperatorName() {
-  TptTokenKind First = TokenID();
+  const TSignPair Pair = SignPairAt();
   std::u16string Name = FLexer->Token();
   Consume();
-  if ((First == ptStar && TokenID() == ptStar) || (First == ptGreater && TokenID() == ptLower)) {
+  if (Pair == TSignPair::Power || Pair == TSignPair::SymmetricDifference) {
     Name += FLexer->Token();
     Consume();
   }

@@ -413,17 +413,23 @@ void TPasSyntaxTreeBuilder::AddOperator() {
 
 void TPasSyntaxTreeBuilder::MulOperator() {
   TSyntaxNodeType Typ = ntUnknown;
-  switch (TokenID()) {
-  case ptStar: Typ = ntMul; break;
-  case ptSlash: Typ = ntFDiv; break;
-  case ptDiv: Typ = ntDiv; break;
-  case ptMod: Typ = ntMod; break;
-  case ptAnd: Typ = ntAnd; break;
-  case ptShl:
-  case ptLower: Typ = ntShl; break; // "<<"
-  case ptShr:
-  case ptGreater: Typ = ntShr; break; // ">>"
-  default: break;
+  switch (SignPairAt()) {
+  case TSignPair::Shl: Typ = ntShl; break;
+  case TSignPair::Shr: Typ = ntShr; break;
+  case TSignPair::Power: Typ = ntPower; break;
+  case TSignPair::SymmetricDifference: Typ = ntSymmetricDifference; break;
+  case TSignPair::None:
+    switch (TokenID()) {
+    case ptStar: Typ = ntMul; break;
+    case ptSlash: Typ = ntFDiv; break;
+    case ptDiv: Typ = ntDiv; break;
+    case ptMod: Typ = ntMod; break;
+    case ptAnd: Typ = ntAnd; break;
+    case ptShl: Typ = ntShl; break;
+    case ptShr: Typ = ntShr; break;
+    default: break;
+    }
+    break;
   }
   FStack.AddChild(Typ, true);
   TpqSimplePasPar::MulOperator();

@@ -545,7 +545,11 @@ protected:
   // current token when nothing was read since AStart (a token position).
   void ExpectOperand(int AStart);
   bool AtCompoundAssign();
-  bool AtShiftPair();
+  // Free Pascal's operators of two signs without a gap: "<<" and ">>" (shl and
+  // shr), "**" (power) and "><" (symmetric difference of sets); the first sign
+  // is the current token.
+  enum class TSignPair { None, Shl, Shr, Power, SymmetricDifference };
+  TSignPair SignPairAt();
   bool AtOperatorWord();
   bool AtSectionEndingOperator();
   void OperatorRoutineName();

@@ -32,7 +32,7 @@ namespace iw {
   X(Shl) X(Shr) X(Statement) X(Statements) X(Sub) X(Subrange) X(Then) X(To)    \
   X(Try) X(Type) X(TypeArgs) X(TypeDecl) X(TypeParam) X(TypeParams)            \
   X(TypeSection) X(Value) X(Variable) X(Variables) X(Xor) X(UnaryMinus)        \
-  X(Unit) X(Uses) X(While) X(With) X(Write)
+  X(Unit) X(Uses) X(While) X(With) X(Write) X(Power) X(SymmetricDifference)
 
 #define IW_ATTRIBUTE_NAMES(X)                                                  \
   X(Type) X(Class) X(Forwarded) X(Kind) X(Name) X(Visibility)                  \
@@ -47,9 +47,9 @@ enum TSyntaxNodeType : std::uint8_t { IW_SYNTAX_NODE_TYPES(IW_NODE_TYPE_VALUE) }
 enum TAttributeName : std::uint8_t { IW_ATTRIBUTE_NAMES(IW_ATTRIBUTE_VALUE) };
 #undef IW_ATTRIBUTE_VALUE
 
-inline constexpr std::size_t kSyntaxNodeTypeCount = ntWrite + 1;
+inline constexpr std::size_t kSyntaxNodeTypeCount = ntSymmetricDifference + 1;
 inline constexpr std::size_t kAttributeNameCount = anAbstract + 1;
-static_assert(kSyntaxNodeTypeCount == 123);
+static_assert(kSyntaxNodeTypeCount == 125);
 static_assert(kAttributeNameCount == 12);
 
 // Lower-case names: "typedecl", "lhs"; "callingconvention".

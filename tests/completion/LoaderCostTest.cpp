@@ -322,10 +322,12 @@ TEST(Platform, DefinesFollowThePlatform) {
     TNames FNames;
   } cases[] = {
       {"MSWINDOWS", {"VALL", "VUNICODE", "VWIN64", "VWINDOWS"}},
-      {"LINUX", {"VALL", "VLINUX", "VUNICODE", "VUNIX"}},
-      {"ANDROID", {"VALL", "VANDROID", "VLINUX", "VUNICODE", "VUNIX"}},
-      {"MACOS", {"VALL", "VMACOS", "VUNICODE", "VUNIX"}},
-      {"IOS", {"VALL", "VIOS", "VMACOS", "VUNICODE", "VUNIX"}},
+      // Free Pascal's targets: no UNICODE outside its unicode modes, no LINUX for
+      // Android, no MACOS for iOS.
+      {"LINUX", {"VALL", "VLINUX", "VUNIX"}},
+      {"ANDROID", {"VALL", "VANDROID", "VUNIX"}},
+      {"MACOS", {"VALL", "VMACOS", "VUNIX"}},
+      {"IOS", {"VALL", "VIOS", "VUNIX"}},
   };
   for (const auto& c : cases) {
     TTempFolder product;

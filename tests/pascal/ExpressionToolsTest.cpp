@@ -84,6 +84,7 @@ TEST(Operators, TableRows) {
       {ntLower, 9, okBinary, atRight},     {ntGreater, 9, okBinary, atRight},
       {ntLowerEqual, 9, okBinary, atRight}, {ntGreaterEqual, 9, okBinary, atRight},
       {ntIn, 9, okBinary, atRight},        {ntIs, 9, okBinary, atRight},
+      {ntPower, 4, okBinary, atLeft},      {ntSymmetricDifference, 7, okBinary, atRight},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.Typ));
@@ -97,7 +98,7 @@ TEST(Operators, TableRows) {
   int operators = 0;
   for (std::size_t i = 0; i < kSyntaxNodeTypeCount; ++i)
     operators += TOperators::IsOpName(static_cast<TSyntaxNodeType>(i));
-  EXPECT_EQ(operators, 28);
+  EXPECT_EQ(operators, 30);
   for (TSyntaxNodeType notOperator : {ntUnknown, ntRoundOpen, ntAssign, ntIdentifier, ntAt})
     EXPECT_FALSE(TOperators::IsOpName(notOperator));
   EXPECT_THROW(TOperators::GetItem(ntIdentifier), std::out_of_range);

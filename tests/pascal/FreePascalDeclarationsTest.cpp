@@ -23,6 +23,19 @@ std::u16string InBody(std::u16string_view AStatements) {
   return Unit(u"", u"procedure P;\nbegin\n" + std::u16string(AStatements) + u"\nend;");
 }
 
+// The tree of an object type «AName = object AMembers», checked to be the tree
+// the members give in a class but for the kind.
+std::string ObjectLikeClass(std::u16string_view AName, std::u16string_view AMembers) {
+  const std::u16string Heading = u"type " + std::u16string(AName) + u" = ";
+  const std::string Object = WithoutPositions(XmlOf(Unit(Heading + u"object" + std::u16string(AMembers))));
+  std::string Class = WithoutPositions(XmlOf(Unit(Heading + u"class" + std::u16string(AMembers))));
+  EXPECT_EQ(Class.rfind("error", 0), std::string::npos) << Class;
+  if (const std::size_t At = Class.find("type=\"class\""); At != std::string::npos)
+    Class.replace(At, 12, "type=\"object\"");
+  EXPECT_EQ(Object, Class);
+  return Object;
+}
+
 }  // namespace
 
 TEST(FreePascalDeclarations, HintWordsAfterEveryKindOfDeclaration) {
@@ -161,15 +174,23 @@ TEST(FreePascalDeclarations, TypeForms) {
 // An object type holds constant, type and variable sections as a class does: its
 // tree is the class's but for the kind.
 TEST(FreePascalDeclarations, SectionsInsideObjectTypes) {
-  const std::u16string Members =
-      u"\n  const Limit = 4;\n  type TItem = Integer;\n  var Count: Integer;\n  class var Shared: Integer;\n"
-      u"  private const Hidden = 1;\n  public\n  procedure Add(I: TItem);\n  F: Integer;\nend;";
-  const std::string Object = WithoutPositions(XmlOf(Unit(u"type TList = object" + Members)));
-  std::string Class = WithoutPositions(XmlOf(Unit(u"type TList = class" + Members)));
-  ASSERT_EQ(Class.rfind("error", 0), std::string::npos) << Class;
-  Class.replace(Class.find("type=\"class\""), 12, "type=\"object\"");
-  EXPECT_EQ(Object, Class);
+  const std::string Object = ObjectLikeClass(
+      u"TList", u"\n  const Limit = 4;\n  type TItem = Integer;\n  var Count: Integer;\n  class var Shared: Integer;\n"
+                u"  private const Hidden = 1;\n  public\n  procedure Add(I: TItem);\n  F: Integer;\nend;");
   EXPECT_NE(Object.find("<TYPESECTION><TYPEDECL name=\"TItem\">"), std::string::npos) << Object;
+}
+
+// A class property in an object type (the compiler builds the unit) gives the
+// tree it gives in a class; it was an InvalidMethodHeading.
+TEST(FreePascalDeclarations, ClassPropertiesInObjectTypes) {
+  const std::string Object =
+      ObjectLikeClass(u"TF", u"\n  private\n    FHalf: Double;\n    class var FScale: Double;\n"
+                             u"    class procedure SetScale(AValue: Double); static;\n  public\n"
+                             u"    class property Scale: Double read FScale write SetScale;\n"
+                             u"    property Half: Double read FHalf;\n  end;");
+  EXPECT_NE(Object.find("<PROPERTY class=\"true\" name=\"Scale\"><TYPE name=\"Double\"/>"),
+            std::string::npos)
+      << Object;
 }
 
 TEST(FreePascalDeclarations, UnitLevelPropertiesAreNamedLikeClassProperties) {

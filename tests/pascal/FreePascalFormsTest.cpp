@@ -26,7 +26,8 @@ std::u16string InBody(std::u16string_view AStatement) {
 // An operator needs an operand on each side. Free Pascal's "**" (and "<<", ">>"
 // and "%" binary numbers before they were read) used to pass the grammar as two
 // operators in a row and then stop the tree builder with an internal
-// "Unbalanced stack" error without a place.
+// "Unbalanced stack" error without a place. Its two-sign operators are read only
+// without a gap between the signs, as the compiler reads them.
 TEST(FreePascalForms, OperatorWithoutOperandIsAParseErrorAtItsPlace) {
   struct TCase {
     std::u16string Statement;
@@ -35,7 +36,9 @@ TEST(FreePascalForms, OperatorWithoutOperandIsAParseErrorAtItsPlace) {
   const TCase Cases[] = {
       {u"x := 1 < < 8;", "error (8,12): 'Expression' expected found '<'"},
       {u"x := (a > > 2) or b;", "error (8,13): 'Expression' expected found '>'"},
-      {u"l := l ** r;", "error (8,11): 'Expression' expected found '*'"},
+      {u"l := l * * r;", "error (8,12): 'Expression' expected found '*'"},
+      {u"l := l ** ;", "error (8,13): 'Expression' expected found ';'"},
+      {u"x := s > < t;", "error (8,12): 'Expression' expected found '<'"},
       {u"x := * 2;", "error (8,8): 'Expression' expected found '*'"},
       {u"x := or b;", "error (8,8): 'Expression' expected found 'or'"},
       {u"x := = 1;", "error (8,8): 'Expression' expected found '='"},
@@ -69,11 +72,43 @@ TEST(FreePascalForms, OperatorsWithOperandsKeepTheirTrees) {
       {u"x := (a as TFoo).B;", "<AS><IDENTIFIER name=\"a\"/><IDENTIFIER name=\"TFoo\"/></AS>"},
       {u"if not (a in [1, 2]) then;", "<NOT><EXPRESSIONS><EXPRESSION><IN><IDENTIFIER name=\"a\"/><SET>"},
       {u"x := +1 - -2;", "<SUB><LITERAL value=\"1\" type=\"numeric\"/><UNARYMINUS>"},
+      // "**" binds tighter than a sign and "*", and groups from the left.
+      {u"x := a ** b ** c;",
+       "<POWER><POWER><IDENTIFIER name=\"a\"/><IDENTIFIER name=\"b\"/></POWER>"
+       "<IDENTIFIER name=\"c\"/></POWER>"},
+      {u"x := -a ** b * c;",
+       "<MUL><UNARYMINUS><POWER><IDENTIFIER name=\"a\"/><IDENTIFIER name=\"b\"/></POWER>"
+       "</UNARYMINUS><IDENTIFIER name=\"c\"/></MUL>"},
+      {u"x := a * b ** c;",
+       "<MUL><IDENTIFIER name=\"a\"/><POWER><IDENTIFIER name=\"b\"/><IDENTIFIER name=\"c\"/>"
+       "</POWER></MUL>"},
+      {u"u := s >< t;",
+       "<SYMMETRICDIFFERENCE><IDENTIFIER name=\"s\"/><IDENTIFIER name=\"t\"/></SYMMETRICDIFFERENCE>"},
   };
   for (const TCase& Case : Cases) {
     const std::string Xml = WithoutPositions(XmlOf(InBody(Case.Statement)));
     EXPECT_NE(Xml.find(Case.Shows), std::string::npos) << Utf16ToUtf8(Case.Statement) << "\n" << Xml;
   }
+}
+
+// A unit that declares "**" and uses it, and takes the symmetric difference of
+// two sets (the compiler builds it): the graphics library's form that stopped at
+// the second sign.
+TEST(FreePascalForms, PowerAndSymmetricDifferenceInAUnit) {
+  const std::string Xml = WithoutPositions(XmlOf(
+      u"{$mode objfpc}\nunit Powers;\ninterface\ntype\n  TV = record S: Double; end;\n"
+      u"  TS = set of Byte;\noperator ** (a, b: TV) r: TV;\noperator * (a, b: TV) r: TV;\n"
+      u"function F(a, b: TV; s, t: TS): TV;\nimplementation\n"
+      u"operator ** (a, b: TV) r: TV; begin r.S := a.S; end;\n"
+      u"operator * (a, b: TV) r: TV; begin r.S := b.S; end;\n"
+      u"function F(a, b: TV; s, t: TS): TV;\nvar u: TS;\nbegin\n"
+      u"  Result := a * b ** a;\n  u := s >< t;\nend;\nend.\n"));
+  ASSERT_EQ(Xml.rfind("error", 0), std::string::npos) << Xml;
+  for (const char* Piece :
+       {"<METHOD kind=\"operator\" name=\"**\">",
+        "<MUL><IDENTIFIER name=\"a\"/><POWER><IDENTIFIER name=\"b\"/><IDENTIFIER name=\"a\"/>",
+        "<SYMMETRICDIFFERENCE><IDENTIFIER name=\"s\"/><IDENTIFIER name=\"t\"/>"})
+    EXPECT_NE(Xml.find(Piece), std::string::npos) << Piece << "\n" << Xml;
 }
 
 // Free Pascal spellings that real units use everywhere give the tree of the

@@ -53,8 +53,10 @@ struct TSeen {
 };
 
 // What a grammar would see of AText: conditionals stepped over as the grammar does.
-TSeen Read(std::u16string_view AText, std::map<std::u16string, std::u16string> AFiles) {
+TSeen Read(std::u16string_view AText, std::map<std::u16string, std::u16string> AFiles,
+           std::int64_t AIncludeRoom = TpqBasePasLex::CIncludeRoom) {
   TpqPasLex Lex;
+  Lex.SetIncludeRoom(AIncludeRoom);
   TSeen Seen;
   auto Step = [](TpqBasePasLex& L) { L.NextNoJunk(); };
   Lex.OnIfDefDirect = Lex.OnIfNDefDirect = Lex.OnElseDirect = Lex.OnEndIfDirect = Step;
@@ -268,25 +270,33 @@ TEST(IncludeSplice, MissingFilesAndDeepNestingAreReportedAndPassedOver) {
   EXPECT_EQ(Deep.Messages[0].Text, "Include files nested more than 16 deep: f16 in f15(1,3)");
 
   // Including itself twice would make 2^16 files: they stop at the room for
-  // included text (the comment makes 2^16 copies larger than the room).
+  // included text (a room of a million code units here; the comment makes 2^16
+  // copies larger than it).
   EXPECT_THROW(Read(u"{$I two.inc}",
-                    {{u"two.inc", u"x {$I two.inc} {$I two.inc} // some forty code units"}}),
+                    {{u"two.inc", u"x {$I two.inc} {$I two.inc} // some forty code units"}},
+                    1024 * 1024),
                EIncludeError);
 }
 
-TEST(IncludeSplice, TextBeyondTheBufferLimitRaises) {
-  // Included text may take CIncludeSlack: the file with its closing line break.
+TEST(IncludeSplice, TextBeyondTheRoomRaises) {
+  // Included text may take CIncludeRoom code units (64 MiB of text): the file
+  // with its closing line break.
   const std::u16string Text = u"a {$I big.inc} b";
-  const std::u16string Fits(TpqBasePasLex::CIncludeSlack - 2, u' ');
-  EXPECT_EQ(Read(Text, {{u"big.inc", Fits}}).Tokens, "a b");
-  // The data tables real units include run to a million and a half code units.
-  EXPECT_EQ(Read(Text, {{u"big.inc", std::u16string(1500000, u' ')}}).Tokens, "a b");
+  // The data tables real units include: a 2.6 MB Unicode table was refused once.
+  EXPECT_EQ(Read(Text, {{u"big.inc", std::u16string(2700000, u' ')}}).Tokens, "a b");
+  std::u16string Big(TpqBasePasLex::CIncludeRoom - 2, u' ');
+  EXPECT_EQ(Read(Text, {{u"big.inc", Big}}).Tokens, "a b");
+  Big += u' ';
   try {
-    Read(Text, {{u"big.inc", Fits + u' '}});
+    Read(Text, {{u"big.inc", std::move(Big)}});
     FAIL() << "no EIncludeError";
   } catch (const EIncludeError& E) {
     EXPECT_STREQ(E.what(), "Content size of include file big.inc exceeds buffer limit.");
   }
+  // Every directive counts: two halves of the room and a bit fit once, not twice.
+  const std::u16string Half(TpqBasePasLex::CIncludeRoom / 2, u' ');
+  EXPECT_EQ(Read(u"a {$I half.inc} b", {{u"half.inc", Half}}).Tokens, "a b");
+  EXPECT_THROW(Read(u"a {$I half.inc} {$I half.inc} b", {{u"half.inc", Half}}), EIncludeError);
 }
 
 TEST(IncludeSplice, FileHandlerLooksBesideTheIncludingFileThenInTheSearchPath) {

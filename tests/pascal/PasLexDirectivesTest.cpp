@@ -1,6 +1,6 @@
 // Compiler directives and conditional compilation: what a junk-skipping reader sees.
 #include "pascal/PasLex.h"
-#include "Narrow.h"
+#include "PlatformTokens.h"
 
 #include <gtest/gtest.h>
 
@@ -8,47 +8,17 @@
 
 using namespace iw::pascal;
 using iw::pascal::test::Narrow;
+using iw::pascal::test::PlatformTokens;
 
 namespace {
 
-// Wires the events the way the grammar does: switches are reported and stepped over,
-// conditionals move on to the next non-junk token.
-void WireLikeParser(TpqPasLex& ALex, std::string& AReports) {
-  auto Report = [&AReports](TpqBasePasLex& L) {
-    AReports += "[" + Narrow(L.TokenView()) + "]";
-    L.Next();
-  };
-  auto Step = [](TpqBasePasLex& L) { L.NextNoJunk(); };
-  auto Plain = [](TpqBasePasLex& L) { L.Next(); };
-  ALex.OnCompDirect = Report;
-  ALex.OnIfOptDirect = Report;
-  ALex.OnResourceDirect = Report;
-  ALex.OnDefineDirect = Plain;
-  ALex.OnUnDefDirect = Plain;
-  ALex.OnElseDirect = ALex.OnEndIfDirect = ALex.OnIfDefDirect = ALex.OnIfNDefDirect = Step;
-  ALex.OnIfDirect = ALex.OnIfEndDirect = ALex.OnElseIfDirect = Step;
-}
-
-// The non-junk tokens a grammar would see, joined by blanks.
+// The non-junk tokens a grammar would see, joined by blanks, read with the Windows
+// set and AExtraDefine.
 std::string Visible(std::u16string_view AText, std::string* AReports = nullptr,
                     std::u16string_view AExtraDefine = u"") {
-  TpqPasLex Lex;
-  std::string Reports;
-  WireLikeParser(Lex, Reports);
-  if (!AExtraDefine.empty())
-    Lex.AddDefine(AExtraDefine);
-  Lex.InitDefinesDefinedByCompiler();
-  Lex.SetOrigin(AText);
-  if (Lex.IsJunk())
-    Lex.NextNoJunk();
-  std::string R;
-  while (Lex.TokenID() != ptNull) {
-    R += (R.empty() ? "" : " ") + Narrow(Lex.TokenView());
-    Lex.NextNoJunk();
-  }
   if (AReports)
-    *AReports = Reports;
-  return R;
+    AReports->clear();
+  return PlatformTokens(AText, AExtraDefine, u"", AReports);
 }
 
 TptTokenKind FirstKind(std::u16string_view AText, std::u16string* AParam = nullptr) {

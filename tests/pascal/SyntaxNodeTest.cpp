@@ -30,6 +30,8 @@ TEST(SyntaxNodeNames, TableFollowsTheDeclaredOrder) {
       {ntXor, 116, u"xor", u"XOR"},
       {ntUnaryMinus, 117, u"unaryminus", u"UNARYMINUS"},
       {ntWrite, 122, u"write", u"WRITE"},
+      {ntPower, 123, u"power", u"POWER"},
+      {ntSymmetricDifference, 124, u"symmetricdifference", u"SYMMETRICDIFFERENCE"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(static_cast<std::size_t>(r.Typ), r.Ordinal);
@@ -39,7 +41,7 @@ TEST(SyntaxNodeNames, TableFollowsTheDeclaredOrder) {
   std::set<std::u16string_view> distinct;
   for (std::size_t i = 0; i < kSyntaxNodeTypeCount; ++i)
     distinct.insert(SyntaxNodeTypeName(static_cast<TSyntaxNodeType>(i)));
-  EXPECT_EQ(distinct.size(), 123u);
+  EXPECT_EQ(distinct.size(), 125u);
 
   const std::u16string_view attributes[] = {
       u"type", u"class", u"forwarded", u"kind", u"name", u"visibility",

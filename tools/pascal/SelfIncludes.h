@@ -5,8 +5,14 @@
 
 #include "pascal/IncludeHandler.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
+
+// The room for included text the fuzz targets give a parse: the room of a real
+// parse (64 MiB) would let an input that includes itself run for seconds under
+// the sanitizers before it is refused; a smaller one meets the same code.
+constexpr std::int64_t CFuzzIncludeRoom = 2 * 1024 * 1024;
 
 class TSelfIncludes : public iw::pascal::IIncludeHandler {
 public:

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
       Parser.OnMessage = [](TMessageEventType, const std::u16string&, int, int) {};
     if (Pass == 2)
       Parser.SetIncludeHandler(std::make_shared<TSelfIncludes>(iw::DecodeText(Bytes).Text));
+    Parser.Lexer().SetIncludeRoom(CFuzzIncludeRoom);
     Parser.AddDefine(u"MSWINDOWS");
     Parser.InitDefinesDefinedByCompiler();
     try {

@@ -35,7 +35,7 @@ bool LexFile(const std::string& APath, const std::u16string& AText, long& AToken
   } catch (const EIncludeError&) {
     return true; // the text reached its limit: an end as good as any
   }
-  const long Budget = static_cast<long>(AText.size()) + TpqBasePasLex::CIncludeSlack +
+  const long Budget = static_cast<long>(AText.size()) + TpqBasePasLex::CIncludeRoom +
                       TpqBasePasLex::CMacroRoom + 16;
   for (ATokens = 0; Lex.TokenID() != ptNull; ++ATokens) {
     if (ATokens > Budget)

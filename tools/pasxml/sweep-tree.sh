@@ -5,17 +5,22 @@
 #
 # usage: sweep-tree.sh lazarus LAZARUS_DIR      units under lcl, components, ide, packager
 #        sweep-tree.sh rtl FPC_SOURCE_DIR       units under rtl/inc, rtl/objpas, rtl/unix, rtl/linux
+#        sweep-tree.sh packages FPC_SOURCE_DIR  units under packages (2,706 in 3.2.2), mode fpc
 #        sweep-tree.sh list LISTFILE [DIR;DIR...]  the files of LISTFILE (one a line)
 # Environment: PASXML (default build/tools/pasxml/pasxml, a Release build), JOBS (default 4),
 #   NOPATH=1 to leave --path and --mode off (for a pasxml without them), KEEP=DIR to keep the
 #   lists and each unit's first error there, MODE to give the mode of units without {$mode}
 #   (the runtime library's default: fpc, its compiler's own; otherwise the other dialect's), DEFINE the
-#   platform define (default LINUX: the lists are this system's units).
+#   platform define (default LINUX: the lists are this system's units), XMLDIR=DIR to keep the
+#   XML of every accepted unit there (ID.xml, with index.tsv naming each ID's file), to compare
+#   two builds' trees.
 #
 # The Lazarus list leaves out examples, tests and the folders of other platforms and widget
 # sets (a path element such as win32, cocoa, qt5, gtk3, customdrawn, android, bsd); its path
 # is lcl/include, then every other folder of the kept part of the tree that holds .inc files.
-# The runtime library's path is the folders a Linux x86-64 build reads its includes from.
+# The runtime library's path is the folders a Linux x86-64 build reads its includes from. The
+# packages' list leaves out examples and tests; their path is every folder of packages that
+# holds .inc files (other platforms' left out), then the runtime library's.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 PASXML=${PASXML:-$root/build/tools/pasxml/pasxml}
@@ -36,32 +41,50 @@ case ${1:-} in
                | grep -viE "$other_platforms" | sed 's|^/||; s|/$||' | LC_ALL=C sort -u \
                | grep -vx 'lcl/include' | sed "s|^|$dir/|") | paste -sd ';')
     list=$work/list.txt ;;
-  rtl)
-    [ $# -eq 2 ] || { echo "usage: $0 rtl FPC_SOURCE_DIR" >&2; exit 2; }
+  rtl|packages)
+    [ $# -eq 2 ] || { echo "usage: $0 $1 FPC_SOURCE_DIR" >&2; exit 2; }
     dir=$(cd "$2" && pwd)
-    (cd "$dir" && find rtl/inc rtl/objpas rtl/unix rtl/linux -type f \( -name '*.pas' -o -name '*.pp' \)) \
-      | grep -vE '^rtl/linux/[^/]+/' | LC_ALL=C sort | sed "s|^|$dir/|" > "$work/list.txt"
-    incs=$(for d in rtl/linux rtl/linux/x86_64 rtl/unix rtl/x86_64 rtl/inc rtl/objpas \
-                    rtl/objpas/sysutils rtl/objpas/classes rtl/objpas/fgl; do
-             [ -d "$dir/$d" ] && echo "$dir/$d"; done | paste -sd ';')
+    rtlincs=$(for d in rtl/linux rtl/linux/x86_64 rtl/unix rtl/x86_64 rtl/inc rtl/objpas \
+                       rtl/objpas/sysutils rtl/objpas/classes rtl/objpas/fgl; do
+                [ -d "$dir/$d" ] && echo "$dir/$d"; done | paste -sd ';')
+    if [ "$1" = rtl ]; then
+      (cd "$dir" && find rtl/inc rtl/objpas rtl/unix rtl/linux -type f \( -name '*.pas' -o -name '*.pp' \)) \
+        | grep -vE '^rtl/linux/[^/]+/' | LC_ALL=C sort | sed "s|^|$dir/|" > "$work/list.txt"
+      incs=$rtlincs
+    else
+      (cd "$dir" && find packages -type f \( -name '*.pas' -o -name '*.pp' \)) \
+        | grep -viE '/(examples?|tests?)/' | LC_ALL=C sort | sed "s|^|$dir/|" > "$work/list.txt"
+      incs=$( (cd "$dir" && find packages -type f -name '*.inc' -printf '/%h/\n' \
+                 | grep -viE "$other_platforms" | sed 's|^/||; s|/$||' | LC_ALL=C sort -u \
+                 | sed "s|^|$dir/|"; echo "$rtlincs" | tr ';' '\n') | paste -sd ';')
+    fi
     list=$work/list.txt; MODE=${MODE:-fpc} ;;
   list)
     [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $0 list LISTFILE [DIR;DIR...]" >&2; exit 2; }
     list=$2; incs=${3:-} ;;
   *)
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
 
 [ -x "$PASXML" ] || { echo "no pasxml at $PASXML (build Release into build/)" >&2; exit 2; }
-export PASXML OUT="$work/out" INCS="$incs" NOPATH=${NOPATH:-} MODE=${MODE:-} DEFINE=${DEFINE-LINUX}
+export PASXML OUT="$work/out" INCS="$incs" NOPATH=${NOPATH:-} MODE=${MODE:-} DEFINE=${DEFINE-LINUX} \
+  XMLDIR=${XMLDIR:-}
 mkdir -p "$OUT"
+[ -n "$XMLDIR" ] && mkdir -p "$XMLDIR" && : > "$XMLDIR/index.tsv"
 one() {
   f=$1; id=$(printf '%s' "$f" | md5sum | cut -c1-16)
   opts=()
   [ -z "$NOPATH" ] && [ -n "$INCS" ] && opts+=(--path "$INCS")
   [ -z "$NOPATH" ] && [ -n "$MODE" ] && opts+=(--mode "$MODE")
-  timeout 120 "$PASXML" "${opts[@]}" "$f" ${DEFINE:+"$DEFINE"} > /dev/null 2> "$OUT/$id.err"; rc=$?
-  if [ $rc -eq 0 ]; then echo "ok	$f"; rm -f "$OUT/$id.err"; return; fi
+  xml=/dev/null
+  [ -n "$XMLDIR" ] && xml="$XMLDIR/$id.xml"
+  timeout 120 "$PASXML" "${opts[@]}" "$f" ${DEFINE:+"$DEFINE"} > "$xml" 2> "$OUT/$id.err"; rc=$?
+  if [ $rc -eq 0 ]; then
+    echo "ok	$f"; rm -f "$OUT/$id.err"
+    [ -n "$XMLDIR" ] && printf '%s\t%s\n' "$id" "$f" >> "$XMLDIR/index.tsv"
+    return
+  fi
+  [ -n "$XMLDIR" ] && rm -f "$xml"
   # The first line that is not a warning; without the file name and place in front.
   msg=$(grep -v '): warning: ' "$OUT/$id.err" | head -1)
   [ $rc -eq 124 ] && msg="timeout"

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   ParseOnce(Text, {});
   iw::TParseOptions Options;
   Options.IncludeHandler = std::make_shared<TSelfIncludes>(Text, false);
+  Options.IncludeRoom = CFuzzIncludeRoom;
   ParseOnce(Text, Options);
   return 0;
 }

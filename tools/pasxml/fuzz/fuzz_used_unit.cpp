@@ -54,6 +54,7 @@ TParsed Parse(const std::u16string& AText, bool ASkipValues,
               const std::shared_ptr<iw::pascal::IIncludeHandler>& AIncludes) {
   iw::TParseOptions Options;
   Options.IncludeHandler = AIncludes;
+  Options.IncludeRoom = CFuzzIncludeRoom;
   Options.SkipBracketedValues = ASkipValues;
   // The engine listens for warnings, so errors reach the builder as messages too.
   Options.OnMessage = [](iw::pascal::TMessageEventType, const std::u16string&, int, int) {};

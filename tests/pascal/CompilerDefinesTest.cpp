@@ -1,0 +1,45 @@
+// The compiler's own defines, by platform and mode.
+#include "PlatformTokens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using iw::pascal::test::Narrow;
+using iw::pascal::test::PlatformTokens;
+
+// Which defines a text is read with: the compiler's own for the platform, and the
+// words of the mode in force where the text stands.
+TEST(CompilerDefines, ByPlatformAndMode) {
+  const std::u16string Probe =
+      u"{$IFDEF FPC} fpc {$ENDIF} {$IFDEF VER3_2_2} v {$ENDIF} {$IFDEF CPUX86_64} x64 {$ENDIF}"
+      u"{$IFDEF UNIX} unix {$ENDIF} {$IFDEF ENDIAN_LITTLE} le {$ENDIF}"
+      u"{$IFDEF MSWINDOWS} win {$ENDIF} {$IFDEF UNICODE} unicode {$ENDIF}"
+      u"{$IFDEF NATIVECODE} native {$ENDIF} {$IFDEF FPC_OBJFPC} objfpc {$ENDIF}"
+      u"{$IFDEF FPC_DELPHI} delphi {$ENDIF} {$IF FPC_FULLVERSION = 30202} 30202 {$IFEND}";
+  struct TCase {
+    std::u16string Platform, Mode, Before;
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      {u"LINUX", u"", u"", "fpc v x64 unix le 30202"},
+      {u"ANDROID", u"", u"", "fpc v unix le 30202"},
+      {u"MACOS", u"", u"", "fpc v x64 unix le 30202"},
+      {u"MSWINDOWS", u"", u"", "win unicode native"},
+      {u"NOPLATFORM", u"", u"", "win unicode native"},
+      {u"LINUX", u"objfpc", u"", "fpc v x64 unix le objfpc 30202"},
+      {u"LINUX", u"", u"{$mode objfpc}", "fpc v x64 unix le objfpc 30202"},
+      {u"LINUX", u"objfpc", u"{$MODE Delphi}", "fpc v x64 unix le delphi 30202"},
+      {u"LINUX", u"", u"{$mode delphiunicode}", "fpc v x64 unix le unicode delphi 30202"},
+      {u"LINUX", u"", u"{$mode objfpc}{$modeswitch unicodestrings}",
+       "fpc v x64 unix le unicode objfpc 30202"},
+      {u"LINUX", u"", u"{$mode delphiunicode}{$modeswitch unicodestrings-}",
+       "fpc v x64 unix le delphi 30202"},
+      {u"LINUX", u"", u"{$IFDEF NOPE}{$mode objfpc}{$ENDIF}", "fpc v x64 unix le 30202"},
+      {u"LINUX", u"", u"{$mode nosuchmode}", "fpc v x64 unix le 30202"},
+      {u"MSWINDOWS", u"objfpc", u"{$mode delphi}", "win unicode native"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(PlatformTokens(C.Before + Probe, C.Platform, C.Mode), C.Seen)
+        << Narrow(C.Platform) << " " << Narrow(C.Mode) << " " << Narrow(C.Before);
+}
