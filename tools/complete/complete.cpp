@@ -166,7 +166,7 @@ std::string ListLine(const std::string& AEntry) {
   QString text = QString::fromStdString(AEntry);
   text.replace(QString::fromLatin1(TConst::AST_STRING_BUG.data(), TConst::AST_STRING_BUG.size()),
                QString::fromLatin1(TConst::AST_STRING_FIX.data(), TConst::AST_STRING_FIX.size()));
-  QStringList parts = text.split(QChar(TConst::DELIMITER));
+  QStringList parts = TCompletionGlue::EntryParts(text);
   parts[0] = parts[0].trimmed();
   while (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();
   return parts.join(u'\t').toStdString();

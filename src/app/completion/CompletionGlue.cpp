@@ -678,7 +678,7 @@ void TCompletionGlue::CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboLis
 void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetItem* AItem) {
   Q_UNUSED(Sender);
   if (!AItem || !IsPascal()) return;
-  QStringList parts = AItem->text().split(QChar(TConst::DELIMITER));
+  QStringList parts = EntryParts(AItem->text());
   for (QString& part : parts) part.replace(QChar(TConst::SPACE_REPLACE), u' ');
   QString name = parts.value(0);
   if (!FToken.isEmpty()) {
@@ -688,6 +688,15 @@ void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetIt
   AItem->setText(name.trimmed());
   AItem->setData(CompletionKindRole, parts.value(2));
   AItem->setData(CompletionDetailRole, parts.value(1));
+}
+
+QStringList TCompletionGlue::EntryParts(const QString& AEntry) {
+  const QChar delimiter(TConst::DELIMITER);
+  const qsizetype first = AEntry.indexOf(delimiter);
+  if (first < 0) return {AEntry};
+  const qsizetype last = AEntry.lastIndexOf(delimiter);
+  if (last == first) return {AEntry.left(first), AEntry.mid(first + 1)};
+  return {AEntry.left(first), AEntry.mid(first + 1, last - first - 1), AEntry.mid(last + 1)};
 }
 
 TCompletionItemLayout TCompletionGlue::CompletionItemApplyStyle(const QString& AName, const QString& ADetail,

@@ -120,6 +120,10 @@ class TCompletionGlue : public QObject {
   // The word ending at the end of AText; FToken := the token ending there.
   QString ReadTokenAt(const QString& AText);
   static QString ReadTokenAt(TMemoCore& ATokens, const QString& AText, QString& AToken);
+  // The name, detail and kind of an entry («name^detail^kind»); a bare name
+  // alone. The detail may hold the delimiter itself (an unnamed pointer type
+  // «^TR», a constant «'^'»): the name ends at the first, the kind follows the last.
+  static QStringList EntryParts(const QString& AEntry);
   // How an item with this name, detail and kind is laid out in AFont.
   static TCompletionItemLayout CompletionItemApplyStyle(const QString& AName, const QString& ADetail,
                                                         const QString& AKind, const QFont& AFont);

@@ -767,6 +767,9 @@ TEST_F(CompletionGlueTest, ListItemsSplitIntoNameDetailAndKind) {
       {"Foo", "FooxFooFoo", "xFooFoo", "", ""},  // only the first occurrence goes
       {"", "GLOBAL", "GLOBAL", "", ""},
       {"", "const~A:~Integer", "const A: Integer", "", ""},
+      // A detail may hold the delimiter: an unnamed pointer type, a constant.
+      {"", "V^:~~^TR^var", "V", ":  ^TR", "var"},
+      {"", "Caret^:~'^'^const", "Caret", ": '^'", "const"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Entry);
