@@ -1019,6 +1019,9 @@ bool TCodeCompleteInfo::NestedTypeLocked(std::string_view AName, const TUnitRef&
 
 bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext,
                                           TUnitRef& AModel) const {
+  // An unnamed pointer type («V: ^TR») means the type it points at, as a
+  // named one («PR = ^TR») is followed by the walk: «V^.» lists TR's members.
+  if (AName.starts_with('^')) AName.remove_prefix(1);
   if (AName.empty()) return false;
   // Bounded: the loader bounds the nesting.
   int depth = 0;

@@ -292,8 +292,9 @@ class TParser {
   }
 
   // The type a TYPE element names; an unnamed array type as «array of T»
-  // (one «array of» per dimension), so that an element access finds T. An
-  // open array parameter comes named «array.T», an array of const «array».
+  // (one «array of» per dimension), so that an element access finds T, and
+  // an unnamed pointer type as written, «^T», so that a dereference finds T.
+  // An open array parameter comes named «array.T», an array of const «array».
   static std::string TypeText(TNode AType) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
@@ -303,7 +304,14 @@ class TParser {
         if (text.starts_with("array.")) return prefix + "array of " + std::string(text.substr(6));
         return prefix + std::string(text);
       }
-      if (std::string_view(AType.attribute("type").value()) != "array") break;
+      const auto kindAttribute = AType.attribute("type");  // holds the text kind views
+      const std::string_view kind = kindAttribute.value();
+      if (kind == "pointer") {
+        prefix += '^';
+        AType = AType.child("TYPE");
+        continue;
+      }
+      if (kind != "array") break;
       const TNode bounds = AType.child("BOUNDS");
       int dimensions = 0;
       for (TNode bound : bounds.children())
