@@ -408,7 +408,8 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
         // Only the new model can add names: the others are in the scope
         // already. A name without a scope prefix is used only under its own
         // name: one look-up, not a pass over the uses clause per loaded unit.
-        if (FCurrentUses.contains(NameKey(AUnit->Name()))) FVariablesTrie.LoadFromUnit(false, AUnit.get(), true);
+        if (FUsesRank.contains(NameKey(AUnit->Name())))
+          FVariablesTrie.LoadFromUnit(false, AUnit.get(), true, ScopeRankLocked(*AUnit));
       }
     }
   }
@@ -873,9 +874,12 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
-  FCurrentUses.clear();
-  if (FCurrentUnit)
-    for (const std::string& name : ScopeUsesLocked()) FCurrentUses.insert(NameKey(name));
+  FUsesRank.clear();
+  if (FCurrentUnit) {
+    // A name the clauses give twice (broken code) takes its later place.
+    int rank = 0;
+    for (const std::string& name : ScopeUsesLocked()) FUsesRank[NameKey(name)] = rank++;
+  }
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);
@@ -891,7 +895,7 @@ void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
 
 void TCodeCompleteInfo::RebuildScopeLocked() {
   FVariablesTrie.Clear();
-  FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false);
+  FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false, KCurrentUnitRank);
   MethodScopeLocked(FCurrentChain, true);
   if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, ScopeUsesLocked());
 }
@@ -900,16 +904,70 @@ std::vector<std::string> TCodeCompleteInfo::ScopeUsesLocked() const {
   // The System unit first: the units a uses clause names hide its names.
   std::vector<std::string> uses;
   if (!SameName(FCurrentUnit->Name(), SystemUnitName)) uses.emplace_back(SystemUnitName);
-  const std::vector<std::string>& named = FCurrentUnit->UsesList();
+  const std::vector<std::string>& named = FCurrentUnit->UsesOrder();
   uses.insert(uses.end(), named.begin(), named.end());
   return uses;
+}
+
+int TCodeCompleteInfo::ScopeRankLocked(const TUnit& ARoot) const {
+  if (&ARoot == FCurrentUnit.get()) return KCurrentUnitRank;
+  if (const auto found = FUsesRank.find(NameKey(ARoot.Name())); found != FUsesRank.end()) return found->second;
+  // «uses SysUtils» names the one registered «Acme.SysUtils».
+  const std::string_view last = LastNamePart(ARoot.Name());
+  if (last.size() == ARoot.Name().size()) return -1;
+  const auto found = FUsesRank.find(NameKey(last));
+  if (found == FUsesRank.end()) return -1;
+  const int index = FindUnitLocked(last);
+  return index >= 0 && FUnitList[index].get() == &ARoot ? found->second : -1;
+}
+
+std::vector<TUnitRef> TCodeCompleteInfo::NearestFirstLocked(const std::vector<TUnitRef>& AModels) const {
+  if (AModels.size() < 2) return AModels;
+  const auto unitOf = [](const TUnit* AModel) {
+    for (int depth = 0; AModel->ParentSection() && AModel->ParentSection()->Parent() && depth < MaxModelNesting;
+         ++depth)
+      AModel = AModel->ParentSection()->Parent();
+    return AModel;
+  };
+  struct TRanked {
+    TUnitRef Model;
+    int Rank;
+    size_t UnitOrder;  // where the first model of its unit stands
+    size_t Order;
+  };
+  std::vector<TRanked> ranked;
+  ranked.reserve(AModels.size());
+  std::unordered_map<const TUnit*, size_t> units;
+  for (const TUnitRef& model : AModels) {
+    const TUnit* unit = unitOf(model.get());
+    const size_t unitOrder = units.try_emplace(unit, ranked.size()).first->second;
+    ranked.push_back({model, ScopeRankLocked(*unit), unitOrder, ranked.size()});
+  }
+  // Units equally near (outside the scope) keep their order; one unit's
+  // models (class helpers for one type) come last declared first.
+  std::sort(ranked.begin(), ranked.end(), [](const TRanked& A, const TRanked& B) {
+    if (A.Rank != B.Rank) return A.Rank > B.Rank;
+    if (A.UnitOrder != B.UnitOrder) return A.UnitOrder < B.UnitOrder;
+    return A.Order > B.Order;
+  });
+  std::vector<TUnitRef> models;
+  models.reserve(ranked.size());
+  for (TRanked& model : ranked) models.push_back(std::move(model.Model));
+  return models;
+}
+
+std::vector<TUnitRef> TCodeCompleteInfo::ScopeUnitsLocked() const {
+  if (!FCurrentUnit) return {};
+  std::vector<TUnitRef> units = NearestFirstLocked(GetFoundUnits(FUnitList, ScopeUsesLocked()));
+  std::erase(units, FCurrentUnit);
+  return units;
 }
 
 void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
                                               const std::vector<TUnitRef>& ASources,
                                               const std::vector<std::string>& AUses) {
   for (const TUnitRef& model : GetFoundUnits(ASources, AUses))
-    AScope.LoadFromUnit(false, model.get(), true);
+    AScope.LoadFromUnit(false, model.get(), true, ScopeRankLocked(*model));
 }
 
 bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
@@ -921,7 +979,13 @@ bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) 
         AModel = TUnitRef(FCurrentMethod, type.get());
         return true;
       }
-  if (FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel)) return true;
+  // The current unit's own, then the nearest used unit's (the last a
+  // helper's in each).
+  for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie})
+    if (const std::vector<TUnitRef>* models = types->Values(AKey)) {
+      AModel = models->size() == 1 ? models->front() : NearestFirstLocked(*models).front();
+      return true;
+    }
   // No registered unit declares the root class: the built-in one stands for it.
   if (!IsRootClassName(AKey)) return false;
   TUnitRef root = BuiltinTObject();
@@ -954,7 +1018,7 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
       if (ancestor) break;
       for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
         if (const std::vector<TUnitRef>* models = types->Values(key)) {
-          for (const TUnitRef& model : *models)
+          for (const TUnitRef& model : NearestFirstLocked(*models))
             if (!ancestor && !met(model)) ancestor = model;
         }
       }

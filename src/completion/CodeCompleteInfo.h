@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -356,8 +357,23 @@ class TCodeCompleteInfo {
   bool RegisteredAndCurrent(const std::string& AName);
   // The System unit's source on APaths, or empty.
   std::string SystemSource(const std::vector<std::string>& APaths);
-  // The units the current unit's code sees: the System unit, then its uses.
+  // The units the current unit's code sees: the System unit, then its uses
+  // in the order its clauses name them.
   std::vector<std::string> ScopeUsesLocked() const;
+  // Where a unit stands in the current unit's scope, the one rule of every
+  // lookup that finds a name in several units: the current unit is nearest
+  // (KCurrentUnitRank), then the units its uses clauses name, the last
+  // nearest, then the System unit (0); -1 for a unit outside the scope.
+  // ARoot: a registered unit model, or the unit of a type model.
+  int ScopeRankLocked(const TUnit& ARoot) const;
+  static constexpr int KCurrentUnitRank = std::numeric_limits<int>::max();
+  // The models of AModels, nearest first by the scope rank of their units;
+  // of one unit's (class helpers for one type), the last declared first;
+  // otherwise in their order.
+  std::vector<TUnitRef> NearestFirstLocked(const std::vector<TUnitRef>& AModels) const;
+  // The registered units of the current unit's scope, nearest first (not
+  // the current unit itself).
+  std::vector<TUnitRef> ScopeUnitsLocked() const;
   static constexpr std::string_view SystemUnitName = "System";
   // Hands the names that name no registered unit to the readers.
   void PrefetchNames(const std::vector<std::string>& ANames);
@@ -454,7 +470,8 @@ class TCodeCompleteInfo {
   // Keyed by the registered model; an entry leaves with its model.
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
-  std::unordered_set<std::string> FCurrentUses;  // NameKey of each name FCurrentUnit uses
+  // NameKey of each name of ScopeUsesLocked, to its rank (ScopeRankLocked).
+  std::unordered_map<std::string, int> FUsesRank;
   TMethodRef FCurrentMethod;
   // The routines from a body of the unit down to FCurrentMethod's, which
   // keeps them alive (they are parts of the same model).

@@ -419,8 +419,8 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   // A routine of the implementation alone is known by its body.
   for (const TUnit::TUnitSection* section : FCurrentUnit->GetSections(false))
     if (addNamed(*section, true)) return list;
-  for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
-    if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
+  for (const TUnitRef& model : ScopeUnitsLocked())
+    if (addSections(model->GetSections(true))) return list;
   return list;
 }
 
@@ -438,10 +438,8 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   const auto add = [&](const std::string& AKey, const std::vector<TVar>& AValues) {
     ++GScopeNamesRead;
     if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
-    const TVar* nearest = &AValues.front();
-    for (const TVar& value : AValues)
-      if (value.FType < nearest->FType) nearest = &value;
-    into->push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
+    const TVar& nearest = TScopeTrie::Nearest(AValues);
+    into->push_back(SameName(nearest.FValue.FName, AKey) ? nearest.FValue.FName : AKey);
   };
   // Inside «with» blocks their members are names too, and so are the
   // variables of the exception handlers around the caret.

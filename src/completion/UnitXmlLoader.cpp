@@ -376,13 +376,12 @@ class TParser {
     return identifiers;
   }
 
-  // The names of every element of the USES clauses, sorted ordinally.
+  // The names of every element of the USES clauses, in their order.
   static std::vector<std::string> GetUses(const TNodeList<TNode>& AClauses) {
     std::vector<std::string> uses;
     for (TNode clause : AClauses)
       for (TNode used : clause.children())
         if (IsElement(used)) uses.push_back(SetAttribute(used, "name"));
-    std::sort(uses.begin(), uses.end());
     return uses;
   }
 
@@ -636,7 +635,10 @@ std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnit(TNode AUnitElement) {
   for (const char* partName : {"INTERFACE", "IMPLEMENTATION"})
     for (TNode part = root.child(partName); part; part = part.next_sibling(partName))
       TParser<TNode>::GetChildXMLNodeList(part, clauses, "USES");
-  unit->SetUsesList(TParser<TNode>::GetUses(clauses));
+  std::vector<std::string> uses = TParser<TNode>::GetUses(clauses);
+  unit->SetUsesOrder(uses);
+  std::sort(uses.begin(), uses.end());
+  unit->SetUsesList(std::move(uses));
   return unit;
 }
 
