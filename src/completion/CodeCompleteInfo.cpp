@@ -168,8 +168,7 @@ std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view 
                                                            const std::string& AFileName,
                                                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
                                                            std::u16string_view AMode, bool AUsed) {
-  const std::u16string define =
-      Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
+  const std::u16string define = DefineOf(APlatform);
   TParseOptions options;
   options.IncludeHandler =
       AIncludes ? std::move(AIncludes)
@@ -195,6 +194,10 @@ std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view 
   return tree;
 }
 
+std::u16string TCodeCompleteInfo::DefineOf(std::string_view APlatform) const {
+  return Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
+}
+
 std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
   const auto mb = [](uint64_t ABytes) { return std::to_string((ABytes + 1024 * 1024 - 1) / (1024 * 1024)); };
   return "Too large for code completion: " + mb(ASize) + " MB (at most " + mb(kMaxParseSize) + " MB)";
@@ -203,10 +206,12 @@ std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
   if (AText.size() > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(AText.size()));
+  // One reader of the include files for the scan and the parse: each is read once.
+  const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   // The loader starts on the units the text names while the text is parsed:
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) {
-    std::vector<std::string> names = UsesNames(AText);
+    std::vector<std::string> names = UsesNames(AText, {DefineOf(APlatform), {}, includes});
     {
       // New names of the current text are looked for in the folders as they
       // are now (a unit file may have been made since the last look).
@@ -225,7 +230,7 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
     QueueNames(names);
   }
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName);
+  std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName, includes);
   const auto start = TClock::now();
   TUnitRef model = LoadTree(*tree);
   // Freeing a large text's syntax tree takes a fifth of its parse (callgrind,
@@ -265,7 +270,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
-    if (!AIsCurrent) CutToInterfacePart(text.Text);
+    if (!AIsCurrent) CutToInterfacePart(text.Text, {DefineOf(APlatform), std::u16string(AMode), includes});
     try {
       tree = ParseToTree(text.Text, APlatform, AFileName, includes, AMode, !AIsCurrent);
     } catch (...) {

@@ -378,6 +378,8 @@ class TCodeCompleteInfo {
   // Hands the names that name no registered unit to the readers.
   void PrefetchNames(const std::vector<std::string>& ANames);
 
+  // The define a parse for APlatform ('' = CurrentPlatform) gets.
+  std::u16string DefineOf(std::string_view APlatform) const;
   TUnitRef LoadXml(std::u16string_view AXml);
   // The model of a syntax tree (the XML's model, without the XML); logs its time.
   TUnitRef LoadTree(const TSyntaxNode& ATree);
