@@ -137,6 +137,7 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
       std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
+  FThread.SetOnExecuteStep([this](const std::string&, bool) { UnitsChanged(); });
   FThread.SetOnPause([this](TLifeThread<std::string>&) {
     if (WritePendingCacheFiles(false)) ReturnFreedMemory();
   });
@@ -244,7 +245,23 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   }
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
+  if (result && AIsCurrent) UnitsChanged();
   return result;
+}
+
+void TCodeCompleteInfo::SetOnUnitsChanged(std::function<void()> AValue) {
+  std::lock_guard hook(FUnitsChangedLock);
+  FOnUnitsChanged = std::move(AValue);
+}
+
+void TCodeCompleteInfo::SetOnBeforeRegister(std::function<void(const std::string&)> AValue) {
+  std::lock_guard hook(FBeforeRegisterLock);
+  FOnBeforeRegister = std::move(AValue);
+}
+
+void TCodeCompleteInfo::UnitsChanged() {
+  std::lock_guard hook(FUnitsChangedLock);
+  if (FOnUnitsChanged) FOnUnitsChanged();
 }
 
 bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurrent,
@@ -522,6 +539,11 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   // A read that began before the platform changed is done again.
   if (loaded.FModel && loaded.FPlatform != CurrentPlatform() && !FStopping) loaded = ReadUsedUnit(AName);
   if (!loaded.FModel || FStopping) return false;
+  {
+    std::lock_guard hook(FBeforeRegisterLock);
+    if (FOnBeforeRegister) FOnBeforeRegister(AName);
+  }
+  if (FStopping) return false;
   if (RegisteredAndCurrent(AName)) return true;
   {
     // Read under the platform and path in use now (a change meanwhile queued

@@ -182,6 +182,17 @@ class TCodeCompleteInfo {
   static constexpr size_t MaxLogLineBytes = 1024;
   static constexpr size_t MaxLogBytes = 256 * 1024;
   TLifeThread<std::string>& ThreadLoad() { return FThread; }
+  // Whether used units are still to be loaded (queued or being read).
+  bool Loading() const { return !FThread.Idle(); }
+  // Called after the current text's model was registered and after the
+  // loader finished a used unit (registered or failed), on the thread that
+  // did it, without the engine lock: a list that found nothing may find
+  // something now. Setting it (also to nothing) waits for a call under way,
+  // so an owner that clears it before it goes is called no more.
+  void SetOnUnitsChanged(std::function<void()> AValue);
+  // For tests: called on the loader thread before it registers used unit
+  // AName, which arrives once the call returns.
+  void SetOnBeforeRegister(std::function<void(const std::string& AName)> AValue);
   // The platform define the parser gets: "MSWINDOWS", "ANDROID", "MACOS",
   // "IOS" or "LINUX"; the platform the program runs on until another is chosen.
   std::string CurrentPlatform() const;
@@ -488,6 +499,11 @@ class TCodeCompleteInfo {
   mutable std::vector<std::string> FScopeNames;
   mutable uint64_t FScopeNamesStamp = 0;
   std::atomic<bool> FStopping{false};
+  // Each guards its hook and is held while it is called.
+  std::mutex FUnitsChangedLock, FBeforeRegisterLock;
+  std::function<void()> FOnUnitsChanged;
+  std::function<void(const std::string&)> FOnBeforeRegister;
+  void UnitsChanged();
   std::unique_ptr<TUnitPrefetch<TLoadedUnit>> FPrefetch;
   // Declared last: destroyed (and joined) first, before anything its task reads.
   TLifeThread<std::string> FThread;

@@ -300,6 +300,11 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
   QString folder = ProductFolder();
   while (folder.endsWith(u'/')) folder.chop(1);
   FCodeCompleteInfo = std::make_unique<completion::TCodeCompleteInfo>(folder.toStdString());
+  // Units arrived: a list that found nothing is asked again, once per burst.
+  FCodeCompleteInfo->SetOnUnitsChanged([this] {
+    if (!FRetryPosted.exchange(true))
+      QMetaObject::invokeMethod(this, [this] { RetryPendingList(); }, Qt::QueuedConnection);
+  });
   SetOpenParam(false);
   for (TQorFMXMemoCustomStyler* styler : AOwner->Stylers) {
     if (!styler || styler->objectName() != QStringLiteral("QorFMXMemoPascalStyler1")) continue;
@@ -315,6 +320,8 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
 }
 
 TCompletionGlue::~TCompletionGlue() {
+  // No word from the engine reaches this object from here on.
+  if (FCodeCompleteInfo) FCodeCompleteInfo->SetOnUnitsChanged(nullptr);
   ParseTimer->stop();
   // The editors outlive this object by a little: a focus change while the window
   // is taken down must not reach it.
@@ -464,6 +471,7 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
 
 void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
                                       const QString& AText) {
+  RetryPendingList();  // the text's own names are known now
   if (ASerial != FParseSerial) return;  // a newer parse is on its way
   // The newest result of the document, whichever pane shows it now: it shows
   // again when the document comes back to a focused pane.
@@ -565,14 +573,22 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
   Q_UNUSED(AToken);
   if (!Sender || !IsPascal()) return;
   Guarded("list", [&] {
+    FPendingList = {};
+    // Asked before the lookup: what is on its way now may decide the answer.
+    const bool coming = FParsePool.activeThreadCount() > 0 || FCodeCompleteInfo->Loading();
     bool params = false;
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;
     const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params);
     FParamList = found && params;
     if (!found) {
+      // Members of what is not known yet: asked again when units arrive.
+      if (!context.isEmpty() && !params) {
+        if (coming)
+          FPendingList = {Sender, QPoint(Sender->CurX(), Sender->CurY()), Sender->Lines().ChangeCount()};
+        return;
+      }
       // Nothing typed yet, or a bracket that opens no known call: every name in scope.
-      if (!context.isEmpty() && !params) return;
       entries = FCodeCompleteInfo->BareNames({});
       if (entries.empty()) return;
     }
@@ -659,6 +675,18 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
 }
 
 uint64_t TCompletionGlue::FixedWordLookups() { return GFixedWordLookups; }
+
+void TCompletionGlue::RetryPendingList() {
+  FRetryPosted = false;
+  const TPendingList pending = std::exchange(FPendingList, {});
+  TQorFMXMemo* memo = pending.Memo;
+  if (!memo || memo != FOwner->FSelectedMemo || !memo->isVisible() || memo->PopupOpen() || !IsPascal() ||
+      QApplication::activeModalWidget())
+    return;
+  if (QPoint(memo->CurX(), memo->CurY()) != pending.Caret || memo->Lines().ChangeCount() != pending.Changes) return;
+  // As the typed "." asked: the list, or again pending while units still come.
+  Guarded("list", [&] { memo->StartTokenPopup(); });
+}
 
 void TCompletionGlue::CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry) {
   Q_UNUSED(Sender);

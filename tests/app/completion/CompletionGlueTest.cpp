@@ -30,7 +30,9 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 using namespace iw;
 
@@ -135,6 +137,44 @@ void DoubleClickItem(TQorFMXMemo* AMemo, int ARow) {
   send(below, QEvent::MouseButtonRelease);
 }
 
+// Holds the engine's loader before it registers one used unit, until opened:
+// the unit arrives when the test says so. Open before it goes.
+class TLoaderGate {
+ public:
+  TLoaderGate(completion::TCodeCompleteInfo& AEngine, std::string AUnit) : FEngine(AEngine), FUnit(std::move(AUnit)) {
+    FEngine.SetOnBeforeRegister([this](const std::string& AName) {
+      if (AName != FUnit) return;
+      std::unique_lock lock(FLock);
+      FReached = true;
+      FWake.wait(lock, [this] { return FOpen; });
+    });
+  }
+  ~TLoaderGate() {
+    Open();
+    FEngine.SetOnBeforeRegister(nullptr);
+  }
+  TLoaderGate(const TLoaderGate&) = delete;
+  TLoaderGate& operator=(const TLoaderGate&) = delete;
+  // The loader has read the unit and waits to register it.
+  bool Reached() {
+    std::lock_guard lock(FLock);
+    return FReached;
+  }
+  void Open() {
+    std::lock_guard lock(FLock);
+    FOpen = true;
+    FWake.notify_all();
+  }
+
+ private:
+  completion::TCodeCompleteInfo& FEngine;
+  const std::string FUnit;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FReached = false;
+  bool FOpen = false;
+};
+
 class CompletionGlueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,9 +187,19 @@ class CompletionGlueTest : public ::testing::Test {
     ASSERT_NE(Glue, nullptr);
   }
 
+  // A window opened afresh, as at the next start (the unit cache stays).
+  void Restart() {
+    Window.reset();
+    SetUp();
+  }
+
   // The window writes the unit cache as it goes; this test's units leave it again.
   void TearDown() override {
     Window.reset();
+    ForgetCache();
+  }
+
+  static void ForgetCache() {
     QDirIterator files(ProductFolder() + QStringLiteral("Cache"), {QStringLiteral("Glue*")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) QFile::remove(files.next());
@@ -467,6 +517,47 @@ TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   Type(Memo(), QStringLiteral("TGlueCustomer."));
   ASSERT_TRUE(Memo()->PopupOpen());
   EXPECT_EQ(ItemTexts(Memo()), WithRoot({"DefaultAge"}, true));
+}
+
+// A member list asked for while the unit that declares the type is still
+// on its way comes when the unit arrives, with an empty unit cache and with
+// a full one, as long as the caret stands after the dot and the text is as
+// it was; nothing is typed again.
+TEST_F(CompletionGlueTest, AListAskedWhileItsUnitLoadsComesWhenItArrives) {
+  const char* const late =
+      "unit GlueLate;\ninterface\ntype\n  TGlueLate = class\n  public\n    Size: Integer;\n"
+      "    procedure Grow;\n  end;\nimplementation\nprocedure TGlueLate.Grow; begin end;\nend.\n";
+  // Line 8 (0-based 7) is the blank line inside Run.
+  const char* const waits =
+      "unit GlueWaits;\ninterface\nuses GlueLate;\nimplementation\nprocedure Run;\nvar L: TGlueLate;\n"
+      "begin\n\nend;\nend.\n";
+  WriteFile(QStringLiteral("GlueLate.pas"), late);
+  for (const bool warm : {false, true}) {
+    for (const bool caretStays : {true, false}) {
+      SCOPED_TRACE(warm ? "warm" : "cold");
+      SCOPED_TRACE(caretStays ? "the caret stays" : "the dot is deleted");
+      Restart();  // the window before wrote the cache
+      if (!warm) ForgetCache();
+      TLoaderGate gate(*Glue->CodeCompleteInfo(), "GlueLate");
+      Window->OpenFile(WriteFile(QStringLiteral("GlueWaits.pas"), waits));
+      Memo()->setFocus();
+      Memo()->SetCursor(2, 7);
+      ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
+      Type(Memo(), QStringLiteral("L."));
+      EXPECT_FALSE(Memo()->PopupOpen());
+      if (!caretStays) SendKey(Memo(), Qt::Key_Backspace);
+      gate.Open();
+      ASSERT_TRUE(WaitFor([&] { return !Glue->ListPending() || Memo()->PopupOpen(); }));
+      if (caretStays) {
+        ASSERT_TRUE(WaitFor([&] { return Memo()->PopupOpen(); }));
+        EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Size", "Grow"}));
+        SendKey(Memo(), Qt::Key_Escape);
+      } else {
+        EXPECT_FALSE(Memo()->PopupOpen());
+      }
+      ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
+    }
+  }
 }
 
 TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
