@@ -471,11 +471,12 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
 
 void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
                                       const QString& AText) {
-  RetryPendingList();  // the text's own names are known now
-  if (ASerial != FParseSerial) return;  // a newer parse is on its way
   // The newest result of the document, whichever pane shows it now: it shows
   // again when the document comes back to a focused pane.
-  FParseStatus = {ADocument, AText};
+  TParseStatus& status = FParseStatuses[ADocument];
+  if (ASerial >= status.Serial) status = {ASerial, AText};
+  RetryPendingList();  // the text's own names are known now
+  if (ASerial != FParseSerial) return;  // a newer parse is on its way
   // The result is of a text the focused editor no longer shows.
   if (!AMemo || AMemo != FOwner->FSelectedMemo) return;
   // The list covers nothing of the status bar, but a status that changes under
@@ -505,12 +506,13 @@ bool TCompletionGlue::ShowsDocument(const QString& ADocument) const {
 
 void TCompletionGlue::SetParseStatus(const QString& AText) {
   FOwner->lblCompile->setText(AText);
-  if (const TMemoFrame* frame = FOwner->FSelectedFrame) FParseStatus = {frame->FPredFileName, AText};
+  if (const TMemoFrame* frame = FOwner->FSelectedFrame) FParseStatuses[frame->FPredFileName].Text = AText;
 }
 
 void TCompletionGlue::ShowParseStatusOf(const TMemoFrame* AFrame) {
   const bool pascalText = AFrame && AFrame == FOwner->FSelectedFrame && TfrmMain::ShowsText(AFrame) && IsPascal();
-  FOwner->lblCompile->setText(pascalText && ShowsDocument(FParseStatus.Document) ? FParseStatus.Text : QString());
+  const auto status = pascalText ? FParseStatuses.constFind(AFrame->FPredFileName) : FParseStatuses.cend();
+  FOwner->lblCompile->setText(status != FParseStatuses.cend() ? status->Text : QString());
 }
 
 void TCompletionGlue::ShowUnitFailures() {

@@ -3,10 +3,11 @@
 // events are answered from the engine, how the list items are laid out, how the
 // caret's place inside a parameter list is followed, and the platform choice.
 //
-// A list asked for while a parse or the loader is on its way, and that found
-// nothing, is asked again when the engine says that units arrived, as long as
-// the caret stands where it was asked and the text is as it was: the first
-// list never depends on having waited.
+// Each document keeps its newest parse result, which the status bar shows
+// while a pane showing it has the focus. A list asked for while a parse or the loader
+// is on its way, and that found nothing, is asked again when the engine says
+// that units arrived, as long as the caret stands where it was asked and the
+// text is as it was: the first list never depends on having waited.
 //
 // Threads: everything here runs on the UI thread except the parse itself. Parses
 // run one at a time on a pool of their own, so a later text's model is never
@@ -28,6 +29,8 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <QHash>
 
 #include <atomic>
 #include <cstdint>
@@ -193,11 +196,13 @@ class TCompletionGlue : public QObject {
     QString Document;
     QString Text;
   } FHeldStatus;
-  // The last parse status and the document (a pane's FPredFileName) it is of.
+  // Each document's (a pane's FPredFileName) newest parse status and the
+  // parse it came from.
   struct TParseStatus {
-    QString Document;
+    uint64_t Serial = 0;
     QString Text;
-  } FParseStatus;
+  };
+  QHash<QString, TParseStatus> FParseStatuses;
   // The list asked for while units were on their way: its editor, caret and
   // the editor's change count then.
   struct TPendingList {

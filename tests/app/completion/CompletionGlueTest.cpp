@@ -396,6 +396,29 @@ TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
   }
 }
 
+// Each document keeps its parse result: focus moving between two Pascal
+// panes shows each one's at once, before any parse.
+TEST_F(CompletionGlueTest, EachPanesDocumentKeepsItsParseResult) {
+  Glue->ParseTimer->stop();
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  ParseNow();
+  const QString good = Status();
+  ASSERT_TRUE(good.startsWith(QStringLiteral("Success Time : "))) << good.toStdString();
+  Window->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2, focused
+  ASSERT_EQ(Window->FSelectedFrame, Window->MemoFrame1);
+  Window->OpenFile(WriteFile(QStringLiteral("GlueBad.pas"), "unit GlueBad;\ninterface\nvar X: ;\nimplementation\nend.\n"));
+  ParseNow();
+  const QString bad = Status();
+  ASSERT_TRUE(bad.startsWith(QStringLiteral("[3, "))) << bad.toStdString();
+  for (int i = 0; i < 2; ++i) {
+    Window->SetMemoFocus(Window->MemoFrame2);
+    EXPECT_EQ(Status(), good);
+    Window->SetMemoFocus(Window->MemoFrame1);
+    EXPECT_EQ(Status(), bad);
+  }
+  Glue->WaitForParses();
+}
+
 TEST_F(CompletionGlueTest, StaleResultIsNotShownForAnotherPane) {
   Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
   Glue->ParseTimerTimer();
