@@ -391,6 +391,12 @@ void TCompletionGlue::ParseTimerTimer() {
   TQorFMXMemo* memo = FOwner->FSelectedMemo;
   if (!memo) return;
   if (!FHeldStatus.Memo && !memo->PopupOpen() && IsPascal()) ShowUnitFailures();
+  HandOverFocusedText();
+}
+
+void TCompletionGlue::HandOverFocusedText() {
+  TQorFMXMemo* memo = FOwner->FSelectedMemo;
+  if (!memo) return;
   // Nothing changed since the text was last handed over: a tick costs nothing
   // however large the text (copying and comparing 7 MB took 30 ms a second).
   const quint64 changes = memo->Lines().ChangeCount();
@@ -434,6 +440,7 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   // way that document reached the pane.
   SetSourcePath(frame->lbFilePath->text());
   FCodeList = SplitSourceLines(source);
+  FHandedDocument = frame->FPredFileName;
 
   const uint64_t serial = ++FParseSerial;
   const QPointer<TQorFMXMemo> memo = frame->QorFMXMemo1;
@@ -513,6 +520,9 @@ void TCompletionGlue::ShowParseStatusOf(const TMemoFrame* AFrame) {
   const bool pascalText = AFrame && AFrame == FOwner->FSelectedFrame && TfrmMain::ShowsText(AFrame) && IsPascal();
   const auto status = pascalText ? FParseStatuses.constFind(AFrame->FPredFileName) : FParseStatuses.cend();
   FOwner->lblCompile->setText(status != FParseStatuses.cend() ? status->Text : QString());
+  // The engine's current unit is of another document: this one's text, as
+  // it is before any key changes it, is parsed now rather than on the tick.
+  if (pascalText && AFrame->FPredFileName != FHandedDocument) Guarded("parse", [&] { HandOverFocusedText(); });
 }
 
 void TCompletionGlue::ShowUnitFailures() {

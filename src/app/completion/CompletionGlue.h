@@ -3,8 +3,12 @@
 // events are answered from the engine, how the list items are laid out, how the
 // caret's place inside a parameter list is followed, and the platform choice.
 //
-// Each document keeps its newest parse result, which the status bar shows
-// while a pane showing it has the focus. A list asked for while a parse or the loader
+// A Pascal document's text is handed to a parse on every tick of the parse
+// timer that finds it changed, and at once when the focused pane comes to
+// show a document the engine was not last given (opened, or focused): the
+// text as it was opened is parsed before the first keys change it. Each
+// document keeps its newest parse result, which the status bar shows while a
+// pane showing it has the focus. A list asked for while a parse or the loader
 // is on its way, and that found nothing, is asked again when the engine says
 // that units arrived, as long as the caret stands where it was asked and the
 // text is as it was: the first list never depends on having waited.
@@ -102,7 +106,8 @@ class TCompletionGlue : public QObject {
   bool ListPending() const { return !FPendingList.Memo.isNull(); }
   // The status bar's parse result for AFrame, the focused pane, as it shows now
   // (none: no pane shows): the document's newest result while the pane shows it
-  // as Pascal text, else nothing.
+  // as Pascal text, else nothing. A document the engine was not last given is
+  // handed to a parse at once.
   void ShowParseStatusOf(const TMemoFrame* AFrame);
 
   // ---- handlers -------------------------------------------------------------------
@@ -166,6 +171,9 @@ class TCompletionGlue : public QObject {
 
  private:
   bool IsPascal() const;
+  // The tick's work: the focused editor's text to a parse, unless it is as
+  // it was handed over last, or too large.
+  void HandOverFocusedText();
   // ChangeCode's work; false when the text was not looked at (no Pascal pane,
   // a form file, an empty text).
   bool HandOverCode(const QString& ASourceCode);
@@ -203,6 +211,7 @@ class TCompletionGlue : public QObject {
     QString Text;
   };
   QHash<QString, TParseStatus> FParseStatuses;
+  QString FHandedDocument;  // the document whose text the engine was last given
   // The list asked for while units were on their way: its editor, caret and
   // the editor's change count then.
   struct TPendingList {

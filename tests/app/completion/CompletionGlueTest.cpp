@@ -381,11 +381,12 @@ TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Window->OpenFile(WriteFile(QString::fromLatin1(c.Name), KMainUnit));
+    const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
     if (c.PascalStyler) {
       Window->SelectSyntax(Window->findChild<TQorFMXMemoCustomStyler*>("QorFMXMemoPascalStyler1"),
                            QStringLiteral("Pascal"));
     }
-    const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
+    Glue->WaitForParses();
     Window->lblCompile->clear();
     Glue->FCodeList.clear();
     ParseNow();
@@ -580,6 +581,26 @@ TEST_F(CompletionGlueTest, AListAskedWhileItsUnitLoadsComesWhenItArrives) {
       }
       ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
     }
+  }
+}
+
+// «C.» typed right after opening, before any tick of the parse timer: the
+// text as it was opened is parsed, and the list comes once it and the used
+// unit are known, cold and warm.
+TEST_F(CompletionGlueTest, ADotTypedRightAfterOpeningGetsItsList) {
+  for (const char* cache : {"cold", "warm"}) {
+    SCOPED_TRACE(cache);
+    if (std::string(cache) == "warm") Restart();  // the window before wrote the cache
+    Glue->ParseTimer->stop();  // no tick: the list may not depend on one
+    WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
+    Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
+    Memo()->setFocus();
+    Memo()->SetCursor(2, 6);
+    Type(Memo(), QStringLiteral("C."));
+    ASSERT_TRUE(WaitFor([&] { return Memo()->PopupOpen(); }));
+    EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Age", "DefaultAge"}));
+    SendKey(Memo(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
   }
 }
 
