@@ -3,7 +3,7 @@
 // timing each answer. The first answer includes loading the used units.
 //
 //   complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]
-//            [--log] [--repeat N] FILE LINE:COL [LINE:COL ...]
+//            [--log] [--repeat N] [--dot] FILE LINE:COL [LINE:COL ...]
 //
 // LINE and COL are 1-based; COL is the caret's column (just after a typed "."
 // or "(" or a partly typed name). Prints "query LINE:COL items=N ms=T" per
@@ -12,11 +12,17 @@
 // adds after a bare name's names are not counted. Used units that failed to
 // load are told on stderr, once each; --log adds the engine's log there (where
 // the time of the first answer went: parses, XML loads, cache reads).
+// With --dot the first answer is asked for as soon as the text is parsed, not
+// once every used unit is loaded, and again each time a used unit arrives,
+// until it lists something (or nothing more comes): as the window answers a
+// "." typed right after opening.
 // Exit code 1 for a file that cannot be read or a position outside its text,
 // 2 for a usage error.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +56,7 @@ struct TOptions {
   QString FProductFolder;
   bool FList = false;
   bool FLog = false;
+  bool FDot = false;  // the first answer as soon as it lists something
   int FRepeat = 1;
   QString FFile;
   std::vector<TQuery> FQueries;
@@ -58,14 +65,16 @@ struct TOptions {
 int Usage(const std::string& AWhy) {
   std::cerr << "complete: " << AWhy << "\n"
             << "usage: complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]\n"
-               "                [--log] [--repeat N] FILE LINE:COL [LINE:COL ...]\n"
+               "                [--log] [--repeat N] [--dot] FILE LINE:COL [LINE:COL ...]\n"
                "  --path      folders searched for used units, \";\"-separated, as the window's\n"
                "              runtime-library setting takes them (default: the setting's\n"
                "              folders and FILE's folder)\n"
                "  --platform  platform define: MSWINDOWS, LINUX, ANDROID, MACOS or IOS\n"
                "              (default: this system's)\n"
                "  --cache     keep the unit cache under DIR/Cache/PLATFORM/ (default: the\n"
-               "              product folder's)\n";
+               "              product folder's)\n"
+               "  --dot       the first answer as soon as it lists something, asked again as\n"
+               "              used units arrive (as the window answers a \".\" typed at once)\n";
   return 2;
 }
 
@@ -92,6 +101,8 @@ std::string ParseArguments(int argc, char** argv, TOptions& AOptions) {
       AOptions.FList = true;
     } else if (arg == "--log") {
       AOptions.FLog = true;
+    } else if (arg == "--dot") {
+      AOptions.FDot = true;
     } else if (arg == "--path") {
       if (!value(text)) return "--path needs folders";
       AOptions.FPath = QString::fromStdString(text);
@@ -161,6 +172,32 @@ std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, 
   return {};
 }
 
+// Waits until AQuery's answer lists something, asking again each time the
+// engine says units arrived, or until no unit is on its way any more.
+void FirstAnswer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine, const TQuery& AQuery) {
+  std::mutex lock;
+  std::condition_variable arrived;
+  uint64_t changes = 0;
+  AEngine.SetOnUnitsChanged([&] {
+    std::lock_guard guard(lock);
+    ++changes;
+    arrived.notify_all();
+  });
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      std::lock_guard guard(lock);
+      seen = changes;
+    }
+    // Asked before the answer: a unit that arrives meanwhile asks again.
+    const bool coming = AEngine.Loading();
+    if (!Answer(AEngine, ATokens, ALine, AQuery).empty() || !coming) break;
+    std::unique_lock guard(lock);
+    arrived.wait(guard, [&] { return changes != seen; });
+  }
+  AEngine.SetOnUnitsChanged(nullptr);
+}
+
 // "name<TAB>detail<TAB>kind" as the list item shows the entry.
 std::string ListLine(const std::string& AEntry) {
   QString text = QString::fromStdString(AEntry);
@@ -207,11 +244,14 @@ int Run(const TOptions& AOptions) {
     // A text the parser rejects still gets answers from what is registered.
     std::cerr << "complete: " << AOptions.FFile.toStdString() << ": " << e.what() << "\n";
   }
-  WaitForLoader(engine);
-
   TMemoCore tokens;
   tokens.SetCaseSensitive(false);
   tokens.SetTrimTrailingSpaces(false);
+  if (AOptions.FDot) {
+    FirstAnswer(engine, tokens, lines[AOptions.FQueries.front().FLine - 1], AOptions.FQueries.front());
+  } else {
+    WaitForLoader(engine);
+  }
   auto queryStart = start;
   for (int pass = 0; pass < AOptions.FRepeat; ++pass) {
     for (const TQuery& query : AOptions.FQueries) {
