@@ -1029,7 +1029,8 @@ TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
   return owner;
 }
 
-std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) const {
+std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, bool* AComplete) const {
+  if (AComplete) *AComplete = true;
   std::vector<TUnitRef> chain;
   // A set, not a search of the chain, which cost the square of its length.
   std::unordered_set<const TUnit*> seen{AType.get()};
@@ -1038,13 +1039,15 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
     const std::string name = WithoutTypeParams(current->Parent());
     TUnitRef ancestor;
-    if (NestedTypeLocked(name, current, ancestor) && met(ancestor)) ancestor = nullptr;
+    bool declared = NestedTypeLocked(name, current, ancestor);
+    if (declared && met(ancestor)) ancestor = nullptr;
     // «Acme.Controls.TButton» is keyed as «TButton»; a class may take the name
     // of its ancestor in another unit, so a model met before is passed over.
     for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
       if (ancestor) break;
       for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
         if (const std::vector<TUnitRef>* models = types->Values(key)) {
+          declared = true;
           for (const TUnitRef& model : NearestFirstLocked(*models))
             if (!ancestor && !met(model)) ancestor = model;
         }
@@ -1054,7 +1057,11 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
       TUnitRef root = BuiltinTObject();
       if (root && !met(root)) ancestor = std::move(root);
     }
-    if (!ancestor) break;  // not registered, or a cycle in broken code
+    // No registered unit declares it (yet), or a cycle in broken code.
+    if (!ancestor) {
+      if (AComplete && !declared) *AComplete = false;
+      break;
+    }
     ancestor = AliasTargetLocked(std::move(ancestor));  // «class(TIntBox)»
     if (met(ancestor)) break;
     seen.insert(ancestor.get());
@@ -1070,6 +1077,10 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) 
     if (FindTypeLocked("TObject", root) && root->UnitType() == utClass && !met(root))
       chain.push_back(std::move(root));
   }
+  // The built-in TObject stands in while the System unit is still to come.
+  if (AComplete && !chain.empty() && chain.back() == BuiltinTObject() && FQueuedKeys.contains(NameKey(SystemUnitName)) &&
+      FindUnitLocked(SystemUnitName) < 0)
+    *AComplete = false;
   return chain;
 }
 

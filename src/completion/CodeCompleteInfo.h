@@ -146,8 +146,11 @@ class TCodeCompleteInfo {
   // AParams, S is a call's routine (the caret after its "(" or ","): its
   // parameter texts, which later requests for the same S repeat; without it
   // the members S names, or the names in scope for a bare name.
+  // AComplete, when given, is false when the list found may grow once more
+  // used units are registered (an ancestor of the type it lists is not
+  // registered yet).
   bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
-                   bool AParams);
+                   bool AParams, bool* AComplete = nullptr);
 
   // The product folder + "/", then ASub + "/" + platform + "/" when ASub is set.
   std::string GetCachePath(std::string_view ASub) const;
@@ -243,7 +246,10 @@ class TCodeCompleteInfo {
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before. A class declared without an
   // ancestor ends in TObject (a registered one, else BuiltinTObject()).
-  std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // AComplete, when given, is false when the chain may grow once more units
+  // are registered: it ends at an ancestor no registered unit declares, or in
+  // the built-in TObject while the System unit is queued and not registered.
+  std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType, bool* AComplete = nullptr) const;
   // The type an alias names («TIntBox = specialize TBox<Integer>»,
   // «TAlias = TFoo»), followed to the end; any other model as it is.
   TUnitRef AliasTargetLocked(TUnitRef AType) const;
@@ -425,7 +431,7 @@ class TCodeCompleteInfo {
   // overloads all.
   std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
   bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
-                         bool AParams);
+                         bool AParams, bool* AComplete);
   // What the dotted qualifiers of an expression name: an instance of Type
   // (IsType), the type itself (IsStatic), and the class helper of it.
   struct TWalk {
@@ -435,6 +441,7 @@ class TCodeCompleteInfo {
     TUnitRef Type;
     TUnitRef Helper;
     std::vector<TUnitRef> Ancestors;  // Type's, nearest first
+    bool Complete = true;             // Ancestors may not grow (AncestorsLocked)
   };
   // The helper in scope for the type named by the first of ANames that has
   // one (a built-in type also by its runtime library's name), else for its

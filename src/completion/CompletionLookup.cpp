@@ -127,13 +127,14 @@ uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
 uint64_t TCodeCompleteInfo::ScopeNamesRead() { return GScopeNamesRead; }
 
 bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
-                                    bool AOnlyPublic, bool AParams) {
+                                    bool AOnlyPublic, bool AParams, bool* AComplete) {
   std::lock_guard lock(FLock);
-  return TryGetValueLocked(S, AValue, AOnlyPublic, AParams);
+  if (AComplete) *AComplete = true;
+  return TryGetValueLocked(S, AValue, AOnlyPublic, AParams, AComplete);
 }
 
 bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue,
-                                          bool AOnlyPublic, bool AParams) {
+                                          bool AOnlyPublic, bool AParams, bool* AComplete) {
   // The same call asked again while its parameter list is up.
   if (AParams && FPrevList.FIsParams && S == FPrevParamsOf) {
     if (FPrevList.FList.empty()) return false;
@@ -150,6 +151,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   const TUnitRef& helper = walk.Helper;
 
   if (isType || isStatic || hasHelper) {
+    if (AComplete) *AComplete = walk.Complete;
     std::vector<std::string> list;
     if (isType || isStatic) {
       // The type's own members, then each ancestor's, nearest first; a name
@@ -330,7 +332,8 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     } else if (found) {
       className = item.FValue.FType;
     }
-    walk.Ancestors = isType || isStatic ? AncestorsLocked(type) : std::vector<TUnitRef>{};
+    walk.Complete = true;
+    walk.Ancestors = isType || isStatic ? AncestorsLocked(type, &walk.Complete) : std::vector<TUnitRef>{};
     walk.HasHelper = HelperLocked({className, aliased}, walk.Ancestors, walk.Helper);
     if (!isType && !isStatic) break;
     // The last qualifier's members are listed, not looked up.

@@ -154,8 +154,9 @@ void WaitForLoader(TCodeCompleteInfo& AEngine) {
 }
 
 // One answer as the popup would give it; the entries as the list shows them.
+// AComplete: false when the list may grow as more used units arrive.
 std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine,
-                                const TQuery& AQuery) {
+                                const TQuery& AQuery, bool* AComplete = nullptr) {
   const int x = AQuery.FCol - 1;  // the editor's 0-based caret column
   AEngine.FindMethod({x, AQuery.FLine});
   // Each query opens the popup afresh: no parameter list is carried over from
@@ -165,15 +166,16 @@ std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, 
   bool params = false;
   const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token, &params);
   std::vector<std::string> entries;
-  if (AEngine.TryGetValue(context.toStdString(), entries, true, params)) return entries;
+  if (AEngine.TryGetValue(context.toStdString(), entries, true, params, AComplete)) return entries;
   // Nothing typed yet, or a bracket that opens no known call: every name in
   // scope (the editor adds its fixed words after them).
   if (context.isEmpty() || params) return AEngine.BareNames({});
   return {};
 }
 
-// Waits until AQuery's answer lists something, asking again each time the
-// engine says units arrived, or until no unit is on its way any more.
+// Waits until AQuery's answer lists something that may not grow, asking
+// again each time the engine says units arrived, or until no unit is on its
+// way any more: the window's rule for a "." typed while units load.
 void FirstAnswer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine, const TQuery& AQuery) {
   std::mutex lock;
   std::condition_variable arrived;
@@ -191,7 +193,8 @@ void FirstAnswer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& 
     }
     // Asked before the answer: a unit that arrives meanwhile asks again.
     const bool coming = AEngine.Loading();
-    if (!Answer(AEngine, ATokens, ALine, AQuery).empty() || !coming) break;
+    bool complete = true;
+    if ((!Answer(AEngine, ATokens, ALine, AQuery, &complete).empty() && complete) || !coming) break;
     std::unique_lock guard(lock);
     arrived.wait(guard, [&] { return changes != seen; });
   }

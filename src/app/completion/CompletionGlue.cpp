@@ -591,15 +591,16 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     bool params = false;
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;
-    const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params);
+    bool complete = true;
+    const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params, &complete);
     FParamList = found && params;
+    // Members of what is not known yet, or of a type whose ancestors are not
+    // all known yet: asked again when units arrive, shown whole.
+    if ((!found && !context.isEmpty() && !params) || (found && !complete && coming)) {
+      if (coming) FPendingList = {Sender, QPoint(Sender->CurX(), Sender->CurY()), Sender->Lines().ChangeCount()};
+      return;
+    }
     if (!found) {
-      // Members of what is not known yet: asked again when units arrive.
-      if (!context.isEmpty() && !params) {
-        if (coming)
-          FPendingList = {Sender, QPoint(Sender->CurX(), Sender->CurY()), Sender->Lines().ChangeCount()};
-        return;
-      }
       // Nothing typed yet, or a bracket that opens no known call: every name in scope.
       entries = FCodeCompleteInfo->BareNames({});
       if (entries.empty()) return;

@@ -543,43 +543,48 @@ TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   EXPECT_EQ(ItemTexts(Memo()), WithRoot({"DefaultAge"}, true));
 }
 
-// A member list asked for while the unit that declares the type is still
-// on its way comes when the unit arrives, with an empty unit cache and with
-// a full one, as long as the caret stands after the dot and the text is as
-// it was; nothing is typed again.
-TEST_F(CompletionGlueTest, AListAskedWhileItsUnitLoadsComesWhenItArrives) {
-  const char* const late =
-      "unit GlueLate;\ninterface\ntype\n  TGlueLate = class\n  public\n    Size: Integer;\n"
-      "    procedure Grow;\n  end;\nimplementation\nprocedure TGlueLate.Grow; begin end;\nend.\n";
+// A member list asked for while the unit that declares the type (or the one
+// that declares its ancestor) is still on its way comes whole when the unit
+// arrives, with an empty unit cache and with a full one, as long as the caret
+// stands after the dot and the text is as it was; nothing is typed again.
+TEST_F(CompletionGlueTest, AListAskedWhileItsUnitsLoadComesWhenTheyArrive) {
+  WriteFile(QStringLiteral("GlueRoot.pas"),
+            "unit GlueRoot;\ninterface\ntype\n  TGlueRoot = class\n  public\n    Depth: Integer;\n  end;\n"
+            "implementation\nend.\n");
+  WriteFile(QStringLiteral("GlueLate.pas"),
+            "unit GlueLate;\ninterface\nuses GlueRoot;\ntype\n  TGlueLate = class(TGlueRoot)\n  public\n"
+            "    Size: Integer;\n    procedure Grow;\n  end;\nimplementation\nprocedure TGlueLate.Grow; begin end;\n"
+            "end.\n");
   // Line 8 (0-based 7) is the blank line inside Run.
   const char* const waits =
       "unit GlueWaits;\ninterface\nuses GlueLate;\nimplementation\nprocedure Run;\nvar L: TGlueLate;\n"
       "begin\n\nend;\nend.\n";
-  WriteFile(QStringLiteral("GlueLate.pas"), late);
   for (const bool warm : {false, true}) {
-    for (const bool caretStays : {true, false}) {
-      SCOPED_TRACE(warm ? "warm" : "cold");
-      SCOPED_TRACE(caretStays ? "the caret stays" : "the dot is deleted");
-      Restart();  // the window before wrote the cache
-      if (!warm) ForgetCache();
-      TLoaderGate gate(*Glue->CodeCompleteInfo(), "GlueLate");
-      Window->OpenFile(WriteFile(QStringLiteral("GlueWaits.pas"), waits));
-      Memo()->setFocus();
-      Memo()->SetCursor(2, 7);
-      ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
-      Type(Memo(), QStringLiteral("L."));
-      EXPECT_FALSE(Memo()->PopupOpen());
-      if (!caretStays) SendKey(Memo(), Qt::Key_Backspace);
-      gate.Open();
-      ASSERT_TRUE(WaitFor([&] { return !Glue->ListPending() || Memo()->PopupOpen(); }));
-      if (caretStays) {
-        ASSERT_TRUE(WaitFor([&] { return Memo()->PopupOpen(); }));
-        EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Size", "Grow"}));
-        SendKey(Memo(), Qt::Key_Escape);
-      } else {
+    for (const char* held : {"GlueLate", "GlueRoot"}) {
+      for (const bool caretStays : {true, false}) {
+        SCOPED_TRACE(std::string(warm ? "warm, " : "cold, ") + held + " held, " +
+                     (caretStays ? "the caret stays" : "the dot is deleted"));
+        Restart();  // the window before wrote the cache
+        if (!warm) ForgetCache();
+        TLoaderGate gate(*Glue->CodeCompleteInfo(), held);
+        Window->OpenFile(WriteFile(QStringLiteral("GlueWaits.pas"), waits));
+        Memo()->setFocus();
+        Memo()->SetCursor(2, 7);
+        ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
+        Type(Memo(), QStringLiteral("L."));
         EXPECT_FALSE(Memo()->PopupOpen());
+        if (!caretStays) SendKey(Memo(), Qt::Key_Backspace);
+        gate.Open();
+        ASSERT_TRUE(WaitFor([&] { return !Glue->ListPending() || Memo()->PopupOpen(); }));
+        if (caretStays) {
+          ASSERT_TRUE(WaitFor([&] { return Memo()->PopupOpen(); }));
+          EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Size", "Grow", "Depth"}));
+          SendKey(Memo(), Qt::Key_Escape);
+        } else {
+          EXPECT_FALSE(Memo()->PopupOpen());
+        }
+        ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
       }
-      ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
     }
   }
 }
