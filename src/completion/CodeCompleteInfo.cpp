@@ -938,7 +938,8 @@ std::vector<std::string> TCodeCompleteInfo::ScopeUsesLocked() const {
 
 int TCodeCompleteInfo::ScopeRankLocked(const TUnit& ARoot) const {
   if (&ARoot == FCurrentUnit.get()) return KCurrentUnitRank;
-  if (const auto found = FUsesRank.find(NameKey(ARoot.Name())); found != FUsesRank.end()) return found->second;
+  if (const auto found = FUsesRank.find(NameKey(ARoot.Name())); found != FUsesRank.end())
+    return found->second;
   // «uses SysUtils» names the one registered «Acme.SysUtils».
   const std::string_view last = LastNamePart(ARoot.Name());
   if (last.size() == ARoot.Name().size()) return -1;
@@ -951,8 +952,8 @@ int TCodeCompleteInfo::ScopeRankLocked(const TUnit& ARoot) const {
 std::vector<TUnitRef> TCodeCompleteInfo::NearestFirstLocked(const std::vector<TUnitRef>& AModels) const {
   if (AModels.size() < 2) return AModels;
   const auto unitOf = [](const TUnit* AModel) {
-    for (int depth = 0; AModel->ParentSection() && AModel->ParentSection()->Parent() && depth < MaxModelNesting;
-         ++depth)
+    for (int depth = 0;
+         AModel->ParentSection() && AModel->ParentSection()->Parent() && depth < MaxModelNesting; ++depth)
       AModel = AModel->ParentSection()->Parent();
     return AModel;
   };
@@ -1078,8 +1079,8 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
       chain.push_back(std::move(root));
   }
   // The built-in TObject stands in while the System unit is still to come.
-  if (AComplete && !chain.empty() && chain.back() == BuiltinTObject() && FQueuedKeys.contains(NameKey(SystemUnitName)) &&
-      FindUnitLocked(SystemUnitName) < 0)
+  if (AComplete && !chain.empty() && chain.back() == BuiltinTObject() &&
+      FQueuedKeys.contains(NameKey(SystemUnitName)) && FindUnitLocked(SystemUnitName) < 0)
     *AComplete = false;
   return chain;
 }

@@ -149,8 +149,8 @@ class TCodeCompleteInfo {
   // AComplete, when given, is false when the list found may grow once more
   // used units are registered (an ancestor of the type it lists is not
   // registered yet).
-  bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
-                   bool AParams, bool* AComplete = nullptr);
+  bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic, bool AParams,
+                   bool* AComplete = nullptr);
 
   // The product folder + "/", then ASub + "/" + platform + "/" when ASub is set.
   std::string GetCachePath(std::string_view ASub) const;
@@ -430,8 +430,8 @@ class TCodeCompleteInfo {
   // Self's type and its ancestors, the current unit, the used units), its
   // overloads all.
   std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
-  bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
-                         bool AParams, bool* AComplete);
+  bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic, bool AParams,
+                         bool* AComplete);
   // What the dotted qualifiers of an expression name: an instance of Type
   // (IsType), the type itself (IsStatic), and the class helper of it.
   struct TWalk {

@@ -126,8 +126,8 @@ std::vector<std::string> PrefixFiltered(TList& AList, std::string_view AFilter) 
 uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
 uint64_t TCodeCompleteInfo::ScopeNamesRead() { return GScopeNamesRead; }
 
-bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
-                                    bool AOnlyPublic, bool AParams, bool* AComplete) {
+bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
+                                    bool AParams, bool* AComplete) {
   std::lock_guard lock(FLock);
   if (AComplete) *AComplete = true;
   return TryGetValueLocked(S, AValue, AOnlyPublic, AParams, AComplete);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::u16string_view KEmptyImplementation = u"implementation\r\nend.\r\n";
 
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+bool IsLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
 
 // Reads AText's tokens as its parse reads them: the platform's define and the
 // compiler's own, the mode of a text without {$mode}, its includes. Junk
@@ -40,7 +42,8 @@ class TDirectiveReader {
   // file or of a macro's text.
   size_t TextPos(std::u16string_view AText) const {
     const auto pos = static_cast<size_t>(FLexer.TokenPos());
-    if (FLexer.IncludeDepth() > 0 || pos >= AText.size() || !AText.substr(pos).starts_with(FLexer.TokenView()))
+    if (FLexer.IncludeDepth() > 0 || pos >= AText.size() ||
+        !AText.substr(pos).starts_with(FLexer.TokenView()))
       return std::u16string_view::npos;
     return pos;
   }

@@ -27,7 +27,8 @@ TEST(InterfacePart, CutsAtTheImplementationWordTheParseMeets) {
       {u"unit A; var &implementation: Integer; implementation", u"unit A; var &implementation: Integer; "},
       {u"unit A; var Implementations: Integer; implementation", u"unit A; var Implementations: Integer; "},
       // The word in the branch the defines switch on.
-      {u"unit A; interface {$IFDEF NEVER_DEFINED_NAME} implementation {$ELSE} var Z: Byte; implementation {$ENDIF} end.",
+      {u"unit A; interface {$IFDEF NEVER_DEFINED_NAME} implementation {$ELSE} var Z: Byte; implementation "
+       u"{$ENDIF} end.",
        u"unit A; interface {$IFDEF NEVER_DEFINED_NAME} implementation {$ELSE} var Z: Byte; "},
       {u"unit A; interface {$IFNDEF NEVER_DEFINED_NAME} var Z: Byte; {$ENDIF} implementation",
        u"unit A; interface {$IFNDEF NEVER_DEFINED_NAME} var Z: Byte; {$ENDIF} "},
@@ -96,8 +97,10 @@ TEST(UsesNames, NamesOfEveryUsesClauseByAScanOfTheText) {
       {u"unit A; interface uses {$IFDEF NEVER_DEFINED_NAME}Hidden,{$ELSE}Shown,{$ENDIF} Classes; "
        u"implementation {$IFNDEF NEVER_DEFINED_NAME}uses Later;{$ENDIF} end.",
        {"Shown", "Classes", "Later"}},
-      {u"unit A; interface uses B{$IF DEFINED(NEVER_DEFINED_NAME)}, Hidden{$IFEND}; implementation end.", {"B"}},
-      {u"unit A; {$DEFINE OWN_NAME} interface uses {$IFDEF OWN_NAME}Own{$ELSE}Other{$ENDIF}; implementation end.",
+      {u"unit A; interface uses B{$IF DEFINED(NEVER_DEFINED_NAME)}, Hidden{$IFEND}; implementation end.",
+       {"B"}},
+      {u"unit A; {$DEFINE OWN_NAME} interface uses {$IFDEF OWN_NAME}Own{$ELSE}Other{$ENDIF}; implementation "
+       u"end.",
        {"Own"}},
       // The platform's define: Windows units only for Windows.
       {u"unit A; interface uses {$IFDEF MSWINDOWS}Windows{$ELSE}BaseUnix{$ENDIF}; implementation end.",
@@ -105,9 +108,11 @@ TEST(UsesNames, NamesOfEveryUsesClauseByAScanOfTheText) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(UsesNames(c.Text, {u"LINUX", {}, nullptr}), c.Names) << iw::Utf16ToUtf8(c.Text);
-  EXPECT_EQ(UsesNames(u"unit A; interface uses {$IFDEF MSWINDOWS}Windows{$ELSE}BaseUnix{$ENDIF}; implementation end.",
-                      {u"MSWINDOWS", {}, nullptr}),
-            TNames{"Windows"});
+  EXPECT_EQ(
+      UsesNames(
+          u"unit A; interface uses {$IFDEF MSWINDOWS}Windows{$ELSE}BaseUnix{$ENDIF}; implementation end.",
+          {u"MSWINDOWS", {}, nullptr}),
+      TNames{"Windows"});
 }
 
 // A text the parser rejects still has its used units loaded, ready for when
@@ -119,9 +124,10 @@ TEST(UsesNames, UsedUnitsLoadWhileTheTextDoesNotParse) {
   sources.Write("Settings.inc", "{$DEFINE FROM_INCLUDE}");
   TCodeCompleteInfo engine(product.Path());
   engine.SetPathList(sources.Path());
-  EXPECT_ANY_THROW(ParseText(engine,
-                             "unit Main; interface {$I Settings.inc} uses Utils {$IFDEF NEVER_DEFINED_NAME}, Missing"
-                             "{$ENDIF} {$IFNDEF FROM_INCLUDE}, Other{$ENDIF}; var X: ; implementation end."));
+  EXPECT_ANY_THROW(
+      ParseText(engine,
+                "unit Main; interface {$I Settings.inc} uses Utils {$IFDEF NEVER_DEFINED_NAME}, Missing"
+                "{$ENDIF} {$IFNDEF FROM_INCLUDE}, Other{$ENDIF}; var X: ; implementation end."));
   ASSERT_TRUE(WaitForLoader(engine));
   EXPECT_EQ(engine.ThreadLoad().SuccessTasks(), std::vector<std::string>{"Utils"});
   EXPECT_TRUE(engine.ThreadLoad().FailedTasks().empty());

@@ -191,12 +191,12 @@ TEST(PointerLookup, AnUnnamedPointerTypeListsWhatItPointsAt) {
     ExpectNames(engine, {
                             {outside, "V.", members},
                             {outside, "V.b", {"B"}},
-                            {outside, "Holder.Ref.", members},   // a record's field
-                            {outside, "List.Head.", own},        // a class's field: its own TR first
-                            {outside, "List.Outer.", members},   // the unit's, named with the unit
-                            {outside, "Refs[].", members},       // an element of an array of them
-                            {inWalk, "Local.", own},             // a routine's local
-                            {inWalk, "Head.", own},              // Self's field
+                            {outside, "Holder.Ref.", members},  // a record's field
+                            {outside, "List.Head.", own},       // a class's field: its own TR first
+                            {outside, "List.Outer.", members},  // the unit's, named with the unit
+                            {outside, "Refs[].", members},      // an element of an array of them
+                            {inWalk, "Local.", own},            // a routine's local
+                            {inWalk, "Head.", own},             // Self's field
                         });
   }
 }

@@ -16,13 +16,17 @@ namespace {
 // A used unit: TDup, Shared and Make as the other declares them, a variable
 // Pick of a type of its own, a helper for Base's TBase, all named after it.
 std::string Used(const std::string& AName) {
-  return "unit " + AName + ";\ninterface\ntype\n"
-         "  TDup = class\n  public\n    From" + AName + ": Integer;\n  end;\n"
-         "  TOwn" + AName + " = class\n  public\n    In" + AName + ": Integer;\n  end;\n"
-         "  THelp" + AName + " = class helper for TBase\n    procedure Help" + AName + ";\n  end;\n"
-         "var\n  Shared: TDup;\n  Pick: TOwn" + AName + ";\n  Only" + AName + ": Integer;\n"
-         "function Make(A" + AName + ": Integer): TDup;\n"
-         "implementation\nend.\n";
+  std::string text =
+      "unit @;\ninterface\ntype\n"
+      "  TDup = class\n  public\n    From@: Integer;\n  end;\n"
+      "  TOwn@ = class\n  public\n    In@: Integer;\n  end;\n"
+      "  THelp@ = class helper for TBase\n    procedure Help@;\n  end;\n"
+      "var\n  Shared: TDup;\n  Pick: TOwn@;\n  Only@: Integer;\n"
+      "function Make(A@: Integer): TDup;\n"
+      "implementation\nend.\n";
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+    text.replace(at, 1, AName);
+  return text;
 }
 
 // The unit at the caret: AUses its uses clause, AOwn more of its own types.
@@ -45,8 +49,10 @@ TEST(UsesOrder, TheLastUsedUnitWinsWhicheverRegisteredFirst) {
     const char* Winner;
   };
   const TCase cases[] = {
-      {"UA, UB", "UA UB", "UB"}, {"UA, UB", "UB UA", "UB"},
-      {"UB, UA", "UA UB", "UA"}, {"UB, UA", "UB UA", "UA"},
+      {"UA, UB", "UA UB", "UB"},
+      {"UA, UB", "UB UA", "UB"},
+      {"UB, UA", "UA UB", "UA"},
+      {"UB, UA", "UB UA", "UA"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Uses) + " registered " + c.Registered);
@@ -59,11 +65,12 @@ TEST(UsesOrder, TheLastUsedUnitWinsWhicheverRegisteredFirst) {
     ASSERT_TRUE(ParseText(engine, Main(c.Uses)));
     const std::string from = std::string("From") + c.Winner;
     EXPECT_EQ(Names(engine, "D."), Rooted({from}));
-    EXPECT_EQ(Names(engine, "M."), Rooted({from}));        // an ancestor
-    EXPECT_EQ(Names(engine, "Shared."), Rooted({from}));   // declared alike by both
-    EXPECT_EQ(Names(engine, "Make."), Rooted({from}));     // a routine of both
+    EXPECT_EQ(Names(engine, "M."), Rooted({from}));                             // an ancestor
+    EXPECT_EQ(Names(engine, "Shared."), Rooted({from}));                        // declared alike by both
+    EXPECT_EQ(Names(engine, "Make."), Rooted({from}));                          // a routine of both
     EXPECT_EQ(Names(engine, "Pick."), Rooted({std::string("In") + c.Winner}));  // a variable of each
-    EXPECT_EQ(Names(engine, "Make", true), std::vector<std::string>{" A" + std::string(c.Winner) + ": Integer"});
+    EXPECT_EQ(Names(engine, "Make", true),
+              std::vector<std::string>{" A" + std::string(c.Winner) + ": Integer"});
     std::vector<std::string> helped = Rooted({});
     helped.push_back(std::string("Help") + c.Winner);  // one helper, the last in scope
     EXPECT_EQ(Names(engine, "B."), helped);

@@ -303,7 +303,8 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
   // Units arrived: a list that found nothing is asked again, once per burst.
   FCodeCompleteInfo->SetOnUnitsChanged([this] {
     if (!FRetryPosted.exchange(true))
-      QMetaObject::invokeMethod(this, [this] { RetryPendingList(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { RetryPendingList(); }, Qt::QueuedConnection);
   });
   SetOpenParam(false);
   for (TQorFMXMemoCustomStyler* styler : AOwner->Stylers) {
@@ -476,13 +477,13 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   return true;
 }
 
-void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
-                                      const QString& AText) {
+void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo,
+                                      const QString& ADocument, const QString& AText) {
   // The newest result of the document, whichever pane shows it now: it shows
   // again when the document comes back to a focused pane.
   TParseStatus& status = FParseStatuses[ADocument];
   if (ASerial >= status.Serial) status = {ASerial, AText};
-  RetryPendingList();  // the text's own names are known now
+  RetryPendingList();                   // the text's own names are known now
   if (ASerial != FParseSerial) return;  // a newer parse is on its way
   // The result is of a text the focused editor no longer shows.
   if (!AMemo || AMemo != FOwner->FSelectedMemo) return;
@@ -522,7 +523,8 @@ void TCompletionGlue::ShowParseStatusOf(const TMemoFrame* AFrame) {
   FOwner->lblCompile->setText(status != FParseStatuses.cend() ? status->Text : QString());
   // The engine's current unit is of another document: this one's text, as
   // it is before any key changes it, is parsed now rather than on the tick.
-  if (pascalText && AFrame->FPredFileName != FHandedDocument) Guarded("parse", [&] { HandOverFocusedText(); });
+  if (pascalText && AFrame->FPredFileName != FHandedDocument)
+    Guarded("parse", [&] { HandOverFocusedText(); });
 }
 
 void TCompletionGlue::ShowUnitFailures() {
@@ -592,12 +594,14 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;
     bool complete = true;
-    const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params, &complete);
+    const bool found =
+        FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params, &complete);
     FParamList = found && params;
     // Members of what is not known yet, or of a type whose ancestors are not
     // all known yet: asked again when units arrive, shown whole.
     if ((!found && !context.isEmpty() && !params) || (found && !complete && coming)) {
-      if (coming) FPendingList = {Sender, QPoint(Sender->CurX(), Sender->CurY()), Sender->Lines().ChangeCount()};
+      if (coming)
+        FPendingList = {Sender, QPoint(Sender->CurX(), Sender->CurY()), Sender->Lines().ChangeCount()};
       return;
     }
     if (!found) {
@@ -696,7 +700,8 @@ void TCompletionGlue::RetryPendingList() {
   if (!memo || memo != FOwner->FSelectedMemo || !memo->isVisible() || memo->PopupOpen() || !IsPascal() ||
       QApplication::activeModalWidget())
     return;
-  if (QPoint(memo->CurX(), memo->CurY()) != pending.Caret || memo->Lines().ChangeCount() != pending.Changes) return;
+  if (QPoint(memo->CurX(), memo->CurY()) != pending.Caret || memo->Lines().ChangeCount() != pending.Changes)
+    return;
   // As the typed "." asked: the list, or again pending while units still come.
   Guarded("list", [&] { memo->StartTokenPopup(); });
 }

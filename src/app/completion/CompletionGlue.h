@@ -219,7 +219,7 @@ class TCompletionGlue : public QObject {
     QPoint Caret;
     quint64 Changes = 0;
   } FPendingList;
-  std::atomic<bool> FRetryPosted{false};  // a RetryPendingList call is queued
+  std::atomic<bool> FRetryPosted{false};     // a RetryPendingList call is queued
   QList<QPointer<TQorFMXMemo>> FWiredMemos;  // their handlers go with this object
   // The editor and its change count when the timer last handed its text over:
   // while both stay, the text is neither copied nor compared again.

@@ -141,7 +141,8 @@ void DoubleClickItem(TQorFMXMemo* AMemo, int ARow) {
 // the unit arrives when the test says so. Open before it goes.
 class TLoaderGate {
  public:
-  TLoaderGate(completion::TCodeCompleteInfo& AEngine, std::string AUnit) : FEngine(AEngine), FUnit(std::move(AUnit)) {
+  TLoaderGate(completion::TCodeCompleteInfo& AEngine, std::string AUnit)
+      : FEngine(AEngine), FUnit(std::move(AUnit)) {
     FEngine.SetOnBeforeRegister([this](const std::string& AName) {
       if (AName != FUnit) return;
       std::unique_lock lock(FLock);
@@ -407,7 +408,8 @@ TEST_F(CompletionGlueTest, EachPanesDocumentKeepsItsParseResult) {
   ASSERT_TRUE(good.startsWith(QStringLiteral("Success Time : "))) << good.toStdString();
   Window->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2, focused
   ASSERT_EQ(Window->FSelectedFrame, Window->MemoFrame1);
-  Window->OpenFile(WriteFile(QStringLiteral("GlueBad.pas"), "unit GlueBad;\ninterface\nvar X: ;\nimplementation\nend.\n"));
+  Window->OpenFile(
+      WriteFile(QStringLiteral("GlueBad.pas"), "unit GlueBad;\ninterface\nvar X: ;\nimplementation\nend.\n"));
   ParseNow();
   const QString bad = Status();
   ASSERT_TRUE(bad.startsWith(QStringLiteral("[3, "))) << bad.toStdString();
@@ -553,7 +555,8 @@ TEST_F(CompletionGlueTest, AListAskedWhileItsUnitsLoadComesWhenTheyArrive) {
             "implementation\nend.\n");
   WriteFile(QStringLiteral("GlueLate.pas"),
             "unit GlueLate;\ninterface\nuses GlueRoot;\ntype\n  TGlueLate = class(TGlueRoot)\n  public\n"
-            "    Size: Integer;\n    procedure Grow;\n  end;\nimplementation\nprocedure TGlueLate.Grow; begin end;\n"
+            "    Size: Integer;\n    procedure Grow;\n  end;\nimplementation\nprocedure TGlueLate.Grow; "
+            "begin end;\n"
             "end.\n");
   // Line 8 (0-based 7) is the blank line inside Run.
   const char* const waits =
@@ -596,7 +599,7 @@ TEST_F(CompletionGlueTest, ADotTypedRightAfterOpeningGetsItsList) {
   for (const char* cache : {"cold", "warm"}) {
     SCOPED_TRACE(cache);
     if (std::string(cache) == "warm") Restart();  // the window before wrote the cache
-    Glue->ParseTimer->stop();  // no tick: the list may not depend on one
+    Glue->ParseTimer->stop();                     // no tick: the list may not depend on one
     WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
     Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
     Memo()->setFocus();
