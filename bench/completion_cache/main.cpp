@@ -290,14 +290,15 @@ int RunUsedUnits(const std::string& AList, const std::string& ASearchPath, bool 
       };
       iw::TDecodedText text = iw::ReadTextFile(fileName);
       step(sRead);
-      if (!AWhole) CutToInterfacePart(text.Text);
-      const std::u16string& part = text.Text;
-      step(sCut);
       iw::TParseOptions options;
       options.IncludeHandler = std::make_shared<iw::pascal::TFileIncludeHandler>(fileName, paths);
       options.SkipBracketedValues = !AWhole;
       // The runtime library's units are read in the compiler's default mode.
       if (fileName.find("/rtl/") != std::string::npos) options.Mode = u"fpc";
+      // The cut reads the text as the parse does (and its includes for it).
+      if (!AWhole) CutToInterfacePart(text.Text, {u"LINUX", options.Mode, options.IncludeHandler});
+      const std::u16string& part = text.Text;
+      step(sCut);
       std::unique_ptr<iw::TSyntaxNode> tree;
       iw::pascal::RunWithParserStack([&] { tree = iw::ParseTextToTree(part, u"LINUX", options); });
       step(sParse);

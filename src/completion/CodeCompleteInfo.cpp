@@ -1,5 +1,6 @@
 // The code-completion engine: parsing, registration, loader thread, scope.
-// The completion lookup itself lives in CompletionLookup.cpp.
+// The completion lookup itself lives in CompletionLookup.cpp, what a type
+// name means in TypeResolution.cpp.
 #include "completion/CodeCompleteInfo.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "completion/ImplicitSystem.h"
 #include "completion/InterfacePart.h"
 #include "completion/MemberLists.h"
 #include "completion/SerializerUtils.h"
@@ -137,6 +137,7 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
   FPrefetch = std::make_unique<TUnitPrefetch<TLoadedUnit>>(
       std::min<size_t>(6, cores - 1), [this](const std::string& AName) { return ReadUsedUnit(AName); });
   FThread.SetOnExecute([this](const std::string& AName) { return LoadUnitTask(AName); });
+  FThread.SetOnExecuteStep([this](const std::string&, bool) { UnitsChanged(); });
   FThread.SetOnPause([this](TLifeThread<std::string>&) {
     if (WritePendingCacheFiles(false)) ReturnFreedMemory();
   });
@@ -168,8 +169,7 @@ std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view 
                                                            const std::string& AFileName,
                                                            std::shared_ptr<pascal::TFileIncludeHandler> AIncludes,
                                                            std::u16string_view AMode, bool AUsed) {
-  const std::u16string define =
-      Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
+  const std::u16string define = DefineOf(APlatform);
   TParseOptions options;
   options.IncludeHandler =
       AIncludes ? std::move(AIncludes)
@@ -195,6 +195,10 @@ std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view 
   return tree;
 }
 
+std::u16string TCodeCompleteInfo::DefineOf(std::string_view APlatform) const {
+  return Utf8ToUtf16(APlatform.empty() ? CurrentPlatform() : std::string(APlatform));
+}
+
 std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
   const auto mb = [](uint64_t ABytes) { return std::to_string((ABytes + 1024 * 1024 - 1) / (1024 * 1024)); };
   return "Too large for code completion: " + mb(ASize) + " MB (at most " + mb(kMaxParseSize) + " MB)";
@@ -203,10 +207,12 @@ std::string TCodeCompleteInfo::TooLargeMessage(uint64_t ASize) {
 bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent,
                                       std::string_view APlatform, const std::string& AFileName) {
   if (AText.size() > kMaxParseSize) throw ETextTooLarge(TooLargeMessage(AText.size()));
+  // One reader of the include files for the scan and the parse: each is read once.
+  const auto includes = std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   // The loader starts on the units the text names while the text is parsed:
   // the first answer then waits for the longer of the two, not for both.
   if (AIsCurrent) {
-    std::vector<std::string> names = UsesNames(AText);
+    std::vector<std::string> names = UsesNames(AText, {DefineOf(APlatform), {}, includes});
     {
       // New names of the current text are looked for in the folders as they
       // are now (a unit file may have been made since the last look).
@@ -225,7 +231,7 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
     QueueNames(names);
   }
   // An editor's text may be unsaved: its model is never written to the cache.
-  std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName);
+  std::unique_ptr<TSyntaxNode> tree = ParseToTree(AText, APlatform, AFileName, includes);
   const auto start = TClock::now();
   TUnitRef model = LoadTree(*tree);
   // Freeing a large text's syntax tree takes a fifth of its parse (callgrind,
@@ -239,7 +245,23 @@ bool TCodeCompleteInfo::ParseFromText(std::u16string_view AText, bool AIsCurrent
   }
   const bool result = model && RegisterParsed(std::move(model), AIsCurrent);
   AddLog("Info.Parse Time(mc) : " + ElapsedMs(start));
+  if (result && AIsCurrent) UnitsChanged();
   return result;
+}
+
+void TCodeCompleteInfo::SetOnUnitsChanged(std::function<void()> AValue) {
+  std::lock_guard hook(FUnitsChangedLock);
+  FOnUnitsChanged = std::move(AValue);
+}
+
+void TCodeCompleteInfo::SetOnBeforeRegister(std::function<void(const std::string&)> AValue) {
+  std::lock_guard hook(FBeforeRegisterLock);
+  FOnBeforeRegister = std::move(AValue);
+}
+
+void TCodeCompleteInfo::UnitsChanged() {
+  std::lock_guard hook(FUnitsChangedLock);
+  if (FOnUnitsChanged) FOnUnitsChanged();
 }
 
 bool TCodeCompleteInfo::ParseFromFile(const std::string& AFileName, bool AIsCurrent,
@@ -265,7 +287,7 @@ bool TCodeCompleteInfo::ParseFileTo(const std::string& AFileName, bool AIsCurren
     TDecodedText text = ReadTextFile(AFileName);
     // Another unit's code sees only the interface: its routine bodies are not
     // read (they are most of a unit's text and of its parse).
-    if (!AIsCurrent) CutToInterfacePart(text.Text);
+    if (!AIsCurrent) CutToInterfacePart(text.Text, {DefineOf(APlatform), std::u16string(AMode), includes});
     try {
       tree = ParseToTree(text.Text, APlatform, AFileName, includes, AMode, !AIsCurrent);
     } catch (...) {
@@ -408,7 +430,8 @@ std::vector<std::string> TCodeCompleteInfo::AddUnitLocked(const TUnitRef& AUnit)
         // Only the new model can add names: the others are in the scope
         // already. A name without a scope prefix is used only under its own
         // name: one look-up, not a pass over the uses clause per loaded unit.
-        if (FCurrentUses.contains(NameKey(AUnit->Name()))) FVariablesTrie.LoadFromUnit(false, AUnit.get(), true);
+        if (FUsesRank.contains(NameKey(AUnit->Name())))
+          FVariablesTrie.LoadFromUnit(false, AUnit.get(), true, ScopeRankLocked(*AUnit));
       }
     }
   }
@@ -516,6 +539,11 @@ bool TCodeCompleteInfo::LoadUnitTask(const std::string& AName) {
   // A read that began before the platform changed is done again.
   if (loaded.FModel && loaded.FPlatform != CurrentPlatform() && !FStopping) loaded = ReadUsedUnit(AName);
   if (!loaded.FModel || FStopping) return false;
+  {
+    std::lock_guard hook(FBeforeRegisterLock);
+    if (FOnBeforeRegister) FOnBeforeRegister(AName);
+  }
+  if (FStopping) return false;
   if (RegisteredAndCurrent(AName)) return true;
   {
     // Read under the platform and path in use now (a change meanwhile queued
@@ -873,9 +901,12 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
-  FCurrentUses.clear();
-  if (FCurrentUnit)
-    for (const std::string& name : ScopeUsesLocked()) FCurrentUses.insert(NameKey(name));
+  FUsesRank.clear();
+  if (FCurrentUnit) {
+    // A name the clauses give twice (broken code) takes its later place.
+    int rank = 0;
+    for (const std::string& name : ScopeUsesLocked()) FUsesRank[NameKey(name)] = rank++;
+  }
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);
@@ -891,263 +922,9 @@ void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
 
 void TCodeCompleteInfo::RebuildScopeLocked() {
   FVariablesTrie.Clear();
-  FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false);
+  FVariablesTrie.LoadFromUnit(false, FCurrentUnit.get(), false, KCurrentUnitRank);
   MethodScopeLocked(FCurrentChain, true);
   if (FCurrentUnit) AddUnitsToScopeLocked(FVariablesTrie, FUnitList, ScopeUsesLocked());
-}
-
-std::vector<std::string> TCodeCompleteInfo::ScopeUsesLocked() const {
-  // The System unit first: the units a uses clause names hide its names.
-  std::vector<std::string> uses;
-  if (!SameName(FCurrentUnit->Name(), SystemUnitName)) uses.emplace_back(SystemUnitName);
-  const std::vector<std::string>& named = FCurrentUnit->UsesList();
-  uses.insert(uses.end(), named.begin(), named.end());
-  return uses;
-}
-
-void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
-                                              const std::vector<TUnitRef>& ASources,
-                                              const std::vector<std::string>& AUses) {
-  for (const TUnitRef& model : GetFoundUnits(ASources, AUses))
-    AScope.LoadFromUnit(false, model.get(), true);
-}
-
-bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
-  // A type declared in the routine at the caret (or one around it) hides the
-  // unit's; it lives as long as the model that holds the routine.
-  for (auto routine = FCurrentChain.rbegin(); FCurrentMethod && routine != FCurrentChain.rend(); ++routine)
-    for (const auto& type : (*routine)->Classes())
-      if (SameName(type->Name(), AKey)) {
-        AModel = TUnitRef(FCurrentMethod, type.get());
-        return true;
-      }
-  if (FOwnTypes.Find(AKey, AModel) || FSvStringTrie.Find(AKey, AModel)) return true;
-  // No registered unit declares the root class: the built-in one stands for it.
-  if (!IsRootClassName(AKey)) return false;
-  TUnitRef root = BuiltinTObject();
-  if (!root) return false;
-  AModel = std::move(root);
-  return true;
-}
-
-TUnitRef TCodeCompleteInfo::MethodOwnerLocked(const TMethod* AMethod) const {
-  TUnitRef owner;
-  // A body of a generic type's routine names its owner with the type
-  // parameters («TList<T>.Add»); the type trie keys the type without them.
-  if (AMethod) FindTypeLocked(WithoutTypeParams(AMethod->Parent()), owner);
-  return owner;
-}
-
-std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType) const {
-  std::vector<TUnitRef> chain;
-  // A set, not a search of the chain, which cost the square of its length.
-  std::unordered_set<const TUnit*> seen{AType.get()};
-  const auto met = [&](const TUnitRef& AModel) { return seen.contains(AModel.get()); };
-  TUnitRef current = AType;
-  while (current && current->UnitType() == utClass && !current->Parent().empty()) {
-    const std::string name = WithoutTypeParams(current->Parent());
-    TUnitRef ancestor;
-    if (NestedTypeLocked(name, current, ancestor) && met(ancestor)) ancestor = nullptr;
-    // «Acme.Controls.TButton» is keyed as «TButton»; a class may take the name
-    // of its ancestor in another unit, so a model met before is passed over.
-    for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
-      if (ancestor) break;
-      for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
-        if (const std::vector<TUnitRef>* models = types->Values(key)) {
-          for (const TUnitRef& model : *models)
-            if (!ancestor && !met(model)) ancestor = model;
-        }
-      }
-    }
-    if (!ancestor && IsRootClassName(name)) {  // «class(TObject)» with no unit declaring it
-      TUnitRef root = BuiltinTObject();
-      if (root && !met(root)) ancestor = std::move(root);
-    }
-    if (!ancestor) break;  // not registered, or a cycle in broken code
-    ancestor = AliasTargetLocked(std::move(ancestor));  // «class(TIntBox)»
-    if (met(ancestor)) break;
-    seen.insert(ancestor.get());
-    chain.push_back(ancestor);
-    current = ancestor;
-  }
-  // A class declared without an ancestor descends from TObject: a registered
-  // unit's, else the built-in one. Records, objects, interfaces and helpers
-  // have no such root; a chain that ends in a type not found stays as it is.
-  if (current && current->UnitType() == utClass && current->Parent().empty() &&
-      SameName(current->TypeA(), "class") && !IsRootClassName(current->Name())) {
-    TUnitRef root;
-    if (FindTypeLocked("TObject", root) && root->UnitType() == utClass && !met(root))
-      chain.push_back(std::move(root));
-  }
-  return chain;
-}
-
-TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
-  // An alias has no members of its own and no ancestor; its kind word is the
-  // name of the type it stands for. Bounded: aliases may form a cycle in
-  // broken code.
-  for (int step = 0; AType && step < MaxModelNesting; ++step) {
-    if (AType->UnitType() != utClass || !AType->Parent().empty() || !AType->Sections().empty()) break;
-    TUnitRef target;
-    // «TKey = Store.TKey» names the used unit's type, which its own name would
-    // find again as the alias; one declared in a class names the class's own
-    // types first.
-    const std::string name = WithoutTypeParams(AType->TypeA());
-    if (!UnitQualifiedTypeLocked(name, target) &&
-        !(NestedTypeLocked(name, AType, target) && target != AType) && !FindTypeLocked(name, target))
-      break;
-    if (target == AType) break;
-    AType = std::move(target);
-  }
-  return AType;
-}
-
-TUnitRef TCodeCompleteInfo::OuterTypeLocked(const TUnitRef& AType) {
-  if (!AType || !AType->ParentSection()) return nullptr;
-  const TUnit* outer = AType->ParentSection()->Parent();
-  // Held through AType's root: both are parts of one model.
-  return outer && outer->UnitType() != utUnit ? TUnitRef(AType, outer) : nullptr;
-}
-
-bool TCodeCompleteInfo::NestedTypeLocked(std::string_view AName, const TUnitRef& AType,
-                                         TUnitRef& AModel) const {
-  // Bounded: the loader bounds the nesting.
-  for (TUnitRef outer = OuterTypeLocked(AType); outer; outer = OuterTypeLocked(outer))
-    if (FindTypeLocked(outer->FullName() + "." + std::string(AName), AModel)) return true;
-  return false;
-}
-
-bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext,
-                                          TUnitRef& AModel) const {
-  if (AName.empty()) return false;
-  // Bounded: the loader bounds the nesting.
-  int depth = 0;
-  for (TUnitRef context = AContext; context && depth < MaxModelNesting;
-       context = OuterTypeLocked(context), ++depth) {
-    std::vector<TUnitRef> chain{context};
-    for (TUnitRef& ancestor : AncestorsLocked(context)) chain.push_back(std::move(ancestor));
-    for (const TUnitRef& model : chain) {
-      const std::string owner = model->FullName();
-      if (!owner.empty() && FindTypeLocked(owner + "." + std::string(AName), AModel)) return true;
-    }
-  }
-  if (FindTypeLocked(AName, AModel)) return true;
-  return UnitQualifiedTypeLocked(AName, AModel);
-}
-
-bool TCodeCompleteInfo::UnitQualifiedTypeLocked(std::string_view AName, TUnitRef& AModel) const {
-  // «Store.TStore», «Acme.Store.TStore.TEntry»: a type named with its unit,
-  // the one that unit declares (another unit may declare the same name).
-  for (size_t dot = AName.find('.'); dot != std::string_view::npos; dot = AName.find('.', dot + 1)) {
-    const int index = FindUnitLocked(AName.substr(0, dot));
-    if (index < 0) continue;
-    const TUnit* unit = FUnitList[index].get();
-    const std::string_view key = AName.substr(dot + 1);
-    TUnitRef other;
-    for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie})
-      if (const std::vector<TUnitRef>* models = types->Values(key))
-        for (const TUnitRef& model : *models) {
-          const TUnit* root = model.get();
-          for (int depth = 0; root && root->ParentSection() && depth < MaxModelNesting; ++depth)
-            root = root->ParentSection()->Parent();
-          if (root == unit) {
-            AModel = model;
-            return true;
-          }
-          if (!other) other = model;
-        }
-    // A model whose unit is not told apart (a type of a routine's scope).
-    if (other) {
-      AModel = std::move(other);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TCodeCompleteInfo::ResolveIndexedTypeLocked(std::string AType, int ALevels, TUnitRef AContext,
-                                                 TUnitRef& AModel) const {
-  static constexpr std::string_view ArrayOf = "array of ";
-  // Each step takes at least one level; the bound covers alias cycles.
-  for (int step = 0; step < MaxModelNesting; ++step) {
-    if (ALevels <= 0) return ResolveTypeLocked(WithoutTypeParams(AType), AContext, AModel);
-    if (AType.starts_with(ArrayOf)) {
-      AType.erase(0, ArrayOf.size());
-      --ALevels;
-      continue;
-    }
-    TUnitRef model;
-    if (!ResolveTypeLocked(WithoutTypeParams(AType), AContext, model)) return false;
-    model = AliasTargetLocked(model);
-    if (model->TypeA() == "array") {
-      // A named array keeps the type of one index into it.
-      AType = model->Parent();
-      AContext = OuterTypeLocked(model);
-      --ALevels;
-      continue;
-    }
-    // «L[0]» of a class indexes its default property.
-    TUnitRef owner;
-    const TUnitItem* property = TypedPropertyLocked(model, {}, owner);
-    if (!property || property->IndexCount() > ALevels) return false;
-    ALevels -= property->IndexCount();
-    AType = property->FType;
-    AContext = owner;
-  }
-  return false;
-}
-
-const TUnitItem* TCodeCompleteInfo::TypedPropertyLocked(const TUnitRef& AType, std::string_view AName,
-                                                        TUnitRef& AOwner) const {
-  if (!AType) return nullptr;
-  std::vector<TUnitRef> chain{AType};
-  for (TUnitRef& ancestor : AncestorsLocked(AType)) chain.push_back(std::move(ancestor));
-  for (const TUnitRef& model : chain)
-    for (const auto& section : model->Sections())
-      for (const TUnitItem& property : section->Properties()) {
-        if (property.FType.empty()) continue;
-        if (AName.empty() ? property.IsDefaultProperty() : SameName(property.FName, AName)) {
-          AOwner = model;
-          return &property;
-        }
-      }
-  return nullptr;
-}
-
-void TCodeCompleteInfo::FillRedeclaredPropertiesLocked(std::vector<std::string>& AList, const TUnit& AType,
-                                                       const std::vector<TUnitRef>& AAncestors) const {
-  static constexpr std::string_view Untyped = "^:^property";
-  // The untyped entries by name, each given the first typed property of its
-  // name (TypedPropertyLocked's answer) in one walk for the whole list: a walk
-  // per entry cost the number of entries times the depth.
-  std::unordered_map<std::string, std::vector<std::string*>> untyped;
-  for (std::string& entry : AList)
-    if (entry.ends_with(Untyped)) untyped[TrieKey(EntryName(entry))].push_back(&entry);
-  const auto fill = [&](const TUnit& AModel) {
-    for (const auto& section : AModel.Sections())
-      for (const TUnitItem& property : section->Properties()) {
-        if (untyped.empty()) return;
-        if (property.FType.empty()) continue;
-        const auto found = untyped.find(TrieKey(property.FName));
-        if (found == untyped.end()) continue;
-        for (std::string* entry : found->second) *entry = property.GetText() + TConst::DELIMITER + "property";
-        untyped.erase(found);
-      }
-  };
-  fill(AType);
-  for (const TUnitRef& ancestor : AAncestors) fill(*ancestor);
-}
-
-bool TCodeCompleteInfo::IsConstructorLocked(const TUnitRef& AType, std::string_view AName,
-                                            bool ADeclared) const {
-  if (!AType) return false;
-  std::vector<TUnitRef> chain{AType};
-  for (TUnitRef& ancestor : AncestorsLocked(AType)) chain.push_back(std::move(ancestor));
-  for (const TUnitRef& model : chain)
-    for (const auto& section : model->Sections())
-      for (const auto& method : section->Methods())
-        if (SameName(method->Name(), AName)) return method->Kind() == "constructor";
-  return !ADeclared && SameName(AName, "Create") && AType->UnitType() == utClass;
 }
 
 const TMethod* TCodeCompleteInfo::OuterMethodLocked() const {

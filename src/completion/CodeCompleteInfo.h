@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -145,8 +146,11 @@ class TCodeCompleteInfo {
   // AParams, S is a call's routine (the caret after its "(" or ","): its
   // parameter texts, which later requests for the same S repeat; without it
   // the members S names, or the names in scope for a bare name.
-  bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
-                   bool AParams);
+  // AComplete, when given, is false when the list found may grow once more
+  // used units are registered (an ancestor of the type it lists is not
+  // registered yet).
+  bool TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic, bool AParams,
+                   bool* AComplete = nullptr);
 
   // The product folder + "/", then ASub + "/" + platform + "/" when ASub is set.
   std::string GetCachePath(std::string_view ASub) const;
@@ -181,6 +185,17 @@ class TCodeCompleteInfo {
   static constexpr size_t MaxLogLineBytes = 1024;
   static constexpr size_t MaxLogBytes = 256 * 1024;
   TLifeThread<std::string>& ThreadLoad() { return FThread; }
+  // Whether used units are still to be loaded (queued or being read).
+  bool Loading() const { return !FThread.Idle(); }
+  // Called after the current text's model was registered and after the
+  // loader finished a used unit (registered or failed), on the thread that
+  // did it, without the engine lock: a list that found nothing may find
+  // something now. Setting it (also to nothing) waits for a call under way,
+  // so an owner that clears it before it goes is called no more.
+  void SetOnUnitsChanged(std::function<void()> AValue);
+  // For tests: called on the loader thread before it registers used unit
+  // AName, which arrives once the call returns.
+  void SetOnBeforeRegister(std::function<void(const std::string& AName)> AValue);
   // The platform define the parser gets: "MSWINDOWS", "ANDROID", "MACOS",
   // "IOS" or "LINUX"; the platform the program runs on until another is chosen.
   std::string CurrentPlatform() const;
@@ -231,7 +246,10 @@ class TCodeCompleteInfo {
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
   // that is missing, not a class, or met before. A class declared without an
   // ancestor ends in TObject (a registered one, else BuiltinTObject()).
-  std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType) const;
+  // AComplete, when given, is false when the chain may grow once more units
+  // are registered: it ends at an ancestor no registered unit declares, or in
+  // the built-in TObject while the System unit is queued and not registered.
+  std::vector<TUnitRef> AncestorsLocked(const TUnitRef& AType, bool* AComplete = nullptr) const;
   // The type an alias names («TIntBox = specialize TBox<Integer>»,
   // «TAlias = TFoo»), followed to the end; any other model as it is.
   TUnitRef AliasTargetLocked(TUnitRef AType) const;
@@ -356,12 +374,29 @@ class TCodeCompleteInfo {
   bool RegisteredAndCurrent(const std::string& AName);
   // The System unit's source on APaths, or empty.
   std::string SystemSource(const std::vector<std::string>& APaths);
-  // The units the current unit's code sees: the System unit, then its uses.
+  // The units the current unit's code sees: the System unit, then its uses
+  // in the order its clauses name them.
   std::vector<std::string> ScopeUsesLocked() const;
+  // Where a unit stands in the current unit's scope, the one rule of every
+  // lookup that finds a name in several units: the current unit is nearest
+  // (KCurrentUnitRank), then the units its uses clauses name, the last
+  // nearest, then the System unit (0); -1 for a unit outside the scope.
+  // ARoot: a registered unit model, or the unit of a type model.
+  int ScopeRankLocked(const TUnit& ARoot) const;
+  static constexpr int KCurrentUnitRank = std::numeric_limits<int>::max();
+  // The models of AModels, nearest first by the scope rank of their units;
+  // of one unit's (class helpers for one type), the last declared first;
+  // otherwise in their order.
+  std::vector<TUnitRef> NearestFirstLocked(const std::vector<TUnitRef>& AModels) const;
+  // The registered units of the current unit's scope, nearest first (not
+  // the current unit itself).
+  std::vector<TUnitRef> ScopeUnitsLocked() const;
   static constexpr std::string_view SystemUnitName = "System";
   // Hands the names that name no registered unit to the readers.
   void PrefetchNames(const std::vector<std::string>& ANames);
 
+  // The define a parse for APlatform ('' = CurrentPlatform) gets.
+  std::u16string DefineOf(std::string_view APlatform) const;
   TUnitRef LoadXml(std::u16string_view AXml);
   // The model of a syntax tree (the XML's model, without the XML); logs its time.
   TUnitRef LoadTree(const TSyntaxNode& ATree);
@@ -395,8 +430,8 @@ class TCodeCompleteInfo {
   // Self's type and its ancestors, the current unit, the used units), its
   // overloads all.
   std::vector<std::string> RoutineEntriesLocked(std::string_view AName) const;
-  bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
-                         bool AParams);
+  bool TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic, bool AParams,
+                         bool* AComplete);
   // What the dotted qualifiers of an expression name: an instance of Type
   // (IsType), the type itself (IsStatic), and the class helper of it.
   struct TWalk {
@@ -406,6 +441,7 @@ class TCodeCompleteInfo {
     TUnitRef Type;
     TUnitRef Helper;
     std::vector<TUnitRef> Ancestors;  // Type's, nearest first
+    bool Complete = true;             // Ancestors may not grow (AncestorsLocked)
   };
   // The helper in scope for the type named by the first of ANames that has
   // one (a built-in type also by its runtime library's name), else for its
@@ -454,7 +490,8 @@ class TCodeCompleteInfo {
   // Keyed by the registered model; an entry leaves with its model.
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
-  std::unordered_set<std::string> FCurrentUses;  // NameKey of each name FCurrentUnit uses
+  // NameKey of each name of ScopeUsesLocked, to its rank (ScopeRankLocked).
+  std::unordered_map<std::string, int> FUsesRank;
   TMethodRef FCurrentMethod;
   // The routines from a body of the unit down to FCurrentMethod's, which
   // keeps them alive (they are parts of the same model).
@@ -469,6 +506,11 @@ class TCodeCompleteInfo {
   mutable std::vector<std::string> FScopeNames;
   mutable uint64_t FScopeNamesStamp = 0;
   std::atomic<bool> FStopping{false};
+  // Each guards its hook and is held while it is called.
+  std::mutex FUnitsChangedLock, FBeforeRegisterLock;
+  std::function<void()> FOnUnitsChanged;
+  std::function<void(const std::string&)> FOnBeforeRegister;
+  void UnitsChanged();
   std::unique_ptr<TUnitPrefetch<TLoadedUnit>> FPrefetch;
   // Declared last: destroyed (and joined) first, before anything its task reads.
   TLifeThread<std::string> FThread;

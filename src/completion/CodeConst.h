@@ -90,6 +90,10 @@ struct TStatements {
 struct TVar {
   TVarType FType = vtLocal;
   TUnitItem FValue;
+  // Where the unit that declares it stands in the scope of the code at the
+  // caret (TCodeCompleteInfo::ScopeRankLocked): of two values of one kind,
+  // the higher rank is the nearer. Not part of a value's identity.
+  int FRank = 0;
 };
 
 struct TPrevList {

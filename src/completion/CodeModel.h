@@ -199,6 +199,10 @@ class TUnit {
   const std::string& Parent() const { return FParent; }
   const std::vector<std::unique_ptr<TUnitSection>>& Sections() const { return FSections; }
   const std::vector<std::string>& UsesList() const { return FUsesList; }
+  // The used units in the order the uses clauses name them, interface first:
+  // of two that declare one name the later wins. A model read from the unit
+  // cache keeps no such order: its sorted list.
+  const std::vector<std::string>& UsesOrder() const { return FUsesOrder.empty() ? FUsesList : FUsesOrder; }
   const std::vector<std::string>& Identifiers() const { return FIdentifiers; }
 
   // «TFoo^: class TBase», trimmed as a whole.
@@ -233,6 +237,7 @@ class TUnit {
   void SetTypeA(std::string AValue) { FType = std::move(AValue); }
   void SetParent(std::string AValue) { FParent = std::move(AValue); }
   void SetUsesList(std::vector<std::string> AValue) { FUsesList = std::move(AValue); }
+  void SetUsesOrder(std::vector<std::string> AValue) { FUsesOrder = std::move(AValue); }
   void SetIdentifiers(std::vector<std::string> AValue) { FIdentifiers = std::move(AValue); }
   TUnitSection* AddSection(std::unique_ptr<TUnitSection> AValue);
 
@@ -258,6 +263,7 @@ class TUnit {
   std::string FParent;
   std::vector<std::unique_ptr<TUnitSection>> FSections;
   std::vector<std::string> FUsesList;
+  std::vector<std::string> FUsesOrder;
   std::vector<std::string> FIdentifiers;
 };
 

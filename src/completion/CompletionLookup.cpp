@@ -126,14 +126,15 @@ std::vector<std::string> PrefixFiltered(TList& AList, std::string_view AFilter) 
 uint64_t TCodeCompleteInfo::WidenedEntries() { return GWidenedEntries; }
 uint64_t TCodeCompleteInfo::ScopeNamesRead() { return GScopeNamesRead; }
 
-bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue,
-                                    bool AOnlyPublic, bool AParams) {
+bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::vector<std::string>& AValue, bool AOnlyPublic,
+                                    bool AParams, bool* AComplete) {
   std::lock_guard lock(FLock);
-  return TryGetValueLocked(S, AValue, AOnlyPublic, AParams);
+  if (AComplete) *AComplete = true;
+  return TryGetValueLocked(S, AValue, AOnlyPublic, AParams, AComplete);
 }
 
 bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::string>& AValue,
-                                          bool AOnlyPublic, bool AParams) {
+                                          bool AOnlyPublic, bool AParams, bool* AComplete) {
   // The same call asked again while its parameter list is up.
   if (AParams && FPrevList.FIsParams && S == FPrevParamsOf) {
     if (FPrevList.FList.empty()) return false;
@@ -150,6 +151,7 @@ bool TCodeCompleteInfo::TryGetValueLocked(std::string_view S, std::vector<std::s
   const TUnitRef& helper = walk.Helper;
 
   if (isType || isStatic || hasHelper) {
+    if (AComplete) *AComplete = walk.Complete;
     std::vector<std::string> list;
     if (isType || isStatic) {
       // The type's own members, then each ancestor's, nearest first; a name
@@ -330,7 +332,8 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     } else if (found) {
       className = item.FValue.FType;
     }
-    walk.Ancestors = isType || isStatic ? AncestorsLocked(type) : std::vector<TUnitRef>{};
+    walk.Complete = true;
+    walk.Ancestors = isType || isStatic ? AncestorsLocked(type, &walk.Complete) : std::vector<TUnitRef>{};
     walk.HasHelper = HelperLocked({className, aliased}, walk.Ancestors, walk.Helper);
     if (!isType && !isStatic) break;
     // The last qualifier's members are listed, not looked up.
@@ -419,8 +422,8 @@ std::vector<std::string> TCodeCompleteInfo::RoutineEntriesLocked(std::string_vie
   // A routine of the implementation alone is known by its body.
   for (const TUnit::TUnitSection* section : FCurrentUnit->GetSections(false))
     if (addNamed(*section, true)) return list;
-  for (const TUnitRef& model : GetFoundUnits(FUnitList, FCurrentUnit->UsesList()))
-    if (model != FCurrentUnit && addSections(model->GetSections(true))) return list;
+  for (const TUnitRef& model : ScopeUnitsLocked())
+    if (addSections(model->GetSections(true))) return list;
   return list;
 }
 
@@ -438,10 +441,8 @@ std::vector<std::string> TCodeCompleteInfo::BareNamesLocked(std::string_view AFi
   const auto add = [&](const std::string& AKey, const std::vector<TVar>& AValues) {
     ++GScopeNamesRead;
     if (AKey.find(TConst::GUID_CLASS_HELPER) != std::string::npos || !StartsAsName(AKey)) return;
-    const TVar* nearest = &AValues.front();
-    for (const TVar& value : AValues)
-      if (value.FType < nearest->FType) nearest = &value;
-    into->push_back(SameName(nearest->FValue.FName, AKey) ? nearest->FValue.FName : AKey);
+    const TVar& nearest = TScopeTrie::Nearest(AValues);
+    into->push_back(SameName(nearest.FValue.FName, AKey) ? nearest.FValue.FName : AKey);
   };
   // Inside «with» blocks their members are names too, and so are the
   // variables of the exception handlers around the caret.

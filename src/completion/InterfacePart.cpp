@@ -1,97 +1,68 @@
 // The interface part of a unit's source; see InterfacePart.h.
 #include "completion/InterfacePart.h"
 
+#include "pascal/PasLex.h"
+
 namespace iw::completion {
-
-namespace {
-
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-bool IsWordChar(char16_t c) { return IsLetter(c) || (c >= u'0' && c <= u'9'); }
-
-bool SameWord(std::u16string_view AText, std::u16string_view AWord) {
-  if (AText.size() != AWord.size()) return false;
-  for (size_t i = 0; i < AText.size(); ++i) {
-    char16_t c = AText[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    if (c != AWord[i]) return false;
-  }
-  return true;
-}
-
-// How a directive text (after its "$") changes the depth of conditional blocks.
-int DepthChange(std::u16string_view ADirective) {
-  size_t end = 0;
-  while (end < ADirective.size() && IsWordChar(ADirective[end])) ++end;
-  const std::u16string_view name = ADirective.substr(0, end);
-  if (SameWord(name, u"IF") || SameWord(name, u"IFDEF") || SameWord(name, u"IFNDEF") ||
-      SameWord(name, u"IFOPT"))
-    return 1;
-  if (SameWord(name, u"ENDIF") || SameWord(name, u"IFEND")) return -1;
-  return 0;
-}
-
-// Where the comment or string starting at AAt ends (past its close; the line's
-// end for a "//" comment), or AAt itself when none starts there. A comment
-// whose text begins with "$" is a directive: ADirective, when given, receives
-// its text after the "$".
-size_t SkipCommentOrString(std::u16string_view AText, size_t AAt, std::u16string_view* ADirective = nullptr) {
-  const size_t n = AText.size();
-  const char16_t c = AText[AAt];
-  if (c == u'{' || (c == u'(' && AAt + 1 < n && AText[AAt + 1] == u'*')) {
-    const bool brace = c == u'{';
-    const size_t body = AAt + (brace ? 1 : 2);
-    const std::u16string_view closing = brace ? u"}" : u"*)";
-    const size_t close = AText.find(closing, body);
-    const size_t next = close == std::u16string_view::npos ? n : close + closing.size();
-    if (ADirective && body < n && AText[body] == u'$') *ADirective = AText.substr(body + 1, next - body - 1);
-    return next;
-  }
-  if (c == u'/' && AAt + 1 < n && AText[AAt + 1] == u'/') {
-    const size_t end = AText.find_first_of(u"\r\n", AAt);
-    return end == std::u16string_view::npos ? n : end;
-  }
-  if (c == u'\'') {
-    const size_t end = AText.find_first_of(u"'\r\n", AAt + 1);
-    return end == std::u16string_view::npos ? n : end + 1;
-  }
-  return AAt;
-}
-
-}  // namespace
 
 namespace {
 
 constexpr std::u16string_view KEmptyImplementation = u"implementation\r\nend.\r\n";
 
-// Where the "implementation" word starts, or npos. Code between words is
-// passed over a character at a time without a call: a used unit's interface
-// is scanned before every parse of it (a twelfth of reading the used units of
-// packagedefs.pas went here, callgrind).
-size_t ImplementationAt(std::u16string_view AText) {
-  int depth = 0;
-  size_t i = 0;
-  const size_t n = AText.size();
-  while (i < n) {
-    const char16_t c = AText[i];
-    if (IsLetter(c)) {
-      size_t end = i + 1;
-      while (end < n && IsWordChar(AText[end])) ++end;
-      const bool escaped = i > 0 && AText[i - 1] == u'&';
-      if (depth == 0 && !escaped && SameWord(AText.substr(i, end - i), u"IMPLEMENTATION")) return i;
-      i = end;
-    } else if (c == u'{' || c == u'(' || c == u'/' || c == u'\'') {
-      std::u16string_view directive;
-      const size_t next = SkipCommentOrString(AText, i, &directive);
-      if (next == i) {
-        ++i;  // a "(" or "/" that opens nothing
-      } else {
-        depth += DepthChange(directive);  // none: no change
-        if (depth < 0) depth = 0;
-        i = next;
-      }
-    } else {
-      ++i;
-    }
+bool IsLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+// Reads AText's tokens as its parse reads them: the platform's define and the
+// compiler's own, the mode of a text without {$mode}, its includes. Junk
+// (comments, directives, switched-off code) is passed over.
+class TDirectiveReader {
+ public:
+  TDirectiveReader(std::u16string_view AText, const TDirectiveContext& AContext) {
+    if (!AContext.Define.empty()) FLexer.AddDefine(AContext.Define);
+    FLexer.InitDefinesDefinedByCompiler();
+    if (!AContext.Mode.empty()) FLexer.SetMode(AContext.Mode);
+    FLexer.SetIncludeHandler(AContext.Includes);
+    FLexer.SetOrigin(AText);
+    if (FLexer.IsJunk()) Next();
+  }
+  void Next() {
+    do FLexer.Next();
+    while (FLexer.IsJunk());
+  }
+  pascal::TptTokenKind Kind() const { return FLexer.TokenID(); }
+  bool AtEnd() const { return Kind() == pascal::ptNull; }
+  // A token that is a name («Classes», «&Begin» as «Begin»), else empty.
+  std::u16string_view Name() const {
+    std::u16string_view token = FLexer.TokenView();
+    if (token.starts_with(u'&')) token.remove_prefix(1);
+    return !token.empty() && IsLetter(token.front()) ? token : std::u16string_view();
+  }
+  // Where the token stands in the given text; npos for one of an included
+  // file or of a macro's text.
+  size_t TextPos(std::u16string_view AText) const {
+    const auto pos = static_cast<size_t>(FLexer.TokenPos());
+    if (FLexer.IncludeDepth() > 0 || pos >= AText.size() ||
+        !AText.substr(pos).starts_with(FLexer.TokenView()))
+      return std::u16string_view::npos;
+    return pos;
+  }
+
+ private:
+  pascal::TpqBasePasLex FLexer;
+};
+
+// Where the "implementation" word of the given text starts, or npos. The
+// parse sees the same tokens up to there, so what it reads of the text cut
+// there is what it reads of the whole interface.
+size_t ImplementationAt(std::u16string_view AText, const TDirectiveContext& AContext) {
+  try {
+    for (TDirectiveReader reader(AText, AContext); !reader.AtEnd(); reader.Next())
+      if (reader.Kind() == pascal::ptImplementation)
+        if (const size_t at = reader.TextPos(AText); at != std::u16string_view::npos) return at;
+  } catch (const std::exception&) {
+    // Included text beyond the lexer's room: the text stays whole, and its
+    // parse tells why.
   }
   return std::u16string_view::npos;
 }
@@ -102,10 +73,26 @@ void AppendNamePart(std::string& AName, std::u16string_view AWord) {
   for (const char16_t c : AWord) AName += static_cast<char>(c);
 }
 
+// The dotted name from the reader's token on, up to the first token that
+// cannot go on with it; false when the text ended in it.
+bool ReadDottedName(TDirectiveReader& AReader, std::string& AName) {
+  for (bool wantPart = true; !AReader.AtEnd(); AReader.Next()) {
+    if (AReader.Kind() == pascal::ptPoint) {
+      wantPart = true;
+    } else if (const std::u16string_view word = AReader.Name(); !word.empty() && wantPart) {
+      AppendNamePart(AName, word);
+      wantPart = false;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-std::u16string InterfacePart(std::u16string_view AText) {
-  const size_t at = ImplementationAt(AText);
+std::u16string InterfacePart(std::u16string_view AText, const TDirectiveContext& AContext) {
+  const size_t at = ImplementationAt(AText, AContext);
   if (at == std::u16string_view::npos) return std::u16string(AText);
   std::u16string part;
   part.reserve(at + KEmptyImplementation.size());
@@ -113,93 +100,59 @@ std::u16string InterfacePart(std::u16string_view AText) {
   return part;
 }
 
-void CutToInterfacePart(std::u16string& AText) {
-  const size_t at = ImplementationAt(AText);
+void CutToInterfacePart(std::u16string& AText, const TDirectiveContext& AContext) {
+  const size_t at = ImplementationAt(AText, AContext);
   if (at == std::u16string_view::npos) return;
   AText.resize(at);
   AText.append(KEmptyImplementation);
 }
 
-std::vector<std::string> UsesNames(std::u16string_view AText) {
+std::vector<std::string> UsesNames(std::u16string_view AText, const TDirectiveContext& AContext) {
   std::vector<std::string> names;
-  const size_t n = AText.size();
-  bool inUses = false;
-  bool afterIn = false;  // «in 'file'»: the string is no name
-  std::string name;      // the dotted name being read
-  bool wantPart = true;  // a name part may come next
-  const auto endName = [&] {
-    if (!name.empty()) names.push_back(std::move(name));
-    name.clear();
-    wantPart = true;
-  };
-  size_t i = 0;
-  while (i < n) {
-    const char16_t c = AText[i];
-    if (const size_t next = SkipCommentOrString(AText, i); next != i) {
-      i = next;
-    } else if (IsLetter(c) || (c == u'&' && i + 1 < n && IsLetter(AText[i + 1]))) {
-      const size_t start = c == u'&' ? i + 1 : i;
-      size_t end = start;
-      while (end < n && IsWordChar(AText[end])) ++end;
-      const std::u16string_view word = AText.substr(start, end - start);
-      if (!inUses) {
-        inUses = c != u'&' && SameWord(word, u"USES");
-      } else if (c != u'&' && SameWord(word, u"IN")) {
-        endName();
-        afterIn = true;
-      } else if (!afterIn && wantPart) {
-        AppendNamePart(name, word);
-        wantPart = false;
+  try {
+    TDirectiveReader reader(AText, AContext);
+    // A unit has a clause after its heading and one after each of its
+    // interface and implementation words; a program or library one.
+    const bool unit = reader.Kind() == pascal::ptUnit;
+    bool implementation = false;
+    for (; !reader.AtEnd(); reader.Next()) {
+      if (reader.Kind() == pascal::ptImplementation) {
+        implementation = true;
+        continue;
       }
-      i = end;
-    } else if (inUses && c == u'.') {
-      wantPart = true;
-      ++i;
-    } else if (inUses && (c == u',' || c == u';')) {
-      endName();
-      afterIn = false;
-      if (c == u';') inUses = false;
-      ++i;
-    } else {
-      ++i;
+      if (reader.Kind() != pascal::ptUses) {
+        if (implementation) break;  // no clause after it
+        continue;
+      }
+      // Names separated by ",", each with an «in 'file'» part or none, up to ";".
+      for (reader.Next(); !reader.AtEnd() && reader.Kind() != pascal::ptSemiColon; reader.Next()) {
+        std::string name;
+        if (!ReadDottedName(reader, name)) break;  // cut off: the name is not finished
+        while (!reader.AtEnd() && reader.Kind() != pascal::ptComma && reader.Kind() != pascal::ptSemiColon)
+          reader.Next();
+        if (reader.AtEnd()) break;
+        if (!name.empty()) names.push_back(std::move(name));
+        if (reader.Kind() == pascal::ptSemiColon) break;
+      }
+      if (implementation || !unit) break;
     }
+  } catch (const std::exception&) {
+    // Included text beyond the lexer's room: the names read before it.
   }
   return names;
 }
 
-std::string UnitHeadingName(std::u16string_view AText) {
+std::string UnitHeadingName(std::u16string_view AText, const TDirectiveContext& AContext) {
   std::string name;
-  bool heading = false;  // «unit» was read
-  bool wantPart = true;
-  const size_t n = AText.size();
-  size_t i = 0;
-  while (i < n) {
-    const char16_t c = AText[i];
-    if (const size_t next = SkipCommentOrString(AText, i); next != i) {
-      i = next;
-    } else if (IsLetter(c)) {
-      size_t end = i;
-      while (end < n && IsWordChar(AText[end])) ++end;
-      const std::u16string_view word = AText.substr(i, end - i);
-      if (!heading) {
-        if (!SameWord(word, u"UNIT")) return {};
-        heading = true;
-      } else {
-        if (!wantPart) return {};
-        AppendNamePart(name, word);
-        wantPart = false;
-      }
-      i = end;
-    } else if (heading && c == u'.') {
-      wantPart = true;
-      ++i;
-    } else if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
-      ++i;
-    } else {
-      return heading && c == u';' ? name : std::string();
-    }
+  try {
+    TDirectiveReader reader(AText, AContext);
+    if (reader.Kind() != pascal::ptUnit) return {};
+    reader.Next();
+    if (!ReadDottedName(reader, name) || reader.Kind() != pascal::ptSemiColon) return {};
+  } catch (const std::exception&) {
+    return {};
   }
-  return {};
+  return name;
 }
 
 }  // namespace iw::completion

@@ -62,7 +62,8 @@ class TSerializerJDO final : public TSerializer {
   // Raise it whenever the model or the loader changes what a file would hold.
   // 1 (files without "FVersion"): before class constants, class variables,
   // nested types and the index and class marks of properties were kept.
-  // 2: sources read with the old fixed defines and {$IF} rule.
+  // 2: sources read with the old fixed defines and {$IF} rule, and before an
+  // unnamed pointer type was kept as written («^TR»).
   static constexpr int FORMAT_VERSION = 3;
 
   std::string Marshal(const TUnit& AValue) const override;

@@ -108,30 +108,40 @@ class TSvStringTrieList {
 
   // --- Scope operations (T = TVar) ---------------------------------------
 
-  // The value of the nearest declaration of AName, as Pascal resolves a name:
-  // a routine's locals and parameters (and Self) before the members of its
-  // type, before the names of units; the first value among those of one kind.
+  // Whether A is a nearer declaration than B, as Pascal resolves a name: a
+  // routine's locals and parameters (and Self) before the members of its
+  // type, before the names of units; among units the current one, then the
+  // last one its uses clauses name (the higher rank).
+  static bool Nearer(const T& A, const T& B) {
+    return A.FType < B.FType || (A.FType == B.FType && A.FRank > B.FRank);
+  }
+  // The nearest of AValues (not empty); the first of equally near ones.
+  static const T& Nearest(const std::vector<T>& AValues) {
+    const T* nearest = &AValues.front();
+    for (const T& value : AValues)
+      if (Nearer(value, *nearest)) nearest = &value;
+    return *nearest;
+  }
+  // The value of the nearest declaration of AName.
   bool FindNearest(std::string_view AName, T& AValue) const {
     const std::vector<T>* list = Values(AName);
     if (!list) return false;
-    const T* nearest = &list->front();
-    for (const T& value : *list)
-      if (value.FType < nearest->FType) nearest = &value;
-    AValue = *nearest;
+    AValue = Nearest(*list);
     return true;
   }
 
-  void AddItems(const std::vector<TUnitItem>& AList, TVarType AType) {
+  // ARank: the scope rank of the unit the items come from (TVar::FRank).
+  void AddItems(const std::vector<TUnitItem>& AList, TVarType AType, int ARank = 0) {
     for (const TUnitItem& item : AList)
-      if (!item.FName.empty()) Add(item.FName, T{AType, item});
+      if (!item.FName.empty()) Add(item.FName, T{AType, item, ARank});
   }
   void RemoveItems(const std::vector<TUnitItem>& AList, TVarType AType) {
     for (const TUnitItem& item : AList)
       if (!item.FName.empty()) Remove(item.FName, T{AType, item});
   }
   // AIsStatic is not used: a scope always holds instance and static members.
-  void LoadFromUnit(bool /*AIsStatic*/, const TUnit* AUnit, bool AOnlyPublic) {
-    if (AUnit) AddItems(AUnit->GetVariables(AOnlyPublic, false), ScopeKind(*AUnit));
+  void LoadFromUnit(bool /*AIsStatic*/, const TUnit* AUnit, bool AOnlyPublic, int ARank = 0) {
+    if (AUnit) AddItems(AUnit->GetVariables(AOnlyPublic, false), ScopeKind(*AUnit), ARank);
   }
   void RemoveFromUnit(bool /*AIsStatic*/, const TUnit* AUnit, bool AOnlyPublic) {
     if (AUnit) RemoveItems(AUnit->GetVariables(AOnlyPublic, false), ScopeKind(*AUnit));

@@ -292,8 +292,9 @@ class TParser {
   }
 
   // The type a TYPE element names; an unnamed array type as «array of T»
-  // (one «array of» per dimension), so that an element access finds T. An
-  // open array parameter comes named «array.T», an array of const «array».
+  // (one «array of» per dimension), so that an element access finds T, and
+  // an unnamed pointer type as written, «^T», so that a dereference finds T.
+  // An open array parameter comes named «array.T», an array of const «array».
   static std::string TypeText(TNode AType) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
@@ -303,7 +304,14 @@ class TParser {
         if (text.starts_with("array.")) return prefix + "array of " + std::string(text.substr(6));
         return prefix + std::string(text);
       }
-      if (std::string_view(AType.attribute("type").value()) != "array") break;
+      const auto kindAttribute = AType.attribute("type");  // holds the text kind views
+      const std::string_view kind = kindAttribute.value();
+      if (kind == "pointer") {
+        prefix += '^';
+        AType = AType.child("TYPE");
+        continue;
+      }
+      if (kind != "array") break;
       const TNode bounds = AType.child("BOUNDS");
       int dimensions = 0;
       for (TNode bound : bounds.children())
@@ -368,13 +376,12 @@ class TParser {
     return identifiers;
   }
 
-  // The names of every element of the USES clauses, sorted ordinally.
+  // The names of every element of the USES clauses, in their order.
   static std::vector<std::string> GetUses(const TNodeList<TNode>& AClauses) {
     std::vector<std::string> uses;
     for (TNode clause : AClauses)
       for (TNode used : clause.children())
         if (IsElement(used)) uses.push_back(SetAttribute(used, "name"));
-    std::sort(uses.begin(), uses.end());
     return uses;
   }
 
@@ -628,7 +635,10 @@ std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnit(TNode AUnitElement) {
   for (const char* partName : {"INTERFACE", "IMPLEMENTATION"})
     for (TNode part = root.child(partName); part; part = part.next_sibling(partName))
       TParser<TNode>::GetChildXMLNodeList(part, clauses, "USES");
-  unit->SetUsesList(TParser<TNode>::GetUses(clauses));
+  std::vector<std::string> uses = TParser<TNode>::GetUses(clauses);
+  unit->SetUsesOrder(uses);
+  std::sort(uses.begin(), uses.end());
+  unit->SetUsesList(std::move(uses));
   return unit;
 }
 

@@ -143,6 +143,64 @@ TEST(PointerLookup, NamesInAClassMeanItsOwnTypesFirst) {
   }
 }
 
+// A variable, field or element declared with «^TR» written out lists TR's
+// members as one of a named «PR = ^TR» does, in both dialects («v^.» and the
+// implicit dereference «v.» both reach the lookup as «v.»).
+TEST(PointerLookup, AnUnnamedPointerTypeListsWhatItPointsAt) {
+  for (const char* mode : {"objfpc", "delphi"}) {
+    SCOPED_TRACE(mode);
+    const std::string text = std::string("unit Unnamed;\n{$mode ") + mode +
+                             "}\n"
+                             "interface\n"
+                             "type\n"
+                             "  TR = record\n"
+                             "    A: Integer;\n"
+                             "    B: string;\n"
+                             "  end;\n"
+                             "  THolder = record\n"
+                             "    Ref: ^TR;\n"
+                             "  end;\n"
+                             "  TList = class\n"
+                             "  public type\n"
+                             "    TR = record\n"
+                             "      Own: Integer;\n"
+                             "    end;\n"
+                             "  public\n"
+                             "    Head: ^TR;\n"
+                             "    Outer: ^Unnamed.TR;\n"
+                             "    procedure Walk;\n"
+                             "  end;\n"
+                             "var\n"
+                             "  V: ^TR;\n"
+                             "  Holder: THolder;\n"
+                             "  List: TList;\n"
+                             "  Refs: array[0..3] of ^TR;\n"
+                             "implementation\n"
+                             "procedure TList.Walk;\n"
+                             "var\n"
+                             "  Local: ^TR;\n"
+                             "begin\n"
+                             "  // in-walk\n"
+                             "end;\n"
+                             "end.\n";
+    TTempFolder folder;
+    TCodeCompleteInfo engine(folder.Path());
+    ASSERT_TRUE(ParseText(engine, text));
+    const TPoint outside{1, 2}, inWalk = CaretAt(text, "in-walk");
+    const std::vector<std::string> members{"A", "B"}, own{"Own"};
+    ExpectNames(engine, {
+                            {outside, "V.", members},
+                            {outside, "V.b", {"B"}},
+                            {outside, "Holder.Ref.", members},  // a record's field
+                            {outside, "List.Head.", own},       // a class's field: its own TR first
+                            {outside, "List.Outer.", members},  // the unit's, named with the unit
+                            {outside, "Refs[].", members},      // an element of an array of them
+                            {inWalk, "Local.", own},            // a routine's local
+                            {inWalk, "Head.", own},             // Self's field
+                        });
+  }
+}
+
 // Broken code: nested classes that name each other as ancestors, an alias
 // and a pointer that name themselves, two pointers that point at each other.
 // Every walk ends.

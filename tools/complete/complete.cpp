@@ -3,7 +3,7 @@
 // timing each answer. The first answer includes loading the used units.
 //
 //   complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]
-//            [--log] [--repeat N] FILE LINE:COL [LINE:COL ...]
+//            [--log] [--repeat N] [--dot] FILE LINE:COL [LINE:COL ...]
 //
 // LINE and COL are 1-based; COL is the caret's column (just after a typed "."
 // or "(" or a partly typed name). Prints "query LINE:COL items=N ms=T" per
@@ -12,11 +12,17 @@
 // adds after a bare name's names are not counted. Used units that failed to
 // load are told on stderr, once each; --log adds the engine's log there (where
 // the time of the first answer went: parses, XML loads, cache reads).
+// With --dot the first answer is asked for as soon as the text is parsed, not
+// once every used unit is loaded, and again each time a used unit arrives,
+// until it lists something (or nothing more comes): as the window answers a
+// "." typed right after opening.
 // Exit code 1 for a file that cannot be read or a position outside its text,
 // 2 for a usage error.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +56,7 @@ struct TOptions {
   QString FProductFolder;
   bool FList = false;
   bool FLog = false;
+  bool FDot = false;  // the first answer as soon as it lists something
   int FRepeat = 1;
   QString FFile;
   std::vector<TQuery> FQueries;
@@ -58,14 +65,16 @@ struct TOptions {
 int Usage(const std::string& AWhy) {
   std::cerr << "complete: " << AWhy << "\n"
             << "usage: complete [--path DIR[;DIR...]] [--platform NAME] [--cache DIR] [--list]\n"
-               "                [--log] [--repeat N] FILE LINE:COL [LINE:COL ...]\n"
+               "                [--log] [--repeat N] [--dot] FILE LINE:COL [LINE:COL ...]\n"
                "  --path      folders searched for used units, \";\"-separated, as the window's\n"
                "              runtime-library setting takes them (default: the setting's\n"
                "              folders and FILE's folder)\n"
                "  --platform  platform define: MSWINDOWS, LINUX, ANDROID, MACOS or IOS\n"
                "              (default: this system's)\n"
                "  --cache     keep the unit cache under DIR/Cache/PLATFORM/ (default: the\n"
-               "              product folder's)\n";
+               "              product folder's)\n"
+               "  --dot       the first answer as soon as it lists something, asked again as\n"
+               "              used units arrive (as the window answers a \".\" typed at once)\n";
   return 2;
 }
 
@@ -92,6 +101,8 @@ std::string ParseArguments(int argc, char** argv, TOptions& AOptions) {
       AOptions.FList = true;
     } else if (arg == "--log") {
       AOptions.FLog = true;
+    } else if (arg == "--dot") {
+      AOptions.FDot = true;
     } else if (arg == "--path") {
       if (!value(text)) return "--path needs folders";
       AOptions.FPath = QString::fromStdString(text);
@@ -143,8 +154,9 @@ void WaitForLoader(TCodeCompleteInfo& AEngine) {
 }
 
 // One answer as the popup would give it; the entries as the list shows them.
+// AComplete: false when the list may grow as more used units arrive.
 std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine,
-                                const TQuery& AQuery) {
+                                const TQuery& AQuery, bool* AComplete = nullptr) {
   const int x = AQuery.FCol - 1;  // the editor's 0-based caret column
   AEngine.FindMethod({x, AQuery.FLine});
   // Each query opens the popup afresh: no parameter list is carried over from
@@ -154,11 +166,39 @@ std::vector<std::string> Answer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, 
   bool params = false;
   const QString context = TCompletionGlue::ExtractCompletionContext(ALine, x, ATokens, token, &params);
   std::vector<std::string> entries;
-  if (AEngine.TryGetValue(context.toStdString(), entries, true, params)) return entries;
+  if (AEngine.TryGetValue(context.toStdString(), entries, true, params, AComplete)) return entries;
   // Nothing typed yet, or a bracket that opens no known call: every name in
   // scope (the editor adds its fixed words after them).
   if (context.isEmpty() || params) return AEngine.BareNames({});
   return {};
+}
+
+// Waits until AQuery's answer lists something that may not grow, asking
+// again each time the engine says units arrived, or until no unit is on its
+// way any more: the window's rule for a "." typed while units load.
+void FirstAnswer(TCodeCompleteInfo& AEngine, TMemoCore& ATokens, const QString& ALine, const TQuery& AQuery) {
+  std::mutex lock;
+  std::condition_variable arrived;
+  uint64_t changes = 0;
+  AEngine.SetOnUnitsChanged([&] {
+    std::lock_guard guard(lock);
+    ++changes;
+    arrived.notify_all();
+  });
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      std::lock_guard guard(lock);
+      seen = changes;
+    }
+    // Asked before the answer: a unit that arrives meanwhile asks again.
+    const bool coming = AEngine.Loading();
+    bool complete = true;
+    if ((!Answer(AEngine, ATokens, ALine, AQuery, &complete).empty() && complete) || !coming) break;
+    std::unique_lock guard(lock);
+    arrived.wait(guard, [&] { return changes != seen; });
+  }
+  AEngine.SetOnUnitsChanged(nullptr);
 }
 
 // "name<TAB>detail<TAB>kind" as the list item shows the entry.
@@ -166,7 +206,7 @@ std::string ListLine(const std::string& AEntry) {
   QString text = QString::fromStdString(AEntry);
   text.replace(QString::fromLatin1(TConst::AST_STRING_BUG.data(), TConst::AST_STRING_BUG.size()),
                QString::fromLatin1(TConst::AST_STRING_FIX.data(), TConst::AST_STRING_FIX.size()));
-  QStringList parts = text.split(QChar(TConst::DELIMITER));
+  QStringList parts = TCompletionGlue::EntryParts(text);
   parts[0] = parts[0].trimmed();
   while (parts.size() > 1 && parts.back().isEmpty()) parts.removeLast();
   return parts.join(u'\t').toStdString();
@@ -207,11 +247,14 @@ int Run(const TOptions& AOptions) {
     // A text the parser rejects still gets answers from what is registered.
     std::cerr << "complete: " << AOptions.FFile.toStdString() << ": " << e.what() << "\n";
   }
-  WaitForLoader(engine);
-
   TMemoCore tokens;
   tokens.SetCaseSensitive(false);
   tokens.SetTrimTrailingSpaces(false);
+  if (AOptions.FDot) {
+    FirstAnswer(engine, tokens, lines[AOptions.FQueries.front().FLine - 1], AOptions.FQueries.front());
+  } else {
+    WaitForLoader(engine);
+  }
   auto queryStart = start;
   for (int pass = 0; pass < AOptions.FRepeat; ++pass) {
     for (const TQuery& query : AOptions.FQueries) {

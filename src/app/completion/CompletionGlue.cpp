@@ -300,6 +300,12 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
   QString folder = ProductFolder();
   while (folder.endsWith(u'/')) folder.chop(1);
   FCodeCompleteInfo = std::make_unique<completion::TCodeCompleteInfo>(folder.toStdString());
+  // Units arrived: a list that found nothing is asked again, once per burst.
+  FCodeCompleteInfo->SetOnUnitsChanged([this] {
+    if (!FRetryPosted.exchange(true))
+      QMetaObject::invokeMethod(
+          this, [this] { RetryPendingList(); }, Qt::QueuedConnection);
+  });
   SetOpenParam(false);
   for (TQorFMXMemoCustomStyler* styler : AOwner->Stylers) {
     if (!styler || styler->objectName() != QStringLiteral("QorFMXMemoPascalStyler1")) continue;
@@ -315,6 +321,8 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
 }
 
 TCompletionGlue::~TCompletionGlue() {
+  // No word from the engine reaches this object from here on.
+  if (FCodeCompleteInfo) FCodeCompleteInfo->SetOnUnitsChanged(nullptr);
   ParseTimer->stop();
   // The editors outlive this object by a little: a focus change while the window
   // is taken down must not reach it.
@@ -384,6 +392,12 @@ void TCompletionGlue::ParseTimerTimer() {
   TQorFMXMemo* memo = FOwner->FSelectedMemo;
   if (!memo) return;
   if (!FHeldStatus.Memo && !memo->PopupOpen() && IsPascal()) ShowUnitFailures();
+  HandOverFocusedText();
+}
+
+void TCompletionGlue::HandOverFocusedText() {
+  TQorFMXMemo* memo = FOwner->FSelectedMemo;
+  if (!memo) return;
   // Nothing changed since the text was last handed over: a tick costs nothing
   // however large the text (copying and comparing 7 MB took 30 ms a second).
   const quint64 changes = memo->Lines().ChangeCount();
@@ -427,6 +441,7 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   // way that document reached the pane.
   SetSourcePath(frame->lbFilePath->text());
   FCodeList = SplitSourceLines(source);
+  FHandedDocument = frame->FPredFileName;
 
   const uint64_t serial = ++FParseSerial;
   const QPointer<TQorFMXMemo> memo = frame->QorFMXMemo1;
@@ -462,12 +477,14 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   return true;
 }
 
-void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
-                                      const QString& AText) {
-  if (ASerial != FParseSerial) return;  // a newer parse is on its way
+void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo,
+                                      const QString& ADocument, const QString& AText) {
   // The newest result of the document, whichever pane shows it now: it shows
   // again when the document comes back to a focused pane.
-  FParseStatus = {ADocument, AText};
+  TParseStatus& status = FParseStatuses[ADocument];
+  if (ASerial >= status.Serial) status = {ASerial, AText};
+  RetryPendingList();                   // the text's own names are known now
+  if (ASerial != FParseSerial) return;  // a newer parse is on its way
   // The result is of a text the focused editor no longer shows.
   if (!AMemo || AMemo != FOwner->FSelectedMemo) return;
   // The list covers nothing of the status bar, but a status that changes under
@@ -497,12 +514,17 @@ bool TCompletionGlue::ShowsDocument(const QString& ADocument) const {
 
 void TCompletionGlue::SetParseStatus(const QString& AText) {
   FOwner->lblCompile->setText(AText);
-  if (const TMemoFrame* frame = FOwner->FSelectedFrame) FParseStatus = {frame->FPredFileName, AText};
+  if (const TMemoFrame* frame = FOwner->FSelectedFrame) FParseStatuses[frame->FPredFileName].Text = AText;
 }
 
 void TCompletionGlue::ShowParseStatusOf(const TMemoFrame* AFrame) {
   const bool pascalText = AFrame && AFrame == FOwner->FSelectedFrame && TfrmMain::ShowsText(AFrame) && IsPascal();
-  FOwner->lblCompile->setText(pascalText && ShowsDocument(FParseStatus.Document) ? FParseStatus.Text : QString());
+  const auto status = pascalText ? FParseStatuses.constFind(AFrame->FPredFileName) : FParseStatuses.cend();
+  FOwner->lblCompile->setText(status != FParseStatuses.cend() ? status->Text : QString());
+  // The engine's current unit is of another document: this one's text, as
+  // it is before any key changes it, is parsed now rather than on the tick.
+  if (pascalText && AFrame->FPredFileName != FHandedDocument)
+    Guarded("parse", [&] { HandOverFocusedText(); });
 }
 
 void TCompletionGlue::ShowUnitFailures() {
@@ -565,14 +587,25 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
   Q_UNUSED(AToken);
   if (!Sender || !IsPascal()) return;
   Guarded("list", [&] {
+    FPendingList = {};
+    // Asked before the lookup: what is on its way now may decide the answer.
+    const bool coming = FParsePool.activeThreadCount() > 0 || FCodeCompleteInfo->Loading();
     bool params = false;
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;
-    const bool found = FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params);
+    bool complete = true;
+    const bool found =
+        FCodeCompleteInfo->TryGetValue(context.toStdString(), entries, true, params, &complete);
     FParamList = found && params;
+    // Members of what is not known yet, or of a type whose ancestors are not
+    // all known yet: asked again when units arrive, shown whole.
+    if ((!found && !context.isEmpty() && !params) || (found && !complete && coming)) {
+      if (coming)
+        FPendingList = {Sender, QPoint(Sender->CurX(), Sender->CurY()), Sender->Lines().ChangeCount()};
+      return;
+    }
     if (!found) {
       // Nothing typed yet, or a bracket that opens no known call: every name in scope.
-      if (!context.isEmpty() && !params) return;
       entries = FCodeCompleteInfo->BareNames({});
       if (entries.empty()) return;
     }
@@ -660,6 +693,19 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
 
 uint64_t TCompletionGlue::FixedWordLookups() { return GFixedWordLookups; }
 
+void TCompletionGlue::RetryPendingList() {
+  FRetryPosted = false;
+  const TPendingList pending = std::exchange(FPendingList, {});
+  TQorFMXMemo* memo = pending.Memo;
+  if (!memo || memo != FOwner->FSelectedMemo || !memo->isVisible() || memo->PopupOpen() || !IsPascal() ||
+      QApplication::activeModalWidget())
+    return;
+  if (QPoint(memo->CurX(), memo->CurY()) != pending.Caret || memo->Lines().ChangeCount() != pending.Changes)
+    return;
+  // As the typed "." asked: the list, or again pending while units still come.
+  Guarded("list", [&] { memo->StartTokenPopup(); });
+}
+
 void TCompletionGlue::CompletionInsertEntry(TQorFMXMemo* Sender, QString& AEntry) {
   Q_UNUSED(Sender);
   // A parameter list is shown to be read, not inserted.
@@ -678,7 +724,7 @@ void TCompletionGlue::CompletionCustomizeList(TQorFMXMemo* Sender, TMemoComboLis
 void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetItem* AItem) {
   Q_UNUSED(Sender);
   if (!AItem || !IsPascal()) return;
-  QStringList parts = AItem->text().split(QChar(TConst::DELIMITER));
+  QStringList parts = EntryParts(AItem->text());
   for (QString& part : parts) part.replace(QChar(TConst::SPACE_REPLACE), u' ');
   QString name = parts.value(0);
   if (!FToken.isEmpty()) {
@@ -688,6 +734,15 @@ void TCompletionGlue::CompletionCustomizeItem(TQorFMXMemo* Sender, QListWidgetIt
   AItem->setText(name.trimmed());
   AItem->setData(CompletionKindRole, parts.value(2));
   AItem->setData(CompletionDetailRole, parts.value(1));
+}
+
+QStringList TCompletionGlue::EntryParts(const QString& AEntry) {
+  const QChar delimiter(TConst::DELIMITER);
+  const qsizetype first = AEntry.indexOf(delimiter);
+  if (first < 0) return {AEntry};
+  const qsizetype last = AEntry.lastIndexOf(delimiter);
+  if (last == first) return {AEntry.left(first), AEntry.mid(first + 1)};
+  return {AEntry.left(first), AEntry.mid(first + 1, last - first - 1), AEntry.mid(last + 1)};
 }
 
 TCompletionItemLayout TCompletionGlue::CompletionItemApplyStyle(const QString& AName, const QString& ADetail,

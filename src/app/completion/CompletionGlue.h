@@ -3,14 +3,26 @@
 // events are answered from the engine, how the list items are laid out, how the
 // caret's place inside a parameter list is followed, and the platform choice.
 //
+// A Pascal document's text is handed to a parse on every tick of the parse
+// timer that finds it changed, and at once when the focused pane comes to
+// show a document the engine was not last given (opened, or focused): the
+// text as it was opened is parsed before the first keys change it. Each
+// document keeps its newest parse result, which the status bar shows while a
+// pane showing it has the focus. A list asked for while a parse or the loader
+// is on its way, and that found nothing, is asked again when the engine says
+// that units arrived, as long as the caret stands where it was asked and the
+// text is as it was: the first list never depends on having waited.
+//
 // Threads: everything here runs on the UI thread except the parse itself. Parses
 // run one at a time on a pool of their own, so a later text's model is never
 // registered before an earlier one's; a parse still waiting when a newer text
 // comes is dropped. Each result comes back in a queued call on this object (Qt
 // drops it once the object is gone) and is shown only when it belongs to the
-// newest parse and that editor still has the focus. The destructor drops the
-// waiting parse and waits for the running one before the engine goes, so no
-// parse touches a freed engine or window.
+// newest parse and that editor still has the focus; the engine's word that
+// units arrived comes the same way. The destructor first stops that word
+// (waiting for one under way), drops the waiting parse and waits for the
+// running one before the engine goes, so no parse touches a freed engine or
+// window.
 #pragma once
 
 #include <QList>
@@ -22,6 +34,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <QHash>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -87,9 +102,12 @@ class TCompletionGlue : public QObject {
   void SetSourcePath(const QString& AFolder);
   // For tests and shutdown: waits until no parse runs or waits.
   void WaitForParses();
+  // For tests: a list that found nothing waits to be asked again.
+  bool ListPending() const { return !FPendingList.Memo.isNull(); }
   // The status bar's parse result for AFrame, the focused pane, as it shows now
   // (none: no pane shows): the document's newest result while the pane shows it
-  // as Pascal text, else nothing.
+  // as Pascal text, else nothing. A document the engine was not last given is
+  // handed to a parse at once.
   void ShowParseStatusOf(const TMemoFrame* AFrame);
 
   // ---- handlers -------------------------------------------------------------------
@@ -120,6 +138,10 @@ class TCompletionGlue : public QObject {
   // The word ending at the end of AText; FToken := the token ending there.
   QString ReadTokenAt(const QString& AText);
   static QString ReadTokenAt(TMemoCore& ATokens, const QString& AText, QString& AToken);
+  // The name, detail and kind of an entry («name^detail^kind»); a bare name
+  // alone. The detail may hold the delimiter itself (an unnamed pointer type
+  // «^TR», a constant «'^'»): the name ends at the first, the kind follows the last.
+  static QStringList EntryParts(const QString& AEntry);
   // How an item with this name, detail and kind is laid out in AFont.
   static TCompletionItemLayout CompletionItemApplyStyle(const QString& AName, const QString& ADetail,
                                                         const QString& AKind, const QFont& AFont);
@@ -149,9 +171,15 @@ class TCompletionGlue : public QObject {
 
  private:
   bool IsPascal() const;
+  // The tick's work: the focused editor's text to a parse, unless it is as
+  // it was handed over last, or too large.
+  void HandOverFocusedText();
   // ChangeCode's work; false when the text was not looked at (no Pascal pane,
   // a form file, an empty text).
   bool HandOverCode(const QString& ASourceCode);
+  // Asks again for the list that found nothing while units were on their
+  // way, when the caret and the text are as they were then.
+  void RetryPendingList();
   void ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMemo>& AMemo, const QString& ADocument,
                        const QString& AText);
   // The held parse result, once the list is closed (dropped when stale).
@@ -176,11 +204,22 @@ class TCompletionGlue : public QObject {
     QString Document;
     QString Text;
   } FHeldStatus;
-  // The last parse status and the document (a pane's FPredFileName) it is of.
+  // Each document's (a pane's FPredFileName) newest parse status and the
+  // parse it came from.
   struct TParseStatus {
-    QString Document;
+    uint64_t Serial = 0;
     QString Text;
-  } FParseStatus;
+  };
+  QHash<QString, TParseStatus> FParseStatuses;
+  QString FHandedDocument;  // the document whose text the engine was last given
+  // The list asked for while units were on their way: its editor, caret and
+  // the editor's change count then.
+  struct TPendingList {
+    QPointer<TQorFMXMemo> Memo;
+    QPoint Caret;
+    quint64 Changes = 0;
+  } FPendingList;
+  std::atomic<bool> FRetryPosted{false};     // a RetryPendingList call is queued
   QList<QPointer<TQorFMXMemo>> FWiredMemos;  // their handlers go with this object
   // The editor and its change count when the timer last handed its text over:
   // while both stay, the text is neither copied nor compared again.

@@ -30,7 +30,9 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 using namespace iw;
 
@@ -135,6 +137,45 @@ void DoubleClickItem(TQorFMXMemo* AMemo, int ARow) {
   send(below, QEvent::MouseButtonRelease);
 }
 
+// Holds the engine's loader before it registers one used unit, until opened:
+// the unit arrives when the test says so. Open before it goes.
+class TLoaderGate {
+ public:
+  TLoaderGate(completion::TCodeCompleteInfo& AEngine, std::string AUnit)
+      : FEngine(AEngine), FUnit(std::move(AUnit)) {
+    FEngine.SetOnBeforeRegister([this](const std::string& AName) {
+      if (AName != FUnit) return;
+      std::unique_lock lock(FLock);
+      FReached = true;
+      FWake.wait(lock, [this] { return FOpen; });
+    });
+  }
+  ~TLoaderGate() {
+    Open();
+    FEngine.SetOnBeforeRegister(nullptr);
+  }
+  TLoaderGate(const TLoaderGate&) = delete;
+  TLoaderGate& operator=(const TLoaderGate&) = delete;
+  // The loader has read the unit and waits to register it.
+  bool Reached() {
+    std::lock_guard lock(FLock);
+    return FReached;
+  }
+  void Open() {
+    std::lock_guard lock(FLock);
+    FOpen = true;
+    FWake.notify_all();
+  }
+
+ private:
+  completion::TCodeCompleteInfo& FEngine;
+  const std::string FUnit;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FReached = false;
+  bool FOpen = false;
+};
+
 class CompletionGlueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,9 +188,19 @@ class CompletionGlueTest : public ::testing::Test {
     ASSERT_NE(Glue, nullptr);
   }
 
+  // A window opened afresh, as at the next start (the unit cache stays).
+  void Restart() {
+    Window.reset();
+    SetUp();
+  }
+
   // The window writes the unit cache as it goes; this test's units leave it again.
   void TearDown() override {
     Window.reset();
+    ForgetCache();
+  }
+
+  static void ForgetCache() {
     QDirIterator files(ProductFolder() + QStringLiteral("Cache"), {QStringLiteral("Glue*")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) QFile::remove(files.next());
@@ -331,11 +382,12 @@ TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Window->OpenFile(WriteFile(QString::fromLatin1(c.Name), KMainUnit));
+    const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
     if (c.PascalStyler) {
       Window->SelectSyntax(Window->findChild<TQorFMXMemoCustomStyler*>("QorFMXMemoPascalStyler1"),
                            QStringLiteral("Pascal"));
     }
-    const auto before = Glue->CodeCompleteInfo()->CurrentUnit();
+    Glue->WaitForParses();
     Window->lblCompile->clear();
     Glue->FCodeList.clear();
     ParseNow();
@@ -344,6 +396,30 @@ TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
     EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit() != before, parsed);
     EXPECT_EQ(Status().isEmpty(), !parsed);
   }
+}
+
+// Each document keeps its parse result: focus moving between two Pascal
+// panes shows each one's at once, before any parse.
+TEST_F(CompletionGlueTest, EachPanesDocumentKeepsItsParseResult) {
+  Glue->ParseTimer->stop();
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  ParseNow();
+  const QString good = Status();
+  ASSERT_TRUE(good.startsWith(QStringLiteral("Success Time : "))) << good.toStdString();
+  Window->actSplitEditorExecute(nullptr);  // pane 1 beside pane 2, focused
+  ASSERT_EQ(Window->FSelectedFrame, Window->MemoFrame1);
+  Window->OpenFile(
+      WriteFile(QStringLiteral("GlueBad.pas"), "unit GlueBad;\ninterface\nvar X: ;\nimplementation\nend.\n"));
+  ParseNow();
+  const QString bad = Status();
+  ASSERT_TRUE(bad.startsWith(QStringLiteral("[3, "))) << bad.toStdString();
+  for (int i = 0; i < 2; ++i) {
+    Window->SetMemoFocus(Window->MemoFrame2);
+    EXPECT_EQ(Status(), good);
+    Window->SetMemoFocus(Window->MemoFrame1);
+    EXPECT_EQ(Status(), bad);
+  }
+  Glue->WaitForParses();
 }
 
 TEST_F(CompletionGlueTest, StaleResultIsNotShownForAnotherPane) {
@@ -467,6 +543,73 @@ TEST_F(CompletionGlueTest, FirstDotAfterOpeningAUnitShowsTheList) {
   Type(Memo(), QStringLiteral("TGlueCustomer."));
   ASSERT_TRUE(Memo()->PopupOpen());
   EXPECT_EQ(ItemTexts(Memo()), WithRoot({"DefaultAge"}, true));
+}
+
+// A member list asked for while the unit that declares the type (or the one
+// that declares its ancestor) is still on its way comes whole when the unit
+// arrives, with an empty unit cache and with a full one, as long as the caret
+// stands after the dot and the text is as it was; nothing is typed again.
+TEST_F(CompletionGlueTest, AListAskedWhileItsUnitsLoadComesWhenTheyArrive) {
+  WriteFile(QStringLiteral("GlueRoot.pas"),
+            "unit GlueRoot;\ninterface\ntype\n  TGlueRoot = class\n  public\n    Depth: Integer;\n  end;\n"
+            "implementation\nend.\n");
+  WriteFile(QStringLiteral("GlueLate.pas"),
+            "unit GlueLate;\ninterface\nuses GlueRoot;\ntype\n  TGlueLate = class(TGlueRoot)\n  public\n"
+            "    Size: Integer;\n    procedure Grow;\n  end;\nimplementation\nprocedure TGlueLate.Grow; "
+            "begin end;\n"
+            "end.\n");
+  // Line 8 (0-based 7) is the blank line inside Run.
+  const char* const waits =
+      "unit GlueWaits;\ninterface\nuses GlueLate;\nimplementation\nprocedure Run;\nvar L: TGlueLate;\n"
+      "begin\n\nend;\nend.\n";
+  for (const bool warm : {false, true}) {
+    for (const char* held : {"GlueLate", "GlueRoot"}) {
+      for (const bool caretStays : {true, false}) {
+        SCOPED_TRACE(std::string(warm ? "warm, " : "cold, ") + held + " held, " +
+                     (caretStays ? "the caret stays" : "the dot is deleted"));
+        Restart();  // the window before wrote the cache
+        if (!warm) ForgetCache();
+        TLoaderGate gate(*Glue->CodeCompleteInfo(), held);
+        Window->OpenFile(WriteFile(QStringLiteral("GlueWaits.pas"), waits));
+        Memo()->setFocus();
+        Memo()->SetCursor(2, 7);
+        ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
+        Type(Memo(), QStringLiteral("L."));
+        EXPECT_FALSE(Memo()->PopupOpen());
+        if (!caretStays) SendKey(Memo(), Qt::Key_Backspace);
+        gate.Open();
+        ASSERT_TRUE(WaitFor([&] { return !Glue->ListPending() || Memo()->PopupOpen(); }));
+        if (caretStays) {
+          ASSERT_TRUE(WaitFor([&] { return Memo()->PopupOpen(); }));
+          EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Size", "Grow", "Depth"}));
+          SendKey(Memo(), Qt::Key_Escape);
+        } else {
+          EXPECT_FALSE(Memo()->PopupOpen());
+        }
+        ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
+      }
+    }
+  }
+}
+
+// «C.» typed right after opening, before any tick of the parse timer: the
+// text as it was opened is parsed, and the list comes once it and the used
+// unit are known, cold and warm.
+TEST_F(CompletionGlueTest, ADotTypedRightAfterOpeningGetsItsList) {
+  for (const char* cache : {"cold", "warm"}) {
+    SCOPED_TRACE(cache);
+    if (std::string(cache) == "warm") Restart();  // the window before wrote the cache
+    Glue->ParseTimer->stop();                     // no tick: the list may not depend on one
+    WriteFile(QStringLiteral("GlueCustomers.pas"), KCustomersUnit);
+    Window->OpenFile(WriteFile(QStringLiteral("GlueOrders.pas"), KOrdersUnit));
+    Memo()->setFocus();
+    Memo()->SetCursor(2, 6);
+    Type(Memo(), QStringLiteral("C."));
+    ASSERT_TRUE(WaitFor([&] { return Memo()->PopupOpen(); }));
+    EXPECT_EQ(ItemTexts(Memo()), WithRoot({"Age", "DefaultAge"}));
+    SendKey(Memo(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !Glue->CodeCompleteInfo()->Loading(); }));
+  }
 }
 
 TEST_F(CompletionGlueTest, CtrlSpaceListsNamesInScopeBeforeTheFixedWords) {
@@ -767,6 +910,9 @@ TEST_F(CompletionGlueTest, ListItemsSplitIntoNameDetailAndKind) {
       {"Foo", "FooxFooFoo", "xFooFoo", "", ""},  // only the first occurrence goes
       {"", "GLOBAL", "GLOBAL", "", ""},
       {"", "const~A:~Integer", "const A: Integer", "", ""},
+      // A detail may hold the delimiter: an unnamed pointer type, a constant.
+      {"", "V^:~~^TR^var", "V", ":  ^TR", "var"},
+      {"", "Caret^:~'^'^const", "Caret", ": '^'", "const"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Entry);
