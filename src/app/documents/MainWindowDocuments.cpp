@@ -225,6 +225,16 @@ bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
   return CheckSaveFrame(AFrame);
 }
 
+TQorFMXMemoCustomStyler* TfrmMain::DocumentStyler(const QString& AFileName, const TMemoFrame* AExcept) const {
+  if (const QList<TMemoFrame*> live = PanesShowing(AFileName, AExcept); !live.isEmpty()) {
+    return live.first()->QorFMXMemo1->SyntaxStyles();
+  }
+  if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName); item && item->StylerKnown()) {
+    return item->Styler();
+  }
+  return GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
+}
+
 bool TfrmMain::IsDroppableBuffer(TMemoFrame* AFrame) const {
   return ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(AFrame->QorFMXMemo1) &&
          IsUntitledName(AFrame->FPredFileName) && PanesShowing(AFrame->FPredFileName, AFrame).isEmpty();
@@ -292,7 +302,12 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // image view reads the file itself, and a binary file read as text must never
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
-  if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+  if (!FWorkFiles || GetFileType(AFileName) != ftScript) return;
+  // The panes are emptied before they load the text read again: the entry keeps
+  // the language they show it in.
+  TQorFMXMemoCustomStyler* styler = DocumentStyler(AFileName, nullptr);
+  FWorkFiles->ReloadStream(AFileName);
+  if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName)) item->SetStyler(styler);
 }
 
 std::optional<TDiskStamp> TfrmMain::KnownDiskStamp(const QString& AFileName) const {
@@ -326,25 +341,22 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
   if (!ParkOrDropShown(AFrame)) return;
   try {
     TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
-    TQorFMXMemoCustomStyler* styler = nullptr;
+    TQorFMXMemoCustomStyler* styler = DocumentStyler(AFileName, AFrame);
     bool modified = false;
     bool fileChanged = false;
     // A pane showing the document holds its newest text; then the parked text, then the file.
     const QList<TMemoFrame*> live = PanesShowing(AFileName, AFrame);
     if (!live.isEmpty()) {
       CopyPaneText(live.first(), AFrame);
-      styler = live.first()->QorFMXMemo1->SyntaxStyles();
       modified = PaneChanged(live.first());
       fileChanged = live.first()->FFileChanged;
     } else if (item && item->StreamIsCurrent()) {
       item->Restore(memo->Lines());
-      styler = item->Styler();
       modified = item->Modified();
       fileChanged = item->FileChanged();
     } else {
       memo->Lines().LoadFromFile(AFileName);
       FDiskStamps.Remember(AFileName);
-      styler = GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
     }
     // The load went through: from here on the pane shows the new document.
     if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());

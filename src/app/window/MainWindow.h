@@ -585,6 +585,11 @@ class TfrmMain : public QMainWindow,
   void SetDocumentChanged(TMemoFrame* AFrame, bool AValue);
   // A blank, unchanged new buffer no other pane shows: replacing it drops its entry.
   bool IsDroppableBuffer(TMemoFrame* AFrame) const;
+  // The language of a document shown again, by one rule for every way it comes back
+  // (another pane, its parked text, a reload, the file itself): the styler of a
+  // pane showing it (AExcept left out), else the one its working file kept, else
+  // its extension's.
+  TQorFMXMemoCustomStyler* DocumentStyler(const QString& AFileName, const TMemoFrame* AExcept) const;
   int FMirrorPause = 0;
   TMirrorCost FMirrorCost;
 
