@@ -6,6 +6,7 @@
 #include "app/completion/CompletionGlue.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneMirror.h"
+#include "app/settings/OptionsFrame.h"
 #include "app/common/TagImage.h"
 #include "app/documents/UntitledNames.h"
 #include "app/common/UserDialogs.h"
@@ -17,11 +18,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace iw {
@@ -135,7 +138,10 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   // A pane whose file changed on disk asks first whether to reload it.
   if (FReloadPrompt) FReloadPrompt->CheckFileChanged(AFrame);
   FPaneLayout.SetFocused(AFrame->Tag());
-  if (AFrame == FSelectedFrame) return;
+  if (AFrame == FSelectedFrame) {
+    GiveKeysToPane(AFrame);
+    return;
+  }
   FSelectedFrame = AFrame;
   FSelectedMemo = AFrame->QorFMXMemo1;
   ShowPaneStatus(AFrame);
@@ -144,12 +150,33 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   }
 }
 
+// The keys go where the focused pane shows its document, so that the pane shown
+// focused and the one typed into are one. They stay where they are when they are in
+// that pane already (its view, find bar or go-to list) or in a place of their own
+// outside the panes (the side bar, the plugin panel, the options and about
+// overlays); from anywhere else (another pane, a button, a view that hid with
+// them, nowhere) they move.
+void TfrmMain::GiveKeysToPane(TMemoFrame* AFrame) {
+  if (!AFrame || !FPaneLayout.PaneVisible(AFrame->Tag())) return;
+  QWidget* keys = focusWidget();
+  if (AFrame->TakesKeys(keys)) return;
+  if (keys && keys->isVisible()) {
+    for (const QWidget* place :
+         std::initializer_list<const QWidget*>{TabControl1, PluginsPanel, FrameOptions, rectAbout}) {
+      if (place && place->isAncestorOf(keys)) return;
+    }
+  }
+  AFrame->ShownView()->setFocus(Qt::OtherFocusReason);
+}
+
 // Every field of the status bar speaks of the focused pane's document as the pane
 // shows it: an image, archive or hex view has no caret and no language (its hidden
 // editor may still hold the styler of the text it showed before), a closed pane
-// shows nothing, and the parse result stays only with the Pascal text it is of.
+// shows nothing, and the parse result stays only with the Pascal text it is of. The
+// keys go with it.
 void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
   if (!AFrame || AFrame != FSelectedFrame) return;
+  GiveKeysToPane(AFrame);
   ShowCaretPos();
   const bool shown = FPaneLayout.PaneVisible(AFrame->Tag());
   lbEncoding->setText(shown ? AFrame->FEncoding : QString());

@@ -557,8 +557,11 @@ class TfrmMain : public QMainWindow,
   // is the focused editor's, before the handlers AMemo had.
   void FollowCaret(TQorFMXMemo* AMemo);
   // The status bar's caret, language, encoding and line-break labels for what the
-  // focused pane shows.
+  // focused pane shows; the keys go to that pane (GiveKeysToPane).
   void ShowPaneStatus(TMemoFrame* AFrame);
+  // The keyboard focus into AFrame's shown view, when it is in another pane, in
+  // a view that hid, or nowhere.
+  void GiveKeysToPane(TMemoFrame* AFrame);
 
   // Panes that show one file hold one text: an edit in one is copied at once into
   // the others, with the modified state (MainWindowPanes.cpp). Document switches
