@@ -657,6 +657,7 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   MoveWatch(frame, oldName);
   // A pane showing the file written over shows what it holds now.
   MirrorPaneText(frame);
+  UpdateActions();
   return true;
 }
 

@@ -140,6 +140,7 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   FPaneLayout.SetFocused(AFrame->Tag());
   if (AFrame == FSelectedFrame) {
     GiveKeysToPane(AFrame);
+    UpdateActions();  // the reload question may have changed the document
     return;
   }
   FSelectedFrame = AFrame;
@@ -173,7 +174,7 @@ void TfrmMain::GiveKeysToPane(TMemoFrame* AFrame) {
 // shows it: an image, archive or hex view has no caret and no language (its hidden
 // editor may still hold the styler of the text it showed before), a closed pane
 // shows nothing, and the parse result stays only with the Pascal text it is of. The
-// keys go with it.
+// keys and the commands go with it.
 void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
   if (!AFrame || AFrame != FSelectedFrame) return;
   GiveKeysToPane(AFrame);
@@ -184,6 +185,7 @@ void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
   const TQorFMXMemoCustomStyler* styler = shown && ShowsText(AFrame) ? AFrame->QorFMXMemo1->SyntaxStyles() : nullptr;
   lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
   if (FCompletion) FCompletion->ShowParseStatusOf(shown ? AFrame : nullptr);
+  UpdateActions();
 }
 
 void TfrmMain::ShowFileName(const QString& AFileName) {
@@ -276,6 +278,7 @@ void TfrmMain::SetDocumentChanged(TMemoFrame* AFrame, bool AValue) {
     frame->QorFMXMemo1->SetModified(AValue);
     frame->FMemoChanged = AValue;
   }
+  UpdateActions();
 }
 
 // ---- caret and focus ---------------------------------------------------------------------
@@ -294,16 +297,26 @@ void TfrmMain::MemoKeyUp(TMemoFrame* AFrame) {
 // Most caret moves come with no key or click of their own: a find or replace, a
 // go-to, a bookmark, undo and redo, a search result, a paste, a completion
 // inserted. The editor tells of a move (once per command), but not of the caret
-// an edit carries along (typing, redo, a paste): the label follows both.
-void TfrmMain::FollowCaret(TQorFMXMemo* AMemo) {
-  const auto follow = [this](std::function<void(TMemoCore*)> ANext) {
-    return [this, next = std::move(ANext)](TMemoCore* ASender) {
-      if (ASender == FSelectedMemo) ShowCaretPos();
+// an edit carries along (typing, redo, a paste): the label follows both. The
+// commands follow every change at once, after the handlers AMemo had (the other
+// panes of the document take an edit first): Save, Undo, Cut and Copy are ready
+// the moment there is something to save, undo or copy.
+void TfrmMain::FollowEditor(TQorFMXMemo* AMemo) {
+  const auto follow = [this](std::function<void(TMemoCore*)> ANext, bool ACaret) {
+    return [this, next = std::move(ANext), ACaret](TMemoCore* ASender) {
+      if (ACaret && ASender == FSelectedMemo) ShowCaretPos();
       if (next) next(ASender);
+      UpdateActions();
     };
   };
-  AMemo->OnCursorChange = follow(std::move(AMemo->OnCursorChange));
-  AMemo->OnTextChange = follow(std::move(AMemo->OnTextChange));
+  AMemo->OnCursorChange = follow(std::move(AMemo->OnCursorChange), true);
+  AMemo->OnTextChange = follow(std::move(AMemo->OnTextChange), true);
+  AMemo->OnSelectionChange = follow(std::move(AMemo->OnSelectionChange), false);
+  AMemo->OnUndoChange = [this, next = std::move(AMemo->OnUndoChange)](TMemoCore* ASender, bool ACanUndo,
+                                                                      bool ACanRedo) {
+    if (next) next(ASender, ACanUndo, ACanRedo);
+    UpdateActions();
+  };
 }
 
 }  // namespace iw

@@ -268,8 +268,10 @@ class TfrmMain : public QMainWindow,
   QToolButton* lblSearchOptions = nullptr;  // the "..." that shows the search options
 
   // ---- actions and editing commands (MainWindowActions.cpp) --------------------------
-  // The update rules of the actions; a short timer runs them, and so does every
-  // save question, so the changed flags are current when asked.
+  // The update rules of the actions. They run whenever what they read changes (an
+  // editor's text, selection or undo list, a find box, a hex view, the focused pane
+  // and what it shows, a save), so a command is ready the moment it can act; every
+  // save question runs them too, so the changed flags are current when asked.
   void UpdateActions();
   void UndoEdit();
   void RedoEdit();
@@ -554,8 +556,9 @@ class TfrmMain : public QMainWindow,
   void MemoMouseUp(TMemoFrame* AFrame);
   void MemoKeyUp(TMemoFrame* AFrame);
   // The caret label follows AMemo's caret (its moves and its edits) whenever it
-  // is the focused editor's, before the handlers AMemo had.
-  void FollowCaret(TQorFMXMemo* AMemo);
+  // is the focused editor's, before the handlers AMemo had; the commands' enabled
+  // states follow its text, selection and undo list, after them.
+  void FollowEditor(TQorFMXMemo* AMemo);
   // The status bar's caret, language, encoding and line-break labels for what the
   // focused pane shows; the keys go to that pane (GiveKeysToPane).
   void ShowPaneStatus(TMemoFrame* AFrame);
@@ -609,7 +612,6 @@ class TfrmMain : public QMainWindow,
   bool FShown = false;
   QString FStartupFile;  // the command-line file, for the open command
   std::unique_ptr<TWorkFilesTree> FWorkFiles;
-  QTimer* FActionUpdateTimer = nullptr;
   int FSaveFilterIndex = 1;  // the save dialog's filter, kept between runs of it
   TDiskStamps FDiskStamps;  // each document's file as last read or written
   // Documents opened read-only (archive entries, whose copies live in the

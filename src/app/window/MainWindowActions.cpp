@@ -29,8 +29,6 @@ namespace iw {
 
 namespace {
 
-// How often the update rules run.
-constexpr int ActionUpdateInterval = 250;
 constexpr int AutosaveInterval = 60000;
 
 
@@ -113,11 +111,7 @@ void TfrmMain::BuildActions() {
   AutosaveTimer->setObjectName(QStringLiteral("AutosaveTimer"));
   AutosaveTimer->setInterval(AutosaveInterval);
   connect(AutosaveTimer, &QTimer::timeout, this, [this] { AutosaveTimerTimer(); });
-  FActionUpdateTimer = new QTimer(this);
-  FActionUpdateTimer->setInterval(ActionUpdateInterval);
-  connect(FActionUpdateTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
-  FActionUpdateTimer->start();
-  qApp->installEventFilter(this);  // shortcut keys first bring the actions up to date
+  qApp->installEventFilter(this);  // modal boxes closing, mouse and key releases in the panes
 }
 
 // The platform's keys for the file commands, and the editor control's own keys for
