@@ -24,7 +24,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -481,8 +480,8 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
 }
 
 // A find over a large dump runs while the window's events go on; closing its pane
-// or the window ends it at its next block: nothing is reported afterwards, and the
-// file is let go.
+// or the window ends it at its next block: no block is read after the close,
+// nothing is reported afterwards, and the file is let go.
 TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
   for (const bool closeWindow : {false, true}) {
     SCOPED_TRACE(closeWindow ? "window" : "pane");
@@ -495,21 +494,29 @@ TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
     ASSERT_TRUE(HoldsOpen(big));
     w->actFind->trigger();
     frame->edFindText->setText(QStringLiteral("zzqq"));
-    QElapsedTimer sinceClose;
-    QTimer::singleShot(300, w.get(), [&] {
-      ASSERT_TRUE(hex->Finding());
-      sinceClose.start();
+    // The close comes at the first turn of the event loop that the running find
+    // lets through, whenever that is.
+    bool closed = false;
+    int64_t readAtClose = -1;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, w.get(), [&] {
+      if (!hex->Finding()) return;
+      closer.stop();
+      closed = true;
+      readAtClose = hex->BytesRead();
       if (closeWindow) {
         w->close();
       } else {
         w->actClosePaneExecute(frame->btnCloseFrame);
       }
     });
-    // Should the close not end it, the search is stopped here, so that the test ends.
-    QTimer::singleShot(5000, hex, [hex] { hex->StopFind(); });
+    closer.start();
     w->actFindText->trigger();
-    ASSERT_TRUE(sinceClose.isValid());
-    EXPECT_LT(sinceClose.elapsed(), 1000);
+    closer.stop();
+    ASSERT_TRUE(closed) << "the find never let the event loop run";
+    EXPECT_EQ(hex->BytesRead(), readAtClose);
+    EXPECT_LT(readAtClose, int64_t{400} * 1024 * 1024) << "the find read the whole file";
     EXPECT_FALSE(hex->Finding());
     EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(HoldsOpen(big));
