@@ -5,6 +5,7 @@
 
 #include "app/folders/ProtoFilesTree.h"
 #include "app/panes/MemoFrame.h"
+#include "app/views/HexPane.h"
 #include "app/window/MainWindow.h"
 #include "editor/QorFMXMemo.h"
 
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,6 +51,7 @@ class ActionStatesTest : public test::TWindowTest {};
 // Each row: what the user does in the window, then the button pressed at once, and
 // what must have come of it.
 TEST_F(ActionStatesTest, ButtonsActRightAfterTheirTextChanges) {
+  const QString dump = File(QStringLiteral("b.bin"), QByteArray("\0\1\2\3", 4));
   const struct {
     const char* What;
     std::function<void(TfrmMain&)> Do;
@@ -89,6 +92,19 @@ TEST_F(ActionStatesTest, ButtonsActRightAfterTheirTextChanges) {
        [](TfrmMain& w) { w.btnCopy->click(); },
        [](TfrmMain& w, const QString&) {
          EXPECT_EQ(QApplication::clipboard()->text(), w.FSelectedMemo->Selection());
+       }},
+      {"a row of a dump clicked, then Copy",
+       [&dump](TfrmMain& w) {
+         QApplication::clipboard()->clear();
+         w.LoadFrameFromFile(dump, w.MemoFrame2, 0, false);
+         QWidget* rows = w.MemoFrame2->HexView1->viewport();
+         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), rows->mapToGlobal(QPointF(5, 5)),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(rows, &press);
+       },
+       [](TfrmMain& w) { w.btnCopy->click(); },
+       [](TfrmMain&, const QString&) {
+         EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("00000000: 00 01 02 03")));
        }},
   };
   for (const auto& row : rows) {
