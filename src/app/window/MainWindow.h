@@ -71,6 +71,7 @@ struct TAppSettings;
 struct TReplaceOutcome;
 struct TTheme;
 enum class TIconSet;
+enum class TDialogAnswer;
 
 class TfrmMain : public QMainWindow,
                  public TCloseRequestHost,
@@ -481,7 +482,10 @@ class TfrmMain : public QMainWindow,
   bool MayOverwrite(const QString& AFileName, bool AAsk);
   bool NeedsSaveAs(const QString& AFileName) const;
   bool IsReadOnlyDocument(const QString& AFileName) const;
+  QString ProposedFolder(const QString& AFileName) const;
   QString SaveAsProposal(const QString& AFileName) const;
+  bool RefusedAsPrivate(const QString& AFileName);
+  TDialogAnswer MayReplace(const QString& AFileName, const QString& AOwnFile);
   bool AskSaveAsName(const QString& AFileName, QString& AChosen);
   void WriteFrame(TMemoFrame* AFrame, const QString& AFileName);
   // Tells the user when a save had to give AFileName another owner or group, or

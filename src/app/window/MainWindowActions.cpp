@@ -319,7 +319,9 @@ void TfrmMain::UpdateActions() {
   actRedo->setEnabled(memo->CanRedo());
   const bool changed = FSelectedFrame->FMemoChanged || memo->Modified();
   actSaveFile->setEnabled(changed);
-  actSaveAs->setEnabled(changed);
+  // Any text document can be written under another name, changed or not: an
+  // archive entry, read-only, has no other way to be kept.
+  actSaveAs->setEnabled(ShowsText(FSelectedFrame));
   actCut->setEnabled(!memo->SelectionEmpty() && !memo->ReadOnly());
   actCopy->setEnabled(!memo->SelectionEmpty());
   // Its own rule would copy the whole text on every pass; a line count says the same.
