@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -446,21 +447,35 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
   auto w = Start();
   const QString a = File(QStringLiteral("a.pas"), "a\n");
   const QString b = File(QStringLiteral("b.pas"), "b\n");
+  // Waits until the watch has passed on every change made so far in the folder: a
+  // marker written now is reported after them.
+  const QString marker = File(QStringLiteral("marker.txt"), "0");
+  QStringList reported;
+  TMonitoring* monitoring = w->Monitoring();
+  monitoring->OnFileChanges = [&, handler = monitoring->OnFileChanges](const QString& AName) {
+    reported << AName;
+    handler(AName);
+  };
+  const auto settle = [&] {
+    monitoring->StartWatch(marker);
+    reported.clear();
+    File(QStringLiteral("marker.txt"), QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    ASSERT_TRUE(WaitFor([&] { return reported.contains(marker); }));
+  };
   Open(*w, a);
   TMemoFrame* pane = w->MemoFrame2;
   pane->QorFMXMemo1->InsertChar(QLatin1Char('X'));
   pane->FMemoChanged = true;
   w->actSaveFileExecute();
   EXPECT_EQ(Bytes(a), QByteArray("Xa\n"));
-  // Long enough for the write's report and several ticks of the shortened timer.
-  WaitFor([] { return false; }, 600);
+  settle();
   EXPECT_FALSE(pane->FFileChanged);
 
   // b replaces a (no working file keeps a): only b is watched, and no new buffer.
   w->LoadFrameFromFile(b, pane);
-  EXPECT_FALSE(w->Monitoring()->IsWatched(a));
-  EXPECT_TRUE(w->Monitoring()->IsWatched(b));
-  for (const QString& watched : w->Monitoring()->WatchedFiles())
+  EXPECT_FALSE(monitoring->IsWatched(a));
+  EXPECT_TRUE(monitoring->IsWatched(b));
+  for (const QString& watched : monitoring->WatchedFiles())
     EXPECT_FALSE(watched.contains(QStringLiteral("Untitled"))) << watched.toStdString();
 
   // A parked working file written by the close request is an own save too.
@@ -469,10 +484,10 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
   pane->QorFMXMemo1->InsertChar(QLatin1Char('Y'));
   pane->FMemoChanged = true;
   w->LoadFrameFromFile(b, pane);  // a is parked, changed, and stays watched
-  EXPECT_TRUE(w->Monitoring()->IsWatched(a));
+  EXPECT_TRUE(monitoring->IsWatched(a));
   EXPECT_TRUE(w->SaveModifiedWorkFiles());
   EXPECT_EQ(Bytes(a), QByteArray("YXa\n"));
-  WaitFor([] { return false; }, 600);
+  settle();
   EXPECT_FALSE(w->WorkFiles()->WorkItemByFileName(a)->FileChanged());
   w->LoadFrameFromFile(a, pane);
   EXPECT_FALSE(pane->FFileChanged);
