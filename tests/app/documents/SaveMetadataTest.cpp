@@ -144,7 +144,13 @@ void PrepareRunning(const QString& ADir) {
     ::_exit(99);
   }
   gRunning.push_back(pid);
-  ::usleep(200 * 1000);  // until it runs
+  // Until it runs: a file that is being run cannot be opened for writing.
+  test::WaitFor([&] {
+    const int fd = ::open(program.constData(), O_WRONLY | O_CLOEXEC);
+    const bool running = fd < 0 && errno == ETXTBSY;
+    if (fd >= 0) ::close(fd);
+    return running;
+  });
 }
 
 const TMetaRow kRows[] = {
