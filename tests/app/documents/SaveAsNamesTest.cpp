@@ -39,7 +39,22 @@ using test::Bytes;
 using test::KeyType;
 using test::WaitFor;
 
-class SaveAsNamesTest : public test::TWindowTest {};
+constexpr char kUnitText[] = "unit a;\n";
+
+class SaveAsNamesTest : public test::TWindowTest {
+ protected:
+  // An archive ANAME (a path below the folder) of one entry AEntry holding kUnitText.
+  QString Zip(const QString& AName, const char* AEntry) {
+    const QString archive = Dir.filePath(AName);
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, kUnitText, sizeof kUnitText - 1, 0);
+    EXPECT_GE(zip_file_add(zip, AEntry, source, ZIP_FL_ENC_UTF_8), 0);
+    EXPECT_EQ(zip_close(zip), 0);
+    return archive;
+  }
+};
 
 // notes.txt preselects "Any file"; a new buffer the Pascal unit filter.
 TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {
@@ -159,14 +174,7 @@ TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {
 // which is itself in the program's; Save As refuses every folder in there, not only
 // the entry's own, and writes anywhere else.
 TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
-  const QString archive = Dir.filePath(QStringLiteral("units.zip"));
-  int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(zip, nullptr);
-  static const char kText[] = "unit a;\n";
-  zip_source_t* source = zip_source_buffer(zip, kText, sizeof kText - 1, 0);
-  ASSERT_GE(zip_file_add(zip, "src/deep/a.pas", source, ZIP_FL_ENC_UTF_8), 0);
-  ASSERT_EQ(zip_close(zip), 0);
+  const QString archive = Zip(QStringLiteral("units.zip"), "src/deep/a.pas");
   QString copy;
   ASSERT_TRUE(ExtractZipEntryToTemp(archive, 0, copy));
   const QString folder = ZipExtractFolder(archive);  // <private>/<n>
@@ -204,7 +212,7 @@ TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
       EXPECT_EQ(pane->FPredFileName, copy);
     } else {
       EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
-      EXPECT_EQ(Bytes(c.Name), QByteArray(kText));
+      EXPECT_EQ(Bytes(c.Name), QByteArray(kUnitText));
       EXPECT_EQ(pane->FPredFileName, c.Name);
     }
   }
@@ -215,14 +223,7 @@ TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
 // outlives the run: accepting the proposal writes beside the archive.
 TEST_F(SaveAsNamesTest, ArchiveEntryIsSavedAndExportedBesideItsArchive) {
   ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("pack")));
-  const QString archive = Dir.filePath(QStringLiteral("pack/units.zip"));
-  int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(zip, nullptr);
-  static const char kText[] = "unit a;\n";
-  zip_source_t* source = zip_source_buffer(zip, kText, sizeof kText - 1, 0);
-  ASSERT_GE(zip_file_add(zip, "src/a.pas", source, ZIP_FL_ENC_UTF_8), 0);
-  ASSERT_EQ(zip_close(zip), 0);
+  const QString archive = Zip(QStringLiteral("pack/units.zip"), "src/a.pas");
 
   auto w = Start();
   w->LoadFrameFromFile(archive, w->MemoFrame2);
@@ -246,7 +247,7 @@ TEST_F(SaveAsNamesTest, ArchiveEntryIsSavedAndExportedBesideItsArchive) {
   ASSERT_TRUE(w->actSaveAs->isEnabled()) << "an unchanged document can be saved under another name";
   w->actSaveAs->trigger();
   EXPECT_EQ(Dialogs->SuggestedNames, (QStringList{page, saved}));
-  EXPECT_EQ(Bytes(saved), QByteArray(kText));
+  EXPECT_EQ(Bytes(saved), QByteArray(kUnitText));
   EXPECT_EQ(entry->FPredFileName, saved);
   EXPECT_FALSE(entry->QorFMXMemo1->ReadOnly());
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
