@@ -22,9 +22,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTemporaryDir>
 
 using namespace iw;
 
