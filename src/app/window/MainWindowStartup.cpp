@@ -173,13 +173,15 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 
 TfrmMain::~TfrmMain() {
   qApp->removeEventFilter(this);
-  // The editors outlive this object by a little: their changes must not reach it.
+  // The editors and hex views outlive this object by a little: their changes must
+  // not reach it.
   for (TMemoFrame* frame : Frames()) {
     TQorFMXMemo* memo = frame->QorFMXMemo1;
     memo->OnTextChange = nullptr;
     memo->OnCursorChange = nullptr;
     memo->OnSelectionChange = nullptr;
     memo->OnUndoChange = nullptr;
+    disconnect(frame->HexView1, nullptr, this, nullptr);
   }
   if (FCompletion) FCompletion->ParseTimer->stop();
   delete FStatusProgress;
