@@ -50,8 +50,9 @@ void TUserDialogs::OpenUrl(const QString&) {}
 
 bool TWidgetDialogs::AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex) {
   QString selected = AFilters.value(AFilterIndex - 1);
-  const QString name = QFileDialog::getSaveFileName(FParent, QString(), AFileName, AFilters.join(QStringLiteral(";;")),
-                                                    &selected, QFileDialog::DontUseCustomDirectoryIcons);
+  const QString name = QFileDialog::getSaveFileName(
+      FParent, QString(), AFileName, AFilters.join(QStringLiteral(";;")), &selected,
+      QFileDialog::DontUseCustomDirectoryIcons | QFileDialog::DontConfirmOverwrite);
   if (name.isEmpty()) return false;
   AFileName = name;
   const qsizetype index = AFilters.indexOf(selected);

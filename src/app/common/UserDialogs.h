@@ -27,7 +27,8 @@ class TUserDialogs {
   virtual void ShowMessage(const QString& AText) = 0;
   // The save dialog: AFileName comes in as the suggested name and goes out as the
   // chosen one; AFilterIndex (1-based into AFilters) likewise. False when cancelled.
-  // It asks before overwriting a file.
+  // It does not ask before overwriting a file: the caller knows the name it writes
+  // (an extension may be added) and whether that file is the document's own.
   virtual bool AskSaveFileName(QString& AFileName, const QStringList& AFilters, int& AFilterIndex);
   // The open dialog; False when cancelled.
   virtual bool AskOpenFileName(QString& AFileName, const QStringList& AFilters);

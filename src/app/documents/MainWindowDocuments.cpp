@@ -225,6 +225,16 @@ bool TfrmMain::ReplacePaneDocument(TMemoFrame* AFrame) {
   return CheckSaveFrame(AFrame);
 }
 
+TQorFMXMemoCustomStyler* TfrmMain::DocumentStyler(const QString& AFileName, const TMemoFrame* AExcept) const {
+  if (const QList<TMemoFrame*> live = PanesShowing(AFileName, AExcept); !live.isEmpty()) {
+    return live.first()->QorFMXMemo1->SyntaxStyles();
+  }
+  if (const TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName); item && item->StylerKnown()) {
+    return item->Styler();
+  }
+  return GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
+}
+
 bool TfrmMain::IsDroppableBuffer(TMemoFrame* AFrame) const {
   return ShowsText(AFrame) && !PaneChanged(AFrame) && IsBlank(AFrame->QorFMXMemo1) &&
          IsUntitledName(AFrame->FPredFileName) && PanesShowing(AFrame->FPredFileName, AFrame).isEmpty();
@@ -292,7 +302,12 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // image view reads the file itself, and a binary file read as text must never
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
-  if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+  if (!FWorkFiles || GetFileType(AFileName) != ftScript) return;
+  // The panes are emptied before they load the text read again: the entry keeps
+  // the language they show it in.
+  TQorFMXMemoCustomStyler* styler = DocumentStyler(AFileName, nullptr);
+  FWorkFiles->ReloadStream(AFileName);
+  if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName)) item->SetStyler(styler);
 }
 
 std::optional<TDiskStamp> TfrmMain::KnownDiskStamp(const QString& AFileName) const {
@@ -326,25 +341,22 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
   if (!ParkOrDropShown(AFrame)) return;
   try {
     TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName);
-    TQorFMXMemoCustomStyler* styler = nullptr;
+    TQorFMXMemoCustomStyler* styler = DocumentStyler(AFileName, AFrame);
     bool modified = false;
     bool fileChanged = false;
     // A pane showing the document holds its newest text; then the parked text, then the file.
     const QList<TMemoFrame*> live = PanesShowing(AFileName, AFrame);
     if (!live.isEmpty()) {
       CopyPaneText(live.first(), AFrame);
-      styler = live.first()->QorFMXMemo1->SyntaxStyles();
       modified = PaneChanged(live.first());
       fileChanged = live.first()->FFileChanged;
     } else if (item && item->StreamIsCurrent()) {
       item->Restore(memo->Lines());
-      styler = item->Styler();
       modified = item->Modified();
       fileChanged = item->FileChanged();
     } else {
       memo->Lines().LoadFromFile(AFileName);
       FDiskStamps.Remember(AFileName);
-      styler = GetSyntaxStyler(QLatin1Char('.') + QFileInfo(AFileName).suffix());
     }
     // The load went through: from here on the pane shows the new document.
     if (dropOld) FWorkFiles->DeleteFromWorkList(oldName, AFrame->Tag());
@@ -566,39 +578,78 @@ void TfrmMain::actSaveFileExecute() { SaveFrameInPlace(FSelectedFrame, true); }
 
 void TfrmMain::actSaveAsExecute() { SaveFrameAs(FSelectedFrame); }
 
-// The name Save As proposes: the document's own, in its folder, so that Enter
-// writes it where it was; an archive entry's bare name in the active folder.
-QString TfrmMain::SaveAsProposal(const QString& AFileName) const {
-  if (!IsReadOnlyDocument(AFileName)) return AFileName;
-  const QString folder = FActiveProjectDir.isEmpty() ? QDir::homePath() : FActiveProjectDir;
-  return QDir(folder).filePath(QFileInfo(AFileName).fileName());
+// The folder a new name for a document is proposed in: its own, but for an archive
+// entry, whose copy lies in the program's private folder, removed at exit: there
+// the archive's folder (the active folder should the archive be unknown).
+QString TfrmMain::ProposedFolder(const QString& AFileName) const {
+  const QString archive = ZipArchiveOfExtract(AFileName);
+  if (!archive.isEmpty()) return QFileInfo(archive).absolutePath();
+  if (!IsReadOnlyDocument(AFileName) && !IsInExtractFolders(AFileName))
+    return QFileInfo(AFileName).absolutePath();
+  return FActiveProjectDir.isEmpty() ? QDir::homePath() : FActiveProjectDir;
 }
 
-// Asks for the name a document is to be written under. False when cancelled, or
-// when the name is in the program's private folder of archive entries (at any
-// depth: an entry from a sub-folder of its archive lies deeper than the folder).
-bool TfrmMain::AskSaveAsName(const QString& AFileName, QString& AChosen) {
-  AChosen = SaveAsProposal(AFileName);
-  const int preselected = SaveFilterIndexFor(AChosen, FSaveFilterIndex);
-  int index = preselected;
-  if (!FDialogs->AskSaveFileName(AChosen, QtFilters(SaveDialogFilters()), index)) return false;
-  // The user's own choice is kept for the next new buffer; the one that merely
-  // fitted this document's extension is not.
-  if (index != preselected) FSaveFilterIndex = index;
-  AChosen = WithSaveAsExtension(AChosen, index);
-  const QString folder = QFileInfo(AChosen).absolutePath();
+// The name Save As proposes: the document's own name in ProposedFolder, so that
+// Enter writes it where it was.
+QString TfrmMain::SaveAsProposal(const QString& AFileName) const {
+  return QDir(ProposedFolder(AFileName)).filePath(QFileInfo(AFileName).fileName());
+}
+
+// A name in the program's private folder of archive entries (at any depth: an
+// entry from a sub-folder of its archive lies deeper than the folder) is refused,
+// and the user is told why: what is written there goes at exit.
+bool TfrmMain::RefusedAsPrivate(const QString& AFileName) {
+  const QString folder = QFileInfo(AFileName).absolutePath();
   const bool privateFolder =
       IsInExtractFolders(folder) || std::any_of(FReadOnlyDocuments.cbegin(), FReadOnlyDocuments.cend(),
                                                 [&](const QString& entry) {
                                                   return SameFileName(QFileInfo(entry).absolutePath(), folder);
                                                 });
-  if (privateFolder) {
-    FDialogs->ShowMessage(QStringLiteral("Error: Save file: \"%1\" is in the program's private folder, removed at "
-                                         "exit; choose another folder")
-                              .arg(AChosen));
-    return false;
-  }
+  if (!privateFolder) return false;
+  FDialogs->ShowMessage(
+      QStringLiteral("Error: Save file: \"%1\" is in the program's private folder, removed at "
+                     "exit; choose another folder")
+          .arg(AFileName));
   return true;
+}
+
+// Whether the name chosen in a save dialog may be written. The document's own
+// file is saved over without a question (Save As onto it is a save); another file
+// that exists already is replaced only when the user says so, No being the default:
+// Yes writes, No goes back to the dialog, closing the box stops.
+TDialogAnswer TfrmMain::MayReplace(const QString& AFileName, const QString& AOwnFile) {
+  const QFileInfo chosen(AFileName);
+  if (!chosen.exists() && !chosen.isSymLink()) return TDialogAnswer::Yes;
+  const QFileInfo own(AOwnFile);
+  if (!AOwnFile.isEmpty() && (SameFileName(chosen.absoluteFilePath(), own.absoluteFilePath()) ||
+                              (own.exists() && chosen.canonicalFilePath() == own.canonicalFilePath()))) {
+    return TDialogAnswer::Yes;
+  }
+  return FDialogs->AskYesNoDefaultNo(QStringLiteral("\"%1\" already exists. Replace it?").arg(AFileName));
+}
+
+// Asks for the name a document is to be written under. False when cancelled, or
+// when the name is refused (the private folder).
+bool TfrmMain::AskSaveAsName(const QString& AFileName, QString& AChosen) {
+  AChosen = SaveAsProposal(AFileName);
+  for (;;) {
+    const int preselected = SaveFilterIndexFor(AChosen, FSaveFilterIndex);
+    int index = preselected;
+    if (!FDialogs->AskSaveFileName(AChosen, QtFilters(SaveDialogFilters()), index)) return false;
+    // The user's own choice is kept for the next new buffer; the one that merely
+    // fitted this document's extension is not.
+    if (index != preselected) FSaveFilterIndex = index;
+    AChosen = WithSaveAsExtension(AChosen, index);
+    if (RefusedAsPrivate(AChosen)) return false;
+    switch (MayReplace(AChosen, AFileName)) {
+      case TDialogAnswer::Yes:
+        return true;
+      case TDialogAnswer::No:
+        continue;
+      case TDialogAnswer::Cancel:
+        return false;
+    }
+  }
 }
 
 bool TfrmMain::SaveFrameAs(TMemoFrame* AFrame) {
@@ -646,6 +697,7 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   MoveWatch(frame, oldName);
   // A pane showing the file written over shows what it holds now.
   MirrorPaneText(frame);
+  UpdateActions();
   return true;
 }
 
@@ -672,16 +724,26 @@ void TfrmMain::SaveAll() {
   for (const QString& name : parked) SaveWorkFile(name);
 }
 
-// The suggested name is the document's own with ".html" for its extension, in its
-// folder: accepting it must not write the page over the source.
+// The suggested name is the document's own with ".html" for its extension, in the
+// folder Save As proposes: accepting it must not write the page over the source,
+// nor where it goes at exit.
 void TfrmMain::actExportToHTMLExecute() {
   TMemoFrame* frame = FSelectedFrame;
   if (!ShowsText(frame)) return;
-  const QFileInfo document(frame->FPredFileName);
-  QString name = document.dir().filePath(document.completeBaseName() + QStringLiteral(".html"));
-  int index = 1;
+  const QString document = frame->FPredFileName;
+  QString name = QDir(ProposedFolder(document))
+                     .filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".html"));
   const QStringList filters{QStringLiteral("HTML file (*.html)")};
-  if (!FDialogs->AskSaveFileName(name, filters, index)) return;
+  for (;;) {
+    int index = 1;
+    if (!FDialogs->AskSaveFileName(name, filters, index)) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".html");
+    if (RefusedAsPrivate(name)) return;
+    // The document itself is no file to replace: SaveAsHtml refuses it.
+    const TDialogAnswer answer = MayReplace(name, document);
+    if (answer == TDialogAnswer::Cancel) return;
+    if (answer == TDialogAnswer::Yes) break;
+  }
   SaveAsHtml(name, QStringLiteral(".html"));
 }
 

@@ -34,6 +34,12 @@ bool HasUnsavedText(const TMemoFrame* AFrame) {
 
 void TReloadPrompt::SetFileChanged(const QString& AFileName) {
   const QString name = TrimName(AFileName);
+  // The file is as the documents last read or wrote it: the report is of the
+  // program's own save (or of no change at all). The watch drops the report of a
+  // save only within a tick or two of it, which a loaded machine may outlast; the
+  // file itself tells for good.
+  const std::optional<TDiskStamp> known = FHost.KnownDiskStamp(name);
+  if (known && known->Exists && *known == TDiskStamp::Of(name)) return;
   for (int tag = 1; tag <= 3; ++tag) {
     TMemoFrame* frame = FHost.GetMemoFrameByTag(tag);
     if (frame && TrimName(frame->FPredFileName) == name) frame->FFileChanged = true;

@@ -55,7 +55,8 @@ class TReloadPrompt {
   TReloadPrompt(TReloadHost& AHost, TUserDialogs& ADialogs) : FHost(AHost), FDialogs(ADialogs) {}
 
   // The watch's OnFileChanges handler: every pane whose document, trimmed, is the
-  // trimmed name exactly is marked changed, and so is the name's working file.
+  // trimmed name exactly is marked changed, and so is the name's working file;
+  // nothing when the file is as the documents last read or wrote it (an own save).
   void SetFileChanged(const QString& AFileName);
   // Asks about a pane marked changed; nothing for none or an unmarked pane, nor while
   // the question is already open (the box moves the focus about).

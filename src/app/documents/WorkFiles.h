@@ -58,8 +58,14 @@ class TWorkItem {
   void SetModified(bool AValue);
   bool FileChanged() const { return FFileChanged; }
   void SetFileChanged(bool AValue) { FFileChanged = AValue; }
+  // The styler the document was shown with when it was parked or read again; none
+  // is a choice too (plain text), so StylerKnown tells whether one was kept at all.
   TQorFMXMemoCustomStyler* Styler() const { return FStyler; }
-  void SetStyler(TQorFMXMemoCustomStyler* AValue) { FStyler = AValue; }
+  bool StylerKnown() const { return FStylerKnown; }
+  void SetStyler(TQorFMXMemoCustomStyler* AValue) {
+    FStyler = AValue;
+    FStylerKnown = true;
+  }
   // The parked bytes; empty until the document is first parked.
   const QByteArray& Stream() const { return FStream; }
 
@@ -92,6 +98,7 @@ class TWorkItem {
   bool FModified = false;
   bool FFileChanged = false;
   QPointer<TQorFMXMemoCustomStyler> FStyler;
+  bool FStylerKnown = false;
   TFileType FFileType;
   QString FFileName;
   int FTag;

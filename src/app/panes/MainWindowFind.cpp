@@ -34,6 +34,8 @@ void TfrmMain::WireFindBars() {
     connect(frame->btnCloseFindBar, &QPushButton::clicked, this,
             [this, frame] { actCloseFindBarExecute(frame->btnCloseFindBar); });
     connect(frame->edFindText, &QLineEdit::returnPressed, actFindText, &QAction::trigger);
+    // Typed, pasted or set by a search result: Find can run on it at once.
+    connect(frame->edFindText, &QLineEdit::textChanged, this, [this] { UpdateFindActions(); });
   }
 }
 

@@ -6,6 +6,7 @@
 #include "app/completion/CompletionGlue.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneMirror.h"
+#include "app/settings/OptionsFrame.h"
 #include "app/common/TagImage.h"
 #include "app/documents/UntitledNames.h"
 #include "app/common/UserDialogs.h"
@@ -17,11 +18,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace iw {
@@ -135,7 +138,11 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   // A pane whose file changed on disk asks first whether to reload it.
   if (FReloadPrompt) FReloadPrompt->CheckFileChanged(AFrame);
   FPaneLayout.SetFocused(AFrame->Tag());
-  if (AFrame == FSelectedFrame) return;
+  if (AFrame == FSelectedFrame) {
+    GiveKeysToPane(AFrame);
+    UpdateActions();  // the reload question may have changed the document
+    return;
+  }
   FSelectedFrame = AFrame;
   FSelectedMemo = AFrame->QorFMXMemo1;
   ShowPaneStatus(AFrame);
@@ -144,12 +151,33 @@ void TfrmMain::SetMemoFocus(TMemoFrame* AFrame) {
   }
 }
 
+// The keys go where the focused pane shows its document, so that the pane shown
+// focused and the one typed into are one. They stay where they are when they are in
+// that pane already (its view, find bar or go-to list) or in a place of their own
+// outside the panes (the side bar, the plugin panel, the options and about
+// overlays); from anywhere else (another pane, a button, a view that hid with
+// them, nowhere) they move.
+void TfrmMain::GiveKeysToPane(TMemoFrame* AFrame) {
+  if (!AFrame || !FPaneLayout.PaneVisible(AFrame->Tag())) return;
+  QWidget* keys = focusWidget();
+  if (AFrame->TakesKeys(keys)) return;
+  if (keys && keys->isVisible()) {
+    for (const QWidget* place :
+         std::initializer_list<const QWidget*>{TabControl1, PluginsPanel, FrameOptions, rectAbout}) {
+      if (place && place->isAncestorOf(keys)) return;
+    }
+  }
+  AFrame->ShownView()->setFocus(Qt::OtherFocusReason);
+}
+
 // Every field of the status bar speaks of the focused pane's document as the pane
 // shows it: an image, archive or hex view has no caret and no language (its hidden
 // editor may still hold the styler of the text it showed before), a closed pane
-// shows nothing, and the parse result stays only with the Pascal text it is of.
+// shows nothing, and the parse result stays only with the Pascal text it is of. The
+// keys and the commands go with it.
 void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
   if (!AFrame || AFrame != FSelectedFrame) return;
+  GiveKeysToPane(AFrame);
   ShowCaretPos();
   const bool shown = FPaneLayout.PaneVisible(AFrame->Tag());
   lbEncoding->setText(shown ? AFrame->FEncoding : QString());
@@ -157,6 +185,7 @@ void TfrmMain::ShowPaneStatus(TMemoFrame* AFrame) {
   const TQorFMXMemoCustomStyler* styler = shown && ShowsText(AFrame) ? AFrame->QorFMXMemo1->SyntaxStyles() : nullptr;
   lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
   if (FCompletion) FCompletion->ShowParseStatusOf(shown ? AFrame : nullptr);
+  UpdateActions();
 }
 
 void TfrmMain::ShowFileName(const QString& AFileName) {
@@ -249,6 +278,7 @@ void TfrmMain::SetDocumentChanged(TMemoFrame* AFrame, bool AValue) {
     frame->QorFMXMemo1->SetModified(AValue);
     frame->FMemoChanged = AValue;
   }
+  UpdateActions();
 }
 
 // ---- caret and focus ---------------------------------------------------------------------
@@ -267,16 +297,26 @@ void TfrmMain::MemoKeyUp(TMemoFrame* AFrame) {
 // Most caret moves come with no key or click of their own: a find or replace, a
 // go-to, a bookmark, undo and redo, a search result, a paste, a completion
 // inserted. The editor tells of a move (once per command), but not of the caret
-// an edit carries along (typing, redo, a paste): the label follows both.
-void TfrmMain::FollowCaret(TQorFMXMemo* AMemo) {
-  const auto follow = [this](std::function<void(TMemoCore*)> ANext) {
-    return [this, next = std::move(ANext)](TMemoCore* ASender) {
-      if (ASender == FSelectedMemo) ShowCaretPos();
+// an edit carries along (typing, redo, a paste): the label follows both. The
+// commands follow every change at once, after the handlers AMemo had (the other
+// panes of the document take an edit first): Save, Undo, Cut and Copy are ready
+// the moment there is something to save, undo or copy.
+void TfrmMain::FollowEditor(TQorFMXMemo* AMemo) {
+  const auto follow = [this](std::function<void(TMemoCore*)> ANext, bool ACaret) {
+    return [this, next = std::move(ANext), ACaret](TMemoCore* ASender) {
+      if (ACaret && ASender == FSelectedMemo) ShowCaretPos();
       if (next) next(ASender);
+      UpdateActions();
     };
   };
-  AMemo->OnCursorChange = follow(std::move(AMemo->OnCursorChange));
-  AMemo->OnTextChange = follow(std::move(AMemo->OnTextChange));
+  AMemo->OnCursorChange = follow(std::move(AMemo->OnCursorChange), true);
+  AMemo->OnTextChange = follow(std::move(AMemo->OnTextChange), true);
+  AMemo->OnSelectionChange = follow(std::move(AMemo->OnSelectionChange), false);
+  AMemo->OnUndoChange = [this, next = std::move(AMemo->OnUndoChange)](TMemoCore* ASender, bool ACanUndo,
+                                                                      bool ACanRedo) {
+    if (next) next(ASender, ACanUndo, ACanRedo);
+    UpdateActions();
+  };
 }
 
 }  // namespace iw

@@ -23,6 +23,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace iw {
 namespace {
 
@@ -138,6 +140,21 @@ void TMemoFrame::ReleaseViews() {
   HideZipTree(treeZipView);
   ImageViewer1->setPixmap(QPixmap());
   ImageScrollBox->hide();
+}
+
+QWidget* TMemoFrame::ShownView() const {
+  for (QWidget* view : std::initializer_list<QWidget*>{HexView1, treeZipView, ImageScrollBox}) {
+    if (!view->isHidden()) return view;
+  }
+  return QorFMXMemo1;
+}
+
+bool TMemoFrame::TakesKeys(const QWidget* AWidget) const {
+  if (!AWidget || !AWidget->isVisibleTo(this)) return false;
+  for (const QWidget* place : std::initializer_list<const QWidget*>{ShownView(), pnlMemoFind, pnlGoTo}) {
+    if (place == AWidget || place->isAncestorOf(AWidget)) return true;
+  }
+  return false;
 }
 
 void TMemoFrame::BuildFindBar() {

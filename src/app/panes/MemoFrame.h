@@ -59,6 +59,13 @@ class TMemoFrame : public QWidget {
   // the pane), an image's picture goes. The editor is left to its owner.
   void ReleaseViews();
 
+  // The view that shows the pane's document: the hex view, the archive tree or the
+  // image's scroll box when one of them shows, else the editor.
+  QWidget* ShownView() const;
+  // Whether AWidget is where the pane's keys may go: its shown view, its find bar or
+  // its go-to panel, as shown now.
+  bool TakesKeys(const QWidget* AWidget) const;
+
   // Stores the kind and lays out the go-to panel: the line kind shows only the hint
   // and the filter edit at the top; the others cover the views.
   void SetGotoKind(uint8_t AKind);

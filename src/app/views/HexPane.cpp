@@ -44,6 +44,7 @@ void THexPane::OpenFile(const QString& AFileName, int64_t ATopRow) {
   UpdateScrollBars();
   SetTopRow(ATopRow);
   viewport()->update();
+  emit StateChanged();
 }
 
 void THexPane::CloseFile() {
@@ -56,6 +57,7 @@ void THexPane::CloseFile() {
   FBuffer.shrink_to_fit();
   UpdateScrollBars();
   viewport()->update();
+  emit StateChanged();
 }
 
 int64_t THexPane::RowCount() const {
@@ -164,6 +166,7 @@ void THexPane::SelectRows(int64_t AAnchor, int64_t ACurrent) {
   if (FCurrentRow < TopRow()) SetTopRow(FCurrentRow);
   else if (FCurrentRow >= TopRow() + whole) SetTopRow(FCurrentRow - whole + 1);
   viewport()->update();
+  emit StateChanged();
 }
 
 void THexPane::SelectAll() {
@@ -176,6 +179,7 @@ void THexPane::SelectAll() {
 void THexPane::ClearSelection() {
   FAnchorRow = FCurrentRow = -1;
   viewport()->update();
+  emit StateChanged();
 }
 
 bool THexPane::SelectedText(QString& AText, QString& AError) {

@@ -91,6 +91,11 @@ class THexPane : public QAbstractScrollArea {
   // The pane hides and closes its file when one of these is shown.
   void GiveWayTo(std::initializer_list<QWidget*> AViews);
 
+ signals:
+  // The file or the selection changed: what the window's commands can do with the
+  // pane (Copy, Select All, Find) changed with it.
+  void StateChanged();
+
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;

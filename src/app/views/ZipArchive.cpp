@@ -456,6 +456,15 @@ class TExtractFolders {
     return it->second;
   }
 
+  QString ArchiveOf(const QString& APath) {
+    const std::lock_guard lock(FLock);
+    const QString path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+    for (const auto& [archive, folder] : FFolders) {
+      if (path.startsWith(folder + QLatin1Char('/'))) return archive;
+    }
+    return {};
+  }
+
   // The program's private folder; empty until the first entry was extracted.
   QString Root() {
     const std::lock_guard lock(FLock);
@@ -557,6 +566,10 @@ int RemoveStaleExtractFolders(const QString& ABase) {
 
 QString ZipExtractFolder(const QString& AArchiveName) {
   return ExtractFolders().FolderFor(AArchiveName);
+}
+
+QString ZipArchiveOfExtract(const QString& APath) {
+  return ExtractFolders().ArchiveOf(APath);
 }
 
 namespace {

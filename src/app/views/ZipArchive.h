@@ -125,6 +125,9 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
 // program's run, made on first use, under ExtractFoldersBase); empty when it
 // cannot be made.
 QString ZipExtractFolder(const QString& AArchiveName);
+// The archive whose private folder holds APath (an entry opened from it, at any
+// depth); empty for any other path.
+QString ZipArchiveOfExtract(const QString& APath);
 // Whether APath is the program's private folder of extracted entries or anything
 // below it (links and ".." resolved, missing folders allowed); false before the
 // first entry was extracted.

@@ -72,6 +72,7 @@ struct TAppSettings;
 struct TReplaceOutcome;
 struct TTheme;
 enum class TIconSet;
+enum class TDialogAnswer;
 
 class TfrmMain : public QMainWindow,
                  public TCloseRequestHost,
@@ -269,8 +270,10 @@ class TfrmMain : public QMainWindow,
   QToolButton* lblSearchOptions = nullptr;  // the "..." that shows the search options
 
   // ---- actions and editing commands (MainWindowActions.cpp) --------------------------
-  // The update rules of the actions; a short timer runs them, and so does every
-  // save question, so the changed flags are current when asked.
+  // The update rules of the actions. They run whenever what they read changes (an
+  // editor's text, selection or undo list, a find box, a hex view, the focused pane
+  // and what it shows, a save), so a command is ready the moment it can act; every
+  // save question runs them too, so the changed flags are current when asked.
   void UpdateActions();
   void UndoEdit();
   void RedoEdit();
@@ -480,7 +483,10 @@ class TfrmMain : public QMainWindow,
   bool MayOverwrite(const QString& AFileName, bool AAsk);
   bool NeedsSaveAs(const QString& AFileName) const;
   bool IsReadOnlyDocument(const QString& AFileName) const;
+  QString ProposedFolder(const QString& AFileName) const;
   QString SaveAsProposal(const QString& AFileName) const;
+  bool RefusedAsPrivate(const QString& AFileName);
+  TDialogAnswer MayReplace(const QString& AFileName, const QString& AOwnFile);
   bool AskSaveAsName(const QString& AFileName, QString& AChosen);
   void WriteFrame(TMemoFrame* AFrame, const QString& AFileName);
   // Tells the user when a save had to give AFileName another owner or group, or
@@ -561,11 +567,15 @@ class TfrmMain : public QMainWindow,
   void MemoMouseUp(TMemoFrame* AFrame);
   void MemoKeyUp(TMemoFrame* AFrame);
   // The caret label follows AMemo's caret (its moves and its edits) whenever it
-  // is the focused editor's, before the handlers AMemo had.
-  void FollowCaret(TQorFMXMemo* AMemo);
+  // is the focused editor's, before the handlers AMemo had; the commands' enabled
+  // states follow its text, selection and undo list, after them.
+  void FollowEditor(TQorFMXMemo* AMemo);
   // The status bar's caret, language, encoding and line-break labels for what the
-  // focused pane shows.
+  // focused pane shows; the keys go to that pane (GiveKeysToPane).
   void ShowPaneStatus(TMemoFrame* AFrame);
+  // The keyboard focus into AFrame's shown view, when it is in another pane, in
+  // a view that hid, or nowhere.
+  void GiveKeysToPane(TMemoFrame* AFrame);
 
   // Panes that show one file hold one text: an edit in one is copied at once into
   // the others, with the modified state (MainWindowPanes.cpp). Document switches
@@ -592,6 +602,11 @@ class TfrmMain : public QMainWindow,
   void SetDocumentChanged(TMemoFrame* AFrame, bool AValue);
   // A blank, unchanged new buffer no other pane shows: replacing it drops its entry.
   bool IsDroppableBuffer(TMemoFrame* AFrame) const;
+  // The language of a document shown again, by one rule for every way it comes back
+  // (another pane, its parked text, a reload, the file itself): the styler of a
+  // pane showing it (AExcept left out), else the one its working file kept, else
+  // its extension's.
+  TQorFMXMemoCustomStyler* DocumentStyler(const QString& AFileName, const TMemoFrame* AExcept) const;
   int FMirrorPause = 0;
   TMirrorCost FMirrorCost;
 
@@ -608,7 +623,6 @@ class TfrmMain : public QMainWindow,
   bool FShown = false;
   QString FStartupFile;  // the command-line file, for the open command
   std::unique_ptr<TWorkFilesTree> FWorkFiles;
-  QTimer* FActionUpdateTimer = nullptr;
   int FSaveFilterIndex = 1;  // the save dialog's filter, kept between runs of it
   TDiskStamps FDiskStamps;  // each document's file as last read or written
   // Documents opened read-only (archive entries, whose copies live in the

@@ -29,8 +29,6 @@ namespace iw {
 
 namespace {
 
-// How often the update rules run.
-constexpr int ActionUpdateInterval = 250;
 constexpr int AutosaveInterval = 60000;
 
 
@@ -113,11 +111,7 @@ void TfrmMain::BuildActions() {
   AutosaveTimer->setObjectName(QStringLiteral("AutosaveTimer"));
   AutosaveTimer->setInterval(AutosaveInterval);
   connect(AutosaveTimer, &QTimer::timeout, this, [this] { AutosaveTimerTimer(); });
-  FActionUpdateTimer = new QTimer(this);
-  FActionUpdateTimer->setInterval(ActionUpdateInterval);
-  connect(FActionUpdateTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
-  FActionUpdateTimer->start();
-  qApp->installEventFilter(this);  // shortcut keys first bring the actions up to date
+  qApp->installEventFilter(this);  // modal boxes closing, mouse and key releases in the panes
 }
 
 // The platform's keys for the file commands, and the editor control's own keys for
@@ -325,7 +319,9 @@ void TfrmMain::UpdateActions() {
   actRedo->setEnabled(memo->CanRedo());
   const bool changed = FSelectedFrame->FMemoChanged || memo->Modified();
   actSaveFile->setEnabled(changed);
-  actSaveAs->setEnabled(changed);
+  // Any text document can be written under another name, changed or not: an
+  // archive entry, read-only, has no other way to be kept.
+  actSaveAs->setEnabled(ShowsText(FSelectedFrame));
   actCut->setEnabled(!memo->SelectionEmpty() && !memo->ReadOnly());
   actCopy->setEnabled(!memo->SelectionEmpty());
   // Its own rule would copy the whole text on every pass; a line count says the same.

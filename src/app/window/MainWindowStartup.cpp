@@ -4,6 +4,7 @@
 #include "app/completion/CompletionGlue.h"
 #include "app/documents/Monitoring.h"
 #include "app/common/StatusProgress.h"
+#include "app/views/HexPane.h"
 #include "app/views/ZipView.h"
 #include "app/common/Application.h"
 #include "app/window/AppVersion.h"
@@ -112,7 +113,8 @@ void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
   FCompletion = std::make_unique<TCompletionGlue>(this);
   for (TMemoFrame* frame : Frames()) {
     FCompletion->WireMemo(frame->QorFMXMemo1);
-    FollowCaret(frame->QorFMXMemo1);
+    FollowEditor(frame->QorFMXMemo1);
+    connect(frame->HexView1, &THexPane::StateChanged, this, [this] { UpdateActions(); });
   }
   FrameOptions->FormCreate(Stylers);
   // The command-line file, taken from the current folder when relative. A missing
@@ -182,7 +184,16 @@ bool TfrmMain::FormCloseQuery() { return CloseQuery(*this, *FDialogs); }
 
 TfrmMain::~TfrmMain() {
   qApp->removeEventFilter(this);
-  for (TMemoFrame* frame : Frames()) frame->QorFMXMemo1->OnTextChange = nullptr;
+  // The editors and hex views outlive this object by a little: their changes must
+  // not reach it.
+  for (TMemoFrame* frame : Frames()) {
+    TQorFMXMemo* memo = frame->QorFMXMemo1;
+    memo->OnTextChange = nullptr;
+    memo->OnCursorChange = nullptr;
+    memo->OnSelectionChange = nullptr;
+    memo->OnUndoChange = nullptr;
+    disconnect(frame->HexView1, nullptr, this, nullptr);
+  }
   if (FCompletion) FCompletion->ParseTimer->stop();
   delete FStatusProgress;
   FStatusProgress = nullptr;
@@ -190,7 +201,6 @@ TfrmMain::~TfrmMain() {
   // The watch's worker is joined here; no batch arrives after this.
   FMonitoring.reset();
   FProgressAnimation->stop();
-  FActionUpdateTimer->stop();
   AutosaveTimer->stop();
   // Then (FileHistory is a value) the search-results controller, the folder-tree
   // controller and the working-files list, once nothing can call them.
@@ -204,13 +214,6 @@ TfrmMain::~TfrmMain() {
 }
 
 bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
-  // A key is matched against the actions' shortcuts right after this event, so
-  // their enabled state must be current: Ctrl+S pressed right after typing saves,
-  // whether or not the update timer has run since.
-  if (AEvent->type() == QEvent::ShortcutOverride && AWatched->isWidgetType() &&
-      static_cast<QWidget*>(AWatched)->window() == this) {
-    UpdateActions();
-  }
   // A dialog or message box of this window closed: without a window manager (or
   // with one that does not) nothing gives the activation back, and until a click
   // the window's keys (Ctrl+Q, Ctrl+S...) go nowhere. Take it back when no other

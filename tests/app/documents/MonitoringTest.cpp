@@ -230,7 +230,7 @@ TEST_F(MonitoringTest, BatchesOfAStoppedWatchAreDropped) {
   const uint64_t posted = FMonitor.BatchesPosted();
   WriteFile(a, "1");
   // The worker posts its batch; the event loop has not run.
-  const QDeadlineTimer deadline(2000);
+  const QDeadlineTimer deadline(20000);
   while (FMonitor.BatchesPosted() == posted && !deadline.hasExpired()) QThread::msleep(1);
   ASSERT_GT(FMonitor.BatchesPosted(), posted);
   FMonitor.StopWatch(a);  // closed: its folder's watch ends

@@ -116,6 +116,24 @@ TEST_F(ReloadPromptTest, ChangeMarksPanesByTrimmedExactName) {
   EXPECT_EQ(FWindow.WorkFileChanges, (std::vector<std::pair<QString, bool>>{{FName, true}}));
 }
 
+// A report of a file that is as the documents last wrote it is the program's own
+// save, however late it comes: nothing is marked. A change after it is.
+TEST_F(ReloadPromptTest, ReportOfAnOwnSaveMarksNothing) {
+  FWindow.Frame(2).FPredFileName = FName;
+  FWindow.Stamps.Remember(FName);
+  TScriptedDialogs dialogs;
+  TReloadPrompt prompt(FWindow, dialogs);
+  prompt.SetFileChanged(FName);
+  EXPECT_FALSE(FWindow.Frame(2).FFileChanged);
+  EXPECT_TRUE(FWindow.WorkFileChanges.empty());
+  QFile file(FName);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write("interface\n");
+  file.close();
+  prompt.SetFileChanged(FName);
+  EXPECT_TRUE(FWindow.Frame(2).FFileChanged);
+}
+
 TEST_F(ReloadPromptTest, Answers) {
   struct TCase {
     TDialogAnswer Answer;

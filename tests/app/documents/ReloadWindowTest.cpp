@@ -6,17 +6,25 @@
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
 
+#include "app/documents/WorkFiles.h"
+#include "app/folders/ProtoFilesTree.h"
 #include "app/panes/MemoFrame.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/MainWindow.h"
+#include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace iw;
 
@@ -112,6 +120,76 @@ TEST_F(ReloadWindowTest, FailedReloadSaysWhyAndTheNextSaveAsks) {
   EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("ba"));
   EXPECT_TRUE(pane->QorFMXMemo1->Modified());
   QFile::remove(name);
+}
+
+// A working file (double-clicked in the folder tree) shown in two panes, changed
+// outside and reloaded from a click into its pane: both panes keep Pascal, and the
+// new text is parsed.
+TEST_F(ReloadWindowTest, ReloadedWorkingFileKeepsItsLanguageInEveryPane) {
+  auto w = Start({TDialogAnswer::Yes});
+  const QString name = File(QStringLiteral("unit1.pas"), "unit unit1;\ninterface\n");
+  Dialogs->Folder = Dir.path();
+  w->actOpenFolderExecute();
+  ASSERT_TRUE(WaitFor([&] { return !w->IsBusy() && w->FoldersTree()->RunningListings() == 0; }));
+  QTreeWidgetItem* root = w->TreeView1->topLevelItem(1);
+  ASSERT_EQ(root->childCount(), 1);
+  w->TreeView1->setCurrentItem(root->child(0));
+  w->TreeView1Click();
+  w->TreeView1DblClick();
+  TMemoFrame* pane = w->MemoFrame2;
+  ASSERT_EQ(pane->FPredFileName, name);
+  ASSERT_TRUE(w->WorkFiles()->FilenameExists(name));
+  pane->btnSplitEditor->click();
+  TMemoFrame* other = w->MemoFrame1;
+  ASSERT_EQ(other->FPredFileName, name);
+  // The unit is not finished yet: its parse result is an error.
+  ASSERT_TRUE(WaitFor([&] { return !w->lblCompile->text().isEmpty(); }));
+  ASSERT_FALSE(w->lblCompile->text().startsWith(QStringLiteral("Success")));
+
+  {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("implementation\nend.\n");
+  }
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged && other->FFileChanged; }, 5000));
+  QWidget* viewport = pane->QorFMXMemo1->viewport();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &click);
+  }
+  EXPECT_EQ(Dialogs->Questions,
+            QStringList{QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(name)});
+  for (TMemoFrame* frame : {pane, other}) {
+    EXPECT_EQ(Text(frame->QorFMXMemo1), QStringLiteral("unit unit1;\ninterface\nimplementation\nend."));
+    ASSERT_NE(frame->QorFMXMemo1->SyntaxStyles(), nullptr) << frame->Tag();
+    EXPECT_EQ(frame->QorFMXMemo1->SyntaxStyles()->Description(), QStringLiteral("Pascal")) << frame->Tag();
+  }
+  EXPECT_EQ(w->FSelectedFrame, pane);
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
+  EXPECT_TRUE(WaitFor([&] { return w->lblCompile->text().startsWith(QStringLiteral("Success")); }))
+      << w->lblCompile->text().toStdString();
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The language chosen in the syntax menu is the document's: a reload keeps it
+// rather than going back to the extension's.
+TEST_F(ReloadWindowTest, ReloadKeepsTheLanguageChosenInTheSyntaxMenu) {
+  auto w = Start({TDialogAnswer::Yes});
+  const QString name = File(QStringLiteral("unit1.pas"), "unit unit1;\n");
+  TMemoFrame* pane = w->MemoFrame2;
+  w->FAddToWorkFiles = true;
+  w->LoadFrameFromFile(name, pane, 0, false);
+  ASSERT_TRUE(w->WorkFiles()->FilenameExists(name));
+  ASSERT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
+  w->SyntaxSelectPopup->findChild<QAction*>(QStringLiteral("CSSSynMI"))->trigger();
+  File(QStringLiteral("unit1.pas"), "unit unit1;\ninterface\n");
+  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+  w->SetMemoFocus(pane);
+  EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("unit unit1;\ninterface"));
+  ASSERT_NE(pane->QorFMXMemo1->SyntaxStyles(), nullptr);
+  EXPECT_EQ(pane->QorFMXMemo1->SyntaxStyles()->Description(), QStringLiteral("CSS"));
+  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("CSS"));
 }
 
 }  // namespace

@@ -6,19 +6,28 @@
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
 
+#include "app/common/UserDialogs.h"
 #include "app/documents/DocumentFilters.h"
 #include "app/panes/MemoFrame.h"
-#include "app/views/HexPane.h"
 #include "app/settings/SettingsFile.h"
+#include "app/views/HexPane.h"
 #include "app/views/ZipArchive.h"
+#include "app/views/ZipView.h"
 #include "app/window/MainWindow.h"
 #include "editor/QorFMXMemo.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 
 #include <zip.h>
 
@@ -30,7 +39,22 @@ using test::Bytes;
 using test::KeyType;
 using test::WaitFor;
 
-class SaveAsNamesTest : public test::TWindowTest {};
+constexpr char kUnitText[] = "unit a;\n";
+
+class SaveAsNamesTest : public test::TWindowTest {
+ protected:
+  // An archive ANAME (a path below the folder) of one entry AEntry holding kUnitText.
+  QString Zip(const QString& AName, const char* AEntry) {
+    const QString archive = Dir.filePath(AName);
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, kUnitText, sizeof kUnitText - 1, 0);
+    EXPECT_GE(zip_file_add(zip, AEntry, source, ZIP_FL_ENC_UTF_8), 0);
+    EXPECT_EQ(zip_close(zip), 0);
+    return archive;
+  }
+};
 
 // notes.txt preselects "Any file"; a new buffer the Pascal unit filter.
 TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {
@@ -41,10 +65,8 @@ TEST_F(SaveAsNamesTest, NameIsWrittenAsTypedUnlessTheFilterGivesAnExtension) {
     const char* Written;
   };
   const TCase cases[] = {
-      {false, 0, "README2", "README2"},
-      {false, 1, "README2", "README2.pas"},
-      {false, 1, "unit2.pp", "unit2.pp"},
-      {true, 0, "Makefile", "Makefile"},
+      {false, 0, "README2", "README2"},   {false, 1, "README2", "README2.pas"},
+      {false, 1, "unit2.pp", "unit2.pp"}, {true, 0, "Makefile", "Makefile"},
       {true, 1, "unit3", "unit3.pas"},
   };
   for (const TCase& c : cases) {
@@ -116,7 +138,8 @@ TEST_F(SaveAsNamesTest, NamesUpToTheLongestAreSaved) {
 // same pane is saved beside the binary file, and so is any other document.
 TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {
   TScriptedDialogs* dialogs = nullptr;
-  auto w = test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::deque{TDialogAnswer::Yes}), dialogs, 20);
+  auto w =
+      test::StartWindowWith(std::make_unique<TScriptedDialogs>(std::deque{TDialogAnswer::Yes}), dialogs, 20);
   const QString bin = File(QStringLiteral("data.bin"), QByteArray("AB\0", 3));
   TMemoFrame* pane = w->MemoFrame2;
   w->LoadFrameFromFile(bin, pane);
@@ -151,14 +174,7 @@ TEST_F(SaveAsNamesTest, ReloadedHexViewBlocksNoSaveInItsFolder) {
 // which is itself in the program's; Save As refuses every folder in there, not only
 // the entry's own, and writes anywhere else.
 TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
-  const QString archive = Dir.filePath(QStringLiteral("units.zip"));
-  int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(zip, nullptr);
-  static const char kText[] = "unit a;\n";
-  zip_source_t* source = zip_source_buffer(zip, kText, sizeof kText - 1, 0);
-  ASSERT_GE(zip_file_add(zip, "src/deep/a.pas", source, ZIP_FL_ENC_UTF_8), 0);
-  ASSERT_EQ(zip_close(zip), 0);
+  const QString archive = Zip(QStringLiteral("units.zip"), "src/deep/a.pas");
   QString copy;
   ASSERT_TRUE(ExtractZipEntryToTemp(archive, 0, copy));
   const QString folder = ZipExtractFolder(archive);  // <private>/<n>
@@ -175,10 +191,10 @@ TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
     bool Refused;
   };
   const TCase cases[] = {
-      {folder + QStringLiteral("/src/deep/b.pas"), true},    // the entry's own folder
-      {folder + QStringLiteral("/src/b.pas"), true},         // above it, in the archive's folder
-      {folder + QStringLiteral("/b.pas"), true},             // the archive's folder
-      {folder + QStringLiteral("/../b.pas"), true},          // the program's private folder
+      {folder + QStringLiteral("/src/deep/b.pas"), true},      // the entry's own folder
+      {folder + QStringLiteral("/src/b.pas"), true},           // above it, in the archive's folder
+      {folder + QStringLiteral("/b.pas"), true},               // the archive's folder
+      {folder + QStringLiteral("/../b.pas"), true},            // the program's private folder
       {folder + QStringLiteral("/src/deep/new/b.pas"), true},  // a folder not made yet
       {Dir.filePath(QStringLiteral("b.pas")), false},
   };
@@ -196,10 +212,155 @@ TEST_F(SaveAsNamesTest, SaveAsRefusesThePrivateFolderAtEveryDepth) {
       EXPECT_EQ(pane->FPredFileName, copy);
     } else {
       EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join(QLatin1Char('|')).toStdString();
-      EXPECT_EQ(Bytes(c.Name), QByteArray(kText));
+      EXPECT_EQ(Bytes(c.Name), QByteArray(kUnitText));
       EXPECT_EQ(pane->FPredFileName, c.Name);
     }
   }
+}
+
+// An archive entry (read-only, its copy in the program's private folder) can be
+// saved and exported, unchanged, and both propose the archive's own folder, which
+// outlives the run: accepting the proposal writes beside the archive.
+TEST_F(SaveAsNamesTest, ArchiveEntryIsSavedAndExportedBesideItsArchive) {
+  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("pack")));
+  const QString archive = Zip(QStringLiteral("pack/units.zip"), "src/a.pas");
+
+  auto w = Start();
+  w->LoadFrameFromFile(archive, w->MemoFrame2);
+  QTreeView* tree = w->MemoFrame2->treeZipView;
+  const QModelIndex src = tree->model()->index(0, 0);
+  tree->setCurrentIndex(tree->model()->index(0, 0, src));
+  actOpenZipFileExecute(tree, *w);
+  TMemoFrame* entry = w->FSelectedFrame;
+  ASSERT_NE(entry, w->MemoFrame2);
+  ASSERT_TRUE(entry->QorFMXMemo1->ReadOnly());
+  ASSERT_TRUE(IsInExtractFolders(entry->FPredFileName)) << entry->FPredFileName.toStdString();
+
+  const QString page = Dir.filePath(QStringLiteral("pack/a.html"));
+  Dialogs->SaveNames = {page};  // the proposal, as Enter takes it
+  w->actExportToHTML->trigger();
+  EXPECT_EQ(Dialogs->SuggestedNames, QStringList{page});
+  EXPECT_TRUE(Bytes(page).contains("unit")) << Bytes(page).toStdString();
+
+  const QString saved = Dir.filePath(QStringLiteral("pack/a.pas"));
+  Dialogs->SaveNames = {saved};
+  ASSERT_TRUE(w->actSaveAs->isEnabled()) << "an unchanged document can be saved under another name";
+  w->actSaveAs->trigger();
+  EXPECT_EQ(Dialogs->SuggestedNames, (QStringList{page, saved}));
+  EXPECT_EQ(Bytes(saved), QByteArray(kUnitText));
+  EXPECT_EQ(entry->FPredFileName, saved);
+  EXPECT_FALSE(entry->QorFMXMemo1->ReadOnly());
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(QLatin1Char('|')).toStdString();
+}
+
+// Save As onto the document's own file is a save, without a question; onto another
+// file that exists, a question whose No goes back to the dialog. The name asked
+// about is the one written, extension added.
+TEST_F(SaveAsNamesTest, OnlyAnotherExistingFileIsAskedAbout) {
+  struct TCase {
+    const char* What;
+    const char* Typed;
+    int Filter;  // 0: "Any file"
+    std::deque<TDialogAnswer> Answers;
+    const char* Written;  // null: nothing written, the document keeps its name
+  };
+  const TCase cases[] = {
+      {"its own file", "doc.pas", 0, {}, "doc.pas"},
+      {"another file, Yes", "other.pas", 0, {TDialogAnswer::Yes}, "other.pas"},
+      {"another file, No, then cancelled", "other.pas", 0, {TDialogAnswer::No}, nullptr},
+      {"another file, closed box", "other.pas", 0, {TDialogAnswer::Cancel}, nullptr},
+      {"another file by the filter's extension, No", "other", 1, {TDialogAnswer::No}, nullptr},
+      {"a new name", "new.pas", 0, {}, "new.pas"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString doc = File(QStringLiteral("doc.pas"), "d\n");
+    const QString other = File(QStringLiteral("other.pas"), "o\n");
+    QFile::remove(Dir.filePath(QStringLiteral("new.pas")));
+    auto w = Start(c.Answers);
+    w->LoadFrameFromFile(doc, w->MemoFrame2);
+    KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("x"));
+    const QString typed = Dir.filePath(QString::fromLatin1(c.Typed));
+    Dialogs->SaveNames = {typed, QString()};  // a second dialog is cancelled
+    Dialogs->SaveFilterIndex = c.Filter == 0 ? AnyFileSaveFilter() : c.Filter;
+    w->actSaveAs->trigger();
+    const bool asked = !c.Answers.empty();
+    EXPECT_EQ(
+        Dialogs->Questions,
+        asked ? QStringList{QStringLiteral("\"%1\" already exists. Replace it?").arg(other)} : QStringList());
+    EXPECT_TRUE(Dialogs->ScriptDone());
+    EXPECT_EQ(Dialogs->SuggestedNames.size(), c.Answers == std::deque{TDialogAnswer::No} ? 2 : 1)
+        << "No goes back to the dialog";
+    if (c.Written) {
+      const QString written = Dir.filePath(QString::fromLatin1(c.Written));
+      EXPECT_EQ(Bytes(written), QByteArray("xd\n"));
+      EXPECT_EQ(w->MemoFrame2->FPredFileName, written);
+      EXPECT_FALSE(w->MemoFrame2->FMemoChanged);
+    } else {
+      EXPECT_EQ(Bytes(doc), QByteArray("d\n"));
+      EXPECT_EQ(Bytes(other), QByteArray("o\n"));
+      EXPECT_EQ(w->MemoFrame2->FPredFileName, doc);
+      EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+    }
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// The export asks the same way before a page takes another file's place.
+TEST_F(SaveAsNamesTest, ExportAsksBeforeReplacingAFile) {
+  const QString doc = File(QStringLiteral("doc.pas"), "d\n");
+  const QString page = File(QStringLiteral("doc.html"), "old\n");
+  auto w = Start({TDialogAnswer::No, TDialogAnswer::Yes});
+  w->LoadFrameFromFile(doc, w->MemoFrame2);
+  Dialogs->SaveNames = {Dir.filePath(QStringLiteral("doc")), QString()};  // ".html" is added
+  w->actExportToHTML->trigger();
+  EXPECT_EQ(Bytes(page), QByteArray("old\n"));
+  Dialogs->SaveNames = {page};
+  w->actExportToHTML->trigger();
+  EXPECT_TRUE(Bytes(page).contains("<HTML>")) << Bytes(page).toStdString();
+  const QString question = QStringLiteral("\"%1\" already exists. Replace it?").arg(page);
+  EXPECT_EQ(Dialogs->Questions, (QStringList{question, question}));
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The save dialog itself takes an existing file without a question of its own (the
+// window asks, knowing the name it writes and the document's own file): Enter on a
+// document's own name is a save.
+TEST_F(SaveAsNamesTest, SaveDialogLeavesTheReplaceQuestionToTheWindow) {
+  const QString doc = File(QStringLiteral("doc.pas"), "d\n");
+  QWidget parent;
+  TWidgetDialogs dialogs(&parent);
+  QStringList boxes;
+  bool clicked = false;
+  QTimer driver;  // acts on whatever modal window is up, as soon as it is
+  driver.setInterval(0);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      boxes << box->text();
+      box->reject();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (!clicked) {
+        clicked = true;
+        dialog->selectFile(doc);
+        // Clicked once this call is over: a box the click brings up runs a loop of
+        // its own, in which the driver must go on.
+        QPushButton* save = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+        QTimer::singleShot(0, save, &QPushButton::click);
+      } else if (!boxes.isEmpty()) {
+        dialog->reject();  // the box said No: the dialog stays, and is cancelled
+      }
+    }
+  });
+  driver.start();
+  QString name = doc;
+  int index = 1;
+  const bool chosen = dialogs.AskSaveFileName(name, {QStringLiteral("Any file (*)")}, index);
+  driver.stop();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(name, doc);
 }
 
 }  // namespace

@@ -145,14 +145,13 @@ void PrepareRunning(const QString& ADir, mode_t AMode = 0777, gid_t AGroup = 0) 
     ::_exit(99);
   }
   gRunning.push_back(pid);
-  // Until it runs: then the file can no longer be opened for writing.
-  for (int tries = 0; tries < 10000; ++tries) {
+  // Until it runs: a file that is being run cannot be opened for writing.
+  EXPECT_TRUE(test::WaitFor([&] {
     const int fd = ::open(program.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ETXTBSY) return;
+    const bool running = fd < 0 && errno == ETXTBSY;
     if (fd >= 0) ::close(fd);
-    ::usleep(1000);
-  }
-  ADD_FAILURE() << "the program never ran";
+    return running;
+  })) << "the program never ran";
 }
 
 const TMetaRow kRows[] = {

@@ -23,8 +23,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -447,21 +447,35 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
   auto w = Start();
   const QString a = File(QStringLiteral("a.pas"), "a\n");
   const QString b = File(QStringLiteral("b.pas"), "b\n");
+  // Waits until the watch has passed on every change made so far in the folder: a
+  // marker written now is reported after them.
+  const QString marker = File(QStringLiteral("marker.txt"), "0");
+  QStringList reported;
+  TMonitoring* monitoring = w->Monitoring();
+  monitoring->OnFileChanges = [&, handler = monitoring->OnFileChanges](const QString& AName) {
+    reported << AName;
+    handler(AName);
+  };
+  const auto settle = [&] {
+    monitoring->StartWatch(marker);
+    reported.clear();
+    File(QStringLiteral("marker.txt"), QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    ASSERT_TRUE(WaitFor([&] { return reported.contains(marker); }));
+  };
   Open(*w, a);
   TMemoFrame* pane = w->MemoFrame2;
   pane->QorFMXMemo1->InsertChar(QLatin1Char('X'));
   pane->FMemoChanged = true;
   w->actSaveFileExecute();
   EXPECT_EQ(Bytes(a), QByteArray("Xa\n"));
-  // Long enough for the write's report and several ticks of the shortened timer.
-  WaitFor([] { return false; }, 600);
+  settle();
   EXPECT_FALSE(pane->FFileChanged);
 
   // b replaces a (no working file keeps a): only b is watched, and no new buffer.
   w->LoadFrameFromFile(b, pane);
-  EXPECT_FALSE(w->Monitoring()->IsWatched(a));
-  EXPECT_TRUE(w->Monitoring()->IsWatched(b));
-  for (const QString& watched : w->Monitoring()->WatchedFiles())
+  EXPECT_FALSE(monitoring->IsWatched(a));
+  EXPECT_TRUE(monitoring->IsWatched(b));
+  for (const QString& watched : monitoring->WatchedFiles())
     EXPECT_FALSE(watched.contains(QStringLiteral("Untitled"))) << watched.toStdString();
 
   // A parked working file written by the close request is an own save too.
@@ -470,10 +484,10 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
   pane->QorFMXMemo1->InsertChar(QLatin1Char('Y'));
   pane->FMemoChanged = true;
   w->LoadFrameFromFile(b, pane);  // a is parked, changed, and stays watched
-  EXPECT_TRUE(w->Monitoring()->IsWatched(a));
+  EXPECT_TRUE(monitoring->IsWatched(a));
   EXPECT_TRUE(w->SaveModifiedWorkFiles());
   EXPECT_EQ(Bytes(a), QByteArray("YXa\n"));
-  WaitFor([] { return false; }, 600);
+  settle();
   EXPECT_FALSE(w->WorkFiles()->WorkItemByFileName(a)->FileChanged());
   w->LoadFrameFromFile(a, pane);
   EXPECT_FALSE(pane->FFileChanged);
@@ -481,8 +495,8 @@ TEST_F(WindowViewsTest, OwnSavesAskNothingAndTheWatchFollowsThePane) {
 }
 
 // A find over a large dump runs while the window's events go on; closing its pane
-// or the window ends it at its next block: nothing is reported afterwards, and the
-// file is let go.
+// or the window ends it at its next block: no block is read after the close,
+// nothing is reported afterwards, and the file is let go.
 TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
   for (const bool closeWindow : {false, true}) {
     SCOPED_TRACE(closeWindow ? "window" : "pane");
@@ -495,21 +509,29 @@ TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
     ASSERT_TRUE(HoldsOpen(big));
     w->actFind->trigger();
     frame->edFindText->setText(QStringLiteral("zzqq"));
-    QElapsedTimer sinceClose;
-    QTimer::singleShot(300, w.get(), [&] {
-      ASSERT_TRUE(hex->Finding());
-      sinceClose.start();
+    // The close comes at the first turn of the event loop that the running find
+    // lets through, whenever that is.
+    bool closed = false;
+    int64_t readAtClose = -1;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, w.get(), [&] {
+      if (!hex->Finding()) return;
+      closer.stop();
+      closed = true;
+      readAtClose = hex->BytesRead();
       if (closeWindow) {
         w->close();
       } else {
         w->actClosePaneExecute(frame->btnCloseFrame);
       }
     });
-    // Should the close not end it, the search is stopped here, so that the test ends.
-    QTimer::singleShot(5000, hex, [hex] { hex->StopFind(); });
+    closer.start();
     w->actFindText->trigger();
-    ASSERT_TRUE(sinceClose.isValid());
-    EXPECT_LT(sinceClose.elapsed(), 1000);
+    closer.stop();
+    ASSERT_TRUE(closed) << "the find never let the event loop run";
+    EXPECT_EQ(hex->BytesRead(), readAtClose);
+    EXPECT_LT(readAtClose, int64_t{400} * 1024 * 1024) << "the find read the whole file";
     EXPECT_FALSE(hex->Finding());
     EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(HoldsOpen(big));
