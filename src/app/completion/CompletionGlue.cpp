@@ -485,11 +485,12 @@ void TCompletionGlue::ShowParseResult(uint64_t ASerial, const QPointer<TQorFMXMe
   if (ASerial >= status.Serial) status = {ASerial, AText};
   RetryPendingList();                   // the text's own names are known now
   if (ASerial != FParseSerial) return;  // a newer parse is on its way
-  // The result is of a text the focused editor no longer shows.
-  if (!AMemo || AMemo != FOwner->FSelectedMemo) return;
+  // The result is of a document the focused pane no longer shows. Another pane
+  // may show it now (Split while the parse ran): the result is the document's.
+  if (!AMemo || !ShowsDocument(ADocument)) return;
   // The list covers nothing of the status bar, but a status that changes under
   // it distracts: the result waits until the list closes.
-  FHeldStatus = {ASerial, AMemo, ADocument, AText};
+  FHeldStatus = {ASerial, FOwner->FSelectedMemo, ADocument, AText};
   ShowHeldStatus();
 }
 

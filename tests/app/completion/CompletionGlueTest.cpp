@@ -432,6 +432,20 @@ TEST_F(CompletionGlueTest, StaleResultIsNotShownForAnotherPane) {
   EXPECT_EQ(Status(), QString());
 }
 
+// The result is the document's: a pane split off while the parse runs shows the
+// same document, and the result shows there when it comes.
+TEST_F(CompletionGlueTest, AResultShowsInTheSplitPaneOfItsDocument) {
+  Glue->ParseTimer->stop();
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
+  Glue->ParseTimerTimer();
+  Window->actSplitEditorExecute(nullptr);  // before the result comes
+  ASSERT_EQ(Window->FSelectedFrame, Window->MemoFrame1);
+  ASSERT_EQ(Window->MemoFrame1->FPredFileName, Window->MemoFrame2->FPredFileName);
+  Glue->WaitForParses();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+}
+
 TEST_F(CompletionGlueTest, DotAfterAnObjectListsItsMembersAndInsertsOne) {
   OpenMainUnit();
   Type(Memo(), QStringLiteral("GlueShape."));
