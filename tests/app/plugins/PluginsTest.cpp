@@ -537,6 +537,9 @@ TEST(PluginsSaver, Child) {
   if (file.isEmpty()) GTEST_SKIP() << "run by ManyInstancesSavingAtOnceKeepEveryAddition only";
   const QString name = qEnvironmentVariable("INKWEAVER_PLUGIN_NAME");
   TPlugins plugins(file);
+  // Eight savers take turns: on a loaded machine a turn may come after the usual
+  // limit, and the test is of taking turns, not of how fast they come.
+  plugins.SetLockWait(std::chrono::minutes(5));
   plugins.Add(MakePlugin(name, 0, {}, {}));
   const int ready = qEnvironmentVariableIntValue("INKWEAVER_READY_FD");
   const int start = qEnvironmentVariableIntValue("INKWEAVER_START_FD");
