@@ -761,8 +761,14 @@ TMemoSearch::TWalkRange TMemoSearch::StartRange(TQorFMXFindDialogOptions AOption
       const bool Empty = M.FSelStartX == M.FSelEndX || (M.FSelStartX < 1 && M.FSelEndX < 1);
       R.To = qBound(0, Empty ? M.FCurX : M.FSelStartX, Len);
     }
-  } else if (R.Down && M.FSelStartX > 0) {
-    R.From = qMin(M.FSelStartX, Len);
+  } else if (R.Down) {
+    // A column is taken only on its own line: after a selection that ends on
+    // the start line, from one that starts there (the scope's first line).
+    // A selection elsewhere leaves the start line to be searched whole.
+    int SX, SY, EX, EY;
+    M.OrderedSelection(SX, SY, EX, EY);
+    if (EY == R.Start) R.From = qBound(0, EX, Len);
+    else if (SY == R.Start) R.From = qBound(0, SX, Len);
   }
   return R;
 }
