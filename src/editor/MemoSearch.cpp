@@ -545,8 +545,12 @@ class TLineBuild {
   // The column that original column AOrig (>= Pos) has on the line being built.
   int ColumnOf(int AOrig) const { return static_cast<int>(FCur.size()) + AOrig - FPos; }
   // Replaces ALen characters at original column AOrig (>= Pos) by the pieces;
-  // answers how many blanks trimming took from the line's end.
+  // answers how many blanks trimming took from the line's end. A redo may
+  // find the line shorter than the replacement saw it (blanks a click padded,
+  // trimmed by a save outside the history): what is gone is not read.
   int Replace(int AOrig, int ALen, const QStringList& APieces) {
+    AOrig = qBound(FPos, AOrig, FEnd);
+    ALen = qBound(0, ALen, FEnd - AOrig);
     if (FCur.isEmpty() && FDone.isEmpty()) FCur.reserve(FLine.size() + APieces[0].size() - ALen + 16);
     FCur += QStringView(FLine).sliced(FPos, AOrig - FPos);
     FPos = AOrig + ALen;

@@ -2,6 +2,7 @@
 // Replace All and its undo step.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <functional>
 
 #include "editor/MemoSearch.h"
@@ -368,6 +369,26 @@ TEST(Search, ReplaceAllUndoKeepsTrimmedBlanksAndRepaintsOnce) {
   EXPECT_EQ(Dump(Memo), "a b  |b");
   EXPECT_EQ(Memo.CurX(), 0);
   EXPECT_EQ(Memo.CurY(), 0);
+}
+
+// Blanks a click padded are outside the history; a save with nothing to undo
+// trims them outside it too. A Replace All of those blanks, undone before the
+// save and redone after it, meets its line shorter than it was: it puts the new
+// text where the blanks stood instead of reading past the line's end.
+TEST(Search, ReplaceAllRedoneAfterASaveTrimmedWhatItReplaced) {
+  QTemporaryDir Dir;
+  TMemoCore Memo;
+  Load(Memo, {"ab", "c"});
+  Memo.SetCursor(4, 0);  // "ab  "
+  EXPECT_EQ(Memo.ReplaceAllInText(QStringLiteral(" "), QStringLiteral("x"), {}), 2);
+  EXPECT_EQ(Dump(Memo), "abxx|c");
+  Memo.Undo();
+  Memo.Lines().SaveToFile(Dir.filePath(QStringLiteral("a.txt")));
+  EXPECT_EQ(Dump(Memo), "ab|c");
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "abxx|c");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "ab  |c");
 }
 
 // Replace All edits each line once per match and walks on from the match:
