@@ -907,6 +907,7 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
 
   TPoint Anchor{M.FSelStartX, M.FSelStartY}, End{M.FSelEndX, M.FSelEndY};
   auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, ANewStr);
+  int Count = 0;
   const int Breaks = Step->NewBreaks();
   {
     TBulkEdit Bulk(M);
@@ -960,10 +961,12 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
     M.DoCursorChange();
     M.DoSelectionChange();
     M.Invalidate();
+    // In the history before the bracket closes and the text change is told:
+    // a control that then takes this one's history takes the step with it.
+    Count = Step->Count();
+    Step->Finish(M);
+    M.FUndoList->Add(std::move(Step));
   }
-  const int Count = Step->Count();
-  Step->Finish(M);
-  M.FUndoList->Add(std::move(Step));
   return Count;
 }
 

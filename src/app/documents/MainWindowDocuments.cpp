@@ -491,9 +491,10 @@ void TfrmMain::TellOwnerChange(const QString& AFileName, const TReplaceOutcome& 
 }
 
 // AFrame's text was written to its own file: every pane showing the document is
-// unchanged now.
+// unchanged now, and their one history starts afresh.
 void TfrmMain::DocumentSaved(TMemoFrame* AFrame) {
   AFrame->QorFMXMemo1->ClearUndoRedo();
+  for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) other->QorFMXMemo1->ClearUndoRedo();
   SetDocumentChanged(AFrame, false);
   if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
 }
