@@ -144,10 +144,14 @@ TEST_F(PaneMirrorTest, EditsInEitherPaneShareOneTextAndOneHistory) {
           case 8: target->ReplaceAllInText(QStringLiteral("ine 1"), QStringLiteral("INE"), {}); break;
           case 9: target->InsertTab(false); break;
           case 10: target->BlockIndent(std::min(y, other), std::max(y, other), 4, true); break;
-          case 11: target->SetSelectionRange(0, std::min(y, other), 2, std::max(y, other)); target->RemoveSelection(); break;
+          case 11:
+            target->SetSelectionRange(0, std::min(y, other), 2, std::max(y, other));
+            target->RemoveSelection();
+            break;
           case 12: target->DeleteWordLeft(); break;
           case 13:
-            // Saved through the window; the control alone saves and forgets its history as the window does.
+            // Saved through the window; the control alone saves and forgets its history as
+            // the window does.
             if (target == alone) {
               alone->Lines().SaveToFile(copy);
               alone->ClearUndoRedo();
@@ -161,9 +165,10 @@ TEST_F(PaneMirrorTest, EditsInEitherPaneShareOneTextAndOneHistory) {
       }
       for (TMemoFrame* pane : frames) {
         const TQorFMXMemo* shown = pane->QorFMXMemo1;
-        ASSERT_EQ(Lines(shown->Lines()), Lines(alone->Lines())) << "seed " << seed << " pane " << pane->Tag() << "\n" << log;
-        ASSERT_EQ(shown->CanUndo(), alone->CanUndo()) << "seed " << seed << " pane " << pane->Tag() << "\n" << log;
-        ASSERT_EQ(shown->CanRedo(), alone->CanRedo()) << "seed " << seed << " pane " << pane->Tag() << "\n" << log;
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " pane " << pane->Tag() << "\n" << log);
+        ASSERT_EQ(Lines(shown->Lines()), Lines(alone->Lines()));
+        ASSERT_EQ(shown->CanUndo(), alone->CanUndo());
+        ASSERT_EQ(shown->CanRedo(), alone->CanRedo());
       }
     }
   }
