@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "editor/MemoCore.h"
+#include "editor/TextLoadGuard.h"
 #include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"

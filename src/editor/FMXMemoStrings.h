@@ -28,12 +28,12 @@
 #include "editor/GapVector.h"
 #include "editor/LineProp.h"
 #include "editor/MemoUtils.h"
-#include "editor/TextLoadGuard.h"
 #include "platform/FileReplace.h"
 #include "platform/TextFile.h"
 
 class QIODevice;
 class TMemoCore;
+class TTextLoadBudget;
 
 class TFMXMemoStrings {
  public:

@@ -44,8 +44,7 @@ void CheckTextLoad(const QString& AFileName, uint64_t AFileSize, uint64_t AAvail
   if (TextLoadFits(AFileSize, AAvailable)) return;
   throw ETextTooLarge(
       CannotOpen(AFileName,
-                 QStringLiteral("its %1 would take up to %2 of memory, more than half of "
-                                "the %3 available")
+                 QStringLiteral("its %1 would take up to %2 of memory, more than half of the %3 available")
                      .arg(MbText(AFileSize), MbText(Times(AFileSize, TextLoadMultiple)), MbText(AAvailable))),
       AFileSize);
 }
@@ -59,8 +58,8 @@ void TTextLoadBudget::Take(uint64_t ABytes) {
     return;
   }
   throw ETextTooLarge(
-      CannotOpen(FFileName, QStringLiteral("its %1 would take more than the %2 of memory a text "
-                                           "of that size may take")
+      CannotOpen(FFileName,
+                 QStringLiteral("its %1 would take more than the %2 of memory a text of that size may take")
                                 .arg(MbText(FFileSize), MbText(FLimit))),
       FFileSize);
 }

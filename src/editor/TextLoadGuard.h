@@ -55,8 +55,6 @@ class TTextLoadBudget {
   TTextLoadBudget(const QString& AFileName, uint64_t AFileSize, uint64_t AAvailable);
   void Take(uint64_t ABytes);
   void Give(uint64_t ABytes) { FUsed -= ABytes < FUsed ? ABytes : FUsed; }
-  uint64_t Used() const { return FUsed; }
-  uint64_t Limit() const { return FLimit; }
   // Throws ETextTooLarge for a line of AUnits characters (tabs expanded) that
   // no line of the store can hold.
   void CheckLine(uint64_t AUnits) const;
