@@ -2,6 +2,7 @@
 #include "editor/FMXMemoStrings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -9,9 +10,11 @@
 #include <type_traits>
 
 #include "editor/MemoCore.h"
+#include "editor/TextLoadGuard.h"
 #include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
+#include "platform/RegularFile.h"
 
 TFMXMemoStrings::TFMXMemoStrings(TMemoCore* AMemo) : Memo(AMemo) {}
 
@@ -413,6 +416,20 @@ void CutLines(const TChar* AText, size_t ASize, TMake AMake) {
   if (Start < ASize) AMake(Start, ASize);
 }
 
+// How many lines CutLines makes of AText.
+template <typename TChar>
+size_t CountLines(const TChar* AText, size_t ASize) {
+  size_t Lines = 0, Start = 0;
+  for (size_t I = 0; I < ASize; ++I) {
+    const TChar C = AText[I];
+    if (C != TChar('\r') && C != TChar('\n')) continue;
+    ++Lines;
+    if (C == TChar('\r') && I + 1 < ASize && AText[I + 1] == TChar('\n')) ++I;
+    Start = I + 1;
+  }
+  return Lines + (Start < ASize ? 1 : 0);
+}
+
 // True when every byte is ASCII (a tab only with AKeepTabs): then the bytes
 // are the line's Latin-1 text as they stand.
 bool IsPlainAscii(const char* AData, qsizetype ASize, bool AKeepTabs) {
@@ -452,11 +469,48 @@ bool LineComesBack(const TChar* AText, size_t ASize, size_t AStart, size_t AEnd,
   return Kind == ABreak;
 }
 
+// What a line's own text takes from the allocator (0 for a line that borrows it).
+qsizetype LineCost(const TCompactLine& ALine) {
+  return ALine.IsBorrowed() ? 0 : OwnedCost(qsizetype{ALine.size()} * (ALine.IsWide() ? 2 : 1));
+}
+
 }  // namespace
 
-std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat,
-                                                                  bool& AExact) const {
+TCompactLine TFMXMemoStrings::OwnedLine(const QString& AText, TTextLoadBudget* ABudget) const {
+  if (!ABudget) return TCompactLine(Prepare(AText));
+  // In passing: the copy with tabs expanded (twice its size as it grows) and
+  // the line's own copy of it; each tab up to a tab size of blanks.
+  const uint64_t Tabs = Memo ? static_cast<uint64_t>(AText.count(u'\t')) : 0;
+  const uint64_t Units =
+      static_cast<uint64_t>(AText.size()) + Tabs * static_cast<uint64_t>(qMax(Memo ? Memo->TabSize() : 1, 1));
+  ABudget->CheckLine(Units);
+  const uint64_t Passing =
+      (Tabs > 0 ? 4 * Units : 0) + static_cast<uint64_t>(OwnedCost(static_cast<qsizetype>(2 * Units)));
+  ABudget->Take(Passing);
+  TCompactLine Line(Prepare(AText));
+  ABudget->Give(Passing);
+  ABudget->Take(static_cast<uint64_t>(LineCost(Line)));
+  return Line;
+}
+
+std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& ABytes,
+                                                                  iw::TTextFormat& AFormat, bool& AExact,
+                                                                  TTextLoadBudget* ABudget) const {
   std::vector<TLineRec> Recs;
+  // The list is made once at its size: no block copied as it grows, and the
+  // budget knows what it takes before it is taken.
+  const auto Reserve = [&](size_t ALines) {
+    if (ABudget) ABudget->Take(ALines * sizeof(TLineRec));
+    Recs.reserve(ALines);
+  };
+  // A converted line in passing: its UTF-16 units.
+  const auto Converting = [&](qsizetype AUnits) {
+    if (ABudget) ABudget->Take(static_cast<uint64_t>(2 * AUnits));
+  };
+  const auto Converted = [&](qsizetype AUnits) {
+    if (ABudget) ABudget->Give(static_cast<uint64_t>(2 * AUnits));
+  };
+  if (ABudget) ABudget->Take(static_cast<uint64_t>(ABytes.capacity()));
   const std::string_view All(ABytes.constData(), static_cast<size_t>(ABytes.size()));
   size_t BodyStart = 0;
   const iw::TTextFormat Found = iw::DetectEncoding(All, BodyStart);
@@ -473,20 +527,29 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
     // which the store then keeps (FBlock): no copy of the usual line at all.
     const bool KeepTabs = !Memo;
     AExact = true;
+    Reserve(CountLines(Body.data(), Body.size()));
     CutLines(Body.data(), Body.size(), [&](size_t AStart, size_t AEnd) {
       AExact = AExact && LineComesBack(Body.data(), Body.size(), AStart, AEnd, AFormat.LineBreak, !KeepTabs);
       TLineRec Rec;
       const char* Start = Body.data() + AStart;
       const qsizetype Size = static_cast<qsizetype>(AEnd - AStart);
-      if (IsPlainAscii(Start, Size, KeepTabs))
+      if (IsPlainAscii(Start, Size, KeepTabs)) {
+        if (ABudget) ABudget->CheckLine(static_cast<uint64_t>(Size));
         Rec.Text = TCompactLine::Borrow(Start, Size);
-      else
-        Rec.Text = TCompactLine(Prepare(QString::fromUtf8(Start, Size)));
+      } else {
+        Converting(Size);  // no more units than bytes
+        Rec.Text = OwnedLine(QString::fromUtf8(Start, Size), ABudget);
+        Converted(Size);
+      }
       Recs.push_back(std::move(Rec));
     });
     return Recs;
   }
+  // At most one unit per byte (Windows-1252; wide encodings take two or four).
+  Converting(static_cast<qsizetype>(All.size()));
   iw::TDecodedText Decoded = iw::DecodeText(All);
+  Converted(static_cast<qsizetype>(All.size()));
+  if (ABudget) ABudget->Take(2 * static_cast<uint64_t>(Decoded.Text.capacity()));
   AFormat = Decoded.Format;
   const std::u16string& Text = Decoded.Text;
   AExact = true;
@@ -496,10 +559,17 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
   // The file's bytes serve again only for an unedited save of a text whose
   // lines would not give them back: else they are freed before the lines are
   // made, so that the load's peak holds no copy of them.
-  if (AExact) ABytes = QByteArray();
+  if (AExact) {
+    if (ABudget) ABudget->Give(static_cast<uint64_t>(ABytes.capacity()));
+    ABytes = QByteArray();
+  }
+  Reserve(CountLines(Text.data(), Text.size()));
   CutLines(Text.data(), Text.size(), [&](size_t AStart, size_t AEnd) {
     TLineRec Rec;
-    Rec.Text = TCompactLine(Prepare(iw::FromU16(std::u16string_view(Text).substr(AStart, AEnd - AStart))));
+    const qsizetype Units = static_cast<qsizetype>(AEnd - AStart);
+    Converting(Units);
+    Rec.Text = OwnedLine(iw::FromU16(std::u16string_view(Text).substr(AStart, Units)), ABudget);
+    Converted(Units);
     Recs.push_back(std::move(Rec));
   });
   return Recs;
@@ -538,21 +608,40 @@ void TFMXMemoStrings::TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::
   else Changed();
 }
 
-void TFMXMemoStrings::LoadBytes(QByteArray&& ABytes, bool AFromFile) {
+void TFMXMemoStrings::LoadBytes(QByteArray&& ABytes, bool AFromFile, TTextLoadBudget* ABudget) {
   iw::TTextFormat Format;
   bool Exact = false;
-  std::vector<TLineRec> Recs = ReadLines(std::move(ABytes), Format, Exact);
+  std::vector<TLineRec> Recs = ReadLines(std::move(ABytes), Format, Exact, ABudget);
+  if (ABudget) {
+    // Lines that borrow from a block they mostly leave unused take copies once
+    // the store has them (KeepBlockWorthwhile): those copies count too.
+    qsizetype Borrowed = 0;
+    for (const TLineRec& Rec : Recs)
+      if (Rec.Text.IsBorrowed()) Borrowed += OwnedCost(Rec.Text.size());
+    if (Borrowed > 0 && ABytes.size() > 2 * Borrowed) ABudget->Take(static_cast<uint64_t>(Borrowed));
+  }
   // The bytes as read, for an unedited save (shared with the block, no copy).
   const QByteArray Loaded = Exact ? QByteArray() : ABytes;
   TakeLoadedLines(std::move(Recs), Format, AFromFile, std::move(ABytes), Exact ? nullptr : &Loaded);
 }
 
 void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
-  // A pipe or device under the name is refused, not waited on.
-  LoadBytes(iw::ReadRegularFile(AFileName), true);
+  // Weighed before it is read: a file whose text would not fit is refused at
+  // once, and the load keeps to what its size allows (TextLoadGuard.h). A pipe
+  // or device under the name is refused, not waited on; a kernel file whose
+  // size says 0 is read up to the largest file that would fit.
+  const uint64_t Available = iw::AvailableMemory();
+  CheckTextLoad(AFileName, static_cast<uint64_t>(qMax<qint64>(QFileInfo(AFileName).size(), 0)), Available);
+  QByteArray Bytes = iw::ReadRegularFile(
+      AFileName,
+      static_cast<qint64>(qMin<uint64_t>(LargestTextFile(Available), std::numeric_limits<qint64>::max())));
+  TTextLoadBudget Budget(AFileName, static_cast<uint64_t>(Bytes.size()), Available);
+  LoadBytes(std::move(Bytes), true, &Budget);
 }
 
-void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) { LoadBytes(AStream.readAll(), false); }
+void TFMXMemoStrings::LoadFromStream(QIODevice& AStream) {
+  LoadBytes(AStream.readAll(), false, nullptr);
+}
 
 void TFMXMemoStrings::SetEncoding(const iw::TTextFormat& AFormat) {
   if (AFormat == FEncoding) return;

@@ -33,6 +33,7 @@
 
 class QIODevice;
 class TMemoCore;
+class TTextLoadBudget;
 
 class TFMXMemoStrings {
  public:
@@ -100,7 +101,9 @@ class TFMXMemoStrings {
 
   // Loads read the whole file into a temporary list first: on any error the
   // store, caret and undo history are unchanged and the error (iw::EFileError)
-  // reaches the caller.
+  // reaches the caller. A file is weighed against the memory available before
+  // it is read, and its load keeps to what its size allows: else
+  // ETextTooLarge (TextLoadGuard.h).
   void LoadFromFile(const QString& AFileName);
   void LoadFromStream(QIODevice& AStream);
   // Right-trims every line (code 32 and below), in the buffer too, then writes
@@ -248,10 +251,15 @@ class TFMXMemoStrings {
   // from them or an unedited save needs them (then the caller hands ABytes on
   // to TakeLoadedLines). AExact: the lines, written again, give back the bytes
   // (see LoadedBytes).
-  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat, bool& AExact) const;
+  // ABudget, when given, counts what the lines take (and throws ETextTooLarge
+  // before they pass its limit).
+  std::vector<TLineRec> ReadLines(QByteArray&& ABytes, iw::TTextFormat& AFormat, bool& AExact,
+                                  TTextLoadBudget* ABudget) const;
+  // A line that owns its text, made from AText with its tabs expanded.
+  TCompactLine OwnedLine(const QString& AText, TTextLoadBudget* ABudget) const;
   // Reads the lines of ABytes and takes them, with the bytes for an unedited
   // save where the lines would not give them back.
-  void LoadBytes(QByteArray&& ABytes, bool AFromFile);
+  void LoadBytes(QByteArray&& ABytes, bool AFromFile, TTextLoadBudget* ABudget);
   // ALoaded: the bytes to keep for an unedited save, or null.
   void TakeLoadedLines(std::vector<TLineRec>&& ALines, const iw::TTextFormat& AFormat, bool AFromFile,
                        QByteArray&& ABlock, const QByteArray* ALoaded);

@@ -399,6 +399,9 @@ void TMemoCore::SetCursor(int ACurX, int ACurY) {
   FCurX = 0;
   SetCurY(ACurY);
   SetCurX(ACurX);
+  // The empty selection goes with the caret: left at the old place, it would
+  // hand a find from here the column of another line.
+  ClearSelection();
 }
 
 // ---- selection ----------------------------------------------------------------------

@@ -50,6 +50,9 @@ class TMemoCore {
   bool CanRedo() const { return FUndoList->Pos() > 0; }
   void AddUndoStep(std::unique_ptr<TUndo> AUndoStep) { FUndoList->Add(std::move(AUndoStep)); }
   void ClearUndoRedo() { FUndoList->Clear(); }
+  // This control, now holding AOther's text, takes its history too: an undo
+  // in either takes back the last edit made in either.
+  void ShareUndoFrom(const TMemoCore& AOther) { FUndoList->ShareSteps(*AOther.FUndoList); }
   int UndoLimit() const { return FUndoLimit; }
   void SetUndoLimit(int AValue);  // 0 or less -> 1, above 100 -> 100; clears the list
   bool UndoLineByLine() const { return FUndoLineByLine; }

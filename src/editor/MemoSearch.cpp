@@ -545,8 +545,12 @@ class TLineBuild {
   // The column that original column AOrig (>= Pos) has on the line being built.
   int ColumnOf(int AOrig) const { return static_cast<int>(FCur.size()) + AOrig - FPos; }
   // Replaces ALen characters at original column AOrig (>= Pos) by the pieces;
-  // answers how many blanks trimming took from the line's end.
+  // answers how many blanks trimming took from the line's end. A redo may
+  // find the line shorter than the replacement saw it (blanks a click padded,
+  // trimmed by a save outside the history): what is gone is not read.
   int Replace(int AOrig, int ALen, const QStringList& APieces) {
+    AOrig = qBound(FPos, AOrig, FEnd);
+    ALen = qBound(0, ALen, FEnd - AOrig);
     if (FCur.isEmpty() && FDone.isEmpty()) FCur.reserve(FLine.size() + APieces[0].size() - ALen + 16);
     FCur += QStringView(FLine).sliced(FPos, AOrig - FPos);
     FPos = AOrig + ALen;
@@ -761,8 +765,14 @@ TMemoSearch::TWalkRange TMemoSearch::StartRange(TQorFMXFindDialogOptions AOption
       const bool Empty = M.FSelStartX == M.FSelEndX || (M.FSelStartX < 1 && M.FSelEndX < 1);
       R.To = qBound(0, Empty ? M.FCurX : M.FSelStartX, Len);
     }
-  } else if (R.Down && M.FSelStartX > 0) {
-    R.From = qMin(M.FSelStartX, Len);
+  } else if (R.Down) {
+    // A column is taken only on its own line: after a selection that ends on
+    // the start line, from one that starts there (the scope's first line).
+    // A selection elsewhere leaves the start line to be searched whole.
+    int SX, SY, EX, EY;
+    M.OrderedSelection(SX, SY, EX, EY);
+    if (EY == R.Start) R.From = qBound(0, EX, Len);
+    else if (SY == R.Start) R.From = qBound(0, SX, Len);
   }
   return R;
 }
@@ -897,6 +907,7 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
 
   TPoint Anchor{M.FSelStartX, M.FSelStartY}, End{M.FSelEndX, M.FSelEndY};
   auto Step = std::make_unique<TReplaceAllUndo>(M, ASearchStr, ANewStr);
+  int Count = 0;
   const int Breaks = Step->NewBreaks();
   {
     TBulkEdit Bulk(M);
@@ -950,10 +961,12 @@ int TMemoSearch::FindAndReplace(const QString& ASearchStr, const QString& ANewSt
     M.DoCursorChange();
     M.DoSelectionChange();
     M.Invalidate();
+    // In the history before the bracket closes and the text change is told:
+    // a control that then takes this one's history takes the step with it.
+    Count = Step->Count();
+    Step->Finish(M);
+    M.FUndoList->Add(std::move(Step));
   }
-  const int Count = Step->Count();
-  Step->Finish(M);
-  M.FUndoList->Add(std::move(Step));
   return Count;
 }
 

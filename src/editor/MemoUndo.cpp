@@ -358,12 +358,12 @@ void TVellUndoList::Undo() {
   TReplayGuard Replay(FMemo);
   {
     TPerformGuard Guard(*this);
-    TUndo* Step = FItems[FPos].get();
-    Step->Undo();
+    TUndo& Step = Bound(FPos);
+    Step.Undo();
     // A linked step whose older partner the limit dropped is undone alone.
-    if (Step->LinkedUndo() && FPos + 1 < Count()) {
+    if (Step.LinkedUndo() && FPos + 1 < Count()) {
       ++FPos;
-      FItems[FPos]->Undo();
+      Bound(FPos).Undo();
     }
     ++FPos;
   }
@@ -377,10 +377,10 @@ void TVellUndoList::Redo() {
   {
     TPerformGuard Guard(*this);
     --FPos;
-    FItems[FPos]->Redo();
+    Bound(FPos).Redo();
     if (FPos > 0 && FItems[FPos - 1]->LinkedUndo()) {
       --FPos;
-      FItems[FPos]->Redo();
+      Bound(FPos).Redo();
     }
   }
   if (FMemo) FMemo->KeepCaretInText();
@@ -396,6 +396,19 @@ void TVellUndoList::Clear() {
   FItems.clear();
   FPos = 0;
   if (!Destroying) Changed();
+}
+
+void TVellUndoList::ShareSteps(const TVellUndoList& AOther) {
+  if (&AOther == this) return;
+  FItems.assign(AOther.FItems.begin(), AOther.FItems.begin() + qMin(AOther.Count(), FLimit));
+  FPos = qMin(AOther.FPos, Count());
+  Changed();
+}
+
+TUndo& TVellUndoList::Bound(int AIndex) {
+  TUndo& Step = *FItems[AIndex];
+  Step.Memo = FMemo;
+  return Step;
 }
 
 void TVellUndoList::Changed() {

@@ -3,6 +3,12 @@
 // The list holds the newest step at index 0; items 0..Pos-1 are undone (can
 // be redone). A step replays itself through the control's own commands while
 // the list's IsPerforming is set, so those commands record nothing.
+//
+// Controls that show one text keep one history: after an edit in one, the
+// others take its lines and its steps (ShareSteps). A step is then held by
+// several lists and replays on the control whose list runs it; a merge into
+// the newest step or a replay changes it for all of them, which is right while
+// they hold the same text, and they do after each edit.
 #pragma once
 
 #include <QString>
@@ -16,7 +22,7 @@ class TUndo {
   TUndo(int ACurX0, int ACurY0, int ACurX, int ACurY, const QString& AText);
   virtual ~TUndo() = default;
 
-  TMemoCore* Memo = nullptr;  // set by the undo list when the step is added
+  TMemoCore* Memo = nullptr;  // the control it replays on: set by the list that adds or runs it
 
   bool LinkedUndo() const { return FLinkedUndo; }
   void SetLinkedUndo(bool AValue) { FLinkedUndo = AValue; }
@@ -243,17 +249,22 @@ class TVellUndoList {
   void Redo();
   void Delete(int AIndex);
   void Clear();
+  // This list holds AOther's steps (the same objects) at AOther's position,
+  // the oldest beyond the own limit left out.
+  void ShareSteps(const TVellUndoList& AOther);
 
   bool Destroying = false;  // set by the control's destructor: Clear fires nothing
 
  private:
-  std::vector<std::unique_ptr<TUndo>> FItems;
+  std::vector<std::shared_ptr<TUndo>> FItems;  // shared with the lists of controls showing the same text
   int FPos = 0;
   TMemoCore* FMemo = nullptr;
   bool FIsPerforming = false;
   int FLimit = 100;
 
   void Changed();
+  // Step AIndex, set to replay on this list's control.
+  TUndo& Bound(int AIndex);
   class TPerformGuard;
   class TReplayGuard;
 };

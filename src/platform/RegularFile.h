@@ -11,11 +11,16 @@
 // system log /proc/kmsg, a trace pipe) answers at once with EAGAIN instead of
 // holding the reader until something happens, which may be never. Such an
 // answer is an error with its own reason (WouldWaitReason), not an end of file.
+//
+// A whole read of a large file is weighed first against the memory the
+// process may still take (AvailableMemory), so that it is refused before it
+// starts instead of running the machine out of memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -68,6 +73,27 @@ class TReadFile {
   uint64_t FTaken = 0;  // bytes handed out since the open or the last rewind
   std::string FReason;
 };
+
+// The memory this process may still take, in bytes, for deciding before a
+// large read whether what is read will fit: the least of
+// - the system's MemAvailable (/proc/meminfo),
+// - the room under the memory limit of the process's control group and of each
+//   group above it: cgroup v2 memory.max less memory.current, v1
+//   memory.limit_in_bytes (and the limit above it) less memory.usage_in_bytes,
+//   in both without the file cache the group drops before it runs out,
+// - the room under its address-space limit (RLIMIT_AS) less what it maps.
+// UINT64_MAX when none of them can be read. Reads a few small kernel files.
+uint64_t AvailableMemory();
+
+// The pieces of AvailableMemory, on the texts of those files. UINT64_MAX where
+// they set no bound (no MemAvailable line, "max" or a limit beyond any memory).
+uint64_t MemAvailableOf(std::string_view AMeminfo);
+// ALimit and AUsage: the texts of memory.max and memory.current (v2) or of
+// memory.limit_in_bytes and memory.usage_in_bytes (v1); AStat: memory.stat.
+uint64_t CgroupRoomOf(std::string_view ALimit, std::string_view AUsage, std::string_view AStat);
+
+// Tests only: AvailableMemory answers ABytes (0 puts the system's answer back).
+void SetAvailableMemoryForTests(uint64_t ABytes);
 
 // Tests only: stands in for the system's read in ReadFromRegularFile, so that a
 // test can make a regular file answer as a kernel file does (EAGAIN) or hold a

@@ -2,6 +2,8 @@
 // Replace All and its undo step.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <functional>
 
 #include "editor/MemoSearch.h"
 #include "editor/MemoTestUtil.h"
@@ -176,6 +178,70 @@ TEST(Search, AfterAMissTheCaretLineIsSearchedFromItsStart) {
   EXPECT_EQ(SelDump(Memo), "0:0:2");
 }
 
+// A search-in-files result is shown as the window shows it: the caret to the
+// start of the result's line (its go-to), then a find downwards with wrapping.
+void ShowResult(TMemoCore& AMemo, int ALine, const QString& AText) {
+  AMemo.ClearSelection();
+  AMemo.SetCursor(0, ALine);
+  AMemo.SetActiveLine(AMemo.CurY());
+  AMemo.ScrollCaretIntoView();
+  AMemo.FindText(AText, Opts("d") + Fdo::fdoWrapAtEndOfFile);
+}
+
+// Each result selects the match on its own line, whatever the selection was
+// before: a result picked earlier (its match further right than the next
+// one's), a selection over several lines either way round, all of the text.
+// Before, the empty selection was left at the old caret and the find took its
+// column on the new line: 31 then 11 landed on 25, and 45 then wrapped to 11.
+TEST(Search, AResultSelectsTheMatchOnItsOwnLine) {
+  QStringList Text;
+  for (int I = 0; I < 50; ++I) Text << QStringLiteral("  // line %1").arg(I);
+  Text[11] = QStringLiteral("  TAnimal = class");
+  Text[25] = QStringLiteral("function MakeAnimal: TAnimal;");
+  Text[31] = QStringLiteral("procedure TAnimal.Speak;");
+  Text[45] = QStringLiteral("  A := TAnimal.Create;");
+  const QString Name = QStringLiteral("TAnimal");
+  TMemoCore Memo;
+  Load(Memo, Text);
+  for (const int Line : {31, 11, 45, 25, 11}) {
+    ShowResult(Memo, Line, Name);
+    EXPECT_EQ(SelDump(Memo), std::to_string(Line) + ":" + std::to_string(Text[Line].indexOf(Name)) + ":7");
+  }
+  const std::function<void()> Before[] = {
+      [&] { Memo.SetSelectionRange(20, 31, 9, 40); },  // a selection down to line 40
+      [&] { Memo.SetSelectionRange(9, 40, 20, 31); },  // the same made upwards
+      [&] { Memo.SelectAll(); },
+  };
+  for (const auto& Select : Before) {
+    Select();
+    ShowResult(Memo, 11, Name);
+    EXPECT_EQ(SelDump(Memo), "11:2:7");
+  }
+}
+
+// A downward find takes its start column only from the selection's own line:
+// continuing after a selection that ends on the caret line, or after its
+// start on the first line of the scope; a column of another line is never used.
+TEST(Search, TheStartColumnComesFromTheStartLine) {
+  TMemoCore Memo;
+  Load(Memo, {"ab ab ab", "xxxxxx ab", "ab ab"});
+  const struct {
+    int SX, SY, EX, EY;  // the selection as set (anchor, end)
+    const char* Options;
+    const char* Expected;
+  } Rows[] = {
+      {7, 1, 2, 2, "d", "2:3:2"},  // ends on the caret line: after its end
+      {2, 2, 7, 1, "s", "1:7:2"},  // made upwards: the scope starts at line 1, column 7
+      {4, 0, 1, 1, "s", "0:6:2"},  // made downwards: the scope starts at line 0, column 4
+  };
+  for (const auto& R : Rows) {
+    Memo.SetCursor(R.EX, R.EY);
+    Memo.SetSelectionRange(R.SX, R.SY, R.EX, R.EY);
+    Memo.FindText(QStringLiteral("ab"), Opts(R.Options));
+    EXPECT_EQ(SelDump(Memo), R.Expected) << R.SX << "," << R.SY << " " << R.EX << "," << R.EY;
+  }
+}
+
 TEST(Search, SelectionScopeAndEmptyText) {
   TMemoCore Memo;
   Load(Memo, {"a", "b", "b", "a"});
@@ -303,6 +369,26 @@ TEST(Search, ReplaceAllUndoKeepsTrimmedBlanksAndRepaintsOnce) {
   EXPECT_EQ(Dump(Memo), "a b  |b");
   EXPECT_EQ(Memo.CurX(), 0);
   EXPECT_EQ(Memo.CurY(), 0);
+}
+
+// Blanks a click padded are outside the history; a save with nothing to undo
+// trims them outside it too. A Replace All of those blanks, undone before the
+// save and redone after it, meets its line shorter than it was: it puts the new
+// text where the blanks stood instead of reading past the line's end.
+TEST(Search, ReplaceAllRedoneAfterASaveTrimmedWhatItReplaced) {
+  QTemporaryDir Dir;
+  TMemoCore Memo;
+  Load(Memo, {"ab", "c"});
+  Memo.SetCursor(4, 0);  // "ab  "
+  EXPECT_EQ(Memo.ReplaceAllInText(QStringLiteral(" "), QStringLiteral("x"), {}), 2);
+  EXPECT_EQ(Dump(Memo), "abxx|c");
+  Memo.Undo();
+  Memo.Lines().SaveToFile(Dir.filePath(QStringLiteral("a.txt")));
+  EXPECT_EQ(Dump(Memo), "ab|c");
+  Memo.Redo();
+  EXPECT_EQ(Dump(Memo), "abxx|c");
+  Memo.Undo();
+  EXPECT_EQ(Dump(Memo), "ab  |c");
 }
 
 // Replace All edits each line once per match and walks on from the match:

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <optional>
 #include <random>
 
 #include "editor/MemoTestUtil.h"
@@ -237,7 +238,10 @@ const QString Alphabet = QString::fromUtf16(u"ab  x;(\t\u00E9\u4E2D\U0001F600\U0
 class TKeySession {
  public:
   TKeySession(TMemoCore& AMemo, unsigned ASeed, const QString& ADir)
-      : FMemo(AMemo), FRandom(ASeed), FDir(ADir) {}
+      : FMemo(&AMemo), FRandom(ASeed), FDir(ADir) {}
+
+  // The next keys go to AMemo (the other pane).
+  void SetMemo(TMemoCore& AMemo) { FMemo = &AMemo; }
 
   bool TrimmedOutsideHistory = false;  // a save trimmed the text before any step
   std::string Log;                     // the keys so far, for failure messages
@@ -257,7 +261,7 @@ class TKeySession {
   // One key; its name for failure messages.
   const char* Key() {
     const char* Name = RunKey();
-    Log += std::string(Name) + "@" + std::to_string(FMemo.CurX()) + "," + std::to_string(FMemo.CurY()) + " ";
+    Log += std::string(Name) + "@" + std::to_string(FMemo->CurX()) + "," + std::to_string(FMemo->CurY()) + " ";
     return Name;
   }
 
@@ -265,25 +269,25 @@ class TKeySession {
   const char* RunKey() {
     switch (Pick(20)) {
       case 0: case 1: case 2: Type(); return "type";
-      case 3: FMemo.RemoveSelection(); FMemo.InsertNewLine(); return "enter";
-      case 4: if (!FMemo.RemoveSelection()) FMemo.BackspaceChar(); return "backspace";
-      case 5: if (!FMemo.RemoveSelection()) FMemo.DeleteChar(-1, -1); return "delete";
-      case 6: FMemo.DeleteWordLeft(); return "ctrl+backspace";
+      case 3: FMemo->RemoveSelection(); FMemo->InsertNewLine(); return "enter";
+      case 4: if (!FMemo->RemoveSelection()) FMemo->BackspaceChar(); return "backspace";
+      case 5: if (!FMemo->RemoveSelection()) FMemo->DeleteChar(-1, -1); return "delete";
+      case 6: FMemo->DeleteWordLeft(); return "ctrl+backspace";
       case 7: case 8: case 9: Arrow(); return "arrow";
-      case 10: if (Pick(2)) FMemo.KeyHome(Pick(2)); else FMemo.KeyEnd(Pick(2)); return "home/end";
-      case 11: FClip = FMemo.Selection(); if (Pick(2)) FMemo.RemoveSelection(); return "cut/copy";
+      case 10: if (Pick(2)) FMemo->KeyHome(Pick(2)); else FMemo->KeyEnd(Pick(2)); return "home/end";
+      case 11: FClip = FMemo->Selection(); if (Pick(2)) FMemo->RemoveSelection(); return "cut/copy";
       case 12: Paste(); return "paste";
       case 13: Tab(); return "tab";
-      case 14: FMemo.ToggleOverwrite(); return "insert";
+      case 14: FMemo->ToggleOverwrite(); return "insert";
       case 15: ReplaceAll(); return "replace all";
       case 16: Save(); return "save";
-      case 17: FMemo.Undo(); return "undo";
-      case 18: FMemo.Redo(); return "redo";
+      case 17: FMemo->Undo(); return "undo";
+      case 18: FMemo->Redo(); return "redo";
       default: Page(); return "page";
     }
   }
 
-  TMemoCore& FMemo;
+  TMemoCore* FMemo;
   std::mt19937 FRandom;
   QString FDir;
   QString FClip;
@@ -303,16 +307,16 @@ class TKeySession {
 
   void Type() {
     for (int I = Pick(4) + 1; I > 0; --I) {
-      if (!FMemo.SelectionEmpty()) FMemo.RemoveSelection();
-      FMemo.InsertChar(Char());
+      if (!FMemo->SelectionEmpty()) FMemo->RemoveSelection();
+      FMemo->InsertChar(Char());
     }
   }
   void Arrow() {
     static const int Moves[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     const auto& M = Moves[Pick(4)];
-    for (int I = Pick(3) + 1; I > 0; --I) FMemo.MoveCaret(M[0], M[1], Pick(3) == 0, Pick(5) == 0);
+    for (int I = Pick(3) + 1; I > 0; --I) FMemo->MoveCaret(M[0], M[1], Pick(3) == 0, Pick(5) == 0);
   }
-  void Page() { FMemo.KeyHome(Pick(2), true); }
+  void Page() { FMemo->KeyHome(Pick(2), true); }
   void Paste() {
     QString S = Pick(2) ? FClip : Text(Pick(6));
     const QString Breaks[] = {"\r\n", "\r", "\n"};
@@ -320,28 +324,28 @@ class TKeySession {
     // As the widget takes the clipboard: every kind of break becomes CR LF.
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     S.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    if (!S.isEmpty()) FMemo.SetSelection(S);
+    if (!S.isEmpty()) FMemo->SetSelection(S);
   }
   void Tab() {
     if (Pick(2)) {
       // A selection over several lines: the dialog key's block indent.
-      const int N = qMax(FMemo.Lines().Count(), 1);
+      const int N = qMax(FMemo->Lines().Count(), 1);
       const int A = Pick(N), B = Pick(N);
-      FMemo.BlockIndent(qMin(A, B), qMax(A, B), Pick(2) ? FMemo.TabSize() : -FMemo.TabSize(), true);
+      FMemo->BlockIndent(qMin(A, B), qMax(A, B), Pick(2) ? FMemo->TabSize() : -FMemo->TabSize(), true);
     } else {
-      FMemo.InsertTab(Pick(2));
+      FMemo->InsertTab(Pick(2));
     }
   }
   void ReplaceAll() {
     const QString Search = Pick(2) ? Char() : QStringLiteral("a");
-    FMemo.ReplaceAllInText(Search, Text(Pick(3)), {});
+    FMemo->ReplaceAllInText(Search, Text(Pick(3)), {});
   }
   void Save() {
-    if (!FMemo.CanUndo()) {
-      for (const QString& L : LinesOf(FMemo))
+    if (!FMemo->CanUndo()) {
+      for (const QString& L : LinesOf(*FMemo))
         if (memo::TrimRightControl(L).size() != L.size()) TrimmedOutsideHistory = true;
     }
-    FMemo.Lines().SaveToFile(FDir + "/s.txt");
+    FMemo->Lines().SaveToFile(FDir + "/s.txt");
   }
 };
 
@@ -355,6 +359,44 @@ void Mirror(TFMXMemoStrings& AFrom, TFMXMemoStrings& ATo) {
   if (!Middle.isEmpty()) ATo.InsertRange(Head, Middle);
   AFrom.MarkSynced(AFrom.SyncMark() + 1);
 }
+
+// Two panes on one document, kept as the window keeps them: when an edit in
+// one reports its text change, the other takes the changed lines and the
+// history, its caret kept within its line.
+class TPanePair {
+ public:
+  TPanePair(TMemoCore& AFirst, TMemoCore& ASecond) : FMemos{&AFirst, &ASecond} {
+    for (int I = 0; I < 2; ++I) FMemos[I]->OnTextChange = [this, I](TMemoCore*) { Copy(I); };
+  }
+  ~TPanePair() {
+    for (TMemoCore* Memo : FMemos) Memo->OnTextChange = nullptr;
+  }
+  TPanePair(const TPanePair&) = delete;
+  TPanePair& operator=(const TPanePair&) = delete;
+
+ private:
+  TMemoCore* FMemos[2];
+  bool FCopying = false;
+  quint64 FMark = 1;
+
+  void Copy(int AFrom) {
+    if (FCopying) return;
+    FCopying = true;
+    TMemoCore& From = *FMemos[AFrom];
+    TMemoCore& To = *FMemos[1 - AFrom];
+    Mirror(From.Lines(), To.Lines());
+    To.ShareUndoFrom(From);
+    To.ClearSelection();
+    if (To.Lines().Count() > 0) {
+      const int Y = qBound(0, To.CurY(), To.Lines().Count() - 1);
+      To.SetCursor(qBound(0, To.CurX(), To.Lines().LineLength(Y)), Y);
+    }
+    ++FMark;
+    From.Lines().MarkSynced(FMark);
+    To.Lines().MarkSynced(FMark);
+    FCopying = false;
+  }
+};
 
 // The caret and the selection ends on existing lines and never inside a character.
 ::testing::AssertionResult InText(const TMemoCore& AMemo) {
@@ -379,16 +421,20 @@ int SeedsFromEnvironment(int ADefault) {
   return Ok && N > 0 ? N : ADefault;
 }
 
-void RunKeySessions(bool AAutoExpand, int ASeeds) {
+// With ATwoPanes each key goes to either of two panes on one document, and
+// undo and redo at the end too: one history serves both.
+void RunKeySessions(bool AAutoExpand, int ASeeds, bool ATwoPanes = false) {
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   int Changed = 0;
   for (int Seed = 1; Seed <= ASeeds; ++Seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << Seed << " auto-expand " << AAutoExpand);
     TMemoCore Memo, Pane;
-    Memo.SetAutoExpand(AAutoExpand);
-    Memo.SetTabSize(Seed % 2 ? 4 : 8);
-    Memo.SetSmartTabs(Seed % 5 == 0);
+    for (TMemoCore* M : {&Memo, &Pane}) {
+      M->SetAutoExpand(AAutoExpand);
+      M->SetTabSize(Seed % 2 ? 4 : 8);
+      M->SetSmartTabs(Seed % 5 == 0);
+    }
     TKeySession Session(Memo, static_cast<unsigned>(Seed), Dir.path());
     QBuffer Source;
     Source.setData(Session.StartBytes());
@@ -397,6 +443,12 @@ void RunKeySessions(bool AAutoExpand, int ASeeds) {
     const QStringList Start = LinesOf(Memo);
     Pane.SetLines(Start);
     Memo.Lines().MarkSynced(1);
+    Pane.Lines().MarkSynced(1);
+    std::optional<TPanePair> Pair;
+    if (ATwoPanes) Pair.emplace(Memo, Pane);
+    std::mt19937 PaneRandom(static_cast<unsigned>(Seed) * 7919u);
+    // The pane the next key or undo goes to: either with two panes, else the first.
+    const auto Either = [&]() -> TMemoCore& { return ATwoPanes && PaneRandom() % 2 ? Pane : Memo; };
     const int Lone = LoneHalves(Start);
     // To look into a failure: INKWEAVER_RANDOM_SEED runs that seed alone,
     // INKWEAVER_RANDOM_KEYS stops it after that many keys.
@@ -405,24 +457,45 @@ void RunKeySessions(bool AAutoExpand, int ASeeds) {
     if (OnlySeed && Seed != OnlySeed) continue;
     bool PaddedByCaret = false;  // a caret move padded a line outside the history
     for (int I = 0, Keys = MaxKeys > 0 ? qMin(MaxKeys, 10 + Seed % 30) : 10 + Seed % 30; I < Keys && Memo.UndoList().Count() < Memo.UndoLimit() - 5; ++I) {
-      const QStringList Before = AAutoExpand ? LinesOf(Memo) : QStringList();
-      const int X0 = Memo.CurX();
+      TMemoCore& Active = Either();
+      Session.SetMemo(Active);
+      const QStringList Before = LinesOf(Active);
+      const int X0 = Active.CurX();
       const char* Name = Session.Key();
       const std::string Kind = Name;
       // Shift+Tab moves the caret left, which may still stand past the end.
-      const bool Move = Kind == "arrow" || Kind == "home/end" || Kind == "page" || (Kind == "tab" && Memo.CurX() < X0);
-      if (AAutoExpand && Move && LinesOf(Memo) != Before) PaddedByCaret = true;
-      ASSERT_TRUE(InText(Memo)) << "key " << I << " " << Name << "\n" << Session.Log;
+      const bool Move = Kind == "arrow" || Kind == "home/end" || Kind == "page" || (Kind == "tab" && Active.CurX() < X0);
+      if (AAutoExpand && Move && LinesOf(Active) != Before) PaddedByCaret = true;
+      for (const TMemoCore* M : {&Memo, &Pane}) {
+        if (ATwoPanes || M == &Memo) {
+          ASSERT_TRUE(InText(*M)) << "key " << I << " " << Name << "\n" << Session.Log;
+        }
+      }
       ASSERT_LE(LoneHalves(LinesOf(Memo)), Lone) << "key " << I << " " << Name;
-      Mirror(Memo.Lines(), Pane.Lines());
+      if (!ATwoPanes) Mirror(Memo.Lines(), Pane.Lines());
       ASSERT_EQ(LinesOf(Pane), LinesOf(Memo)) << "key " << I << " " << Name;
+      // A key that changed the text left one history in both (a switch of
+      // the insert mode changes no text and stays with its pane until then).
+      if (ATwoPanes && LinesOf(Active) != Before) {
+        ASSERT_EQ(Pane.UndoList().Count(), Memo.UndoList().Count()) << "key " << I << " " << Name << "\n" << Session.Log;
+        ASSERT_EQ(Pane.UndoList().Pos(), Memo.UndoList().Pos()) << "key " << I << " " << Name << "\n" << Session.Log;
+      }
     }
+    const auto CanRedo = [&] { return Memo.CanRedo() || (ATwoPanes && Pane.CanRedo()); };
+    const auto CanUndo = [&] { return Memo.CanUndo() || (ATwoPanes && Pane.CanUndo()); };
+    // Undo or redo in a pane that has something to undo or redo.
+    const auto Step = [&](bool AUndo) {
+      TMemoCore* M = &Either();
+      if (!(AUndo ? M->CanUndo() : M->CanRedo())) M = M == &Memo ? &Pane : &Memo;
+      if (AUndo) M->Undo();
+      else M->Redo();
+    };
     // Steps the session's own Undo key left undone come back first.
-    for (int I = 0; Memo.CanRedo() && I < 1000; ++I) Memo.Redo();
+    for (int I = 0; CanRedo() && I < 1000; ++I) Step(false);
     const QStringList Final = LinesOf(Memo);
     Changed += Final != Start;
     int Undos = 0;
-    while (Memo.CanUndo() && Undos++ < 1000) Memo.Undo();
+    while (CanUndo() && Undos++ < 1000) Step(true);
     ASSERT_TRUE(InText(Memo)) << Session.Log;
     // With AutoExpand an arrow key past a line's end pads it outside the
     // history (the caret setter's rule): then the texts compare as a save
@@ -435,9 +508,12 @@ void RunKeySessions(bool AAutoExpand, int ASeeds) {
       return ALines;
     };
     ASSERT_EQ(Saved(LinesOf(Memo)), Saved(Start0)) << Session.Log;
-    while (Memo.CanRedo() && Undos-- > -1000) Memo.Redo();
+    while (CanRedo() && Undos-- > -1000) Step(false);
     ASSERT_TRUE(InText(Memo)) << Session.Log;
     ASSERT_EQ(PaddedByCaret ? Saved(LinesOf(Memo)) : LinesOf(Memo), PaddedByCaret ? Saved(Final) : Final) << Session.Log;
+    if (ATwoPanes) {
+      ASSERT_EQ(LinesOf(Pane), LinesOf(Memo)) << Session.Log;
+    }
   }
   if (!qEnvironmentVariableIsSet("INKWEAVER_RANDOM_SEED")) { EXPECT_GT(Changed, ASeeds * 8 / 10); }  // the sessions edit
 }
@@ -448,4 +524,12 @@ TEST(RandomUndo, KeySessionsOnFileTextWithAutoExpand) { keys::RunKeySessions(tru
 
 TEST(RandomUndo, KeySessionsOnFileTextWithoutAutoExpand) {
   keys::RunKeySessions(false, keys::SeedsFromEnvironment(150));
+}
+
+// Keys, undo and redo go to either of two panes on one document, the other
+// taking the changed lines and the history after each edit: one history serves
+// both, so undoing everything in either gives back the loaded text.
+TEST(RandomUndo, KeySessionsInTwoPanesShareOneHistory) {
+  keys::RunKeySessions(true, keys::SeedsFromEnvironment(150), true);
+  keys::RunKeySessions(false, keys::SeedsFromEnvironment(150), true);
 }

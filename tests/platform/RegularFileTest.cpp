@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -121,6 +122,45 @@ TEST(RegularFile, WholeReadsGoToTheEndWhateverTheSize) {
   } catch (const EFileError& e) {
     EXPECT_TRUE(EndsWith(e.what(), "it is larger than 4999 bytes")) << e.what();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The memory a read may take, from the texts of the kernel's files: the system's
+// MemAvailable, and a control group's limit less what it uses without the file
+// cache it drops first (v2 and v1 names; v1 also gives the least limit above).
+TEST(RegularFile, MemoryAvailableFromTheKernelsFiles) {
+  constexpr uint64_t MiB = uint64_t{1} << 20;
+  constexpr uint64_t None = std::numeric_limits<uint64_t>::max();
+  EXPECT_EQ(
+      MemAvailableOf("MemTotal:       24682196 kB\nMemFree:  15478764 kB\nMemAvailable:   20834404 kB\n"),
+      uint64_t{20834404} * 1024);
+  EXPECT_EQ(MemAvailableOf("MemTotal: 100 kB\nMemAvailableX: 5 kB\n"), None);
+  const struct {
+    const char* Limit;
+    const char* Usage;
+    const char* Stat;
+    uint64_t Room;
+  } Rows[] = {
+      {"max\n", "536870912\n", "inactive_file 0\n", None},
+      {"1073741824\n", "536870912\n", "anon 1\ninactive_file 268435456\nactive_file 5\n", 768 * MiB},
+      {"1073741824\n", "2147483648\n", "inactive_file 0\n", 0},  // over its limit: no room
+      {"1073741824\n", "", "", 1024 * MiB},                      // usage unreadable: the limit
+      {"9223372036854771712\n", "1610612736\n",
+       "cache 5\nhierarchical_memory_limit 2147483648\ninactive_file 1\ntotal_inactive_file 536870912\n",
+       1024 * MiB},
+      {"9223372036854771712\n", "18955444224\n", "hierarchical_memory_limit 9223372036854771712\n", None},
+      {"", "", "", None},
+  };
+  for (const auto& R : Rows)
+    EXPECT_EQ(CgroupRoomOf(R.Limit, R.Usage, R.Stat), R.Room) << R.Limit << " " << R.Usage;
+  EXPECT_GT(AvailableMemory(), 0u);
+  SetAvailableMemoryForTests(12345);
+  EXPECT_EQ(AvailableMemory(), 12345u);
+  SetAvailableMemoryForTests(0);
+  EXPECT_NE(AvailableMemory(), 12345u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/documents/DocumentFilters.h"
 #include "app/documents/FileTypeHelper.h"
 #include "app/views/HexView.h"
+#include "app/views/HexViewer.h"
 #include "app/documents/Monitoring.h"
 #include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
@@ -28,6 +29,7 @@
 #include "editor/CustomStyler.h"
 #include "editor/FMXMemoStrings.h"
 #include "editor/QorFMXMemo.h"
+#include "editor/TextLoadGuard.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
@@ -172,6 +174,22 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
         OpenTextFile(AFileName, frame, ALine);
         break;
     }
+  } catch (const ETextTooLarge& e) {
+    // The hex view reads only the rows it shows: offered where it can show the file.
+    const QString question =
+        QString::fromUtf8(e.what()) + QStringLiteral("\r\nOpen it in the hex view instead?");
+    if (e.FileSize > static_cast<uint64_t>(HexDumpMaxFileSize)) {
+      FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+      return;
+    }
+    if (FDialogs->AskYesNo(question) != TDialogAnswer::Yes) return;
+    try {
+      OpenBinaryFile(AFileName, frame, *this);
+    } catch (...) {
+      FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
+      return;
+    }
+    viewLabel = QStringLiteral("Hex");
   } catch (...) {
     // A file the archive or hex view cannot read leaves the pane as it was.
     FAddToWorkFiles = false;
@@ -379,6 +397,9 @@ void TfrmMain::OpenTextFile(const QString& AFileName, TMemoFrame* AFrame, int AL
     AFrame->FPredFileName = AFileName;
     AddToHistoryList(AFileName);
     memo->viewport()->update();
+  } catch (const ETextTooLarge&) {
+    RemoveFromHistoryList(AFileName);
+    throw;  // the dispatcher offers the hex view
   } catch (...) {
     RemoveFromHistoryList(AFileName);
     FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
@@ -504,9 +525,10 @@ void TfrmMain::TellOwnerChange(const QString& AFileName, const TReplaceOutcome& 
 }
 
 // AFrame's text was written to its own file: every pane showing the document is
-// unchanged now.
+// unchanged now, and their one history starts afresh.
 void TfrmMain::DocumentSaved(TMemoFrame* AFrame) {
   AFrame->QorFMXMemo1->ClearUndoRedo();
+  for (TMemoFrame* other : PanesShowing(AFrame->FPredFileName, AFrame)) other->QorFMXMemo1->ClearUndoRedo();
   SetDocumentChanged(AFrame, false);
   if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFrame->FPredFileName)) item->SetModified(false);
 }

@@ -257,7 +257,7 @@ void TfrmMain::CopyPaneText(TMemoFrame* ASource, TMemoFrame* ATarget) {
     CopyChangedLines(from->Lines(), lines, FMirrorCost);
     lines.SetEncoding(from->Lines().Encoding());
     lines.EndUpdate();
-    to->ClearUndoRedo();
+    to->ShareUndoFrom(*from);  // one text, one history
     to->ClearSelection();
     if (lines.Count() > 0) {
       // Within the line: a caret past its end would pad the line with blanks.

@@ -593,8 +593,8 @@ class TfrmMain : public QMainWindow,
   // The visible text panes showing AFileName, AExcept left out.
   QList<TMemoFrame*> PanesShowing(const QString& AFileName, const TMemoFrame* AExcept) const;
   void MemoTextChanged(TMemoFrame* AFrame);
-  // ATarget takes ASource's lines, format and changed state; its caret stays where
-  // the text allows, its undo history goes (it no longer fits the text).
+  // ATarget takes ASource's lines, format, changed state and undo history; its
+  // caret stays where the text allows.
   void CopyPaneText(TMemoFrame* ASource, TMemoFrame* ATarget);
   // CopyPaneText into every other pane showing AFrame's document.
   void MirrorPaneText(TMemoFrame* AFrame);

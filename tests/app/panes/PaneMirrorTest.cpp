@@ -103,32 +103,76 @@ class PaneMirrorTest : public ::testing::Test {
   TScriptedDialogs* Dialogs = nullptr;
 };
 
-// Typing, new lines, deletes, pastes, undo, redo and replace all in either pane,
-// in a random order: after each, both panes hold the same lines.
-TEST_F(PaneMirrorTest, RandomEditsInEitherPaneKeepBothEqual) {
+// Typing, new lines, deletes, pastes, indents, clicks past a line's end, undo,
+// redo, replace all and saves in either pane, in a random order: the two panes
+// hold one text and one history. Each edit is made as well in a third control
+// that shows the document alone (the hidden pane 3): after each, both panes hold
+// its lines and can undo and redo what it can, so an undo in either pane takes
+// back the last edit made in either. Before, an edit in one pane (a click that
+// padded a line was enough) emptied the other pane's history.
+TEST_F(PaneMirrorTest, EditsInEitherPaneShareOneTextAndOneHistory) {
   auto w = StartSplit(40);
-  TQorFMXMemo* memos[2] = {w->MemoFrame1->QorFMXMemo1, w->MemoFrame2->QorFMXMemo1};
-  for (unsigned seed = 1; seed <= 6; ++seed) {
+  TMemoFrame* frames[2] = {w->MemoFrame1, w->MemoFrame2};
+  TQorFMXMemo* alone = w->MemoFrame3->QorFMXMemo1;
+  const QString copy = Dir.filePath(QStringLiteral("alone.pas"));
+  for (unsigned seed = 1; seed <= 20; ++seed) {
     std::mt19937 random(seed);
+    alone->SetLines(Lines(frames[0]->QorFMXMemo1->Lines()));
+    for (TQorFMXMemo* memo : {alone, frames[0]->QorFMXMemo1, frames[1]->QorFMXMemo1}) memo->ClearUndoRedo();
+    std::string log;
     for (int step = 0; step < 150; ++step) {
-      TQorFMXMemo* memo = memos[random() % 2];
+      TMemoFrame* frame = frames[random() % 2];
+      TQorFMXMemo* memo = frame->QorFMXMemo1;
       const int count = memo->Lines().Count();
       const int y = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
-      memo->SetCursor(static_cast<int>(random() % 4), y);
-      switch (random() % 9) {
-        case 0: memo->InsertChar(QLatin1Char('x')); break;
-        case 1: memo->InsertNewLine(); break;
-        case 2: memo->BackspaceChar(); break;
-        case 3: memo->DeleteChar(-1, -1); break;
-        case 4: memo->DeleteLine(); break;
-        case 5: memo->SetSelection(QStringLiteral("p1\r\np2\r\np3")); break;
-        case 6: memo->Undo(); break;
-        case 7: memo->Redo(); break;
-        default: memo->ReplaceAllInText(QStringLiteral("ine 1"), QStringLiteral("INE"), {}); break;
+      const int x = static_cast<int>(random() % 12);  // now and then past the line's end: the click pads it
+      const int other = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
+      const unsigned kind = random() % 15;
+      log += std::to_string(frame->Tag()) + ":" + std::to_string(kind) + "@" + std::to_string(x) + "," +
+             std::to_string(y) + " ";
+      for (TQorFMXMemo* target : {memo, alone}) {
+        target->SetCursor(x, y);
+        switch (kind) {
+          case 0: target->InsertChar(QLatin1Char('x')); break;
+          case 1: target->InsertNewLine(); break;
+          case 2: target->BackspaceChar(); break;
+          case 3: target->DeleteChar(-1, -1); break;
+          case 4: target->DeleteLine(); break;
+          case 5: target->SetSelection(QStringLiteral("p1\r\np2\r\np3")); break;
+          case 6: target->Undo(); break;
+          case 7: target->Redo(); break;
+          case 8: target->ReplaceAllInText(QStringLiteral("ine 1"), QStringLiteral("INE"), {}); break;
+          case 9: target->InsertTab(false); break;
+          case 10: target->BlockIndent(std::min(y, other), std::max(y, other), 4, true); break;
+          case 11:
+            target->SetSelectionRange(0, std::min(y, other), 2, std::max(y, other));
+            target->RemoveSelection();
+            break;
+          case 12: target->DeleteWordLeft(); break;
+          case 13:
+            // Saved through the window; the control alone saves and forgets its history as
+            // the window does.
+            if (target == alone) {
+              alone->Lines().SaveToFile(copy);
+              alone->ClearUndoRedo();
+            } else {
+              w->SetMemoFocus(frame);
+              w->actSaveFileExecute();
+            }
+            break;
+          default: break;  // a click only
+        }
       }
-      ASSERT_EQ(Lines(memos[0]->Lines()), Lines(memos[1]->Lines())) << "seed " << seed << " step " << step;
+      for (TMemoFrame* pane : frames) {
+        const TQorFMXMemo* shown = pane->QorFMXMemo1;
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " pane " << pane->Tag() << "\n" << log);
+        ASSERT_EQ(Lines(shown->Lines()), Lines(alone->Lines()));
+        ASSERT_EQ(shown->CanUndo(), alone->CanUndo());
+        ASSERT_EQ(shown->CanRedo(), alone->CanRedo());
+      }
     }
   }
+  EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'\n').toStdString();
 }
 
 // One keystroke, a three-line paste, its undo and redo in a file of 200,000 lines
