@@ -184,7 +184,7 @@ void TfrmMain::LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, i
     }
     if (FDialogs->AskYesNo(question) != TDialogAnswer::Yes) return;
     try {
-      OpenBinaryFile(AFileName, frame, *this);
+      OpenBinaryFile(AFileName, frame, *this, true);  // asked once: no second question on its size
     } catch (...) {
       FDialogs->ShowMessage(CurrentErrorText("Error: Open file: "));
       return;

@@ -59,7 +59,7 @@ void ShowHexView(TMemoFrame* AFrame) {
   AFrame->FMemoChanged = false;
 }
 
-void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost) {
+void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost& AHost, bool AChosen) {
   const TAddToWorkFilesReset resetFlag(AHost);
   if (!AFrame) return;
   const bool addToWorkFiles = AHost.AddToWorkFilesFlag();
@@ -78,7 +78,7 @@ void OpenBinaryFile(const QString& AFileName, TMemoFrame* AFrame, TPaneViewHost&
         AFileName);
     return;
   }
-  if (size > HexViewAskSize && AHost.Dialogs().AskYesNo(HexViewSizeQuestion(size)) != TDialogAnswer::Yes)
+  if (size > HexViewAskSize && !AChosen && AHost.Dialogs().AskYesNo(HexViewSizeQuestion(size)) != TDialogAnswer::Yes)
     return;
 
   // Opened before the pane's document is parked, so that a failure leaves the pane

@@ -26,12 +26,13 @@ class LargeTextFileTest : public test::TWindowTest {
 
 TEST_F(LargeTextFileTest, ATextTooLargeIsOfferedInTheHexView) {
   const QString kept = File(QStringLiteral("a.pas"), "unit a;\n");
-  // 18 MiB of zeros, taking no room on disk; with 256 MiB available a text file
-  // may have 16 MiB at most (8 times its size in half of them).
+  // 40 MiB of zeros, taking no room on disk; with 256 MiB available a text file
+  // may have 16 MiB at most (8 times its size in half of them). Over 20 MB, the
+  // hex view asks nothing more once its offer is taken.
   const QString large = File(QStringLiteral("large.txt"), {});
   {
     QFile file(large);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(18 * 1024 * 1024));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(40 * 1024 * 1024));
   }
   SetAvailableMemoryForTests(256 * 1024 * 1024);
   auto w = Start({TDialogAnswer::No, TDialogAnswer::Yes});
@@ -53,7 +54,7 @@ TEST_F(LargeTextFileTest, ATextTooLargeIsOfferedInTheHexView) {
   EXPECT_EQ(Dialogs->Questions.size(), 2);
   EXPECT_EQ(pane->FPredFileName, large);
   EXPECT_FALSE(pane->HexView1->isHidden());
-  EXPECT_EQ(pane->HexView1->FileSize(), 18 * 1024 * 1024);
+  EXPECT_EQ(pane->HexView1->FileSize(), 40 * 1024 * 1024);
   EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Hex"));
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'\n').toStdString();
 }
