@@ -139,8 +139,9 @@ bool IsTextFileHead(const QString& AFileName, QString* AProblem) {
     return false;
   };
   if (!file.Open(QFile::encodeName(AFileName).toStdString())) return fail();
-  // No further than the size the file had when opened, as search in files
-  // reads: a kernel file whose size says 0 (the system log) is not read here.
+  // No further than the size the file had when opened: the head of a kernel file
+  // whose size says 0 is not read here (the system log would wait for data), and
+  // counts as empty; loading and search in files read such a file to its end.
   char head[TextHeadBytes];
   const int64_t got =
       file.ReadUpTo(head, static_cast<size_t>(std::min<uint64_t>(file.Size(), TextHeadBytes)));
