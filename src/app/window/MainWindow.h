@@ -639,7 +639,8 @@ class TfrmMain : public QMainWindow,
   QList<QListWidget*> FPluginLists;  // lvPlugins first
   bool FPluginsKept = false;  // the close wrote the list or kept it beside its file
   // A save waits for another instance's turn (LiveLockWait); a close asked for
-  // meanwhile comes once the wait ends. FClosing: the close request is running.
+  // meanwhile comes once the wait ends. FClosing: the close request is running;
+  // while it waits, the window takes no keys or clicks (eventFilter).
   bool FLockWaiting = false;
   bool FCloseAfterWait = false;
   bool FClosing = false;

@@ -497,6 +497,50 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
   EXPECT_TRUE(QFileInfo::exists(TSettingsFile::DefaultFileName()));
 }
 
+// A close that waits for another program's turn (on the settings, or on the
+// plugins after the questions about unsaved text) takes no key or click meanwhile:
+// typed then, a text would go with the window unasked, and options changed then
+// would not be the ones the close wrote. The window still repaints and the close
+// goes through once the turn comes.
+TEST_F(PluginPanelTest, ACloseWaitingForItsTurnTakesNoEdits) {
+  const struct {
+    const char* Name;
+    QString Folder;
+    QStringList LockFiles;
+  } rows[] = {
+      {"the settings' turn", GetProductFolder(),
+       {PluginsFile() + QStringLiteral(".lock"), TSettingsFile::DefaultFileName() + QStringLiteral(".lock")}},
+      {"the plugins' turn, after the questions", QString(), {PluginsFile() + QStringLiteral(".lock")}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto w = Start();
+    AddNamed(*w, QStringLiteral("written at the close"));
+    TQorFMXMemo* memo = w->FSelectedMemo;
+    ASSERT_NE(memo, nullptr);
+    const QString before = Text(memo);
+    THeldLock held(row.Folder, row.LockFiles);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent key(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+          QCoreApplication::sendEvent(memo, &key);
+        }
+      }
+      if (ticks == 3) held.Release();
+    });
+    timer.start(1);
+    EXPECT_TRUE(w->close());
+    timer.stop();
+    EXPECT_GE(ticks, 3) << "the window stood still while the close waited";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Text(memo), before) << "a key typed while the close waited was taken, and went unasked";
+    EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(u'\n').toStdString();
+  }
+}
+
 // A list that cannot be written when the window closes (its file could not be
 // read at start, or has become a folder) is kept in a new file beside it, and the
 // window says where before it goes.
