@@ -48,6 +48,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <sys/stat.h>
+
 namespace iw {
 
 namespace {
@@ -66,6 +68,16 @@ QStringList QtFilters(const QList<TDialogFilter>& AFilters) {
   QStringList result;
   for (const TDialogFilter& filter : AFilters) result << QtFilterText(filter);
   return result;
+}
+
+// Whether writing AName writes AFile: the same name, or one file under two names
+// (a symbolic link to it, a second hard link).
+bool IsOneFile(const QString& AName, const QString& AFile) {
+  if (SameFileName(QFileInfo(AName).absoluteFilePath(), QFileInfo(AFile).absoluteFilePath())) return true;
+  struct stat name {}, file {};
+  return ::stat(QFile::encodeName(AName).constData(), &name) == 0 &&
+         ::stat(QFile::encodeName(AFile).constData(), &file) == 0 && name.st_dev == file.st_dev &&
+         name.st_ino == file.st_ino;
 }
 
 }  // namespace
@@ -642,11 +654,7 @@ bool TfrmMain::RefusedAsPrivate(const QString& AFileName) {
 TDialogAnswer TfrmMain::MayReplace(const QString& AFileName, const QString& AOwnFile) {
   const QFileInfo chosen(AFileName);
   if (!chosen.exists() && !chosen.isSymLink()) return TDialogAnswer::Yes;
-  const QFileInfo own(AOwnFile);
-  if (!AOwnFile.isEmpty() && (SameFileName(chosen.absoluteFilePath(), own.absoluteFilePath()) ||
-                              (own.exists() && chosen.canonicalFilePath() == own.canonicalFilePath()))) {
-    return TDialogAnswer::Yes;
-  }
+  if (!AOwnFile.isEmpty() && IsOneFile(AFileName, AOwnFile)) return TDialogAnswer::Yes;
   return FDialogs->AskYesNoDefaultNo(QStringLiteral("\"%1\" already exists. Replace it?").arg(AFileName));
 }
 
@@ -773,7 +781,7 @@ bool TfrmMain::SaveAsHtml(const QString& AFileName, const QString& ADefaultExten
   QString name = AFileName;
   if (QFileInfo(name).suffix().isEmpty()) name += ADefaultExtension;
   if (!FSelectedFrame || !FSelectedMemo) return false;
-  if (SameFileName(QFileInfo(name).absoluteFilePath(), QFileInfo(FSelectedFrame->FPredFileName).absoluteFilePath())) {
+  if (IsOneFile(name, FSelectedFrame->FPredFileName)) {
     FDialogs->ShowMessage(QStringLiteral("Error: Save file: the page would overwrite the document \"%1\"").arg(name));
     return false;
   }
