@@ -695,8 +695,8 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   if (!ShowsText(frame)) return false;
   const QString oldName = frame->FPredFileName;
   // The dialog asked before writing over another file; the document's own file
-  // changed outside is asked about here.
-  if (SameFileName(oldName, name) && !MayOverwrite(name, true)) return false;
+  // (under its name or another) changed outside is asked about here.
+  if (IsOneFile(name, oldName) && !MayOverwrite(oldName, true)) return false;
   try {
     WriteFrame(frame, name);
   } catch (...) {

@@ -324,6 +324,24 @@ TEST_F(SaveAsNamesTest, ExportAsksBeforeReplacingAFile) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// Save As onto a link to the document's own file is a save of that file: a change
+// made outside since it was read is asked about first, as Save asks.
+TEST_F(SaveAsNamesTest, SaveAsOntoALinkToItsOwnFileAsksAsASaveDoes) {
+  const QString doc = File(QStringLiteral("doc.pas"), "d\n");
+  const QString link = Dir.filePath(QStringLiteral("link.pas"));
+  ASSERT_TRUE(QFile::link(doc, link));
+  auto w = Start({TDialogAnswer::No});
+  w->LoadFrameFromFile(doc, w->MemoFrame2);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("x"));
+  File(QStringLiteral("doc.pas"), "changed outside\n");
+  Dialogs->SaveNames = {link};
+  Dialogs->SaveFilterIndex = AnyFileSaveFilter();
+  w->actSaveAs->trigger();
+  EXPECT_EQ(Dialogs->Questions, QStringList{QStringLiteral("Module \"%1\" time/date changed. Overwrite?").arg(doc)});
+  EXPECT_EQ(Bytes(doc), QByteArray("changed outside\n"));
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+}
+
 // The page never goes over the document it is made of, by its own name or by a
 // link to it: the export says so and writes nothing.
 TEST_F(SaveAsNamesTest, ExportNeverWritesOverItsDocument) {
