@@ -332,12 +332,15 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // image view reads the file itself, and a binary file read as text must never
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
-  if (!FWorkFiles || GetFileType(AFileName) != ftScript) return;
-  // The panes are emptied before they load the text read again: the entry keeps
-  // the language they show it in.
-  TQorFMXMemoCustomStyler* styler = DocumentStyler(AFileName, nullptr);
-  FWorkFiles->ReloadStream(AFileName);
-  if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName)) item->SetStyler(styler);
+  if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+}
+
+void TfrmMain::SetPaneStyler(TMemoFrame* AFrame, TQorFMXMemoCustomStyler* AStyler) {
+  TQorFMXMemo* memo = AFrame ? AFrame->QorFMXMemo1 : nullptr;
+  if (!memo || !ShowsText(AFrame) || memo->SyntaxStyles() == AStyler) return;
+  memo->SetSyntaxStyles(AStyler);
+  memo->viewport()->update();
+  ShowPaneStatus(AFrame);  // the focused pane's language label, and completion with it
 }
 
 std::optional<TDiskStamp> TfrmMain::KnownDiskStamp(const QString& AFileName) const {

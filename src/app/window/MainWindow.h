@@ -204,6 +204,7 @@ class TfrmMain : public QMainWindow,
   // ---- file-change watch and reload (TReloadHost) -------------------------------------
   void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) override;
   void WorkFilesReloadStream(const QString& AFileName) override;
+  void SetPaneStyler(TMemoFrame* AFrame, TQorFMXMemoCustomStyler* AStyler) override;
   std::optional<TDiskStamp> KnownDiskStamp(const QString& AFileName) const override;
   void SetDiskStamp(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) override;
   // Reloads the pane (ASender) from its file; the reload question's Yes runs it.
