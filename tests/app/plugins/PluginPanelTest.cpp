@@ -457,8 +457,9 @@ TEST_F(PluginPanelTest, HostilePluginsFiles) {
 
 // Another program holding the lock while the plugins or (at a close) the settings
 // are saved: the save waits with the window live (a timer keeps firing, and here
-// lets the other program go), the status bar says what it waits for, and then
-// the save goes through. A close asked for during a Save Plugin comes after it.
+// lets the other program go), the status bar says what it waits for, Save Plugin and
+// Load Plugin wait with it, and then the save goes through. A close asked for during
+// a Save Plugin comes after it.
 TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
   const QStringList lockFiles = {PluginsFile() + QStringLiteral(".lock"),
                                  TSettingsFile::DefaultFileName() + QStringLiteral(".lock")};
@@ -470,10 +471,12 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
     int ticks = 0;
     QString told;
     bool closedAtOnce = false;
+    bool pluginFileCommands = true;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       if (++ticks == 1) {
         told = w->txtHexViewProgress->text();
+        pluginFileCommands = w->actSavePlugin->isEnabled() || w->actLoadPlugin->isEnabled();
         if (!atClose) closedAtOnce = w->close();
       }
       if (ticks == 3) held.Release();
@@ -486,6 +489,9 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
     EXPECT_TRUE(told.startsWith(QStringLiteral("\"%1\" is being written by another program").arg(file)))
         << told.toStdString();
     EXPECT_TRUE(w->txtHexViewProgress->text().isEmpty());
+    // Save Plugin and Load Plugin wait with the save: they show it.
+    EXPECT_FALSE(pluginFileCommands);
+    EXPECT_TRUE(w->actSavePlugin->isEnabled() && w->actLoadPlugin->isEnabled());
     EXPECT_FALSE(closedAtOnce);
     EXPECT_TRUE(test::WaitFor([&] { return !w->isVisible(); })) << "the close asked for meanwhile never came";
     EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'\n').toStdString();
