@@ -48,6 +48,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <sys/stat.h>
+
 namespace iw {
 
 namespace {
@@ -66,6 +68,16 @@ QStringList QtFilters(const QList<TDialogFilter>& AFilters) {
   QStringList result;
   for (const TDialogFilter& filter : AFilters) result << QtFilterText(filter);
   return result;
+}
+
+// Whether writing AName writes AFile: the same name, or one file under two names
+// (a symbolic link to it, a second hard link).
+bool IsOneFile(const QString& AName, const QString& AFile) {
+  if (SameFileName(QFileInfo(AName).absoluteFilePath(), QFileInfo(AFile).absoluteFilePath())) return true;
+  struct stat name {}, file {};
+  return ::stat(QFile::encodeName(AName).constData(), &name) == 0 &&
+         ::stat(QFile::encodeName(AFile).constData(), &file) == 0 && name.st_dev == file.st_dev &&
+         name.st_ino == file.st_ino;
 }
 
 }  // namespace
@@ -320,12 +332,15 @@ void TfrmMain::WorkFilesSetFileChanges(const QString& AFileName, bool AValue) {
 // image view reads the file itself, and a binary file read as text must never
 // come back as a document.
 void TfrmMain::WorkFilesReloadStream(const QString& AFileName) {
-  if (!FWorkFiles || GetFileType(AFileName) != ftScript) return;
-  // The panes are emptied before they load the text read again: the entry keeps
-  // the language they show it in.
-  TQorFMXMemoCustomStyler* styler = DocumentStyler(AFileName, nullptr);
-  FWorkFiles->ReloadStream(AFileName);
-  if (TWorkItem* item = FWorkFiles->WorkItemByFileName(AFileName)) item->SetStyler(styler);
+  if (FWorkFiles && GetFileType(AFileName) == ftScript) FWorkFiles->ReloadStream(AFileName);
+}
+
+void TfrmMain::SetPaneStyler(TMemoFrame* AFrame, TQorFMXMemoCustomStyler* AStyler) {
+  TQorFMXMemo* memo = AFrame ? AFrame->QorFMXMemo1 : nullptr;
+  if (!memo || !ShowsText(AFrame) || memo->SyntaxStyles() == AStyler) return;
+  memo->SetSyntaxStyles(AStyler);
+  memo->viewport()->update();
+  ShowPaneStatus(AFrame);  // the focused pane's language label, and completion with it
 }
 
 std::optional<TDiskStamp> TfrmMain::KnownDiskStamp(const QString& AFileName) const {
@@ -642,11 +657,7 @@ bool TfrmMain::RefusedAsPrivate(const QString& AFileName) {
 TDialogAnswer TfrmMain::MayReplace(const QString& AFileName, const QString& AOwnFile) {
   const QFileInfo chosen(AFileName);
   if (!chosen.exists() && !chosen.isSymLink()) return TDialogAnswer::Yes;
-  const QFileInfo own(AOwnFile);
-  if (!AOwnFile.isEmpty() && (SameFileName(chosen.absoluteFilePath(), own.absoluteFilePath()) ||
-                              (own.exists() && chosen.canonicalFilePath() == own.canonicalFilePath()))) {
-    return TDialogAnswer::Yes;
-  }
+  if (!AOwnFile.isEmpty() && IsOneFile(AFileName, AOwnFile)) return TDialogAnswer::Yes;
   return FDialogs->AskYesNoDefaultNo(QStringLiteral("\"%1\" already exists. Replace it?").arg(AFileName));
 }
 
@@ -687,8 +698,8 @@ bool TfrmMain::SaveFileAs(const QString& AFileName, TMemoFrame* AFrame) {
   if (!ShowsText(frame)) return false;
   const QString oldName = frame->FPredFileName;
   // The dialog asked before writing over another file; the document's own file
-  // changed outside is asked about here.
-  if (SameFileName(oldName, name) && !MayOverwrite(name, true)) return false;
+  // (under its name or another) changed outside is asked about here.
+  if (IsOneFile(name, oldName) && !MayOverwrite(oldName, true)) return false;
   try {
     WriteFrame(frame, name);
   } catch (...) {
@@ -773,7 +784,7 @@ bool TfrmMain::SaveAsHtml(const QString& AFileName, const QString& ADefaultExten
   QString name = AFileName;
   if (QFileInfo(name).suffix().isEmpty()) name += ADefaultExtension;
   if (!FSelectedFrame || !FSelectedMemo) return false;
-  if (SameFileName(QFileInfo(name).absoluteFilePath(), QFileInfo(FSelectedFrame->FPredFileName).absoluteFilePath())) {
+  if (IsOneFile(name, FSelectedFrame->FPredFileName)) {
     FDialogs->ShowMessage(QStringLiteral("Error: Save file: the page would overwrite the document \"%1\"").arg(name));
     return false;
   }

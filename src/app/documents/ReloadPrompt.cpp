@@ -146,6 +146,8 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
     bool Modified = false;
     int Line = 0;
     bool ReadOnly = false;
+    bool ShowedText = false;
+    TQorFMXMemoCustomStyler* Styler = nullptr;  // the language it showed its text in
   };
   std::vector<TView> views;
   for (int tag = 1; tag <= 3; ++tag) {
@@ -161,6 +163,8 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
     // The document's own read-only state; a dump's editor is read-only by itself,
     // and passing that on would make the file a read-only document for good.
     view.ReadOnly = view.Frame->FShowsText && memo->ReadOnly();
+    view.ShowedText = view.Frame->FShowsText;
+    view.Styler = memo->SyntaxStyles();
   }
   // Taken before the file is read: a change after it is asked about at the next save.
   const std::optional<TDiskStamp> known = FHost.KnownDiskStamp(name);
@@ -184,6 +188,8 @@ void TReloadPrompt::actReloadFrameExecute(QObject* ASender) {
       if (!view.Frame) continue;
       FHost.LoadFrameFromFile(name, view.Frame, view.Line, view.ReadOnly);
       if (view.Frame->FPredFileName != name) throw std::runtime_error("not reloaded");
+      // The loader takes the language of the file's extension: the pane's stays.
+      if (view.ShowedText && view.Frame->FShowsText) FHost.SetPaneStyler(view.Frame, view.Styler);
     }
   } catch (...) {
     // The panes keep their document, their changes and the question; the loader has

@@ -2,11 +2,12 @@
 //
 // The file watch (TMonitoring) reports a changed name; SetFileChanged marks the panes
 // showing it and its working file. When such a pane gets the focus CheckFileChanged
-// asks "Module "..." time/date changed. Reload?": Yes reloads the file into the pane
-// at the same caret line and with the same read-only state, No forgets the change,
-// closing the box leaves it for the next focus. A pane with unsaved changes asks once
-// more before they are thrown away, with No as the default, so that Enter twice
-// loses nothing.
+// asks "Module "..." time/date changed. Reload?": Yes reloads the file into every
+// pane showing it, each at the same caret line, with the same read-only state and
+// in the language it showed the text in (one chosen in the syntax menu too); No
+// forgets the change, closing the box leaves it for the next focus. A pane with
+// unsaved changes asks once more before they are thrown away, with No as the
+// default, so that Enter twice loses nothing.
 //
 // A file deleted outside is asked about as deleted: Yes keeps the pane's text as an
 // unsaved document under its name, which Save writes back without asking again.
@@ -23,6 +24,7 @@
 #include <optional>
 
 class QObject;
+class TQorFMXMemoCustomStyler;
 
 namespace iw {
 
@@ -42,6 +44,9 @@ class TReloadHost {
   // The text loader. It reports its own errors (or throws); when the load went
   // through, the pane's FPredFileName is AFileName.
   virtual void LoadFrameFromFile(const QString& AFileName, TMemoFrame* AFrame, int ALine, bool AReadOnly) = 0;
+  // AFrame's text shown in AStyler's language (none: plain text), the status bar
+  // following when it is the focused pane.
+  virtual void SetPaneStyler(TMemoFrame* AFrame, TQorFMXMemoCustomStyler* AStyler) = 0;
   // Opens the file paired with AFileName beside it, when there is one.
   virtual void OpenPairedFile(const QString& AFileName) = 0;
   // The disk stamp the documents know for the file (TDiskStamps::Known), and

@@ -155,13 +155,15 @@ void TfrmMain::FinishPlugins() {
 }
 
 // The status bar tells the wait, the file's name first: a narrow window cuts the
-// text at its end (the tooltip has it whole). A close asked for meanwhile comes
-// once the wait ends.
+// text at its end (the tooltip has it whole). Save Plugin and Load Plugin wait
+// with it (one save at a time; the list waiting is the one written). A close asked
+// for meanwhile comes once the wait ends.
 TLiveLockWait TfrmMain::LiveLockWait(const QString& AFileName) {
   const QString text = QStringLiteral("\"%1\" is being written by another program; waiting for it to finish...")
                            .arg(QFileInfo(AFileName).fileName());
   return TLiveLockWait([this, text, AFileName](bool AWaiting) {
     FLockWaiting = AWaiting;
+    for (QAction* action : {actSavePlugin, actLoadPlugin}) action->setEnabled(!AWaiting);
     if (AWaiting) {
       txtHexViewProgress->setText(text);
       txtHexViewProgress->setToolTip(AFileName);

@@ -2,7 +2,7 @@
 #include "app/plugins/Plugins.h"
 
 #include "app/settings/KeptCopy.h"
-#include "platform/FileLock.h"
+#include "app/settings/SharedFileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/QtPaths.h"
 #include "platform/TextFile.h"
@@ -554,8 +554,7 @@ bool TPlugins::SaveToFile(const TLockWaiter& AWaiter) {
   MakeFolderOf(FFileName);  // the folder is what is locked
   // Another instance saving now waits from here until its turn, and then reads
   // what this one wrote: no read, merge and write of two instances interleave.
-  const TFileLock lock(QFile::encodeName(FFileName).toStdString(), QFile::encodeName(GetProductFolder()).toStdString(),
-                       FLockWait, AWaiter);
+  const TFileLock lock = LockSharedFile(FFileName, FLockWait, AWaiter);
   std::optional<TMerged> merged;
   std::vector<QByteArray> entries;
   if (QFileInfo::exists(FFileName)) {

@@ -24,7 +24,7 @@
 // merges what this one wrote; one that waits in vain writes nothing and says so.
 #pragma once
 
-#include "platform/FileLock.h"
+#include "app/settings/SharedFileLock.h"
 
 #include <QImage>
 #include <QString>
@@ -220,7 +220,7 @@ class TPlugins {
   QByteArray FBaseDigest;     // empty: no file stood behind the list
   bool FListChanged = false;  // a plugin added or removed since
   // A save reads, merges and writes some megabytes at most: far less than this.
-  std::chrono::milliseconds FLockWait{10000};
+  std::chrono::milliseconds FLockWait = SharedFileLockWait;
 };
 
 // "url", "plugin": the names of the plugin types, in type order.

@@ -2,13 +2,12 @@
 #include "app/settings/SettingsFile.h"
 
 #include "app/settings/KeptCopy.h"
-#include "platform/FileLock.h"
+#include "app/settings/SharedFileLock.h"
 #include "platform/QtPaths.h"
 #include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <chrono>
 #include <exception>
@@ -21,8 +20,6 @@ namespace {
 // The largest settings file read. Reading takes a few times the file's size in
 // memory; settings written by this program take some kilobytes.
 constexpr qint64 kMaxSettingsFileBytes = 64 * 1024 * 1024;
-// Another instance's read and write of the file take milliseconds.
-constexpr std::chrono::milliseconds kSettingsLockWait{10000};
 
 // As every save: the file keeps its owner, mode and links (WriteFileBytes).
 void WriteWhole(const QString& AFileName, const QByteArray& ABytes) {
@@ -111,11 +108,8 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
 
 void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter) {
   // Two instances closing at once: the second reads what the first wrote, so the
-  // keys only the first one wrote (another version's, say) stay. The settings
-  // file's folder is the program's own.
-  const QString folder = QFileInfo(AFile.FileName()).absolutePath();
-  const TFileLock lock(QFile::encodeName(AFile.FileName()).toStdString(), QFile::encodeName(folder).toStdString(),
-                       kSettingsLockWait, AWaiter);
+  // keys only the first one wrote (another version's, say) stay.
+  const TFileLock lock = LockSharedFile(AFile.FileName(), SharedFileLockWait, AWaiter);
   AFile.Load();  // a file that cannot be taken is kept by Save
   std::exception_ptr error;
   try {

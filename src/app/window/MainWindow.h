@@ -204,6 +204,7 @@ class TfrmMain : public QMainWindow,
   // ---- file-change watch and reload (TReloadHost) -------------------------------------
   void WorkFilesSetFileChanges(const QString& AFileName, bool AValue) override;
   void WorkFilesReloadStream(const QString& AFileName) override;
+  void SetPaneStyler(TMemoFrame* AFrame, TQorFMXMemoCustomStyler* AStyler) override;
   std::optional<TDiskStamp> KnownDiskStamp(const QString& AFileName) const override;
   void SetDiskStamp(const QString& AFileName, const std::optional<TDiskStamp>& AStamp) override;
   // Reloads the pane (ASender) from its file; the reload question's Yes runs it.
@@ -639,7 +640,8 @@ class TfrmMain : public QMainWindow,
   QList<QListWidget*> FPluginLists;  // lvPlugins first
   bool FPluginsKept = false;  // the close wrote the list or kept it beside its file
   // A save waits for another instance's turn (LiveLockWait); a close asked for
-  // meanwhile comes once the wait ends. FClosing: the close request is running.
+  // meanwhile comes once the wait ends. FClosing: the close request is running;
+  // while it waits, the window takes no keys or clicks (eventFilter).
   bool FLockWaiting = false;
   bool FCloseAfterWait = false;
   bool FClosing = false;

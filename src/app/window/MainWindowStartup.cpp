@@ -48,6 +48,34 @@
 
 namespace iw {
 
+namespace {
+
+// Keys, clicks, drops and typed text: what the user does to the window (moving the
+// pointer over it or turning the wheel changes nothing).
+bool IsUserInput(QEvent::Type AType) {
+  switch (AType) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 // ---- start-up --------------------------------------------------------------------------
 
 void TfrmMain::OnCreateEvent(const QStringList& AArguments) {
@@ -214,6 +242,15 @@ TfrmMain::~TfrmMain() {
 }
 
 bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  // A close that waits for another instance's turn has asked about unsaved text
+  // (or will) and taken the settings as they were: the window repaints and says
+  // what it waits for, but takes no keys or clicks that would change either. The
+  // boxes the close shows are windows of their own and take theirs.
+  if (FClosing && FLockWaiting && IsUserInput(AEvent->type()) && AWatched->isWidgetType() &&
+      static_cast<QWidget*>(AWatched)->window() == this) {
+    AEvent->accept();  // a shortcut override accepted: no shortcut runs for the key
+    return true;
+  }
   // A dialog or message box of this window closed: without a window manager (or
   // with one that does not) nothing gives the activation back, and until a click
   // the window's keys (Ctrl+Q, Ctrl+S...) go nowhere. Take it back when no other

@@ -52,6 +52,9 @@ class TFakeWindow : public TReloadHost {
     if (LoadThrows) throw std::runtime_error("cannot read");
     if (!LoadFails) AFrame->FPredFileName = AFileName;
   }
+  void SetPaneStyler(TMemoFrame* AFrame, TQorFMXMemoCustomStyler* AStyler) override {
+    AFrame->QorFMXMemo1->SetSyntaxStyles(AStyler);
+  }
   void OpenPairedFile(const QString& AFileName) override { Paired << AFileName; }
   std::optional<TDiskStamp> KnownDiskStamp(const QString& AFileName) const override {
     return Stamps.Known(AFileName);

@@ -173,23 +173,27 @@ TEST_F(ReloadWindowTest, ReloadedWorkingFileKeepsItsLanguageInEveryPane) {
 }
 
 // The language chosen in the syntax menu is the document's: a reload keeps it
-// rather than going back to the extension's.
+// rather than going back to the extension's, whether the document is a working
+// file (double-clicked) or only shown (a single click, the command line).
 TEST_F(ReloadWindowTest, ReloadKeepsTheLanguageChosenInTheSyntaxMenu) {
-  auto w = Start({TDialogAnswer::Yes});
-  const QString name = File(QStringLiteral("unit1.pas"), "unit unit1;\n");
-  TMemoFrame* pane = w->MemoFrame2;
-  w->FAddToWorkFiles = true;
-  w->LoadFrameFromFile(name, pane, 0, false);
-  ASSERT_TRUE(w->WorkFiles()->FilenameExists(name));
-  ASSERT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
-  w->SyntaxSelectPopup->findChild<QAction*>(QStringLiteral("CSSSynMI"))->trigger();
-  File(QStringLiteral("unit1.pas"), "unit unit1;\ninterface\n");
-  ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
-  w->SetMemoFocus(pane);
-  EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("unit unit1;\ninterface"));
-  ASSERT_NE(pane->QorFMXMemo1->SyntaxStyles(), nullptr);
-  EXPECT_EQ(pane->QorFMXMemo1->SyntaxStyles()->Description(), QStringLiteral("CSS"));
-  EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("CSS"));
+  for (const bool workingFile : {true, false}) {
+    SCOPED_TRACE(workingFile ? "a working file" : "not a working file");
+    auto w = Start({TDialogAnswer::Yes});
+    const QString name = File(QStringLiteral("unit1.pas"), "unit unit1;\n");
+    TMemoFrame* pane = w->MemoFrame2;
+    w->FAddToWorkFiles = workingFile;
+    w->LoadFrameFromFile(name, pane, 0, false);
+    ASSERT_EQ(w->WorkFiles()->FilenameExists(name), workingFile);
+    ASSERT_EQ(w->lbStyleSetting->text(), QStringLiteral("Pascal"));
+    w->SyntaxSelectPopup->findChild<QAction*>(QStringLiteral("CSSSynMI"))->trigger();
+    File(QStringLiteral("unit1.pas"), "unit unit1;\ninterface\n");
+    ASSERT_TRUE(WaitFor([&] { return pane->FFileChanged; }, 5000));
+    w->SetMemoFocus(pane);
+    EXPECT_EQ(Text(pane->QorFMXMemo1), QStringLiteral("unit unit1;\ninterface"));
+    ASSERT_NE(pane->QorFMXMemo1->SyntaxStyles(), nullptr);
+    EXPECT_EQ(pane->QorFMXMemo1->SyntaxStyles()->Description(), QStringLiteral("CSS"));
+    EXPECT_EQ(w->lbStyleSetting->text(), QStringLiteral("CSS"));
+  }
 }
 
 }  // namespace

@@ -324,6 +324,43 @@ TEST_F(SaveAsNamesTest, ExportAsksBeforeReplacingAFile) {
   EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// Save As onto a link to the document's own file is a save of that file: a change
+// made outside since it was read is asked about first, as Save asks.
+TEST_F(SaveAsNamesTest, SaveAsOntoALinkToItsOwnFileAsksAsASaveDoes) {
+  const QString doc = File(QStringLiteral("doc.pas"), "d\n");
+  const QString link = Dir.filePath(QStringLiteral("link.pas"));
+  ASSERT_TRUE(QFile::link(doc, link));
+  auto w = Start({TDialogAnswer::No});
+  w->LoadFrameFromFile(doc, w->MemoFrame2);
+  KeyType(w->MemoFrame2->QorFMXMemo1, QStringLiteral("x"));
+  File(QStringLiteral("doc.pas"), "changed outside\n");
+  Dialogs->SaveNames = {link};
+  Dialogs->SaveFilterIndex = AnyFileSaveFilter();
+  w->actSaveAs->trigger();
+  EXPECT_EQ(Dialogs->Questions, QStringList{QStringLiteral("Module \"%1\" time/date changed. Overwrite?").arg(doc)});
+  EXPECT_EQ(Bytes(doc), QByteArray("changed outside\n"));
+  EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+}
+
+// The page never goes over the document it is made of, by its own name or by a
+// link to it: the export says so and writes nothing.
+TEST_F(SaveAsNamesTest, ExportNeverWritesOverItsDocument) {
+  const QString doc = File(QStringLiteral("doc.pas"), "d\n");
+  const QString link = Dir.filePath(QStringLiteral("doc.html"));
+  ASSERT_TRUE(QFile::link(doc, link));
+  for (const QString& name : {doc, link}) {
+    SCOPED_TRACE(name.toStdString());
+    auto w = Start();
+    w->LoadFrameFromFile(doc, w->MemoFrame2);
+    Dialogs->SaveNames = {name};
+    w->actExportToHTML->trigger();
+    EXPECT_EQ(Bytes(doc), QByteArray("d\n"));
+    EXPECT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages.value(0).contains(QStringLiteral("would overwrite the document")))
+        << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+  }
+}
+
 // The save dialog itself takes an existing file without a question of its own (the
 // window asks, knowing the name it writes and the document's own file): Enter on a
 // document's own name is a save.

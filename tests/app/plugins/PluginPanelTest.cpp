@@ -457,8 +457,9 @@ TEST_F(PluginPanelTest, HostilePluginsFiles) {
 
 // Another program holding the lock while the plugins or (at a close) the settings
 // are saved: the save waits with the window live (a timer keeps firing, and here
-// lets the other program go), the status bar says what it waits for, and then
-// the save goes through. A close asked for during a Save Plugin comes after it.
+// lets the other program go), the status bar says what it waits for, Save Plugin and
+// Load Plugin wait with it, and then the save goes through. A close asked for during
+// a Save Plugin comes after it.
 TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
   const QStringList lockFiles = {PluginsFile() + QStringLiteral(".lock"),
                                  TSettingsFile::DefaultFileName() + QStringLiteral(".lock")};
@@ -470,10 +471,12 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
     int ticks = 0;
     QString told;
     bool closedAtOnce = false;
+    bool pluginFileCommands = true;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       if (++ticks == 1) {
         told = w->txtHexViewProgress->text();
+        pluginFileCommands = w->actSavePlugin->isEnabled() || w->actLoadPlugin->isEnabled();
         if (!atClose) closedAtOnce = w->close();
       }
       if (ticks == 3) held.Release();
@@ -486,6 +489,9 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
     EXPECT_TRUE(told.startsWith(QStringLiteral("\"%1\" is being written by another program").arg(file)))
         << told.toStdString();
     EXPECT_TRUE(w->txtHexViewProgress->text().isEmpty());
+    // Save Plugin and Load Plugin wait with the save: they show it.
+    EXPECT_FALSE(pluginFileCommands);
+    EXPECT_TRUE(w->actSavePlugin->isEnabled() && w->actLoadPlugin->isEnabled());
     EXPECT_FALSE(closedAtOnce);
     EXPECT_TRUE(test::WaitFor([&] { return !w->isVisible(); })) << "the close asked for meanwhile never came";
     EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'\n').toStdString();
@@ -495,6 +501,50 @@ TEST_F(PluginPanelTest, WaitingForAnotherProgramsSaveKeepsTheWindowLive) {
   EXPECT_EQ(back.Items(0)->FName, QStringLiteral("saved"));
   EXPECT_EQ(back.Items(1)->FName, QStringLiteral("at close"));
   EXPECT_TRUE(QFileInfo::exists(TSettingsFile::DefaultFileName()));
+}
+
+// A close that waits for another program's turn (on the settings, or on the
+// plugins after the questions about unsaved text) takes no key or click meanwhile:
+// typed then, a text would go with the window unasked, and options changed then
+// would not be the ones the close wrote. The window still repaints and the close
+// goes through once the turn comes.
+TEST_F(PluginPanelTest, ACloseWaitingForItsTurnTakesNoEdits) {
+  const struct {
+    const char* Name;
+    QString Folder;
+    QStringList LockFiles;
+  } rows[] = {
+      {"the settings' turn", GetProductFolder(),
+       {PluginsFile() + QStringLiteral(".lock"), TSettingsFile::DefaultFileName() + QStringLiteral(".lock")}},
+      {"the plugins' turn, after the questions", QString(), {PluginsFile() + QStringLiteral(".lock")}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto w = Start();
+    AddNamed(*w, QStringLiteral("written at the close"));
+    TQorFMXMemo* memo = w->FSelectedMemo;
+    ASSERT_NE(memo, nullptr);
+    const QString before = Text(memo);
+    THeldLock held(row.Folder, row.LockFiles);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 1) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent key(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+          QCoreApplication::sendEvent(memo, &key);
+        }
+      }
+      if (ticks == 3) held.Release();
+    });
+    timer.start(1);
+    EXPECT_TRUE(w->close());
+    timer.stop();
+    EXPECT_GE(ticks, 3) << "the window stood still while the close waited";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Text(memo), before) << "a key typed while the close waited was taken, and went unasked";
+    EXPECT_TRUE(Dialogs->Questions.isEmpty()) << Dialogs->Questions.join(u'\n').toStdString();
+  }
 }
 
 // A list that cannot be written when the window closes (its file could not be

@@ -263,8 +263,8 @@ TEST_F(AppSettingsFile, AnotherInstancesKeysSurviveASaveAtTheSameMoment) {
   WriteBytes(FileName(), "[Theme]\nIndex=1\n");
   std::promise<void> holding;
   std::thread other([&] {
-    const int fd = ::open(QFile::encodeName(FileName() + QStringLiteral(".lock")).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // What every instance's save locks: the file's folder.
+    const int fd = ::open(QFile::encodeName(FDir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::flock(fd, LOCK_EX);
     holding.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
