@@ -4,6 +4,7 @@
 // asks on focus and reloads, an own save asks nothing, and closing the window
 // while a watch, a hex find or an archive listing runs ends them cleanly.
 #include "app/EventLoopSupport.h"
+#include "app/common/DetachedWork.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
 
@@ -37,7 +38,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -578,7 +578,7 @@ TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
         break;
     }
     EXPECT_TRUE(model.isNull());
-    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(WaitForDetachedWork(20000));
     QCoreApplication::processEvents();
     if (w) {
       EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();

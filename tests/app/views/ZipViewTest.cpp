@@ -2,7 +2,9 @@
 // crafted, empty or damaged archive gives, extraction under the entry's path
 // that never leaves the target folder, the private folder, and the double click.
 #include "app/EventLoopSupport.h"
+#include "common/ReadSeam.h"
 #include "app/PaneViewFakeHost.h"
+#include "app/common/DetachedWork.h"
 #include "app/common/TagImage.h"
 #include "app/views/ZipArchive.h"
 #include "app/views/ZipTreeModel.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QKeyEvent>
 #include <QTreeView>
 
@@ -216,6 +219,30 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dump(pane.treeZipView), QStringList{"b.txt [0 b.txt]"});
   EXPECT_TRUE(host.Scripted.Messages.isEmpty());
+}
+
+// A large archive on a file system that does not answer: its listing is held in
+// a read that never returns. The pane and the model go while it is held, and the
+// listing runs on no thread the program's end waits for (the application object
+// waits for the global thread pool, with no limit); once the read returns, the
+// listing ends and touches nothing of the model. Before, it ran on that pool.
+TEST(ZipView, AListingHeldInAReadLetsThePaneAndTheProgramGo) {
+  QTemporaryDir dir;
+  const QString big = MakeZip(dir, QStringLiteral("big.zip"),
+                              {{"a.pas", "unit a;"}, {"noise.bin", Noise(ZipListInBackgroundBytes + 1024, 99)}});
+  SetArchiveReadCallForTests(&test::TReadSeam::Pread);
+  test::TReadSeam seam(QFile::encodeName(big).toStdString(), test::TReadSeam::TMode::Hold, std::chrono::seconds(30));
+  {
+    TFakePaneHost host;
+    ShowZipFile(big, &host.Frame1, host);
+    ASSERT_TRUE(test::WaitFor([&] { return seam.Holding() == 1; }));
+  }
+  EXPECT_EQ(seam.Holding(), 1) << "the pane waited for its listing";
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0)) << "the program's end would wait for the listing";
+  seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(20000));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  SetArchiveReadCallForTests(nullptr);
 }
 
 // A read told to stop fails at once: an open that has not read the directory yet,
