@@ -79,7 +79,14 @@ class TCodeCompleteInfo {
 
   // AProductFolder holds the unit cache ("Cache/<platform>/").
   explicit TCodeCompleteInfo(std::string AProductFolder);
+  // Waits for the loader thread and the readers (see Terminate).
   ~TCodeCompleteInfo();
+  // Asks the loader thread and the readers to end after the unit each is on,
+  // and returns at once: nothing more is read or registered. One of them may be
+  // held for good by a file system that does not answer, and the destructor
+  // waits for them: an owner that must not wait calls this and lets the last
+  // reference to the engine go on a thread of its own.
+  void Terminate();
   TCodeCompleteInfo(const TCodeCompleteInfo&) = delete;
   TCodeCompleteInfo& operator=(const TCodeCompleteInfo&) = delete;
 
