@@ -9,6 +9,7 @@
 #include "app/views/ZipArchive.h"
 #include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
+#include "app/views/ZipFixture.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@
 #include <QKeyEvent>
 #include <QTreeView>
 
-#include <zip.h>
-
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -40,25 +39,11 @@ using namespace iw;
 
 namespace {
 
-using TEntries =
-    std::vector<std::pair<QByteArray, QByteArray>>;  // name, data; a name ending in "/" is a folder
+using TEntries = test::TZipEntries;
+using test::Noise;
 
 QString MakeZip(const QTemporaryDir& ADir, const QString& AName, const TEntries& AEntries) {
-  const QString name = ADir.filePath(AName);
-  int error = 0;
-  zip_t* archive = zip_open(QFile::encodeName(name).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr);
-  for (const auto& [entry, data] : AEntries) {
-    if (entry.endsWith('/')) {
-      EXPECT_GE(zip_dir_add(archive, entry.constData(), ZIP_FL_ENC_UTF_8), 0);
-      continue;
-    }
-    zip_source_t* source =
-        zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-    EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  return name;
+  return test::MakeZip(ADir.filePath(AName), AEntries);
 }
 
 QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& ABytes) {
@@ -67,13 +52,6 @@ QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteAr
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(ABytes);
   return name;
-}
-
-// ASize pseudo-random bytes from ASeed: they do not deflate.
-QByteArray Noise(qint64 ASize, uint32_t ASeed) {
-  QByteArray bytes(static_cast<qsizetype>(ASize), '\0');
-  for (char& c : bytes) c = static_cast<char>((ASeed = ASeed * 1103515245 + 12345) >> 24);
-  return bytes;
 }
 
 QByteArray ReadFile(const QString& AName) {
