@@ -452,8 +452,8 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   const std::u16string text = ToU16(source);
   // Include files are read beside the document, as when it is parsed from disk.
   const std::string fileName = (frame->lbFilePath->text() + frame->lbFileName->text()).toStdString();
-  // It takes the place of a text still waiting, which is older.
-  FParses.Run([owner = FWorkerOwner, engine = FCodeCompleteInfo, text, fileName, serial, memo, document] {
+  const auto parse = [owner = FWorkerOwner, engine = FCodeCompleteInfo, text, fileName, serial, memo,
+                      document] {
     QElapsedTimer clock;
     clock.start();
     QString result;
@@ -475,7 +475,10 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
     owner->Post([serial, memo, document, status](TCompletionGlue& AGlue) {
       AGlue.ShowParseResult(serial, memo, document, status);
     });
-  });
+  };
+  // It takes the place of a text still waiting, which is older. Without a
+  // thread to parse it, the next tick hands it over again.
+  if (!FParses.Run(parse)) FCodeList.clear();
   return true;
 }
 

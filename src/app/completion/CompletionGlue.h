@@ -198,7 +198,7 @@ class TCompletionGlue : public QObject {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
   TfrmMain* FOwner;
-  std::shared_ptr<TWorkerOwner<TCompletionGlue>> FWorkerOwner;  // this object as the parses see it
+  std::shared_ptr<TWorkerOwner<TCompletionGlue>> FWorkerOwner;       // this object as the parses see it
   std::shared_ptr<completion::TCodeCompleteInfo> FCodeCompleteInfo;  // shared with the running parse
   TParseQueue FParses;
   uint64_t FParseSerial = 0;  // the newest parse started

@@ -200,7 +200,7 @@ void TZipTreeModel::LoadInBackground(const QString& AFileName) {
     return [cancel, AResult](TZipTreeModel& AModel) { AModel.EndLoading(cancel, *AResult); };
   };
   // The worker holds its own copies: the name, the flag, its archive and tree.
-  const bool started = RunDetached("archive listing", [owner = FOwner, name = AFileName, cancel = FCancel, done] {
+  const auto list = [owner = FOwner, name = AFileName, cancel = FCancel, done] {
     auto result = std::make_shared<TLoadResult>();
     try {
       auto archive = std::make_unique<TZipArchive>(name, cancel.get());
@@ -219,10 +219,11 @@ void TZipTreeModel::LoadInBackground(const QString& AFileName) {
       result->Error = QStringLiteral("Cannot list the archive \"%1\"").arg(name);
     }
     owner->Post(done(result));
-  });
-  if (!started) {
+  };
+  if (!RunDetached("archive listing", list)) {
     auto result = std::make_shared<TLoadResult>();
-    result->Error = QStringLiteral("Cannot list the archive \"%1\": no thread could be started").arg(AFileName);
+    result->Error = QStringLiteral("Cannot list the archive \"%1\": no thread could be started");
+    result->Error = result->Error.arg(AFileName);
     FOwner->Post(done(result));
   }
 }

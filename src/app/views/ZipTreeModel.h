@@ -114,7 +114,7 @@ class TZipTreeModel : public QAbstractItemModel {
   QByteArray FNames;
   mutable int64_t FDetailLinesMade = 0;
   bool FLoading = false;
-  std::shared_ptr<std::atomic<bool>> FCancel;  // the running listing's; null when none runs
+  std::shared_ptr<std::atomic<bool>> FCancel;           // the running listing's; null when none runs
   std::shared_ptr<TWorkerOwner<TZipTreeModel>> FOwner;  // the model as the listings see it
 };
 

@@ -6,8 +6,8 @@
 
 #include "app/common/DetachedWork.h"
 #include "app/completion/CompletionGlue.h"
-#include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
+#include "app/window/MainWindow.h"
 #include "completion/CodeCompleteInfo.h"
 #include "editor/CustomStyler.h"
 #include "editor/MemoPopup.h"

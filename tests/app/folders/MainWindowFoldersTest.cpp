@@ -1,9 +1,9 @@
 // The folder tree and search in files inside the main window: Open Folder, clicks
 // that open files, the paired unit/form file, the search commands and result
 // clicks, and closing the window while a listing and a search run.
+#include "app/ProgramEnd.h"
 #include "app/ScriptedDialogs.h"
 #include "app/TreeTestSupport.h"
-#include "app/ProgramEnd.h"
 #include "app/folders/HungFolder.h"
 
 #include "app/window/AppVersion.h"

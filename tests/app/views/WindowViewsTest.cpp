@@ -4,10 +4,10 @@
 // asks on focus and reloads, an own save asks nothing, and closing the window
 // while a watch, a hex find or an archive listing runs ends them cleanly.
 #include "app/EventLoopSupport.h"
-#include "app/common/DetachedWork.h"
-#include "app/views/ZipFixture.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
+#include "app/common/DetachedWork.h"
+#include "app/views/ZipFixture.h"
 
 #include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
@@ -35,9 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -69,7 +69,9 @@ bool HoldsOpen(const QString& AFileName) {
 
 class WindowViewsTest : public test::TWindowTest {
  protected:
-  QString Zip(const QString& AName, const TZipEntries& AEntries) { return MakeZip(Dir.filePath(AName), AEntries); }
+  QString Zip(const QString& AName, const TZipEntries& AEntries) {
+    return MakeZip(Dir.filePath(AName), AEntries);
+  }
 
   QString SparseFile(const QString& AName, int64_t ASize) {
     const QString name = File(AName, {});

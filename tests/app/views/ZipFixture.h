@@ -29,7 +29,8 @@ inline QString MakeZip(const QString& AFileName, const TZipEntries& AEntries) {
       EXPECT_GE(zip_dir_add(archive, entry.constData(), ZIP_FL_ENC_UTF_8), 0);
       continue;
     }
-    zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+    zip_source_t* source =
+        zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
     EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
   }
   EXPECT_EQ(zip_close(archive), 0);

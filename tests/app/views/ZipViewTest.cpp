@@ -2,14 +2,14 @@
 // crafted, empty or damaged archive gives, extraction under the entry's path
 // that never leaves the target folder, the private folder, and the double click.
 #include "app/EventLoopSupport.h"
-#include "common/ReadSeam.h"
 #include "app/PaneViewFakeHost.h"
 #include "app/common/DetachedWork.h"
 #include "app/common/TagImage.h"
 #include "app/views/ZipArchive.h"
+#include "app/views/ZipFixture.h"
 #include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
-#include "app/views/ZipFixture.h"
+#include "common/ReadSeam.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QKeyEvent>
 #include <QTreeView>
 
 #include <atomic>
@@ -206,17 +206,20 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
 // listing ends and touches nothing of the model. Before, it ran on that pool.
 TEST(ZipView, AListingHeldInAReadLetsThePaneAndTheProgramGo) {
   QTemporaryDir dir;
-  const QString big = MakeZip(dir, QStringLiteral("big.zip"),
-                              {{"a.pas", "unit a;"}, {"noise.bin", Noise(ZipListInBackgroundBytes + 1024, 99)}});
+  const QString big =
+      MakeZip(dir, QStringLiteral("big.zip"),
+              {{"a.pas", "unit a;"}, {"noise.bin", Noise(ZipListInBackgroundBytes + 1024, 99)}});
   SetArchiveReadCallForTests(&test::TReadSeam::Pread);
-  test::TReadSeam seam(QFile::encodeName(big).toStdString(), test::TReadSeam::TMode::Hold, std::chrono::seconds(30));
+  test::TReadSeam seam(QFile::encodeName(big).toStdString(), test::TReadSeam::TMode::Hold,
+                       std::chrono::seconds(30));
   {
     TFakePaneHost host;
     ShowZipFile(big, &host.Frame1, host);
     ASSERT_TRUE(test::WaitFor([&] { return seam.Holding() == 1; }));
   }
   EXPECT_EQ(seam.Holding(), 1) << "the pane waited for its listing";
-  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0)) << "the program's end would wait for the listing";
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0))
+      << "the program's end would wait for the listing";
   seam.Release();
   EXPECT_TRUE(WaitForDetachedWork(20000));
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
