@@ -452,8 +452,7 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   const std::u16string text = ToU16(source);
   // Include files are read beside the document, as when it is parsed from disk.
   const std::string fileName = (frame->lbFilePath->text() + frame->lbFileName->text()).toStdString();
-  const auto parse = [owner = FWorkerOwner, engine = FCodeCompleteInfo, text, fileName, serial, memo,
-                      document] {
+  auto parse = [owner = FWorkerOwner, engine = FCodeCompleteInfo, text, fileName, serial, memo, document] {
     QElapsedTimer clock;
     clock.start();
     QString result;
@@ -478,7 +477,7 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   };
   // It takes the place of a text still waiting, which is older. Without a
   // thread to parse it, the next tick hands it over again.
-  if (!FParses.Run(parse)) FCodeList.clear();
+  if (!FParses.Run(std::move(parse))) FCodeList.clear();
   return true;
 }
 
