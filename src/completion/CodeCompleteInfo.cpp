@@ -165,8 +165,10 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
 
 void TCodeCompleteInfo::Terminate() {
   FStopping = true;
-  FPrefetch->RequestStop();
+  // The loader first: a reader told to stop hands the loader nothing, which it
+  // must not record as a unit that failed.
   FThread.Terminate();
+  FPrefetch->RequestStop();
 }
 
 // --- Parsing ---------------------------------------------------------------
