@@ -2,10 +2,11 @@
 // the first screen, and resident memory of the listing, per entry; then the pane
 // closed while the archive is still being listed: how long the close takes, and
 // how long the listing's worker runs on after it (what the end of the process
-// waits for, as the thread pool is joined at exit).
+// waits for, a little, before the program's static objects go).
 //
 // Usage: zip_list_bench [entries]   (default 200000; the archive is made once in
 // the system's temporary folder and kept for the next run)
+#include "app/common/DetachedWork.h"
 #include "app/common/UserDialogs.h"
 #include "app/panes/MemoFrame.h"
 #include "app/panes/PaneViewHost.h"
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <zip.h>
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
       delete shown;
       closes.push_back(timer.nsecsElapsed() / 1e6);
       timer.restart();
-      QThreadPool::globalInstance()->waitForDone();
+      iw::WaitForDetachedWork(60000);
       ends.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("closed %3d ms into the listing: the close takes %8.1f ms (median of %zu; max %8.1f), the worker "

@@ -146,7 +146,7 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::string AProductFolder)
 TCodeCompleteInfo::~TCodeCompleteInfo() {
   // The readers and the loader end before anything they read goes; the units
   // being read are finished, and nothing is registered any more.
-  FStopping = true;
+  Terminate();
   FPrefetch->Stop();
   FThread.Stop();
   // Nothing reads or registers any more: the cache files not written yet.
@@ -161,6 +161,14 @@ TCodeCompleteInfo::~TCodeCompleteInfo() {
   FCacheEntries.clear();
   FUnitList.clear();
   FUnitIndex.Clear();
+}
+
+void TCodeCompleteInfo::Terminate() {
+  FStopping = true;
+  // The loader first: a reader told to stop hands the loader nothing, which it
+  // must not record as a unit that failed.
+  FThread.Terminate();
+  FPrefetch->RequestStop();
 }
 
 // --- Parsing ---------------------------------------------------------------

@@ -79,9 +79,18 @@ class TCodeCompleteInfo {
 
   // AProductFolder holds the unit cache ("Cache/<platform>/").
   explicit TCodeCompleteInfo(std::string AProductFolder);
+  // Waits for the loader thread and the readers (see Terminate).
   ~TCodeCompleteInfo();
   TCodeCompleteInfo(const TCodeCompleteInfo&) = delete;
   TCodeCompleteInfo& operator=(const TCodeCompleteInfo&) = delete;
+
+  // Asks the loader thread and the readers to end after the unit each is on,
+  // and returns at once: they read and register nothing more, and no used unit
+  // is queued any more. One of them may be held for good by a file system that
+  // does not answer, and the destructor waits for them: an owner that must not
+  // wait calls this and lets the last reference to the engine go on a thread of
+  // its own.
+  void Terminate();
 
   // Parses the text (UTF-16 as the editor holds it) or file with the platform
   // define ('' = CurrentPlatform) and registers the model. True when a model was

@@ -39,13 +39,19 @@ class TUnitPrefetch {
   TUnitPrefetch& operator=(const TUnitPrefetch&) = delete;
   ~TUnitPrefetch() { Stop(); }
 
-  // Ends the workers after the units they are reading; nothing runs afterwards.
-  void Stop() {
+  // Asks the workers to end after the units they are reading, and returns at
+  // once; nothing is produced afterwards.
+  void RequestStop() {
     {
       std::lock_guard lock(FLock);
       FStopped = true;
     }
     FChanged.notify_all();
+  }
+
+  // RequestStop, then waits for the workers to end.
+  void Stop() {
+    RequestStop();
     for (pascal::TParserStackThread& thread : FThreads)
       if (thread.joinable()) thread.join();
   }

@@ -1,21 +1,30 @@
-// Makes the reads of one file answer as a kernel file that hands out data only as
-// it comes: at once with EAGAIN, as it does with O_NONBLOCK (the system log with
-// nothing new), or never until the test lets go (a read that blocks); or as one
-// that never ends (lines of "x" for every read). Reads of every other file go to
-// the system. Tests cannot use such a file itself: a read of /proc/kmsg takes its
-// messages out of the system log.
+// Makes the reads of some files answer as a kernel file that hands out data only
+// as it comes: at once with EAGAIN, as it does with O_NONBLOCK (the system log
+// with nothing new), or never until the test lets go (a read that blocks, as on
+// a file system that does not answer); or as one that never ends (lines of "x"
+// for every read). Reads of every other file go to the system. Tests cannot use
+// such a file itself: a read of /proc/kmsg takes its messages out of the system
+// log.
+//
+// The seam stands in for the system's read of RegularFile.h; Pread stands in
+// for a positioned read where a reader takes one (the archive reader's).
 #pragma once
 
+#include "common/Watchdog.h"
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,21 +35,35 @@ class TReadSeam {
  public:
   enum class TMode { WouldWait, Hold, Endless };
 
-  TReadSeam(const std::string& AFileName, TMode AMode) {
-    struct stat st {};
-    if (::stat(AFileName.c_str(), &st) != 0) throw std::runtime_error("no file for the read seam");
-    State().Device = st.st_dev;
-    State().Inode = st.st_ino;
-    State().Mode = AMode;
-    State().Released = false;
+  // AGiveUp, when not zero: held reads are let go by themselves after that long,
+  // so that code that waits for a held reader fails its test instead of hanging it.
+  TReadSeam(const std::string& AFileName, TMode AMode, std::chrono::seconds AGiveUp = {})
+      : TReadSeam(std::vector<std::string>{AFileName}, AMode, AGiveUp) {}
+  TReadSeam(const std::vector<std::string>& AFileNames, TMode AMode, std::chrono::seconds AGiveUp = {}) {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    for (const std::string& name : AFileNames) {
+      struct stat st {};
+      if (::stat(name.c_str(), &st) != 0) throw std::runtime_error("no file for the read seam: " + name);
+      files.emplace_back(st.st_dev, st.st_ino);
+    }
+    TState& state = State();
+    {
+      const std::lock_guard guard(state.Lock);
+      state.Files = std::move(files);
+      state.Mode = AMode;
+      state.Released = false;
+    }
     SetReadCallForTests(&Read);
+    if (AGiveUp.count() > 0) FWatchdog.emplace(AGiveUp, [this] { Release(); });
   }
   ~TReadSeam() {
+    FWatchdog.reset();
     Release();
     // A held reader leaves the read now; wait until it has, then give the system's read back.
     while (State().Holding.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SetReadCallForTests(nullptr);
-    State().Inode = 0;
+    const std::lock_guard guard(State().Lock);
+    State().Files.clear();
   }
   TReadSeam(const TReadSeam&) = delete;
   TReadSeam& operator=(const TReadSeam&) = delete;
@@ -55,45 +78,64 @@ class TReadSeam {
   }
   // Readers inside a held read right now.
   int Holding() const { return State().Holding.load(); }
-  // Reads of the file so far.
+  // Reads of the files so far.
   int Reads() const { return State().Reads.load(); }
+
+  // A positioned read of the files as the seam answers it.
+  static ssize_t Pread(int AFd, void* AData, size_t ACount, off_t AOffset) {
+    if (!Seamed(AFd)) return ::pread(AFd, AData, ACount, AOffset);
+    return Answer(AData, ACount);
+  }
 
  private:
   struct TState {
-    std::atomic<dev_t> Device{0};
-    std::atomic<ino_t> Inode{0};
-    std::atomic<TMode> Mode{TMode::WouldWait};
-    std::atomic<int> Holding{0};
-    std::atomic<int> Reads{0};
     std::mutex Lock;
     std::condition_variable Wake;
+    std::vector<std::pair<dev_t, ino_t>> Files;
+    TMode Mode = TMode::WouldWait;
     bool Released = false;
+    std::atomic<int> Holding{0};
+    std::atomic<int> Reads{0};
   };
+  // Never freed: a process may end while a reader still waits on it, and a
+  // condition variable destroyed under a waiter holds the exit for good.
   static TState& State() {
-    static TState state;
-    return state;
+    static TState* const state = new TState;
+    return *state;
+  }
+
+  static bool Seamed(int AFd) {
+    struct stat st {};
+    if (::fstat(AFd, &st) != 0) return false;
+    const std::lock_guard guard(State().Lock);
+    const auto& files = State().Files;
+    return std::find(files.begin(), files.end(), std::pair(st.st_dev, st.st_ino)) != files.end();
   }
 
   static ssize_t Read(int AFd, void* AData, size_t ACount) {
+    if (!Seamed(AFd)) return ::read(AFd, AData, ACount);
+    return Answer(AData, ACount);
+  }
+
+  static ssize_t Answer(void* AData, size_t ACount) {
     TState& state = State();
-    struct stat st {};
-    if (::fstat(AFd, &st) != 0 || st.st_ino != state.Inode.load() || st.st_dev != state.Device.load())
-      return ::read(AFd, AData, ACount);
     ++state.Reads;
-    if (state.Mode.load() == TMode::Endless) {
+    std::unique_lock guard(state.Lock);
+    if (state.Mode == TMode::Endless) {
       char* data = static_cast<char*>(AData);
       for (size_t i = 0; i < ACount; ++i) data[i] = i % 2 ? '\n' : 'x';
       return static_cast<ssize_t>(ACount);
     }
-    if (state.Mode.load() == TMode::Hold) {
+    if (state.Mode == TMode::Hold) {
       ++state.Holding;
-      std::unique_lock guard(state.Lock);
       state.Wake.wait(guard, [&] { return state.Released; });
       --state.Holding;
     }
     errno = EAGAIN;
     return -1;
   }
+
+  std::optional<TWatchdog> FWatchdog;
 };
 
 }  // namespace iw::test

@@ -1,13 +1,15 @@
 // The engine under its three threads at once: the loader thread loading a
 // chain of used units, a parse task re-parsing the current text, and the UI
 // thread moving the caret and looking names up; and an engine destroyed while
-// its loader is busy. Run under the sanitizers, a fault shows as a report.
+// its loader is busy, or told to end while a reader is held in a read. Run
+// under the sanitizers, a fault shows as a report.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "EngineFixture.h"
+#include "common/ReadSeam.h"
 
 using namespace iw::completion;
 using namespace iw::completion::test;
@@ -88,6 +90,27 @@ TEST_F(EngineThreads, DestroyedWhileTheLoaderIsBusy) {
     if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(round * 5));
   }  // each engine stops its loader mid-chain and frees everything
   SUCCEED();
+}
+
+// Terminate returns at once, also while a reader is held in a read that never
+// returns (a used unit on a file system that does not answer), and a parse that
+// ends after it registers its text but queues nothing more. The destructor then
+// waits for the reader, which ends once its read returns.
+TEST_F(EngineThreads, TerminateDoesNotWaitForAReaderHeldInARead) {
+  FSources.Write("Held.pas", "unit Held;\ninterface\nimplementation\nend.\n");
+  iw::test::TReadSeam seam(FSources.Path() + "/Held.pas", iw::test::TReadSeam::TMode::Hold,
+                           std::chrono::seconds(30));
+  TCodeCompleteInfo engine(FProduct.Path());
+  engine.SetPathList(FSources.Path());
+  ParseText(engine, "unit Top; interface uses Held; implementation end.");
+  for (int i = 0; i < 4000 && seam.Holding() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(seam.Holding(), 1);
+  engine.Terminate();
+  EXPECT_EQ(seam.Holding(), 1) << "Terminate waited for the reader";
+  EXPECT_TRUE(ParseText(engine, CurrentText(0)));
+  EXPECT_EQ(engine.ThreadLoad().Tasks(), std::vector<std::string>{"Held"}) << "Chain0 was queued";
+  seam.Release();
 }
 
 TEST_F(EngineThreads, DeeplyNestedSourceParsesOnTheLoaderThread) {

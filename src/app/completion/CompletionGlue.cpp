@@ -245,10 +245,9 @@ TParsePause::~TParsePause() {
 
 // ---- start-up and shutdown ------------------------------------------------------------------
 
-TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOwner) {
+TCompletionGlue::TCompletionGlue(TfrmMain* AOwner)
+    : QObject(AOwner), FOwner(AOwner), FWorkerOwner(std::make_shared<TWorkerOwner<TCompletionGlue>>(this)) {
   setObjectName(QStringLiteral("CompletionGlue"));
-  // One parse at a time: registrations follow the order of the texts.
-  FParsePool.setMaxThreadCount(1);
 
   ParseTimer = new QTimer(this);
   ParseTimer->setObjectName(QStringLiteral("ParseTimer"));
@@ -299,7 +298,7 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
   FCodeList.clear();
   QString folder = ProductFolder();
   while (folder.endsWith(u'/')) folder.chop(1);
-  FCodeCompleteInfo = std::make_unique<completion::TCodeCompleteInfo>(folder.toStdString());
+  FCodeCompleteInfo = std::make_shared<completion::TCodeCompleteInfo>(folder.toStdString());
   // Units arrived: a list that found nothing is asked again, once per burst.
   FCodeCompleteInfo->SetOnUnitsChanged([this] {
     if (!FRetryPosted.exchange(true))
@@ -321,7 +320,8 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner) : QObject(AOwner), FOwner(AOw
 }
 
 TCompletionGlue::~TCompletionGlue() {
-  // No word from the engine reaches this object from here on.
+  // No parse result and no word from the engine reaches this object from here on.
+  FWorkerOwner->CutOff();
   if (FCodeCompleteInfo) FCodeCompleteInfo->SetOnUnitsChanged(nullptr);
   ParseTimer->stop();
   // The editors outlive this object by a little: a focus change while the window
@@ -336,19 +336,22 @@ TCompletionGlue::~TCompletionGlue() {
     memo->OnAutoCompletionCustomizeList = nullptr;
     memo->OnAutoCompletionCustomizeItem = nullptr;
   }
-  WaitForParses();
+  FParses.Stop();
+  FCodeList.clear();
   try {
     FCodeCompleteInfo->SaveUnits();
-    FCodeList.clear();
-    FCodeCompleteInfo.reset();
   } catch (...) {
     // Shutdown goes on: a unit cache that cannot be written is only slower next time.
   }
+  // The engine's destructor waits for its loader and readers, and the running
+  // parse may still use it: it ends on a thread of its own (or on the parse's,
+  // whichever lets it go last). Without a thread to be had it ends here, waiting.
+  FCodeCompleteInfo->Terminate();
+  RunDetached("completion end", [engine = std::move(FCodeCompleteInfo)]() mutable { engine.reset(); });
 }
 
 void TCompletionGlue::WaitForParses() {
-  FParsePool.clear();
-  FParsePool.waitForDone();
+  FParses.WaitUntilIdle();
 }
 
 void TCompletionGlue::WireMemo(TQorFMXMemo* AMemo) {
@@ -446,12 +449,10 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   const uint64_t serial = ++FParseSerial;
   const QPointer<TQorFMXMemo> memo = frame->QorFMXMemo1;
   const QString document = frame->FPredFileName;
-  completion::TCodeCompleteInfo* engine = FCodeCompleteInfo.get();
   const std::u16string text = ToU16(source);
   // Include files are read beside the document, as when it is parsed from disk.
   const std::string fileName = (frame->lbFilePath->text() + frame->lbFileName->text()).toStdString();
-  FParsePool.clear();  // a text still waiting is older than this one
-  FParsePool.start([this, engine, text, fileName, serial, memo, document] {
+  auto parse = [owner = FWorkerOwner, engine = FCodeCompleteInfo, text, fileName, serial, memo, document] {
     QElapsedTimer clock;
     clock.start();
     QString result;
@@ -470,10 +471,13 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
       return;
     }
     const QString status = result + QStringLiteral(" Time : ") + QString::number(clock.elapsed());
-    QMetaObject::invokeMethod(
-        this, [this, serial, memo, document, status] { ShowParseResult(serial, memo, document, status); },
-        Qt::QueuedConnection);
-  });
+    owner->Post([serial, memo, document, status](TCompletionGlue& AGlue) {
+      AGlue.ShowParseResult(serial, memo, document, status);
+    });
+  };
+  // It takes the place of a text still waiting, which is older. Without a
+  // thread to parse it, the next tick hands it over again.
+  if (!FParses.Run(std::move(parse))) FCodeList.clear();
   return true;
 }
 
@@ -590,7 +594,7 @@ void TCompletionGlue::CompletionGetList(TQorFMXMemo* Sender, const QString& ATok
   Guarded("list", [&] {
     FPendingList = {};
     // Asked before the lookup: what is on its way now may decide the answer.
-    const bool coming = FParsePool.activeThreadCount() > 0 || FCodeCompleteInfo->Loading();
+    const bool coming = FParses.Busy() || FCodeCompleteInfo->Loading();
     bool params = false;
     const QString context = ExtractCompletionContext(Sender, Sender->CurX(), Sender->CurY(), &params);
     std::vector<std::string> entries;

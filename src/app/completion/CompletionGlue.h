@@ -14,14 +14,18 @@
 // text is as it was: the first list never depends on having waited.
 //
 // Threads: everything here runs on the UI thread except the parse itself. Parses
-// run one at a time on a pool of their own, so a later text's model is never
-// registered before an earlier one's; a parse still waiting when a newer text
-// comes is dropped. Each result comes back in a queued call on this object (Qt
-// drops it once the object is gone) and is shown only when it belongs to the
-// newest parse and that editor still has the focus; the engine's word that
-// units arrived comes the same way. The destructor first stops that word
-// (waiting for one under way), drops the waiting parse and waits for the
-// running one before the engine goes, so no parse touches a freed engine or
+// run one at a time (ParseQueue.h), so a later text's model is never registered
+// before an earlier one's; a parse still waiting when a newer text comes is
+// dropped. Each result comes back in a call posted to this object through a
+// guard the destructor cuts off, and is shown only when it belongs to the newest
+// parse and that editor still has the focus; the engine's word that units
+// arrived comes in a queued call too.
+// A parse, the engine's loader and its readers read files, and a file system
+// that does not answer may hold any of them for good: the window's end waits
+// for none. The destructor stops the engine's word (waiting for one under way),
+// drops the waiting parse, has the engine write its unit cache and tells it to
+// end, and lets it go on a thread of its own. The engine is shared with the
+// running parse, so it lives until both have let it go; neither touches the
 // window.
 #pragma once
 
@@ -31,7 +35,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <QHash>
@@ -40,6 +43,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/common/DetachedWork.h"
+#include "app/completion/ParseQueue.h"
 #include "editor/MemoKeyMap.h"
 
 class QAction;
@@ -100,7 +105,7 @@ class TCompletionGlue : public QObject {
   // The engine's search path: the runtime-library folders of the setting
   // (";"-separated, as «complete --path» takes them), then AFolder.
   void SetSourcePath(const QString& AFolder);
-  // For tests and shutdown: waits until no parse runs or waits.
+  // For tests: waits until no parse runs or waits.
   void WaitForParses();
   // For tests: a list that found nothing waits to be asked again.
   bool ListPending() const { return !FPendingList.Memo.isNull(); }
@@ -193,8 +198,9 @@ class TCompletionGlue : public QObject {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
   TfrmMain* FOwner;
-  std::unique_ptr<completion::TCodeCompleteInfo> FCodeCompleteInfo;
-  QThreadPool FParsePool;
+  std::shared_ptr<TWorkerOwner<TCompletionGlue>> FWorkerOwner;       // this object as the parses see it
+  std::shared_ptr<completion::TCodeCompleteInfo> FCodeCompleteInfo;  // shared with the running parse
+  TParseQueue FParses;
   uint64_t FParseSerial = 0;  // the newest parse started
   QString FSourcePath;        // the search path last given to the engine
   // The newest parse result, while a completion list is open.

@@ -15,16 +15,11 @@
 
 #include <QBrush>
 #include <QFile>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
-
-#include <pthread.h>
 
 namespace iw {
 
@@ -97,31 +92,8 @@ struct TProtoFilesTree::TListingJob {
   std::unique_ptr<QTreeWidgetItem> Holder = std::make_unique<QTreeWidgetItem>();
 };
 
-void TProtoFilesTree::TWorkerOwner::Post(std::function<void(TProtoFilesTree&)> ACall) {
-  // Posted while the destructor cannot run; a controller that goes before the
-  // call is delivered takes the posted call with it.
-  const std::lock_guard lock(Lock);
-  if (TProtoFilesTree* tree = Owner) {
-    QMetaObject::invokeMethod(
-        tree, [tree, call = std::move(ACall)] { call(*tree); }, Qt::QueuedConnection);
-  }
-}
-
-bool TProtoFilesTree::RunDetached(const char* AName, std::function<void()> ABody) {
-  try {
-    std::thread([name = AName, body = std::move(ABody)] {
-      pthread_setname_np(pthread_self(), name);
-      body();
-    }).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;  // no thread to be had (the system's limit)
-  }
-}
-
 TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent)
-    : QObject(AParent), FTreeView(ATreeView), FOwner(std::make_shared<TWorkerOwner>()) {
-  FOwner->Owner = this;
+    : QObject(AParent), FTreeView(ATreeView), FOwner(std::make_shared<TWorkerOwner<TProtoFilesTree>>(this)) {
   FTreeUtils = TTreeUtils<QTreeWidgetItem*>::GetTreeUtils(
       {},
       [this](const QString& APart, const QString& APrefix, QTreeWidgetItem* AParent) {
@@ -141,10 +113,7 @@ TProtoFilesTree::TProtoFilesTree(QTreeWidget* ATreeView, QObject* AParent)
 }
 
 TProtoFilesTree::~TProtoFilesTree() {
-  {
-    const std::lock_guard lock(FOwner->Lock);
-    FOwner->Owner = nullptr;
-  }
+  FOwner->CutOff();
   StopSearchTask();
   // The listings' items go here, on the UI thread; their threads are not waited for.
   for (const auto& job : FListings) {

@@ -18,6 +18,7 @@
 // application waits for when it ends.
 #pragma once
 
+#include "app/common/DetachedWork.h"
 #include "app/folders/SearchScan.h"
 #include "app/folders/TreeUtils.h"
 
@@ -31,7 +32,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class QProgressBar;
@@ -162,18 +162,6 @@ class TProtoFilesTree : public QObject {
  private:
   struct TListingJob;
   struct TSearchJob;
-  // The controller as its threads see it: they post their results through it,
-  // and the destructor cuts it off, so a thread may outlive the controller and
-  // post to nothing.
-  struct TWorkerOwner {
-    std::mutex Lock;
-    TProtoFilesTree* Owner = nullptr;
-    // ACall runs on the UI thread with the controller, unless it is gone by then.
-    void Post(std::function<void(TProtoFilesTree&)> ACall);
-  };
-  // Runs ABody on a thread of its own that nothing waits for; false when no
-  // thread can be started.
-  static bool RunDetached(const char* AName, std::function<void()> ABody);
   void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing);
   void ForgetTargetsUnder(QTreeWidgetItem* AItem);
   void CollectFiles(QTreeWidgetItem* AItem, QStringList& AFiles) const;
@@ -200,7 +188,8 @@ class TProtoFilesTree : public QObject {
   QStringList FIncludeDirList;
   QStringList FExcludeDirlist;
   bool FCaseSensitive = false;
-  std::shared_ptr<TWorkerOwner> FOwner;
+  // The controller as its threads see it (DetachedWork.h).
+  std::shared_ptr<TWorkerOwner<TProtoFilesTree>> FOwner;
   std::shared_ptr<TSearchJob> FSearchJob;
   QStringList FSkipped;  // the job's names not searched, shown after the results
   int FSkippedCount = 0;

@@ -39,6 +39,8 @@ namespace {
 
 constexpr int64_t ExtractBlockSize = 64 * 1024;
 
+std::atomic<TArchiveReadCall> GArchiveRead{&::pread};
+
 // The archive's bytes as the reader asks for them, through a descriptor known to
 // be a regular file (a FIFO under an archive's name would make the reader wait for
 // good). The reader reads the directory a few dozen bytes at a time, an entry at a
@@ -135,9 +137,10 @@ class TArchiveSource {
 
   // Reads at FOffset; false (and errno) on a read error.
   bool ReadAt(char* AData, int64_t ALength, int64_t& AGot) const {
+    const TArchiveReadCall pread = GArchiveRead.load();
     ssize_t got;
     do {
-      got = ::pread(FFd, AData, static_cast<size_t>(ALength), static_cast<off_t>(FOffset));
+      got = pread(FFd, AData, static_cast<size_t>(ALength), static_cast<off_t>(FOffset));
     } while (got < 0 && errno == EINTR);
     AGot = got;
     return got >= 0;
@@ -608,6 +611,10 @@ bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString&
     return false;
   }
   return ExtractZipEntry(AArchiveName, AIndex, folder, AOutFileName, AError);
+}
+
+void SetArchiveReadCallForTests(TArchiveReadCall ACall) {
+  GArchiveRead = ACall ? ACall : &::pread;
 }
 
 }  // namespace iw

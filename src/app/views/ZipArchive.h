@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <sys/types.h>
+
 struct zip;
 
 namespace iw {
@@ -150,5 +152,11 @@ int RemoveStaleExtractFolders(const QString& ABase = ExtractFoldersBase());
 // ExtractZipEntry into ZipExtractFolder of the archive.
 bool ExtractZipEntryToTemp(const QString& AArchiveName, int64_t AIndex, QString& AOutFileName,
                            QString* AError = nullptr);
+
+// Tests only: stands in for the system's pread in the archive reader, so that a
+// test can hold a read up as a file system that does not answer does. Null puts
+// the system's pread back.
+using TArchiveReadCall = ssize_t (*)(int AFd, void* AData, size_t ACount, off_t AOffset);
+void SetArchiveReadCallForTests(TArchiveReadCall ACall);
 
 }  // namespace iw

@@ -1,16 +1,16 @@
 // The archive's path tree for the archive view; see ZipTreeModel.h.
 #include "app/views/ZipTreeModel.h"
 
+#include "app/common/DetachedWork.h"
 #include "app/folders/TreeUtils.h"
 #include "app/views/ZipArchive.h"
 #include "app/views/ZipView.h"
 
-#include <QFutureWatcher>
+#include <QStringList>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace iw {
 
@@ -47,7 +47,8 @@ void CheckRoom(qsizetype AHeld, qsizetype AMore) {
 
 }  // namespace
 
-TZipTreeModel::TZipTreeModel(QObject* AParent) : QAbstractItemModel(AParent) {}
+TZipTreeModel::TZipTreeModel(QObject* AParent)
+    : QAbstractItemModel(AParent), FOwner(std::make_shared<TWorkerOwner<TZipTreeModel>>(this)) {}
 
 int32_t TZipTreeModel::AddNode(TTree& ATree, int32_t AParent, const QString& AText, int32_t AEntry) {
   CheckRoom(ATree.Texts.size(), AText.size());
@@ -95,6 +96,7 @@ struct TZipTreeModel::TLoadResult {
 };
 
 TZipTreeModel::~TZipTreeModel() {
+  FOwner->CutOff();
   StopLoading();
 }
 
@@ -176,13 +178,12 @@ void TZipTreeModel::Load(const TZipArchive& AArchive) {
 
 // The listing is told to stop and left to end by itself, nothing waits for it:
 // the worker owns all it uses (the name, the flag, its archive and tree), its
-// archive's reads fail once the flag is set, and its result, connected to nothing
-// any more, goes with it.
+// archive's reads fail once the flag is set, and its result, posted to nothing
+// or no longer awaited, goes with it. A read the file system never answers holds
+// only the worker.
 void TZipTreeModel::StopLoading() {
-  if (!FWatcher) return;
+  if (!FCancel) return;
   FCancel->store(true);
-  delete FWatcher;  // a future's watcher does not wait for the future
-  FWatcher = nullptr;
   FCancel.reset();
   FLoading = false;
 }
@@ -195,20 +196,11 @@ void TZipTreeModel::LoadInBackground(const QString& AFileName) {
   Install(placeholder);
   FLoading = true;
   FCancel = std::make_shared<std::atomic<bool>>(false);
-  auto* watcher = new QFutureWatcher<std::shared_ptr<TLoadResult>>(this);
-  FWatcher = watcher;
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-    const std::shared_ptr<TLoadResult> result = watcher->result();
-    watcher->deleteLater();
-    FWatcher = nullptr;
-    FCancel.reset();
-    FLoading = false;
-    Install(result->Tree);
-    const QString error = result->Error;
-    if (OnLoaded) OnLoaded(error);
-  });
+  const auto done = [cancel = FCancel](const std::shared_ptr<TLoadResult>& AResult) {
+    return [cancel, AResult](TZipTreeModel& AModel) { AModel.EndLoading(cancel, *AResult); };
+  };
   // The worker holds its own copies: the name, the flag, its archive and tree.
-  watcher->setFuture(QtConcurrent::run([name = AFileName, cancel = FCancel]() {
+  const auto list = [owner = FOwner, name = AFileName, cancel = FCancel, done] {
     auto result = std::make_shared<TLoadResult>();
     try {
       auto archive = std::make_unique<TZipArchive>(name, cancel.get());
@@ -226,8 +218,22 @@ void TZipTreeModel::LoadInBackground(const QString& AFileName) {
       result->Tree = TTree();
       result->Error = QStringLiteral("Cannot list the archive \"%1\"").arg(name);
     }
-    return result;
-  }));
+    owner->Post(done(result));
+  };
+  if (!RunDetached("archive listing", list)) {
+    auto result = std::make_shared<TLoadResult>();
+    result->Error = QStringLiteral("Cannot list the archive \"%1\": no thread could be started");
+    result->Error = result->Error.arg(AFileName);
+    FOwner->Post(done(result));
+  }
+}
+
+void TZipTreeModel::EndLoading(const std::shared_ptr<std::atomic<bool>>& ACancel, TLoadResult& AResult) {
+  if (ACancel != FCancel) return;  // stopped, or replaced by a newer listing
+  FCancel.reset();
+  FLoading = false;
+  Install(AResult.Tree);
+  if (OnLoaded) OnLoaded(AResult.Error);
 }
 
 int64_t TZipTreeModel::BytesHeld() const {

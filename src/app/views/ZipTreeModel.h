@@ -8,12 +8,16 @@
 // A large archive is listed in the background: meanwhile the model shows one line,
 // "Reading the archive...", and the window answers. Dropping the model tells the
 // listing to stop (within one entry, also while the archive's directory is read)
-// and does not wait for it; the listing touches nothing but its own data.
+// and does not wait for it; the listing touches nothing but its own data. It runs
+// on a thread nothing joins (DetachedWork.h): one held by a file system that does
+// not answer keeps neither the window nor the program's end waiting.
 //
 // Entries whose names are damaged (too deep, too long) stay out of the path tree:
 // after it, one node each with the name cut short and one line with the reason;
 // neither carries the entry roles, so no double click opens them.
 #pragma once
+
+#include "app/common/DetachedWork.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -41,7 +45,7 @@ class TZipTreeModel : public QAbstractItemModel {
   void Load(const TZipArchive& AArchive);
   // Opens and lists the archive on a worker thread; OnLoaded follows on this
   // model's thread with the reader's error (the tree is then empty) or an empty
-  // text.
+  // text, unless the listing was stopped or replaced meanwhile.
   void LoadInBackground(const QString& AFileName);
   bool Loading() const { return FLoading; }
   std::function<void(const QString& AError)> OnLoaded;
@@ -92,6 +96,9 @@ class TZipTreeModel : public QAbstractItemModel {
   static TTree BuildTree(const TZipArchive& AArchive, const std::atomic<bool>* ACancel);
   void Install(TTree& ATree);
   void StopLoading();
+  // The listing's end, on this model's thread; nothing when it is not the one
+  // awaited (ACancel is its flag).
+  void EndLoading(const std::shared_ptr<std::atomic<bool>>& ACancel, TLoadResult& AResult);
   static int32_t AddNode(TTree& ATree, int32_t AParent, const QString& AText, int32_t AEntry);
   static void LinkChildren(TTree& ATree);
   QString NodeText(const TNode& ANode) const;
@@ -107,8 +114,8 @@ class TZipTreeModel : public QAbstractItemModel {
   QByteArray FNames;
   mutable int64_t FDetailLinesMade = 0;
   bool FLoading = false;
-  std::shared_ptr<std::atomic<bool>> FCancel;
-  QObject* FWatcher = nullptr;  // the running listing's QFutureWatcher
+  std::shared_ptr<std::atomic<bool>> FCancel;           // the running listing's; null when none runs
+  std::shared_ptr<TWorkerOwner<TZipTreeModel>> FOwner;  // the model as the listings see it
 };
 
 }  // namespace iw

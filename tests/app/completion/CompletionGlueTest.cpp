@@ -2,10 +2,12 @@
 // text, member and parameter lists at the caret, the expression before the
 // caret, list items, and shutdown while a parse runs.
 #include "app/ScriptedDialogs.h"
+#include "common/ReadSeam.h"
 
+#include "app/common/DetachedWork.h"
 #include "app/completion/CompletionGlue.h"
-#include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
+#include "app/window/MainWindow.h"
 #include "completion/CodeCompleteInfo.h"
 #include "editor/CustomStyler.h"
 #include "editor/MemoPopup.h"
@@ -30,6 +32,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -190,14 +193,21 @@ class CompletionGlueTest : public ::testing::Test {
 
   // A window opened afresh, as at the next start (the unit cache stays).
   void Restart() {
-    Window.reset();
+    CloseWindow();
     SetUp();
   }
 
   // The window writes the unit cache as it goes; this test's units leave it again.
   void TearDown() override {
-    Window.reset();
+    CloseWindow();
     ForgetCache();
+  }
+
+  // The window goes, and its engine ends on a thread of its own: as the program
+  // ends, that is waited for a little.
+  void CloseWindow() {
+    Window.reset();
+    EXPECT_TRUE(WaitForDetachedWork(60000));
   }
 
   static void ForgetCache() {
@@ -1027,9 +1037,44 @@ TEST_F(CompletionGlueTest, ClosingWhileAParseRunsFreesNothingInUse) {
   Window->OpenFile(name);
   Glue->ParseTimerTimer();
   Window->close();
-  Window.reset();  // waits for the parse; its result is dropped
+  Window.reset();  // the parse goes on without the window; its result is dropped
   QCoreApplication::processEvents();
   EXPECT_EQ(frmMain, nullptr);
+  EXPECT_TRUE(WaitForDetachedWork(60000));
+}
+
+// A file on a file system that does not answer, read for completion: a used
+// unit by the loader, an include file by the parse of the open text. The window
+// goes while the read is held: its engine is let go, not waited for. Once the
+// read returns, the parse and the engine end on their own, touching nothing of
+// the window. Before, the window's end waited for the parse and the loader for good.
+TEST_F(CompletionGlueTest, AReadThatNeverReturnsLetsTheWindowGo) {
+  const struct {
+    const char* Worker;
+    QString Held;
+    const char* HeldText;
+    const char* MainText;
+  } rounds[] = {
+      {"the loader reading a used unit", QStringLiteral("GlueHeld.pas"),
+       "unit GlueHeld;\ninterface\nimplementation\nend.\n",
+       "unit GlueMain;\ninterface\nuses GlueHeld;\nimplementation\nend.\n"},
+      {"the parse reading an include file", QStringLiteral("glueheld.inc"), "{ held }\n",
+       "unit GlueMain;\ninterface\n{$I glueheld.inc}\nimplementation\nend.\n"},
+  };
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.Worker);
+    if (!Window) SetUp();
+    const QString held = WriteFile(round.Held, round.HeldText);
+    test::TReadSeam seam(held.toStdString(), test::TReadSeam::TMode::Hold, std::chrono::seconds(30));
+    Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), round.MainText));
+    Glue->ParseTimerTimer();
+    ASSERT_TRUE(WaitFor([&] { return seam.Holding() == 1; }));
+    Window.reset();
+    EXPECT_EQ(seam.Holding(), 1) << "the window waited for a worker held in its read";
+    seam.Release();
+    EXPECT_TRUE(WaitForDetachedWork(20000));
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace

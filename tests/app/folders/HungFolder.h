@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/folders/FolderReader.h"
+#include "common/Watchdog.h"
 
 #include <QFile>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,22 +33,10 @@ class THungFolder {
       state.Released = false;
     }
     SetOpenDirCallForTests(&Open);
-    if (AGiveUp.count() > 0) {
-      FWatchdog = std::thread([this, AGiveUp] {
-        std::unique_lock guard(FWatchdogLock);
-        if (!FWatchdogWake.wait_for(guard, AGiveUp, [this] { return FDone; })) Release();
-      });
-    }
+    if (AGiveUp.count() > 0) FWatchdog.emplace(AGiveUp, [this] { Release(); });
   }
   ~THungFolder() {
-    if (FWatchdog.joinable()) {
-      {
-        const std::lock_guard guard(FWatchdogLock);
-        FDone = true;
-      }
-      FWatchdogWake.notify_all();
-      FWatchdog.join();
-    }
+    FWatchdog.reset();
     Release();
     // A held opener leaves now; wait until it has, then give the system's opendir back.
     while (State().Holding.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -95,10 +85,7 @@ class THungFolder {
     return nullptr;
   }
 
-  std::thread FWatchdog;
-  std::mutex FWatchdogLock;
-  std::condition_variable FWatchdogWake;
-  bool FDone = false;
+  std::optional<TWatchdog> FWatchdog;
 };
 
 }  // namespace iw::test

@@ -1,6 +1,7 @@
 // The folder tree and search in files inside the main window: Open Folder, clicks
 // that open files, the paired unit/form file, the search commands and result
 // clicks, and closing the window while a listing and a search run.
+#include "app/ProgramEnd.h"
 #include "app/ScriptedDialogs.h"
 #include "app/TreeTestSupport.h"
 #include "app/folders/HungFolder.h"
@@ -18,20 +19,11 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTreeWidget>
-
-#include <chrono>
-#include <thread>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace iw;
 using namespace iw::test;
@@ -344,48 +336,22 @@ TEST_F(MainWindowFoldersTest, ASearchHeldInAReadLetsTheWindowGo) {
 // ran on the global thread pool, and the window waited for the listing: the
 // process stayed until the folder answered, which may be never.
 TEST(ProgramEndTest, AFolderThatNeverAnswersLetsTheProgramEnd) {
-  if (!qEnvironmentVariable("INKWEAVER_HUNG_FOLDER").isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  if (!ChildFolder().isEmpty()) GTEST_SKIP() << "the child runs its own part";
   TFolderFixture files;
   files.File(QStringLiteral("a.pas"), "key\n");
   files.File(QStringLiteral("hung/b.pas"), "key\n");
-  const QString said = files.Path(QStringLiteral("said"));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("INKWEAVER_HUNG_FOLDER", QFile::encodeName(files.Root()).constData(), 1);
-    ::setenv("INKWEAVER_SAID", QFile::encodeName(said).constData(), 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    const char* args[] = {"app_tests", "--gtest_filter=ProgramEndTest.Child", nullptr};
-    ::execv("/proc/self/exe", const_cast<char* const*>(args));
-    ::_exit(98);
-  }
-  ASSERT_GT(pid, 0);
-  // Generous: the child only has to start, open a window and close it.
-  int status = 0;
-  bool ended = false;
-  QElapsedTimer waited;
-  waited.start();
-  while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) && waited.elapsed() < 90000) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
-  QFile file(said);
-  const std::string steps = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-  EXPECT_EQ(steps, "held\nclosed\n") << "held: both wait; closed: the window went";
-  EXPECT_TRUE(ended) << "the process did not end after its window closed";
-  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const TChildEnd end = RunChildTest("ProgramEndTest.Child", files.Root());
+  EXPECT_EQ(end.Steps, "held\nclosed\n") << "held: both wait; closed: the window went";
+  EXPECT_TRUE(end.Ended) << "the process did not end after its window closed";
+  EXPECT_TRUE(end.ExitedWell()) << "status " << end.Status;
 }
 
 // The child of the test above: opens the folder, searches it, and closes the
 // window once the listing and the walk are both held.
 TEST(ProgramEndTest, Child) {
-  const QString root = qEnvironmentVariable("INKWEAVER_HUNG_FOLDER");
+  const QString root = ChildFolder();
   if (root.isEmpty()) GTEST_SKIP() << "run by AFolderThatNeverAnswersLetsTheProgramEnd";
-  QFile said(qEnvironmentVariable("INKWEAVER_SAID"));
-  ASSERT_TRUE(said.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  TChildSteps said;
   // Never let go: the process must end while both wait.
   static THungFolder* const hung = new THungFolder(root + QStringLiteral("/hung"));
   auto window = std::make_unique<TfrmMain>();
@@ -397,10 +363,10 @@ TEST(ProgramEndTest, Child) {
   window->edFindInFiles->setText(QStringLiteral("key"));
   window->actSearchInFiles->trigger();
   ASSERT_TRUE(WaitFor([&] { return hung->Holding() == 2; }));
-  said.write("held\n");
+  said.Reached("held");
   window->close();
   window.reset();
-  said.write("closed\n");
+  said.Reached("closed");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "app/EventLoopSupport.h"
 #include "app/ScriptedDialogs.h"
 #include "app/WindowFixture.h"
+#include "app/common/DetachedWork.h"
+#include "app/views/ZipFixture.h"
 
 #include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
@@ -33,16 +35,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-
-#include <zip.h>
 
 #include <filesystem>
 #include <functional>
@@ -52,7 +51,10 @@ using namespace iw;
 namespace {
 
 using test::Bytes;
+using test::MakeZip;
+using test::Noise;
 using test::Text;
+using test::TZipEntries;
 using test::WaitFor;
 
 // Whether this process holds a descriptor open on AFileName.
@@ -67,17 +69,8 @@ bool HoldsOpen(const QString& AFileName) {
 
 class WindowViewsTest : public test::TWindowTest {
  protected:
-  QString Zip(const QString& AName, const std::vector<std::pair<QByteArray, QByteArray>>& AEntries) {
-    const QString name = Dir.filePath(AName);
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(name).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const auto& [entry, data] : AEntries) {
-      zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-      EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    return name;
+  QString Zip(const QString& AName, const TZipEntries& AEntries) {
+    return MakeZip(Dir.filePath(AName), AEntries);
   }
 
   QString SparseFile(const QString& AName, int64_t ASize) {
@@ -545,15 +538,12 @@ TEST_F(WindowViewsTest, HexFindEndsWithItsPaneAndWindow) {
 // its pane shows another file: the tree's model goes at once, the listing ends by
 // itself without touching it, and nothing is reported.
 TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
-  std::vector<std::pair<QByteArray, QByteArray>> entries;
+  TZipEntries entries;
   for (int i = 0; i < 30000; ++i) {
     entries.emplace_back(QByteArray("src/m") + QByteArray::number(i / 500) + "/unit" + QByteArray::number(i) + ".pas",
                          "x");
   }
-  QByteArray noise(ZipListInBackgroundBytes, '\0');
-  uint32_t seed = 7;
-  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
-  entries.emplace_back("data/noise.bin", noise);
+  entries.emplace_back("data/noise.bin", Noise(ZipListInBackgroundBytes, 7));
   const QString big = Zip(QStringLiteral("big.zip"), entries);
   ASSERT_GT(QFileInfo(big).size(), ZipListInBackgroundBytes);
 
@@ -600,7 +590,7 @@ TEST_F(WindowViewsTest, ClosingDuringAnArchiveListingKeepsNothing) {
         break;
     }
     EXPECT_TRUE(model.isNull());
-    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(WaitForDetachedWork(20000));
     QCoreApplication::processEvents();
     if (w) {
       EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();

@@ -3,10 +3,13 @@
 // that never leaves the target folder, the private folder, and the double click.
 #include "app/EventLoopSupport.h"
 #include "app/PaneViewFakeHost.h"
+#include "app/common/DetachedWork.h"
 #include "app/common/TagImage.h"
 #include "app/views/ZipArchive.h"
+#include "app/views/ZipFixture.h"
 #include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
+#include "common/ReadSeam.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +19,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QKeyEvent>
+#include <QThreadPool>
 #include <QTreeView>
-
-#include <zip.h>
 
 #include <atomic>
 #include <utility>
@@ -37,25 +39,11 @@ using namespace iw;
 
 namespace {
 
-using TEntries =
-    std::vector<std::pair<QByteArray, QByteArray>>;  // name, data; a name ending in "/" is a folder
+using TEntries = test::TZipEntries;
+using test::Noise;
 
 QString MakeZip(const QTemporaryDir& ADir, const QString& AName, const TEntries& AEntries) {
-  const QString name = ADir.filePath(AName);
-  int error = 0;
-  zip_t* archive = zip_open(QFile::encodeName(name).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr);
-  for (const auto& [entry, data] : AEntries) {
-    if (entry.endsWith('/')) {
-      EXPECT_GE(zip_dir_add(archive, entry.constData(), ZIP_FL_ENC_UTF_8), 0);
-      continue;
-    }
-    zip_source_t* source =
-        zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-    EXPECT_GE(zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8), 0);
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  return name;
+  return test::MakeZip(ADir.filePath(AName), AEntries);
 }
 
 QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& ABytes) {
@@ -64,13 +52,6 @@ QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteAr
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(ABytes);
   return name;
-}
-
-// ASize pseudo-random bytes from ASeed: they do not deflate.
-QByteArray Noise(qint64 ASize, uint32_t ASeed) {
-  QByteArray bytes(static_cast<qsizetype>(ASize), '\0');
-  for (char& c : bytes) c = static_cast<char>((ASeed = ASeed * 1103515245 + 12345) >> 24);
-  return bytes;
 }
 
 QByteArray ReadFile(const QString& AName) {
@@ -216,6 +197,33 @@ TEST(ZipView, LargeArchiveIsListedInTheBackground) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dump(pane.treeZipView), QStringList{"b.txt [0 b.txt]"});
   EXPECT_TRUE(host.Scripted.Messages.isEmpty());
+}
+
+// A large archive on a file system that does not answer: its listing is held in
+// a read that never returns. The pane and the model go while it is held, and the
+// listing runs on no thread the program's end waits for (the application object
+// waits for the global thread pool, with no limit); once the read returns, the
+// listing ends and touches nothing of the model. Before, it ran on that pool.
+TEST(ZipView, AListingHeldInAReadLetsThePaneAndTheProgramGo) {
+  QTemporaryDir dir;
+  const QString big =
+      MakeZip(dir, QStringLiteral("big.zip"),
+              {{"a.pas", "unit a;"}, {"noise.bin", Noise(ZipListInBackgroundBytes + 1024, 99)}});
+  SetArchiveReadCallForTests(&test::TReadSeam::Pread);
+  test::TReadSeam seam(QFile::encodeName(big).toStdString(), test::TReadSeam::TMode::Hold,
+                       std::chrono::seconds(30));
+  {
+    TFakePaneHost host;
+    ShowZipFile(big, &host.Frame1, host);
+    ASSERT_TRUE(test::WaitFor([&] { return seam.Holding() == 1; }));
+  }
+  EXPECT_EQ(seam.Holding(), 1) << "the pane waited for its listing";
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(0))
+      << "the program's end would wait for the listing";
+  seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(20000));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  SetArchiveReadCallForTests(nullptr);
 }
 
 // A read told to stop fails at once: an open that has not read the directory yet,
