@@ -52,6 +52,7 @@ class TReadSeam {
       state.Files = std::move(files);
       state.Mode = AMode;
       state.Released = false;
+      state.Reads = 0;  // the state outlives each seam: its count starts with it
     }
     SetReadCallForTests(&Read);
     if (AGiveUp.count() > 0) FWatchdog.emplace(AGiveUp, [this] { Release(); });
