@@ -901,12 +901,7 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
-  FUsesRank.clear();
-  if (FCurrentUnit) {
-    // A name the clauses give twice (broken code) takes its later place.
-    int rank = 0;
-    for (const std::string& name : ScopeUsesLocked()) FUsesRank[NameKey(name)] = rank++;
-  }
+  FUsesRank = FCurrentUnit ? ScopeRanksOf(*FCurrentUnit) : TScopeRanks();
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);

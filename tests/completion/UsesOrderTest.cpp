@@ -90,3 +90,48 @@ TEST(UsesOrder, TheUnitsOwnDeclarationWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit that names TDup in its own declarations, with AUses its uses clause.
+std::string Between(const std::string& AUses) {
+  return "unit UX;\ninterface\nuses Base, " + AUses +
+         ";\ntype\n"
+         "  TX = class(TDup)\n  end;\n"
+         "  TY = class\n  public\n    F: TDup;\n  end;\n"
+         "var\n  XShared: TDup;\nimplementation\nend.\n";
+}
+
+}  // namespace
+
+// A name written in a used unit means what that unit's own uses clauses make
+// it mean, not what the clauses of the unit at the caret would.
+TEST(UsesOrder, AUsedUnitsNamesFollowItsOwnClauses) {
+  struct TCase {
+    const char* BetweenUses;  // UX's clause
+    const char* MainUses;     // the clause of the unit at the caret
+    const char* Registered;
+    const char* Winner;
+  };
+  const TCase cases[] = {
+      {"UA, UB", "UX", "UA UB", "UB"},     {"UA, UB", "UX", "UB UA", "UB"},
+      {"UB, UA", "UX", "UA UB", "UA"},     {"UB, UA", "UX", "UB UA", "UA"},
+      {"UA, UB", "UX, UA", "UA UB", "UB"}, {"UB, UA", "UB, UX", "UB UA", "UA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.BetweenUses) + " / " + c.MainUses + " registered " + c.Registered);
+    TTempFolder folder;
+    TCodeCompleteInfo engine(folder.Path());
+    ASSERT_TRUE(ParseText(engine, "unit Base; interface type TBase = class end; implementation end.", false));
+    const std::string registered = c.Registered;
+    for (const std::string& name : {registered.substr(0, 2), registered.substr(3)})
+      ASSERT_TRUE(ParseText(engine, Used(name), false));
+    ASSERT_TRUE(ParseText(engine, Between(c.BetweenUses), false));
+    ASSERT_TRUE(ParseText(engine, "unit Main;\ninterface\nuses " + std::string(c.MainUses) +
+                                      ";\nvar\n  X: TX;\n  Y: TY;\nimplementation\nend.\n"));
+    const std::vector<std::string> from = Rooted({std::string("From") + c.Winner});
+    EXPECT_EQ(Names(engine, "X."), from);        // an ancestor
+    EXPECT_EQ(Names(engine, "Y.F."), from);      // a field's type
+    EXPECT_EQ(Names(engine, "XShared."), from);  // a variable's type
+  }
+}
