@@ -74,6 +74,10 @@ class TCodeCompleteInfo {
   // sixty times the text's size at their peak; the largest units of the Free
   // Pascal sources are under 1 MB.
   static constexpr std::size_t kMaxParseSize = 8 * 1024 * 1024;
+  // The included files of one parse for completion hold no more than that
+  // together (UTF-16 code units): a parse beyond it ends with
+  // pascal::EIncludeError, as one beyond the parser's own room does.
+  static constexpr std::int64_t kMaxIncludedSize = kMaxParseSize;
   // "Too large for code completion: N MB (at most 8 MB)".
   static std::string TooLargeMessage(uint64_t ASize);
 
