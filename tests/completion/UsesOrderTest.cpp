@@ -1,6 +1,7 @@
 // Two used units that declare one name: the unit's own declaration first,
 // then the last unit its uses clauses name, as the compiler resolves it,
-// whichever unit was registered first; the same for class helpers.
+// whichever unit was registered first; the same for class helpers. A name
+// written in a used unit is resolved by that unit's own clauses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,22 @@ std::string Main(const std::string& AUses, const std::string& AOwn = {}) {
          "var\n  D: TDup;\n  M: TMine;\n  B: TBase;\nimplementation\nend.\n";
 }
 
+// A unit that names TDup in its own declarations, with AUses its uses clause.
+std::string Between(const std::string& AUses) {
+  return "unit UX;\ninterface\nuses Base, " + AUses +
+         ";\ntype\n"
+         "  TX = class(TDup)\n  end;\n"
+         "  TY = class\n  public\n    F: TDup;\n  end;\n"
+         "var\n  XShared: TDup;\nimplementation\nend.\n";
+}
+
+// Registers Base, then UA and UB in the order ARegistered names them ("UB UA").
+void RegisterUsed(TCodeCompleteInfo& AEngine, const std::string& ARegistered) {
+  ASSERT_TRUE(ParseText(AEngine, "unit Base; interface type TBase = class end; implementation end.", false));
+  for (const std::string& name : {ARegistered.substr(0, 2), ARegistered.substr(3)})
+    ASSERT_TRUE(ParseText(AEngine, Used(name), false));
+}
+
 std::vector<std::string> Names(TCodeCompleteInfo& AEngine, const char* AExpression, bool AParams = false) {
   std::vector<std::string> entries;
   AEngine.TryGetValue(AExpression, entries, true, AParams);
@@ -58,10 +75,7 @@ TEST(UsesOrder, TheLastUsedUnitWinsWhicheverRegisteredFirst) {
     SCOPED_TRACE(std::string(c.Uses) + " registered " + c.Registered);
     TTempFolder folder;
     TCodeCompleteInfo engine(folder.Path());
-    ASSERT_TRUE(ParseText(engine, "unit Base; interface type TBase = class end; implementation end.", false));
-    const std::string registered = c.Registered;
-    for (const std::string& name : {registered.substr(0, 2), registered.substr(3)})
-      ASSERT_TRUE(ParseText(engine, Used(name), false));
+    RegisterUsed(engine, c.Registered);
     ASSERT_TRUE(ParseText(engine, Main(c.Uses)));
     const std::string from = std::string("From") + c.Winner;
     EXPECT_EQ(Names(engine, "D."), Rooted({from}));
@@ -82,27 +96,11 @@ TEST(UsesOrder, TheLastUsedUnitWinsWhicheverRegisteredFirst) {
 TEST(UsesOrder, TheUnitsOwnDeclarationWins) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
-  ASSERT_TRUE(ParseText(engine, "unit Base; interface type TBase = class end; implementation end.", false));
-  for (const char* name : {"UA", "UB"}) ASSERT_TRUE(ParseText(engine, Used(name), false));
+  RegisterUsed(engine, "UA UB");
   ASSERT_TRUE(ParseText(engine, Main("UA, UB", "  TDup = class\n  public\n    Own: Integer;\n  end;\n")));
   EXPECT_EQ(Names(engine, "D."), Rooted({"Own"}));
   EXPECT_EQ(Names(engine, "M."), Rooted({"Own"}));
 }
-
-}  // namespace
-
-namespace {
-
-// A unit that names TDup in its own declarations, with AUses its uses clause.
-std::string Between(const std::string& AUses) {
-  return "unit UX;\ninterface\nuses Base, " + AUses +
-         ";\ntype\n"
-         "  TX = class(TDup)\n  end;\n"
-         "  TY = class\n  public\n    F: TDup;\n  end;\n"
-         "var\n  XShared: TDup;\nimplementation\nend.\n";
-}
-
-}  // namespace
 
 // A name written in a used unit means what that unit's own uses clauses make
 // it mean, not what the clauses of the unit at the caret would.
@@ -122,10 +120,7 @@ TEST(UsesOrder, AUsedUnitsNamesFollowItsOwnClauses) {
     SCOPED_TRACE(std::string(c.BetweenUses) + " / " + c.MainUses + " registered " + c.Registered);
     TTempFolder folder;
     TCodeCompleteInfo engine(folder.Path());
-    ASSERT_TRUE(ParseText(engine, "unit Base; interface type TBase = class end; implementation end.", false));
-    const std::string registered = c.Registered;
-    for (const std::string& name : {registered.substr(0, 2), registered.substr(3)})
-      ASSERT_TRUE(ParseText(engine, Used(name), false));
+    RegisterUsed(engine, c.Registered);
     ASSERT_TRUE(ParseText(engine, Between(c.BetweenUses), false));
     ASSERT_TRUE(ParseText(engine, "unit Main;\ninterface\nuses " + std::string(c.MainUses) +
                                       ";\nvar\n  X: TX;\n  Y: TY;\nimplementation\nend.\n"));
@@ -135,3 +130,5 @@ TEST(UsesOrder, AUsedUnitsNamesFollowItsOwnClauses) {
     EXPECT_EQ(Names(engine, "XShared."), from);  // a variable's type
   }
 }
+
+}  // namespace
