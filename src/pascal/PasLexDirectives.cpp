@@ -186,10 +186,22 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
 }
 
 std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
-  if (!IsDefined(AName))
-    return std::nullopt;
-  if (const std::u16string* Text = FindMacro(AName))
-    return ConditionNumber(*Text);
+  // A macro whose text is a name stands for that name's value when it is read
+  // («{$define LATEST := VERSION_10_10}»), as the compiler follows it; a chain
+  // that goes round has none.
+  for (int Step = 0;; ++Step) {
+    if (!IsDefined(AName) || Step > CMaxMacroDepth)
+      return std::nullopt;
+    const std::u16string* Text = FindMacro(AName);
+    if (!Text)
+      break;
+    if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
+      return Number;
+    if (Text->empty() || !IsIdentChar((*Text)[0]) || ((*Text)[0] >= u'0' && (*Text)[0] <= u'9') ||
+        !std::all_of(Text->begin(), Text->end(), IsIdentChar))
+      return std::nullopt;
+    AName = *Text;
+  }
   if (FCompiler)
     for (const TDefineValue& V : FCompiler->Values)
       if (SameTextAscii(V.Name, AName))
