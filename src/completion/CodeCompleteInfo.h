@@ -282,8 +282,12 @@ class TCodeCompleteInfo {
   // Where the names of AType's declaration are written: the outer class, else
   // the unit model that declares AType (a context for ResolveTypeLocked).
   static TUnitRef DeclaringScopeLocked(const TUnitRef& AType);
-  // The unit model a model belongs to (itself for a unit).
+  // The unit model a model belongs to (itself for a unit; a type of a
+  // routine, which no section holds, itself).
   static const TUnit& RootUnit(const TUnit& AModel);
+  // The unit whose code AModel's declaration is written in: its unit, or the
+  // current unit for a type of a routine.
+  const TUnit* WrittenInLocked(const TUnit& AModel) const;
   // The property named AName (or, with an empty name, the default
   // property) that AType or its nearest ancestor declares with a type;
   // AOwner is the model that declares it.

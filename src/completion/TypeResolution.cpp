@@ -36,6 +36,12 @@ TCodeCompleteInfo::TScopeRanks TCodeCompleteInfo::ScopeRanksOf(const TUnit& AUni
   return ranks;
 }
 
+const TUnit* TCodeCompleteInfo::WrittenInLocked(const TUnit& AModel) const {
+  const TUnit& root = RootUnit(AModel);
+  // A type of a routine: only the current unit's routines are read.
+  return root.UnitType() == utUnit ? &root : FCurrentUnit.get();
+}
+
 const TUnit& TCodeCompleteInfo::RootUnit(const TUnit& AModel) {
   const TUnit* root = &AModel;
   // Bounded: the loader bounds the nesting.
@@ -168,7 +174,7 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
     const std::string name = WithoutTypeParams(current->Parent());
     // The name is written in the unit that declares the class.
-    const TUnit* from = &RootUnit(*current);
+    const TUnit* from = WrittenInLocked(*current);
     TUnitRef ancestor;
     bool declared = NestedTypeLocked(name, current, ancestor);
     if (declared && met(ancestor)) ancestor = nullptr;
@@ -177,6 +183,7 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
     for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
       if (ancestor) break;
       for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
+        if (types == &FOwnTypes && from != FCurrentUnit.get()) continue;  // not seen from another unit
         if (const std::vector<TUnitRef>* models = types->Values(key)) {
           declared = true;
           for (const TUnitRef& model : NearestFirstLocked(*models, from))
@@ -205,7 +212,8 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
   if (current && current->UnitType() == utClass && current->Parent().empty() &&
       SameName(current->TypeA(), "class") && !IsRootClassName(current->Name())) {
     TUnitRef root;
-    if (FindTypeLocked("TObject", root, &RootUnit(*current)) && root->UnitType() == utClass && !met(root))
+    if (FindTypeLocked("TObject", root, WrittenInLocked(*current)) && root->UnitType() == utClass &&
+        !met(root))
       chain.push_back(std::move(root));
   }
   // The built-in TObject stands in while the System unit is still to come.
@@ -228,7 +236,7 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
     const std::string name = WithoutTypeParams(AType->TypeA());
     if (!UnitQualifiedTypeLocked(name, target) &&
         !(NestedTypeLocked(name, AType, target) && target != AType) &&
-        !FindTypeLocked(name, target, &RootUnit(*AType)))
+        !FindTypeLocked(name, target, WrittenInLocked(*AType)))
       break;
     if (target == AType) break;
     AType = std::move(target);
@@ -253,7 +261,8 @@ bool TCodeCompleteInfo::NestedTypeLocked(std::string_view AName, const TUnitRef&
                                          TUnitRef& AModel) const {
   // Bounded: the loader bounds the nesting.
   for (TUnitRef outer = OuterTypeLocked(AType); outer; outer = OuterTypeLocked(outer))
-    if (FindTypeLocked(outer->FullName() + "." + std::string(AName), AModel, &RootUnit(*outer))) return true;
+    if (FindTypeLocked(outer->FullName() + "." + std::string(AName), AModel, WrittenInLocked(*outer)))
+      return true;
   return false;
 }
 
@@ -263,7 +272,7 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
   // named one («PR = ^TR») is followed by the walk: «V^.» lists TR's members.
   if (AName.starts_with('^')) AName.remove_prefix(1);
   if (AName.empty()) return false;
-  const TUnit* from = AContext ? &RootUnit(*AContext) : nullptr;
+  const TUnit* from = AContext ? WrittenInLocked(*AContext) : nullptr;
   // Bounded: the loader bounds the nesting.
   int depth = 0;
   for (TUnitRef context = AContext; context && depth < MaxModelNesting;

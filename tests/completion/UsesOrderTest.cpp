@@ -131,4 +131,24 @@ TEST(UsesOrder, AUsedUnitsNamesFollowItsOwnClauses) {
   }
 }
 
+// A class declared in a routine is the current unit's code: its ancestor and
+// its fields' types may be the implementation part's types and the routine's.
+TEST(UsesOrder, ARoutinesClassSeesTheCurrentUnitsTypes) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  RegisterUsed(engine, "UA UB");
+  const std::string text =
+      "unit Main;\ninterface\nuses UA, UB;\nimplementation\ntype\n"
+      "  TImplBase = class\n  public\n    Deep: Integer;\n  end;\n"
+      "procedure Run;\ntype\n"
+      "  TPart = class\n  public\n    Size: Integer;\n  end;\n"
+      "  TLocal = class(TImplBase)\n  public\n    Part: TPart;\n    Dup: TDup;\n  end;\n"
+      "var\n  L: TLocal;\nbegin\n  {caret}\nend;\nend.\n";
+  ASSERT_TRUE(ParseText(engine, text));
+  engine.FindMethod(CaretAt(text, "{caret}"));
+  EXPECT_EQ(Names(engine, "L."), Rooted({"Part", "Dup", "Deep"}));
+  EXPECT_EQ(Names(engine, "L.Part."), Rooted({"Size"}));
+  EXPECT_EQ(Names(engine, "L.Dup."), Rooted({"FromUB"}));
+}
+
 }  // namespace
