@@ -183,6 +183,7 @@ std::unique_ptr<TSyntaxNode> TCodeCompleteInfo::ParseToTree(std::u16string_view 
       AIncludes ? std::move(AIncludes)
                 : std::make_shared<pascal::TFileIncludeHandler>(AFileName, PathList());
   options.Mode = AMode;
+  options.IncludeRoom = kMaxIncludedSize;
   // A used unit's model keeps nothing of a bracketed value, and its tables
   // (the character-set tables of an encoding unit: 1.4 MB, a third of all
   // the used units of packagedefs.pas) took ten times as long to parse as the
@@ -684,6 +685,10 @@ bool TCodeCompleteInfo::ReadUsedSource(const std::string& AName, const std::stri
     why = "[" + std::to_string(e.Line()) + ", " + std::to_string(e.Col()) + "] " + Utf16ToUtf8(e.Message());
   } catch (const pascal::ESyntaxError& e) {
     why = "[" + std::to_string(e.PosXY.Y) + ", " + std::to_string(e.PosXY.X) + "] " + Utf16ToUtf8(e.Message());
+  } catch (const pascal::EIncludeError& e) {
+    why = e.what();  // included text beyond the room of a parse
+  } catch (const ETextTooLarge& e) {
+    why = e.what();
   }
   const std::string message = fs::path(ASource).filename().string() + " " + why;
   // The record holds for the file, the files its parse included and the
@@ -909,12 +914,7 @@ void TCodeCompleteInfo::SetCurrentUnit(TUnitRef AValue) {
 
 void TCodeCompleteInfo::SetCurrentUnitLocked(TUnitRef AValue) {
   FCurrentUnit = std::move(AValue);
-  FUsesRank.clear();
-  if (FCurrentUnit) {
-    // A name the clauses give twice (broken code) takes its later place.
-    int rank = 0;
-    for (const std::string& name : ScopeUsesLocked()) FUsesRank[NameKey(name)] = rank++;
-  }
+  FUsesRank = FCurrentUnit ? ScopeRanksOf(*FCurrentUnit) : TScopeRanks();
   FOwnTypes.Clear();
   for (const auto& [key, model] : SharedTypeList(FCurrentUnit, false))
     if (model && !key.empty()) FOwnTypes.Add(key, model);

@@ -74,6 +74,10 @@ class TCodeCompleteInfo {
   // sixty times the text's size at their peak; the largest units of the Free
   // Pascal sources are under 1 MB.
   static constexpr std::size_t kMaxParseSize = 8 * 1024 * 1024;
+  // The included files of one parse for completion hold no more than that
+  // together (UTF-16 code units): a parse beyond it ends with
+  // pascal::EIncludeError, as one beyond the parser's own room does.
+  static constexpr std::int64_t kMaxIncludedSize = kMaxParseSize;
   // "Too large for code completion: N MB (at most 8 MB)".
   static std::string TooLargeMessage(uint64_t ASize);
 
@@ -246,10 +250,11 @@ class TCodeCompleteInfo {
   // (Self's type is the outermost one's owner); {AValue} when empty.
   void SetCurrentMethodLocked(TMethodRef AValue, std::vector<const TMethod*> AChain = {});
   void RebuildScopeLocked();
-  // The type model under AKey: the current unit's own (its implementation's
-  // included), else a registered unit's public one; for «TObject» without
-  // one, the built-in model.
-  bool FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const;
+  // The type model under AKey as code written in unit AFrom means it (null:
+  // the current unit, whose routine's and implementation's types count too):
+  // AFrom's own, else the registered units' public ones, the nearest in
+  // AFrom's scope first; for «TObject» without one, the built-in model.
+  bool FindTypeLocked(std::string_view AKey, TUnitRef& AModel, const TUnit* AFrom = nullptr) const;
   // The model of the routine's owner type (its type parameters ignored), or null.
   TUnitRef MethodOwnerLocked(const TMethod* AMethod) const;
   // AType's registered ancestors, nearest first; the walk ends at an ancestor
@@ -264,8 +269,10 @@ class TCodeCompleteInfo {
   TUnitRef AliasTargetLocked(TUnitRef AType) const;
   // The model a type name written in AContext's declaration or code means:
   // a type nested in AContext, in one of its ancestors, in an outer class
-  // (and its ancestors), outermost last; then the name as a whole (a
-  // routine's, the unit's, a used unit's). A null AContext: the name alone.
+  // (and its ancestors), outermost last; then the name as a whole, as the
+  // unit that declares AContext sees it (its own, then its used units'). A
+  // null AContext: the name alone, as the current unit sees it. AContext may
+  // be a unit model (a name written in its declarations).
   bool ResolveTypeLocked(std::string_view AName, const TUnitRef& AContext, TUnitRef& AModel) const;
   // The type AName names among those declared in the classes around AType,
   // innermost first (not in their ancestors: the ancestor walk and the alias
@@ -281,6 +288,15 @@ class TCodeCompleteInfo {
   bool ResolveIndexedTypeLocked(std::string AType, int ALevels, TUnitRef AContext, TUnitRef& AModel) const;
   // The type model that declares AType (an outer class), or null.
   static TUnitRef OuterTypeLocked(const TUnitRef& AType);
+  // Where the names of AType's declaration are written: the outer class, else
+  // the unit model that declares AType (a context for ResolveTypeLocked).
+  static TUnitRef DeclaringScopeLocked(const TUnitRef& AType);
+  // The unit model a model belongs to (itself for a unit; a type of a
+  // routine, which no section holds, itself).
+  static const TUnit& RootUnit(const TUnit& AModel);
+  // The unit whose code AModel's declaration is written in: its unit, or the
+  // current unit for a type of a routine.
+  const TUnit* WrittenInLocked(const TUnit& AModel) const;
   // The property named AName (or, with an empty name, the default
   // property) that AType or its nearest ancestor declares with a type;
   // AOwner is the model that declares it.
@@ -386,17 +402,30 @@ class TCodeCompleteInfo {
   // The units the current unit's code sees: the System unit, then its uses
   // in the order its clauses name them.
   std::vector<std::string> ScopeUsesLocked() const;
-  // Where a unit stands in the current unit's scope, the one rule of every
-  // lookup that finds a name in several units: the current unit is nearest
+  // The units AUnit's code sees, in the same order (ScopeUsesLocked of it).
+  static std::vector<std::string> ScopeUsesOf(const TUnit& AUnit);
+  // NameKey of each name of ScopeUsesOf(AUnit), to its place there (a name
+  // the clauses give twice, in broken code, takes its later place).
+  using TScopeRanks = std::unordered_map<std::string, int>;
+  static TScopeRanks ScopeRanksOf(const TUnit& AUnit);
+  // Where a unit stands in the scope of unit AFrom's code, the one rule of
+  // every lookup that finds a name in several units: AFrom itself is nearest
   // (KCurrentUnitRank), then the units its uses clauses name, the last
   // nearest, then the System unit (0); -1 for a unit outside the scope.
-  // ARoot: a registered unit model, or the unit of a type model.
+  // ARoot: a registered unit model, or the unit of a type model; ARanks:
+  // ScopeRanksOf(AFrom). ScopeRankLocked(ARoot): of the current unit's code.
+  int ScopeRankLocked(const TUnit& ARoot, const TUnit& AFrom, const TScopeRanks& ARanks) const;
   int ScopeRankLocked(const TUnit& ARoot) const;
   static constexpr int KCurrentUnitRank = std::numeric_limits<int>::max();
-  // The models of AModels, nearest first by the scope rank of their units;
-  // of one unit's (class helpers for one type), the last declared first;
-  // otherwise in their order.
-  std::vector<TUnitRef> NearestFirstLocked(const std::vector<TUnitRef>& AModels) const;
+  // The models of AModels, nearest first by the scope rank of their units in
+  // the scope of AFrom's code (null: the current unit's); of one unit's
+  // (class helpers for one type), the last declared first; otherwise in
+  // their order.
+  std::vector<TUnitRef> NearestFirstLocked(const std::vector<TUnitRef>& AModels,
+                                           const TUnit* AFrom = nullptr) const;
+  // The registered unit of the current unit's scope that stands at ARank
+  // (ScopeRankLocked), or null.
+  TUnitRef ScopeUnitOfRankLocked(int ARank) const;
   // The registered units of the current unit's scope, nearest first (not
   // the current unit itself).
   std::vector<TUnitRef> ScopeUnitsLocked() const;
@@ -499,8 +528,8 @@ class TCodeCompleteInfo {
   // Keyed by the registered model; an entry leaves with its model.
   std::unordered_map<const TUnit*, TCacheEntry> FCacheEntries;
   TUnitRef FCurrentUnit;
-  // NameKey of each name of ScopeUsesLocked, to its rank (ScopeRankLocked).
-  std::unordered_map<std::string, int> FUsesRank;
+  // ScopeRanksOf(FCurrentUnit).
+  TScopeRanks FUsesRank;
   TMethodRef FCurrentMethod;
   // The routines from a body of the unit down to FCurrentMethod's, which
   // keeps them alive (they are parts of the same model).

@@ -289,10 +289,13 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     } else {
       // Type names written in a class mean its own nested types first: the
       // names of a member list are the listed type's, a routine's locals and
-      // its class's members are Self's type's.
-      const TUnitRef context = outer      ? outer
-                               : withType ? withType
-                                          : (found && item.FType != vtUnit ? AOwner : nullptr);
+      // its class's members are Self's type's; those of a unit's variable
+      // mean what they mean in the unit that declares it.
+      const TUnitRef context = outer                  ? outer
+                               : withType             ? withType
+                               : !found               ? nullptr
+                               : item.FType == vtUnit ? ScopeUnitOfRankLocked(item.FRank)
+                                                      : AOwner;
       // A type name stands for the type itself: its constants, class
       // variables, class routines, constructors and nested types.
       isStatic = found && !dimensions && item.FValue.FValue == TUnit::S_UNIT_VALUE &&
@@ -320,7 +323,7 @@ TCodeCompleteInfo::TWalk TCodeCompleteInfo::WalkLocked(const std::vector<std::st
     // the end; bounded, as pointers may point at each other in broken code.
     for (int step = 0; isType && type->UnitType() == utPointer && step < MaxModelNesting; ++step) {
       TUnitRef target;
-      isType = ResolveTypeLocked(WithoutTypeParams(type->Parent()), OuterTypeLocked(type), target);
+      isType = ResolveTypeLocked(WithoutTypeParams(type->Parent()), DeclaringScopeLocked(type), target);
       if (isType) type = AliasTargetLocked(std::move(target));
     }
     std::string className, aliased;
@@ -371,9 +374,7 @@ void TCodeCompleteInfo::LoadTypeMembersLocked(TScopeTrie& AScope, const TUnitRef
 }
 
 bool TCodeCompleteInfo::DeclaredHereLocked(const TUnit& AType) const {
-  const TUnit* root = &AType;
-  while (root->ParentSection() && root->ParentSection()->Parent()) root = root->ParentSection()->Parent();
-  return FCurrentUnit && root == FCurrentUnit.get();
+  return FCurrentUnit && &RootUnit(AType) == FCurrentUnit.get();
 }
 
 TVisibility TCodeCompleteInfo::MemberVisibilityLocked(const TUnit& AListed, const TUnit& AClass,

@@ -2,6 +2,8 @@
 // for the fixed key order, an iterative parse so deep text cannot exhaust the stack).
 #include "completion/Serializer.h"
 
+#include <algorithm>
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
@@ -160,6 +162,9 @@ void UnitToJson(TWriter& W, const TUnit& AUnit, const TSourceStamp* ASource, boo
   Key(W, "FUnitType");
   W.Int(AUnit.UnitType());
   ArrayToJson(W, "FUsesList", AUnit.UsesList(), Str);
+  // The clauses' own order, which decides between two units that declare one
+  // name, when it is not the sorted list's.
+  if (AUnit.UsesOrder() != AUnit.UsesList()) ArrayToJson(W, "FUsesOrder", AUnit.UsesOrder(), Str);
   ArrayToJson(W, "FIdentifiers", AUnit.Identifiers(), Str);
   ArrayToJson(W, "FSections", AUnit.Sections(),
               [](TWriter& w, const std::unique_ptr<TUnit::TUnitSection>& s) {
@@ -372,6 +377,14 @@ std::unique_ptr<TUnit> TJsonUnitReader::UnitFromJson(const TJson& AObject) {
   unit->SetParent(StringKey(AObject, "FParent"));
   unit->SetUnitType(static_cast<TUnitType>(IntKey(AObject, "FUnitType", 0, UnitTypeCount - 1)));
   unit->SetUsesList(NamesFromJson(AObject, "FUsesList"));
+  if (std::vector<std::string> order = NamesFromJson(AObject, "FUsesOrder"); !order.empty()) {
+    // The same names as the sorted list, only in another order.
+    std::vector<std::string> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != unit->UsesList())
+      throw EUnitCacheError("Unit cache: \"FUsesOrder\" does not name the units of \"FUsesList\"");
+    unit->SetUsesOrder(std::move(order));
+  }
   unit->SetIdentifiers(NamesFromJson(AObject, "FIdentifiers"));
   for (const TJson& element : ArrayKey(AObject, "FSections"))
     unit->AddSection(SectionFromJson(element));

@@ -64,7 +64,8 @@ class TSerializerJDO final : public TSerializer {
   // nested types and the index and class marks of properties were kept.
   // 2: sources read with the old fixed defines and {$IF} rule, and before an
   // unnamed pointer type was kept as written («^TR»).
-  static constexpr int FORMAT_VERSION = 3;
+  // 3: before the uses clauses' own order was kept ("FUsesOrder").
+  static constexpr int FORMAT_VERSION = 4;
 
   std::string Marshal(const TUnit& AValue) const override;
   std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName,

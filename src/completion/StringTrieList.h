@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "completion/CodeModel.h"
@@ -38,12 +39,18 @@ template <typename T>
 class TSvStringTrieList {
  public:
   // Creates the list under S when missing; appends AValue unless an equal
-  // value is already there. False for an empty name.
+  // value is already there. Of two equal scope items of two units («Shared:
+  // TDup» in both) the one of the nearer unit stays, whichever came first:
+  // its unit says what its type name means. False for an empty name.
   bool Add(std::string_view S, const T& AValue) {
     if (S.empty()) return false;
     std::vector<T>& list = FItems[TrieKey(S)];
-    for (const T& value : list)
-      if (TrieValueEqual(value, AValue)) return true;
+    for (T& value : list)
+      if (TrieValueEqual(value, AValue)) {
+        if constexpr (std::is_same_v<T, TVar>)
+          if (AValue.FRank > value.FRank) value.FRank = AValue.FRank;
+        return true;
+      }
     list.push_back(AValue);
     Changed();
     return true;

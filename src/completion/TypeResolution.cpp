@@ -17,34 +17,66 @@
 namespace iw::completion {
 
 std::vector<std::string> TCodeCompleteInfo::ScopeUsesLocked() const {
+  return ScopeUsesOf(*FCurrentUnit);
+}
+
+std::vector<std::string> TCodeCompleteInfo::ScopeUsesOf(const TUnit& AUnit) {
   // The System unit first: the units a uses clause names hide its names.
   std::vector<std::string> uses;
-  if (!SameName(FCurrentUnit->Name(), SystemUnitName)) uses.emplace_back(SystemUnitName);
-  const std::vector<std::string>& named = FCurrentUnit->UsesOrder();
+  if (!SameName(AUnit.Name(), SystemUnitName)) uses.emplace_back(SystemUnitName);
+  const std::vector<std::string>& named = AUnit.UsesOrder();
   uses.insert(uses.end(), named.begin(), named.end());
   return uses;
 }
 
+TCodeCompleteInfo::TScopeRanks TCodeCompleteInfo::ScopeRanksOf(const TUnit& AUnit) {
+  TScopeRanks ranks;
+  int rank = 0;
+  for (const std::string& name : ScopeUsesOf(AUnit)) ranks[NameKey(name)] = rank++;
+  return ranks;
+}
+
+const TUnit* TCodeCompleteInfo::WrittenInLocked(const TUnit& AModel) const {
+  const TUnit& root = RootUnit(AModel);
+  // A type of a routine: only the current unit's routines are read.
+  return root.UnitType() == utUnit ? &root : FCurrentUnit.get();
+}
+
+const TUnit& TCodeCompleteInfo::RootUnit(const TUnit& AModel) {
+  const TUnit* root = &AModel;
+  // Bounded: the loader bounds the nesting.
+  for (int depth = 0; root->ParentSection() && root->ParentSection()->Parent() && depth < MaxModelNesting;
+       ++depth)
+    root = root->ParentSection()->Parent();
+  return *root;
+}
+
 int TCodeCompleteInfo::ScopeRankLocked(const TUnit& ARoot) const {
-  if (&ARoot == FCurrentUnit.get()) return KCurrentUnitRank;
-  if (const auto found = FUsesRank.find(NameKey(ARoot.Name())); found != FUsesRank.end())
-    return found->second;
+  return FCurrentUnit ? ScopeRankLocked(ARoot, *FCurrentUnit, FUsesRank) : -1;
+}
+
+int TCodeCompleteInfo::ScopeRankLocked(const TUnit& ARoot, const TUnit& AFrom,
+                                       const TScopeRanks& ARanks) const {
+  if (&ARoot == &AFrom) return KCurrentUnitRank;
+  if (const auto found = ARanks.find(NameKey(ARoot.Name())); found != ARanks.end()) return found->second;
   // «uses SysUtils» names the one registered «Acme.SysUtils».
   const std::string_view last = LastNamePart(ARoot.Name());
   if (last.size() == ARoot.Name().size()) return -1;
-  const auto found = FUsesRank.find(NameKey(last));
-  if (found == FUsesRank.end()) return -1;
+  const auto found = ARanks.find(NameKey(last));
+  if (found == ARanks.end()) return -1;
   const int index = FindUnitLocked(last);
   return index >= 0 && FUnitList[index].get() == &ARoot ? found->second : -1;
 }
 
-std::vector<TUnitRef> TCodeCompleteInfo::NearestFirstLocked(const std::vector<TUnitRef>& AModels) const {
+std::vector<TUnitRef> TCodeCompleteInfo::NearestFirstLocked(const std::vector<TUnitRef>& AModels,
+                                                            const TUnit* AFrom) const {
   if (AModels.size() < 2) return AModels;
-  const auto unitOf = [](const TUnit* AModel) {
-    for (int depth = 0;
-         AModel->ParentSection() && AModel->ParentSection()->Parent() && depth < MaxModelNesting; ++depth)
-      AModel = AModel->ParentSection()->Parent();
-    return AModel;
+  // The current unit's ranks are kept; another unit's are made for the call.
+  TScopeRanks otherRanks;
+  const bool other = AFrom && AFrom != FCurrentUnit.get();
+  if (other) otherRanks = ScopeRanksOf(*AFrom);
+  const auto rankOf = [&](const TUnit& AUnit) {
+    return other ? ScopeRankLocked(AUnit, *AFrom, otherRanks) : ScopeRankLocked(AUnit);
   };
   struct TRanked {
     TUnitRef Model;
@@ -56,9 +88,9 @@ std::vector<TUnitRef> TCodeCompleteInfo::NearestFirstLocked(const std::vector<TU
   ranked.reserve(AModels.size());
   std::unordered_map<const TUnit*, size_t> units;
   for (const TUnitRef& model : AModels) {
-    const TUnit* unit = unitOf(model.get());
+    const TUnit* unit = &RootUnit(*model);
     const size_t unitOrder = units.try_emplace(unit, ranked.size()).first->second;
-    ranked.push_back({model, ScopeRankLocked(*unit), unitOrder, ranked.size()});
+    ranked.push_back({model, rankOf(*unit), unitOrder, ranked.size()});
   }
   // Units equally near (outside the scope) keep their order; one unit's
   // models (class helpers for one type) come last declared first.
@@ -71,6 +103,14 @@ std::vector<TUnitRef> TCodeCompleteInfo::NearestFirstLocked(const std::vector<TU
   models.reserve(ranked.size());
   for (TRanked& model : ranked) models.push_back(std::move(model.Model));
   return models;
+}
+
+TUnitRef TCodeCompleteInfo::ScopeUnitOfRankLocked(int ARank) const {
+  if (!FCurrentUnit) return nullptr;
+  if (ARank == KCurrentUnitRank) return FCurrentUnit;
+  for (const TUnitRef& unit : GetFoundUnits(FUnitList, ScopeUsesLocked()))
+    if (unit != FCurrentUnit && ScopeRankLocked(*unit) == ARank) return unit;
+  return nullptr;
 }
 
 std::vector<TUnitRef> TCodeCompleteInfo::ScopeUnitsLocked() const {
@@ -87,22 +127,27 @@ void TCodeCompleteInfo::AddUnitsToScopeLocked(TScopeTrie& AScope,
     AScope.LoadFromUnit(false, model.get(), true, ScopeRankLocked(*model));
 }
 
-bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel) const {
+bool TCodeCompleteInfo::FindTypeLocked(std::string_view AKey, TUnitRef& AModel, const TUnit* AFrom) const {
+  const bool current = !AFrom || AFrom == FCurrentUnit.get();
   // A type declared in the routine at the caret (or one around it) hides the
   // unit's; it lives as long as the model that holds the routine.
-  for (auto routine = FCurrentChain.rbegin(); FCurrentMethod && routine != FCurrentChain.rend(); ++routine)
+  for (auto routine = FCurrentChain.rbegin(); current && FCurrentMethod && routine != FCurrentChain.rend();
+       ++routine)
     for (const auto& type : (*routine)->Classes())
       if (SameName(type->Name(), AKey)) {
         AModel = TUnitRef(FCurrentMethod, type.get());
         return true;
       }
   // The current unit's own, then the nearest used unit's (the last a
-  // helper's in each).
-  for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie})
+  // helper's in each); another unit's code sees its own first, and the
+  // current unit's public ones only as a unit it uses.
+  for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
+    if (!current && types == &FOwnTypes) continue;
     if (const std::vector<TUnitRef>* models = types->Values(AKey)) {
-      AModel = models->size() == 1 ? models->front() : NearestFirstLocked(*models).front();
+      AModel = models->size() == 1 ? models->front() : NearestFirstLocked(*models, AFrom).front();
       return true;
     }
+  }
   // No registered unit declares the root class: the built-in one stands for it.
   if (!IsRootClassName(AKey)) return false;
   TUnitRef root = BuiltinTObject();
@@ -128,6 +173,8 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
   TUnitRef current = AType;
   while (current && current->UnitType() == utClass && !current->Parent().empty()) {
     const std::string name = WithoutTypeParams(current->Parent());
+    // The name is written in the unit that declares the class.
+    const TUnit* from = WrittenInLocked(*current);
     TUnitRef ancestor;
     bool declared = NestedTypeLocked(name, current, ancestor);
     if (declared && met(ancestor)) ancestor = nullptr;
@@ -136,9 +183,10 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
     for (const std::string_view key : {std::string_view(name), LastNamePart(name)}) {
       if (ancestor) break;
       for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie}) {
+        if (types == &FOwnTypes && from != FCurrentUnit.get()) continue;  // not seen from another unit
         if (const std::vector<TUnitRef>* models = types->Values(key)) {
           declared = true;
-          for (const TUnitRef& model : NearestFirstLocked(*models))
+          for (const TUnitRef& model : NearestFirstLocked(*models, from))
             if (!ancestor && !met(model)) ancestor = model;
         }
       }
@@ -164,7 +212,8 @@ std::vector<TUnitRef> TCodeCompleteInfo::AncestorsLocked(const TUnitRef& AType, 
   if (current && current->UnitType() == utClass && current->Parent().empty() &&
       SameName(current->TypeA(), "class") && !IsRootClassName(current->Name())) {
     TUnitRef root;
-    if (FindTypeLocked("TObject", root) && root->UnitType() == utClass && !met(root))
+    if (FindTypeLocked("TObject", root, WrittenInLocked(*current)) && root->UnitType() == utClass &&
+        !met(root))
       chain.push_back(std::move(root));
   }
   // The built-in TObject stands in while the System unit is still to come.
@@ -186,7 +235,8 @@ TUnitRef TCodeCompleteInfo::AliasTargetLocked(TUnitRef AType) const {
     // types first.
     const std::string name = WithoutTypeParams(AType->TypeA());
     if (!UnitQualifiedTypeLocked(name, target) &&
-        !(NestedTypeLocked(name, AType, target) && target != AType) && !FindTypeLocked(name, target))
+        !(NestedTypeLocked(name, AType, target) && target != AType) &&
+        !FindTypeLocked(name, target, WrittenInLocked(*AType)))
       break;
     if (target == AType) break;
     AType = std::move(target);
@@ -201,11 +251,18 @@ TUnitRef TCodeCompleteInfo::OuterTypeLocked(const TUnitRef& AType) {
   return outer && outer->UnitType() != utUnit ? TUnitRef(AType, outer) : nullptr;
 }
 
+TUnitRef TCodeCompleteInfo::DeclaringScopeLocked(const TUnitRef& AType) {
+  if (!AType) return nullptr;
+  if (TUnitRef outer = OuterTypeLocked(AType)) return outer;
+  return TUnitRef(AType, &RootUnit(*AType));
+}
+
 bool TCodeCompleteInfo::NestedTypeLocked(std::string_view AName, const TUnitRef& AType,
                                          TUnitRef& AModel) const {
   // Bounded: the loader bounds the nesting.
   for (TUnitRef outer = OuterTypeLocked(AType); outer; outer = OuterTypeLocked(outer))
-    if (FindTypeLocked(outer->FullName() + "." + std::string(AName), AModel)) return true;
+    if (FindTypeLocked(outer->FullName() + "." + std::string(AName), AModel, WrittenInLocked(*outer)))
+      return true;
   return false;
 }
 
@@ -215,6 +272,7 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
   // named one («PR = ^TR») is followed by the walk: «V^.» lists TR's members.
   if (AName.starts_with('^')) AName.remove_prefix(1);
   if (AName.empty()) return false;
+  const TUnit* from = AContext ? WrittenInLocked(*AContext) : nullptr;
   // Bounded: the loader bounds the nesting.
   int depth = 0;
   for (TUnitRef context = AContext; context && depth < MaxModelNesting;
@@ -223,10 +281,10 @@ bool TCodeCompleteInfo::ResolveTypeLocked(std::string_view AName, const TUnitRef
     for (TUnitRef& ancestor : AncestorsLocked(context)) chain.push_back(std::move(ancestor));
     for (const TUnitRef& model : chain) {
       const std::string owner = model->FullName();
-      if (!owner.empty() && FindTypeLocked(owner + "." + std::string(AName), AModel)) return true;
+      if (!owner.empty() && FindTypeLocked(owner + "." + std::string(AName), AModel, from)) return true;
     }
   }
-  if (FindTypeLocked(AName, AModel)) return true;
+  if (FindTypeLocked(AName, AModel, from)) return true;
   return UnitQualifiedTypeLocked(AName, AModel);
 }
 
@@ -242,10 +300,7 @@ bool TCodeCompleteInfo::UnitQualifiedTypeLocked(std::string_view AName, TUnitRef
     for (const TTypeTrie* types : {&FOwnTypes, &FSvStringTrie})
       if (const std::vector<TUnitRef>* models = types->Values(key))
         for (const TUnitRef& model : *models) {
-          const TUnit* root = model.get();
-          for (int depth = 0; root && root->ParentSection() && depth < MaxModelNesting; ++depth)
-            root = root->ParentSection()->Parent();
-          if (root == unit) {
+          if (&RootUnit(*model) == unit) {
             AModel = model;
             return true;
           }
@@ -277,7 +332,7 @@ bool TCodeCompleteInfo::ResolveIndexedTypeLocked(std::string AType, int ALevels,
     if (model->TypeA() == "array") {
       // A named array keeps the type of one index into it.
       AType = model->Parent();
-      AContext = OuterTypeLocked(model);
+      AContext = DeclaringScopeLocked(model);
       --ALevels;
       continue;
     }

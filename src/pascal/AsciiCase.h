@@ -34,4 +34,23 @@ inline bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
   return true;
 }
 
+// Hash and equality of Pascal words with letter case ignored, for maps that
+// any string view looks up.
+struct TAsciiCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view AText) const noexcept {
+    std::size_t H = 14695981039346656037ull;
+    for (char16_t C : AText)
+      H = (H ^ AsciiUpper(C)) * 1099511628211ull;
+    return H;
+  }
+};
+
+struct TAsciiCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view A, std::u16string_view B) const noexcept {
+    return SameTextAscii(A, B);
+  }
+};
+
 } // namespace iw::pascal

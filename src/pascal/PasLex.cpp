@@ -48,8 +48,8 @@ void TLexText::Hold(std::int64_t AUnits) {
 std::int64_t TLexText::LiveCodeUnits() { return GLiveCodeUnits; }
 
 TpqBasePasLex::TpqBasePasLex()
-    : FOrigin(CEmptyText), FDefines(std::make_shared<std::vector<std::u16string>>()),
-      FMacros(std::make_shared<std::vector<TMacro>>()) {}
+    : FOrigin(CEmptyText), FDefines(std::make_shared<TDefineList>()),
+      FMacros(std::make_shared<TMacros>()) {}
 
 void TpqBasePasLex::SetText(std::shared_ptr<const TLexText> AText) {
   FText = std::move(AText);

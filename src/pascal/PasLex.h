@@ -38,6 +38,8 @@
 #include "IncludeHandler.h"
 #include "TokenKind.h"
 
+#include "pascal/AsciiCase.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,11 +85,27 @@ struct TLexTexts {
   std::int64_t MacroRoom = 0;
 };
 
-// A macro: its name and the text it stands for.
-struct TMacro {
-  std::u16string Name;
-  std::u16string Text;
+// The define list: the names in the order they were given (duplicates
+// allowed; a removed one leaves a gap) and, by name, the places of those
+// still there, oldest first, so that a look-up costs the same however many
+// names a text defines.
+class TDefineList {
+public:
+  void Add(std::u16string_view AName);
+  // Removes the oldest entry of that name; nothing when there is none.
+  void Remove(std::u16string_view AName);
+  bool Contains(std::u16string_view AName) const { return FAt.find(AName) != FAt.end(); }
+  // The names still there, in the order they were given.
+  std::vector<std::u16string> Names() const;
+
+private:
+  std::vector<std::u16string> FNames;
+  std::vector<bool> FLive;
+  std::unordered_map<std::u16string, std::vector<std::size_t>, TAsciiCaseHash, TAsciiCaseEqual> FAt;
 };
+
+// The macros by name ({$define name := text}), letter case ignored.
+using TMacros = std::unordered_map<std::u16string, std::u16string, TAsciiCaseHash, TAsciiCaseEqual>;
 
 // A text being read, with the NUL padding: the given text or one included file's.
 struct TLexText {
@@ -179,7 +197,7 @@ public:
   // with the words of the mode SetMode gave. Call it after adding the platform's
   // define.
   void InitDefinesDefinedByCompiler();
-  const std::vector<std::u16string>& Defines() const { return *FDefines; }
+  std::vector<std::u16string> Defines() const { return FDefines->Names(); }
   // The number a defined name stands for in {$IF}: a macro whose text is a
   // number, or one of the compiler's (FPC_FULLVERSION); none for other names.
   std::optional<std::int64_t> DefineValue(std::u16string_view AName) const;
@@ -317,7 +335,8 @@ private:
   void OpenBlock(bool AValue);
   void AddModeDefines(std::span<const std::u16string_view> AWords);
   void RemoveModeDefines(std::span<const std::u16string_view> AWords);
-  std::vector<std::u16string>& MutableDefines();
+  TDefineList& MutableDefines();
+  TMacros& MutableMacros();
   bool IncludeActive() const;
   std::u16string IncludeFileName() const;
   void SpliceInclude();
@@ -353,7 +372,7 @@ private:
   bool FDirectiveInBraces = true;
   bool FAsmCode = false;
   std::int64_t FIncludeRoom = CIncludeRoom;
-  std::shared_ptr<std::vector<std::u16string>> FDefines;
+  std::shared_ptr<TDefineList> FDefines;
   // The compiler's defines given (none before InitDefinesDefinedByCompiler), and
   // the words of the current mode.
   const TCompilerDefines* FCompiler = nullptr;
@@ -370,7 +389,7 @@ private:
   bool FLineCommentGoesOn = false; // a "//" comment reached the end of a macro's text
   bool FNestedComments = false;
   bool FMacrosOn = false;
-  std::shared_ptr<std::vector<TMacro>> FMacros;
+  std::shared_ptr<TMacros> FMacros;
   TTokenPoint FIncludeAnchor; // the outermost open include's directive
 };
 

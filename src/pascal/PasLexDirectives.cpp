@@ -112,35 +112,55 @@ std::u16string TpqBasePasLex::DirectiveParam() const {
   return AsciiUpperCase(std::u16string_view(FOrigin + I, static_cast<std::size_t>(End - I)));
 }
 
-std::vector<std::u16string>& TpqBasePasLex::MutableDefines() {
+void TDefineList::Add(std::u16string_view AName) {
+  auto At = FAt.find(AName);
+  if (At == FAt.end())
+    At = FAt.emplace(std::u16string(AName), std::vector<std::size_t>()).first;
+  At->second.push_back(FNames.size());
+  FNames.emplace_back(AName);
+  FLive.push_back(true);
+}
+
+void TDefineList::Remove(std::u16string_view AName) {
+  const auto At = FAt.find(AName);
+  if (At == FAt.end())
+    return;
+  FLive[At->second.front()] = false;
+  At->second.erase(At->second.begin());
+  if (At->second.empty())
+    FAt.erase(At);
+}
+
+std::vector<std::u16string> TDefineList::Names() const {
+  std::vector<std::u16string> Names;
+  for (std::size_t I = 0; I < FNames.size(); ++I)
+    if (FLive[I])
+      Names.push_back(FNames[I]);
+  return Names;
+}
+
+TDefineList& TpqBasePasLex::MutableDefines() {
   if (FDefines.use_count() > 1)
-    FDefines = std::make_shared<std::vector<std::u16string>>(*FDefines);
+    FDefines = std::make_shared<TDefineList>(*FDefines);
   return *FDefines;
 }
 
 void TpqBasePasLex::AddDefine(std::u16string_view ADefine) {
-  MutableDefines().emplace_back(ADefine);
+  MutableDefines().Add(ADefine);
 }
 
 void TpqBasePasLex::RemoveDefine(std::u16string_view ADefine) {
-  auto& List = *FDefines;
-  auto It = std::find_if(List.begin(), List.end(),
-                         [&](const std::u16string& D) { return SameTextAscii(D, ADefine); });
-  if (It == List.end())
-    return;
-  auto Index = It - List.begin();
-  auto& Own = MutableDefines();
-  Own.erase(Own.begin() + Index);
+  if (FDefines->Contains(ADefine))
+    MutableDefines().Remove(ADefine);
 }
 
 bool TpqBasePasLex::IsDefined(std::u16string_view ADefine) const {
-  return std::any_of(FDefines->begin(), FDefines->end(),
-                     [&](const std::u16string& D) { return SameTextAscii(D, ADefine); });
+  return FDefines->Contains(ADefine);
 }
 
 void TpqBasePasLex::ClearDefines() {
   FBlocks.clear();
-  FDefines = std::make_shared<std::vector<std::u16string>>();
+  FDefines = std::make_shared<TDefineList>();
   FCompiler = nullptr;
   FDefineStack = 0;
 }
@@ -166,10 +186,22 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
 }
 
 std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
-  if (!IsDefined(AName))
-    return std::nullopt;
-  if (const std::u16string* Text = FindMacro(AName))
-    return ConditionNumber(*Text);
+  // A macro whose text is a name stands for that name's value when it is read
+  // («{$define LATEST := VERSION_10_10}»), as the compiler follows it; a chain
+  // that goes round has none.
+  for (int Step = 0;; ++Step) {
+    if (!IsDefined(AName) || Step > CMaxMacroDepth)
+      return std::nullopt;
+    const std::u16string* Text = FindMacro(AName);
+    if (!Text)
+      break;
+    if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
+      return Number;
+    if (Text->empty() || !IsIdentChar((*Text)[0]) || ((*Text)[0] >= u'0' && (*Text)[0] <= u'9') ||
+        !std::all_of(Text->begin(), Text->end(), IsIdentChar))
+      return std::nullopt;
+    AName = *Text;
+  }
   if (FCompiler)
     for (const TDefineValue& V : FCompiler->Values)
       if (SameTextAscii(V.Name, AName))
@@ -228,29 +260,29 @@ bool SwitchSetting(std::u16string_view AText, bool AValue) {
 } // namespace
 
 const std::u16string* TpqBasePasLex::FindMacro(std::u16string_view AName) const {
-  for (const TMacro& M : *FMacros)
-    if (M.Name.size() == AName.size() && SameTextAscii(M.Name, AName))
-      return &M.Text;
-  return nullptr;
+  const auto Macro = FMacros->find(AName);
+  return Macro == FMacros->end() ? nullptr : &Macro->second;
+}
+
+TMacros& TpqBasePasLex::MutableMacros() {
+  if (FMacros.use_count() > 1)
+    FMacros = std::make_shared<TMacros>(*FMacros);
+  return *FMacros;
 }
 
 void TpqBasePasLex::DefineMacro(std::u16string_view AName, std::u16string_view AText) {
-  if (FMacros.use_count() > 1)
-    FMacros = std::make_shared<std::vector<TMacro>>(*FMacros);
-  for (TMacro& M : *FMacros)
-    if (SameTextAscii(M.Name, AName)) {
-      M.Text = AText;
-      return;
-    }
-  FMacros->push_back({std::u16string(AName), std::u16string(AText)});
+  TMacros& Macros = MutableMacros();
+  if (const auto Macro = Macros.find(AName); Macro != Macros.end())
+    Macro->second = AText;
+  else
+    Macros.emplace(std::u16string(AName), std::u16string(AText));
 }
 
 void TpqBasePasLex::RemoveMacro(std::u16string_view AName) {
   if (!FindMacro(AName))
     return;
-  if (FMacros.use_count() > 1)
-    FMacros = std::make_shared<std::vector<TMacro>>(*FMacros);
-  std::erase_if(*FMacros, [&](const TMacro& M) { return SameTextAscii(M.Name, AName); });
+  TMacros& Macros = MutableMacros();
+  Macros.erase(Macros.find(AName));
 }
 
 // The text of the current directive in braces between "{$" and "}", as written.

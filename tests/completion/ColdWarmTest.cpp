@@ -5,6 +5,7 @@
 // members cold and warm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,27 @@ TEST_F(ColdWarm, ShadowingUnitsListTheSameColdAndWarm) {
   // Of the two TCommon, the System unit's comes first: it registers before
   // the units the text reaches through another.
   EXPECT_EQ(cold[2].front(), "SystemCommon^:  Integer^field");
+}
+
+// A name written in a used unit means what that unit's own clauses make it
+// mean, whatever the text's clauses say, cold and warm (the cache keeps the
+// clauses' order): TCOnly's TThing is Deep1's, the last C names, as is
+// TDeep1Only's, which Deep1 declares itself, though B is nearer to the text.
+TEST_F(ColdWarm, AUsedUnitsNamesFollowItsOwnClauses) {
+  FFolders.Write("project/C.pas",
+                 "unit C;\ninterface\nuses Deep2, Deep1;\ntype\n  TCOnly = class(TThing)\n  end;\nvar\n"
+                 "  CVar: TCOnly;\nimplementation\nend.\n");
+  FMain.replace(FMain.find("uses A, B;"), 10, "uses A, B, C;");
+  for (const char* cache : {"cold", "warm"}) {
+    SCOPED_TRACE(cache);
+    const auto engine = Open();
+    for (const char* query : {"CVar.", "W."}) {
+      std::vector<std::string> entries;
+      engine->TryGetValue(query, entries, true, false);
+      EXPECT_NE(std::find(entries.begin(), entries.end(), "Deep1Member^:  Integer^field"), entries.end())
+          << query;
+    }
+  }
 }
 
 TEST(UnitHeadingName, TheNameTheHeadingGives) {

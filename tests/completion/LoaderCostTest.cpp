@@ -175,6 +175,36 @@ TEST_F(LoaderCost, AUsedUnitTheParserRejectsIsParsedOnceUntilItChanges) {
   }
 }
 
+// A used unit over the size a parse for completion takes, or whose included
+// files hold more than that together (a file that includes itself twice),
+// is told with why, as a unit the parser rejects is; an include of a few
+// megabytes (a Unicode table) is read.
+TEST_F(LoaderCost, AUsedUnitTooLargeForCompletionIsToldWithWhy) {
+  const std::string huge = FProject.Write("Utils.pas", "unit Utils; interface implementation end.");
+  fs::resize_file(huge, TCodeCompleteInfo::kMaxParseSize + 1);  // sparse: nothing is written
+  std::vector<std::string> told = Open(FProject.Path(), KMain)->TakeUnitFailures();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "Used unit Utils: Utils.pas Too large for code completion: 9 MB (at most 8 MB)");
+
+  const auto table = [&](size_t ACodeUnits) {
+    FProject.Write("table.inc", "{" + std::string(ACodeUnits - 2, 'x') + "}");
+  };
+  FProject.Write("Utils.pas",
+                 "unit Utils;\ninterface\n{$I table.inc}\nvar X: Integer;\nimplementation\nend.\n");
+  table(TCodeCompleteInfo::kMaxParseSize + 1);  // with the line break added, beyond the room
+  auto engine = Open(FProject.Path(), KMain);
+  told = engine->TakeUnitFailures();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0],
+            "Used unit Utils: Utils.pas Content size of include file table.inc exceeds buffer limit.");
+  EXPECT_FALSE(InScope(*engine, "X"));
+
+  table(2'700'000);
+  engine = Open(FProject.Path(), KMain);
+  EXPECT_TRUE(engine->TakeUnitFailures().empty());
+  EXPECT_TRUE(InScope(*engine, "X"));
+}
+
 // A rejected parse whose error is in an included file is remembered with
 // that file's stamp: mending the include makes the unit load (also after a
 // restart), with no change to the unit's own file.

@@ -32,6 +32,10 @@ inline void DumpUnit(std::string& AOut, const TUnit& AUnit, const std::string& A
     AOut += " uses=";
     for (const std::string& name : AUnit.UsesList()) AOut += name + ",";
   }
+  if (AUnit.UsesOrder() != AUnit.UsesList()) {
+    AOut += " order=";
+    for (const std::string& name : AUnit.UsesOrder()) AOut += name + ",";
+  }
   if (!AUnit.Identifiers().empty()) {
     AOut += " ids=";
     for (const std::string& name : AUnit.Identifiers()) AOut += name + ",";

@@ -73,6 +73,15 @@ TEST(Serializer, RoundTripKeepsEveryEntry) {
   const std::unique_ptr<TUnit> indexedBack = kJdo.UnMarshal(kJdo.Marshal(indexed));
   EXPECT_EQ(Dump(*indexedBack), Dump(indexed));
   EXPECT_EQ(indexedBack->ToList(true, false), std::vector<std::string>{"Total^:  Integer^property"});
+
+  // The uses clauses' own order comes back beside the sorted list.
+  TUnit ordered;
+  ordered.SetName("Ordered");
+  ordered.SetUsesList({"Alpha", "Zeta"});
+  ordered.SetUsesOrder({"Zeta", "Alpha"});
+  const std::unique_ptr<TUnit> orderedBack = kJdo.UnMarshal(kJdo.Marshal(ordered));
+  EXPECT_EQ(Dump(*orderedBack), Dump(ordered));
+  EXPECT_EQ(orderedBack->UsesOrder(), (std::vector<std::string>{"Zeta", "Alpha"}));
 }
 
 // Every text here must be refused as a whole: a cache file holding it counts
@@ -98,6 +107,8 @@ TEST(Serializer, RefusesMalformedAndCraftedTexts) {
       {"no name", R"({"FUnitType":0})"},
       {"over-long name", R"({"FName":")" + std::string(300, 'a') + R"("})"},
       {"crafted uses name", R"({"FName":"U","FUsesList":["../../etc/x"]})"},
+      {"uses order of other units", R"({"FName":"U","FUsesList":["A","B"],"FUsesOrder":["B","C"]})"},
+      {"uses order of more units", R"({"FName":"U","FUsesList":["A"],"FUsesOrder":["A","A"]})"},
       {"unit kind out of range", R"({"FName":"U","FUnitType":6})"},
       {"negative unit kind", R"({"FName":"U","FUnitType":-1})"},
       {"unit kind as text", R"({"FName":"U","FUnitType":"1"})"},

@@ -165,8 +165,9 @@ TEST_F(UnitCache, AFileOfAnotherFormatVersionIsStale) {
     text.replace(at, 10, "FromOldCache");
     iw::WriteFileBytes(CacheFile("Utils"), text);
   };
-  for (const char* old : {"", R"("FVersion":1,)", R"("FVersion":2,)", R"("FVersion":"2",)", R"("FVersion":99999999999999999999,)",
-                          R"("FVersion":-2,)", R"("FVersion":null,)"}) {
+  for (const char* old :
+       {"", R"("FVersion":1,)", R"("FVersion":2,)", R"("FVersion":3,)", R"("FVersion":"2",)",
+        R"("FVersion":99999999999999999999,)", R"("FVersion":-2,)", R"("FVersion":null,)"}) {
     rewrite(old);
     {
       auto engine = OpenMain(FProjectA.Path());

@@ -24,7 +24,8 @@ TEST(UnitXmlLoader, ShapesUnitDump) {
   const std::unique_ptr<TUnit> unit = Load(test::kShapesXml);
   ASSERT_TRUE(unit);
   EXPECT_EQ(Dump(*unit),
-            "unit Demo.Shapes^: kind=0 key=Demo.Shapes uses=Math,Sample.Text.Parsing,classes,\n"
+            "unit Demo.Shapes^: kind=0 key=Demo.Shapes uses=Math,Sample.Text.Parsing,classes, "
+            "order=Sample.Text.Parsing,classes,Math,\n"
             " section 4\n"
             "  Greeting^: Hi\tthere string^const\n"
             "  MaxSize^: 10^const\n"

@@ -1,6 +1,7 @@
 // Two used units that declare one name: the unit's own declaration first,
 // then the last unit its uses clauses name, as the compiler resolves it,
-// whichever unit was registered first; the same for class helpers.
+// whichever unit was registered first; the same for class helpers. A name
+// written in a used unit is resolved by that unit's own clauses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,22 @@ std::string Main(const std::string& AUses, const std::string& AOwn = {}) {
          "var\n  D: TDup;\n  M: TMine;\n  B: TBase;\nimplementation\nend.\n";
 }
 
+// A unit that names TDup in its own declarations, with AUses its uses clause.
+std::string Between(const std::string& AUses) {
+  return "unit UX;\ninterface\nuses Base, " + AUses +
+         ";\ntype\n"
+         "  TX = class(TDup)\n  end;\n"
+         "  TY = class\n  public\n    F: TDup;\n  end;\n"
+         "var\n  XShared: TDup;\nimplementation\nend.\n";
+}
+
+// Registers Base, then UA and UB in the order ARegistered names them ("UB UA").
+void RegisterUsed(TCodeCompleteInfo& AEngine, const std::string& ARegistered) {
+  ASSERT_TRUE(ParseText(AEngine, "unit Base; interface type TBase = class end; implementation end.", false));
+  for (const std::string& name : {ARegistered.substr(0, 2), ARegistered.substr(3)})
+    ASSERT_TRUE(ParseText(AEngine, Used(name), false));
+}
+
 std::vector<std::string> Names(TCodeCompleteInfo& AEngine, const char* AExpression, bool AParams = false) {
   std::vector<std::string> entries;
   AEngine.TryGetValue(AExpression, entries, true, AParams);
@@ -58,10 +75,7 @@ TEST(UsesOrder, TheLastUsedUnitWinsWhicheverRegisteredFirst) {
     SCOPED_TRACE(std::string(c.Uses) + " registered " + c.Registered);
     TTempFolder folder;
     TCodeCompleteInfo engine(folder.Path());
-    ASSERT_TRUE(ParseText(engine, "unit Base; interface type TBase = class end; implementation end.", false));
-    const std::string registered = c.Registered;
-    for (const std::string& name : {registered.substr(0, 2), registered.substr(3)})
-      ASSERT_TRUE(ParseText(engine, Used(name), false));
+    RegisterUsed(engine, c.Registered);
     ASSERT_TRUE(ParseText(engine, Main(c.Uses)));
     const std::string from = std::string("From") + c.Winner;
     EXPECT_EQ(Names(engine, "D."), Rooted({from}));
@@ -82,11 +96,59 @@ TEST(UsesOrder, TheLastUsedUnitWinsWhicheverRegisteredFirst) {
 TEST(UsesOrder, TheUnitsOwnDeclarationWins) {
   TTempFolder folder;
   TCodeCompleteInfo engine(folder.Path());
-  ASSERT_TRUE(ParseText(engine, "unit Base; interface type TBase = class end; implementation end.", false));
-  for (const char* name : {"UA", "UB"}) ASSERT_TRUE(ParseText(engine, Used(name), false));
+  RegisterUsed(engine, "UA UB");
   ASSERT_TRUE(ParseText(engine, Main("UA, UB", "  TDup = class\n  public\n    Own: Integer;\n  end;\n")));
   EXPECT_EQ(Names(engine, "D."), Rooted({"Own"}));
   EXPECT_EQ(Names(engine, "M."), Rooted({"Own"}));
+}
+
+// A name written in a used unit means what that unit's own uses clauses make
+// it mean, not what the clauses of the unit at the caret would.
+TEST(UsesOrder, AUsedUnitsNamesFollowItsOwnClauses) {
+  struct TCase {
+    const char* BetweenUses;  // UX's clause
+    const char* MainUses;     // the clause of the unit at the caret
+    const char* Registered;
+    const char* Winner;
+  };
+  const TCase cases[] = {
+      {"UA, UB", "UX", "UA UB", "UB"},     {"UA, UB", "UX", "UB UA", "UB"},
+      {"UB, UA", "UX", "UA UB", "UA"},     {"UB, UA", "UX", "UB UA", "UA"},
+      {"UA, UB", "UX, UA", "UA UB", "UB"}, {"UB, UA", "UB, UX", "UB UA", "UA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.BetweenUses) + " / " + c.MainUses + " registered " + c.Registered);
+    TTempFolder folder;
+    TCodeCompleteInfo engine(folder.Path());
+    RegisterUsed(engine, c.Registered);
+    ASSERT_TRUE(ParseText(engine, Between(c.BetweenUses), false));
+    ASSERT_TRUE(ParseText(engine, "unit Main;\ninterface\nuses " + std::string(c.MainUses) +
+                                      ";\nvar\n  X: TX;\n  Y: TY;\nimplementation\nend.\n"));
+    const std::vector<std::string> from = Rooted({std::string("From") + c.Winner});
+    EXPECT_EQ(Names(engine, "X."), from);        // an ancestor
+    EXPECT_EQ(Names(engine, "Y.F."), from);      // a field's type
+    EXPECT_EQ(Names(engine, "XShared."), from);  // a variable's type
+  }
+}
+
+// A class declared in a routine is the current unit's code: its ancestor and
+// its fields' types may be the implementation part's types and the routine's.
+TEST(UsesOrder, ARoutinesClassSeesTheCurrentUnitsTypes) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  RegisterUsed(engine, "UA UB");
+  const std::string text =
+      "unit Main;\ninterface\nuses UA, UB;\nimplementation\ntype\n"
+      "  TImplBase = class\n  public\n    Deep: Integer;\n  end;\n"
+      "procedure Run;\ntype\n"
+      "  TPart = class\n  public\n    Size: Integer;\n  end;\n"
+      "  TLocal = class(TImplBase)\n  public\n    Part: TPart;\n    Dup: TDup;\n  end;\n"
+      "var\n  L: TLocal;\nbegin\n  {caret}\nend;\nend.\n";
+  ASSERT_TRUE(ParseText(engine, text));
+  engine.FindMethod(CaretAt(text, "{caret}"));
+  EXPECT_EQ(Names(engine, "L."), Rooted({"Part", "Dup", "Deep"}));
+  EXPECT_EQ(Names(engine, "L.Part."), Rooted({"Size"}));
+  EXPECT_EQ(Names(engine, "L.Dup."), Rooted({"FromUB"}));
 }
 
 }  // namespace

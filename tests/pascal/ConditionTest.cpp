@@ -100,12 +100,21 @@ TEST(Condition, MacPascalForms) {
   EXPECT_TRUE(Holds(u"NOT defined AAA"));
 }
 
-// A macro whose text is a number stands for it, where macros are on.
+// A macro whose text is a number stands for it, where macros are on; one whose
+// text is a name for that name's value, followed as it is read (the Mac headers'
+// «MAX_ALLOWED := LATEST», «LATEST := VERSION_10_10», «VERSION_10_10 := 1100»).
+// The compiler gives each of these the same value.
 TEST(Condition, MacroValues) {
   EXPECT_TRUE(Holds(u"X > 3", u"{$macro on}{$define X := 5}"));
   EXPECT_FALSE(Holds(u"X > 3", u"{$define X := 5}"));
   EXPECT_FALSE(Holds(u"X = 5", u"{$macro on}{$define X := 2+3}"));
   EXPECT_FALSE(Holds(u"FPC_FULLVERSION > 0", u"{$undef FPC_FULLVERSION}"));
+  EXPECT_TRUE(
+      Holds(u"(A = 7) and (A > B - 1)", u"{$macro on}{$define A := B}{$define B := C}{$define C := 7}"));
+  EXPECT_TRUE(Holds(u"A = 5", u"{$macro on}{$define B := 5}{$define A := B}"));
+  EXPECT_TRUE(Holds(u"A >= 30202", u"{$macro on}{$define A := FPC_FULLVERSION}"));
+  EXPECT_FALSE(Holds(u"A = 5", u"{$macro on}{$define A := B}"));                  // B has no value
+  EXPECT_FALSE(Holds(u"A = 5", u"{$macro on}{$define A := B}{$define B := A}"));  // round
 }
 
 // Any text: no throw, no hang, no sanitizer report, nesting bounded.

@@ -43,7 +43,9 @@ TEST(PasLexDirectives, ConditionalBranches) {
       {u"{$DEFINE X}{$IFDEF X} a {$ENDIF}", "a"},
       {u"{$IFDEF NOPE}{$DEFINE X}{$ENDIF}{$IFDEF X} a {$ENDIF} b", "b"},
       {u"{$UNDEF MSWINDOWS}{$IFDEF MSWINDOWS} a {$ENDIF} b", "b"},
-      {u"{$IFDEF X } a {$ELSE} b {$ENDIF}", "b"}, // the parameter is "X "
+      // A name given twice stays defined until it is taken back twice.
+      {u"{$DEFINE X}{$define x}{$UNDEF X}{$IFDEF X} a {$ENDIF}{$UNDEF x}{$IFDEF X} b {$ENDIF}", "a"},
+      {u"{$IFDEF X } a {$ELSE} b {$ENDIF}", "b"},  // the parameter is "X "
       {u"{$IF DEFINED(A) AND NOT DEFINED(B)} a {$ELSE} b {$IFEND}", "a"},
       {u"{$IF DEFINED(A) AND DEFINED(B)} a {$ELSE} b {$IFEND}", "b"},
       {u"{$IF DEFINED(B) OR DEFINED(A)} a {$ELSE} b {$IFEND}", "a"},
@@ -113,6 +115,12 @@ TEST(PasLexDirectives, DefineListAndUseDefines) {
   EXPECT_FALSE(Lex.IsDefined(u"MSWINDOWS"));
   Lex.RemoveDefine(u"ABSENT");
   EXPECT_EQ(Lex.Defines().size(), 7u);
+  // The oldest of two entries goes; the list keeps the order names were given in.
+  Lex.ClearDefines();
+  for (const char16_t* Name : {u"A", u"B", u"a", u"C"}) Lex.AddDefine(Name);
+  Lex.RemoveDefine(u"A");
+  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"B", u"a", u"C"}));
+  EXPECT_TRUE(Lex.IsDefined(u"A"));
 
   TpqPasLex Off;
   Off.SetUseDefines(false);
