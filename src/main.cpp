@@ -3,14 +3,16 @@
 #include "app/common/ProcessSignals.h"
 #include "app/views/ZipArchive.h"
 #include "app/window/MainWindow.h"
+#include "platform/DetachedThreads.h"
 
 #include <QMessageBox>
 #include <QStyleFactory>
 
 #include <exception>
 
-int main(int argc, char** argv) {
-  iw::SetUpProcessSignals();
+namespace {
+
+int RunProgram(int& argc, char** argv) {
   iw::TApplication app(argc, argv);
   iw::TApplication::setApplicationName(QStringLiteral("Inkweaver"));
   iw::TApplication::setApplicationVersion(QStringLiteral(INKWEAVER_VERSION));
@@ -28,4 +30,13 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, QStringLiteral("Inkweaver"), QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  iw::SetUpProcessSignals();
+  // A thread still running (busy, or held by a file system that does not
+  // answer) must not see the program's static objects go.
+  return iw::EndProgram(RunProgram(argc, argv));
 }

@@ -22,6 +22,7 @@
 #include "completion/CodeCompleteInfo.h"
 #include "editor/MemoPopup.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/DetachedThreads.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ double TimedKey(TQorFMXMemo* AMemo, int AKey, const QString& AText) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   QTemporaryDir Home;
   qputenv("HOME", Home.path().toUtf8());
   QApplication App(argc, argv);
@@ -111,4 +112,8 @@ int main(int argc, char** argv) {
               N, static_cast<long long>(QFile(Name).size()), ParseMs, Median(Tick), Items, Median(Open),
               Median(Refresh));
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

@@ -10,6 +10,7 @@
 #include "app/documents/Monitoring.h"
 #include "app/documents/WorkFiles.h"
 #include "app/window/MainWindow.h"
+#include "platform/DetachedThreads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ int Threads() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int names = argc > 1 ? std::atoi(argv[1]) : 20000;
@@ -131,4 +132,8 @@ int main(int argc, char** argv) {
       "window, %d files in %d folders: %.0f ms; folders watched %d; threads %d before, %d with them open\n",
       folders, folders, spreadOpen, watching, threadsBefore, Threads());
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

@@ -6,6 +6,7 @@
 // Usage: plugins_start_bench [entries]   (default 200000)
 #include "app/plugins/Plugins.h"
 #include "app/window/MainWindow.h"
+#include "platform/DetachedThreads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,7 @@
 #include <memory>
 #include <string>
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::string home = "/tmp/inkweaver-bench-XXXXXX";
   if (!mkdtemp(home.data())) return 1;
@@ -78,4 +79,8 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

@@ -6,6 +6,7 @@
 //
 // Usage: search_files_bench FOLDER [WORD]   (default word: procedure)
 #include "app/folders/ProtoFilesTree.h"
+#include "platform/DetachedThreads.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ TRun RunGrep(const QString& AFolder, const QString& AWord) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: search_files_bench FOLDER [WORD]\n");
@@ -112,4 +113,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(grep.Files));
   std::printf("ratio  %8.2f\n", ours.Ms / grep.Ms);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

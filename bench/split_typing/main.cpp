@@ -10,6 +10,7 @@
 #include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/DetachedThreads.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,7 +68,7 @@ std::pair<double, double> UndoRedoRun(iw::TMemoFrame* AFrame, long ALines) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   QApplication app(argc, argv);
@@ -91,4 +92,8 @@ int main(int argc, char** argv) {
                 lines, oneMean, oneWorst, twoMean, twoWorst, oneUndo, oneRedo, twoUndo, twoRedo);
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

@@ -30,6 +30,7 @@
 #include <cstdlib>
 
 #include "../common/BenchMemory.h"
+#include "platform/DetachedThreads.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool MakeArchive(const QString& AName, int AEntries) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int entries = argc > 1 ? std::atoi(argv[1]) : 200000;
@@ -156,4 +157,8 @@ int main(int argc, char** argv) {
                 median(ends), *std::max_element(ends.begin(), ends.end()));
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

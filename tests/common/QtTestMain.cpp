@@ -1,5 +1,7 @@
 // Test main for programs that need a QApplication: runs headless, and with a
 // home folder of its own so that no test reads or writes the user's files.
+#include "platform/DetachedThreads.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +18,15 @@ int main(int argc, char** argv) {
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
   }
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
   std::error_code ignored;
   if (ownHome) std::filesystem::remove_all(home, ignored);
-  return result;
+  // A parse or listing that a test started may still run: it must not see the
+  // static objects go.
+  return iw::EndProgram(result);
 }

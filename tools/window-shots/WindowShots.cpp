@@ -7,6 +7,7 @@
 #include "app/panes/MemoFrame.h"
 #include "editor/CustomStyler.h"
 #include "editor/QorFMXMemo.h"
+#include "platform/DetachedThreads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +65,7 @@ bool Save(QWidget* AWindow, const QDir& AFolder, const char* AName) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: window-shots OUT_FOLDER\n");
     return 2;
@@ -96,4 +97,8 @@ int main(int argc, char** argv) {
   window.ShowAbout();
   ok = Save(&window, out, "window-about.png") && ok;
   return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  return iw::EndProgram(RunProgram(argc, argv));
 }

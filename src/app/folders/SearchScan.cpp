@@ -3,6 +3,7 @@
 
 #include "app/documents/FileTypeHelper.h"
 #include "app/folders/FolderReader.h"
+#include "platform/DetachedThreads.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -857,8 +859,15 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
   shared->Ready.notify_all();
   if (!WaitForReaders(*shared, ACancel)) {
     // A reader held up in a read that does not return is left to end on its
-    // own: a cancelled search, and the program's exit, never wait on it.
-    for (std::thread& thread : threads) thread.detach();
+    // own: a cancelled search, and the program's exit, never wait on it. Until
+    // it ends it counts as detached work, so that the program's end leaves its
+    // static objects alone (DetachedThreads.h).
+    auto held = std::make_shared<std::vector<std::thread>>(std::move(threads));
+    if (!RunDetached("held readers", [held] {
+          for (std::thread& thread : *held) thread.join();
+        })) {
+      for (std::thread& thread : *held) thread.detach();
+    }
     return;
   }
   for (std::thread& thread : threads) thread.join();

@@ -7,6 +7,7 @@
 #include "app/folders/SearchScan.h"
 #include "app/folders/TreeItemTags.h"
 #include "common/ReadSeam.h"
+#include "platform/DetachedThreads.h"
 #include "platform/QtRegularFile.h"
 #include "platform/TextFile.h"
 
@@ -652,29 +653,28 @@ TEST(SearchFolderTest, AFileOfSizeZeroIsReadNoFurtherThanLoadingReadsIt) {
 }
 
 // A reader held up in a read that never returns (a file system that does not
-// answer): a cancel still ends the search within the grace period, and the
-// reader is left to end on its own once its read returns.
+// answer): a cancel still ends the search, and the reader is left to end on its
+// own once its read returns, counted as detached work meanwhile so that the
+// program's end does not take its static objects from under it.
 TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
   TFolderFixture files;
   for (int i = 0; i < 50; ++i) files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
   const QString held = files.File(QStringLiteral("held.pas"), "key\n");
-  TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold);
-  std::atomic<bool> cancel{false}, returned{false};
-  std::chrono::steady_clock::time_point cancelled;
+  // Let go by itself only if the search waits for the reader, failing the test.
+  TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold, std::chrono::seconds(60));
+  std::atomic<bool> cancel{false};
   std::thread canceller([&] {
     while (seam.Holding() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cancelled = std::chrono::steady_clock::now();
     cancel = true;
-    // A search that waits for the reader would wait for good: let go at last.
-    for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    seam.Release();
   });
   TSearchFound found;
   SearchFolder(OptionsFor(files, QStringLiteral("key")), &cancel, found);
-  const auto took = std::chrono::steady_clock::now() - cancelled;
-  returned = true;
   canceller.join();
-  EXPECT_LT(took, std::chrono::milliseconds(SearchReaderGraceMs + 1500));
+  EXPECT_EQ(seam.Holding(), 1) << "the search waited for the held reader";
+  EXPECT_EQ(DetachedWorkRunning(), 1);
+  seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(60000));
 }
 
 // More entries not searched than are listed: every run lists the same ones, the

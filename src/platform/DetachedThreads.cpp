@@ -1,10 +1,12 @@
-// Threads that nothing joins; see DetachedWork.h.
-#include "app/common/DetachedWork.h"
-
-#include <QCoreApplication>
+// Threads that nothing joins; see DetachedThreads.h.
+#include "platform/DetachedThreads.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -18,19 +20,12 @@ struct TDetachedState {
   std::mutex Lock;
   std::condition_variable Ended;
   int Running = 0;
-  bool ExitWaitAdded = false;  // for the application object now alive
 };
 
 // Never freed: a thread may end after the program's static objects have gone.
 TDetachedState& State() {
   static TDetachedState* const state = new TDetachedState;
   return *state;
-}
-
-void WaitAtExit() {
-  WaitForDetachedWork(DetachedWorkGraceMs);
-  const std::lock_guard lock(State().Lock);
-  State().ExitWaitAdded = false;
 }
 
 }  // namespace
@@ -40,10 +35,6 @@ bool RunDetached(const char* AName, std::function<void()> ABody) {
   {
     const std::lock_guard lock(state.Lock);
     ++state.Running;
-    if (!state.ExitWaitAdded && QCoreApplication::instance()) {
-      qAddPostRoutine(&WaitAtExit);
-      state.ExitWaitAdded = true;
-    }
   }
   const auto ended = [&state] {
     const std::lock_guard lock(state.Lock);
@@ -74,6 +65,14 @@ bool WaitForDetachedWork(int AMilliseconds) {
   std::unique_lock lock(state.Lock);
   return state.Ended.wait_for(lock, std::chrono::milliseconds(AMilliseconds),
                               [&state] { return state.Running == 0; });
+}
+
+int EndProgram(int ACode) {
+  if (WaitForDetachedWork(DetachedWorkGraceMs)) return ACode;
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(ACode);
 }
 
 }  // namespace iw

@@ -1,0 +1,39 @@
+// Threads that nothing joins, and the program's end that they may outlive.
+//
+// A thread held for good by a file system that does not answer (a stopped FUSE
+// server, a network share gone away) can be neither joined nor stopped, so work
+// that may read such files runs on a thread of its own, detached, that owns (or
+// shares) everything it uses.
+//
+// Such a thread may still run when main returns, and would then use static
+// objects (the lexer's keyword table, the allocator's pools, ...) while the
+// process destroys them. So main ends through EndProgram: it gives the threads
+// still running DetachedWorkGraceMs to finish, and when one is left, busy on a
+// loaded machine or held in a read, the process ends at once without
+// destroying its static objects.
+#pragma once
+
+#include <functional>
+
+namespace iw {
+
+inline constexpr int DetachedWorkGraceMs = 500;
+
+// Runs ABody on a thread of its own named AName (at most 15 characters), which
+// nothing joins; false when no thread can be started (the system's limit).
+// ABody and what it captured are freed on that thread before it counts as ended.
+bool RunDetached(const char* AName, std::function<void()> ABody);
+// Threads started by RunDetached that have not ended.
+int DetachedWorkRunning();
+// Waits until no thread started by RunDetached runs, at most AMilliseconds;
+// true when none runs.
+bool WaitForDetachedWork(int AMilliseconds);
+
+// What main returns: ACode, once no thread started by RunDetached runs. One
+// still running after DetachedWorkGraceMs ends the process with ACode here,
+// its output flushed, without running the destructors of static objects.
+// Called after the objects that start such threads (the application object
+// and its windows) are gone.
+int EndProgram(int ACode);
+
+}  // namespace iw
