@@ -6,11 +6,11 @@
 // shares) everything it uses.
 //
 // Such a thread may still run when main returns, and would then use static
-// objects (the lexer's keyword table, the allocator's pools, ...) while the
-// process destroys them. So main ends through EndProgram: it gives the threads
-// still running DetachedWorkGraceMs to finish, and when one is left, busy on a
-// loaded machine or held in a read, the process ends at once without
-// destroying its static objects.
+// objects (the lexer's keyword table, for one) while the process destroys
+// them. So main ends through EndProgram: it gives the threads still running
+// DetachedWorkGraceMs to finish, and when one is left, busy on a loaded
+// machine or held in a read, the process ends at once without destroying its
+// static objects.
 #pragma once
 
 #include <functional>
