@@ -8,13 +8,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <chrono>
+#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -66,16 +66,17 @@ inline TChildEnd RunChildTest(const char* AChild, const QString& AFolder,
   ::close(null);
   TChildEnd end;
   if (pid < 0) return end;
-  QElapsedTimer waited;
-  waited.start();
-  const auto deadline = std::chrono::duration_cast<std::chrono::milliseconds>(ADeadline).count();
-  while (!(end.Ended = ::waitpid(pid, &end.Status, WNOHANG) == pid) && waited.elapsed() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!end.Ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &end.Status, 0);
-  }
+  // Its end is waited for on a thread of its own, so that the deadline can end
+  // the wait.
+  std::future<int> status = std::async(std::launch::async, [pid] {
+    int result = 0;
+    while (::waitpid(pid, &result, 0) < 0 && errno == EINTR) {
+    }
+    return result;
+  });
+  end.Ended = status.wait_for(ADeadline) == std::future_status::ready;
+  if (!end.Ended) ::kill(pid, SIGKILL);
+  end.Status = status.get();
   QFile steps(ChildStepsFile(AFolder));
   if (steps.open(QIODevice::ReadOnly)) end.Steps = steps.readAll().toStdString();
   return end;

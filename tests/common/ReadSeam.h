@@ -22,7 +22,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,7 +60,10 @@ class TReadSeam {
     FWatchdog.reset();
     Release();
     // A held reader leaves the read now; wait until it has, then give the system's read back.
-    while (State().Holding.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+      std::unique_lock guard(State().Lock);
+      State().Changed.wait(guard, [] { return State().Holding.load() == 0; });
+    }
     SetReadCallForTests(nullptr);
     const std::lock_guard guard(State().Lock);
     State().Files.clear();
@@ -79,6 +81,11 @@ class TReadSeam {
   }
   // Readers inside a held read right now.
   int Holding() const { return State().Holding.load(); }
+  // Waits until ACount readers are inside a held read, at most ADeadline; whether they are.
+  bool WaitUntilHolding(int ACount, std::chrono::seconds ADeadline = std::chrono::seconds(60)) const {
+    std::unique_lock guard(State().Lock);
+    return State().Changed.wait_for(guard, ADeadline, [&] { return State().Holding.load() == ACount; });
+  }
   // Reads of the files so far.
   int Reads() const { return State().Reads.load(); }
 
@@ -91,7 +98,8 @@ class TReadSeam {
  private:
   struct TState {
     std::mutex Lock;
-    std::condition_variable Wake;
+    std::condition_variable Wake;     // held readers: Released changed
+    std::condition_variable Changed;  // waiters on Holding
     std::vector<std::pair<dev_t, ino_t>> Files;
     TMode Mode = TMode::WouldWait;
     bool Released = false;
@@ -129,8 +137,10 @@ class TReadSeam {
     }
     if (state.Mode == TMode::Hold) {
       ++state.Holding;
+      state.Changed.notify_all();
       state.Wake.wait(guard, [&] { return state.Released; });
       --state.Holding;
+      state.Changed.notify_all();
     }
     errno = EAGAIN;
     return -1;

@@ -103,9 +103,7 @@ TEST_F(EngineThreads, TerminateDoesNotWaitForAReaderHeldInARead) {
   TCodeCompleteInfo engine(FProduct.Path());
   engine.SetPathList(FSources.Path());
   ParseText(engine, "unit Top; interface uses Held; implementation end.");
-  for (int i = 0; i < 4000 && seam.Holding() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(seam.Holding(), 1);
+  ASSERT_TRUE(seam.WaitUntilHolding(1));
   engine.Terminate();
   EXPECT_EQ(seam.Holding(), 1) << "Terminate waited for the reader";
   EXPECT_TRUE(ParseText(engine, CurrentText(0)));

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include <unistd.h>
 
 using namespace iw;
 
@@ -63,7 +63,7 @@ TEST(DetachedThreads, TheEndLeavesStaticObjectsToAThreadStillRunning) {
       {
         Witness.Armed = true;
         RunDetached("test held", [] {
-          for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+          for (;;) ::pause();  // held for good
         });
         std::exit(EndProgram(3));
       },

@@ -75,16 +75,18 @@ std::set<std::string> Entries(const std::string& AFolder) {
 }
 
 // Stops the child AChild again and again until AState holds while it is
-// stopped (at most ATries times), then kills it; whether AState was caught.
-bool KillWhen(pid_t AChild, int ATries, const std::function<bool()>& AState) {
+// stopped, then kills it; whether AState was caught before a generous deadline.
+// (The child repeats what it does, so the state comes round again and again.)
+bool KillWhen(pid_t AChild, const std::function<bool()>& AState) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool caught = false;
-  for (int tries = 0; tries < ATries && !caught; ++tries) {
+  while (!caught && std::chrono::steady_clock::now() < giveUp) {
     ::kill(AChild, SIGSTOP);
     ::waitpid(AChild, nullptr, WUNTRACED);
     caught = AState();
     if (!caught) {
       ::kill(AChild, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::yield();  // lets it go on
     }
   }
   ::kill(AChild, SIGKILL);
@@ -259,7 +261,7 @@ TEST(FileReplace, ASaveKilledWhileWritingLeavesNothing) {
     // Stopped while it holds its new, still unnamed file open (writing it or
     // waiting for the disk), then killed. (Not in the moment between naming it
     // and the rename, which a kill would leave behind for a later save.)
-    const bool caught = KillWhen(child, 2000, [&] {
+    const bool caught = KillWhen(child, [&] {
       bool writing = false;
       std::error_code error;
       for (const auto& entry :
@@ -300,7 +302,7 @@ TEST(FileReplace, AnInPlaceSaveKilledLeavesTheOldTextInItsBackup) {
   ASSERT_GT(child, 0);
   // Stopped once its backup is whole, so that it is overwriting the file (or
   // about to), then killed.
-  const bool caught = KillWhen(child, 20000, [&] {
+  const bool caught = KillWhen(child, [&] {
     for (const std::string& backup : backups()) {
       struct stat st {};
       if (::stat(backup.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == a.size()) return true;

@@ -17,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace iw::test {
 
@@ -39,7 +38,10 @@ class THungFolder {
     FWatchdog.reset();
     Release();
     // A held opener leaves now; wait until it has, then give the system's opendir back.
-    while (State().Holding.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+      std::unique_lock guard(State().Lock);
+      State().Left.wait(guard, [] { return State().Holding.load() == 0; });
+    }
     SetOpenDirCallForTests(nullptr);
   }
   THungFolder(const THungFolder&) = delete;
@@ -59,7 +61,8 @@ class THungFolder {
  private:
   struct TState {
     std::mutex Lock;
-    std::condition_variable Wake;
+    std::condition_variable Wake;  // held openers: Released changed
+    std::condition_variable Left;  // a held opener left
     std::string Folder;
     bool Released = false;
     std::atomic<int> Holding{0};
@@ -81,6 +84,7 @@ class THungFolder {
     ++state.Holding;
     state.Wake.wait(guard, [&] { return state.Released; });
     --state.Holding;
+    state.Left.notify_all();
     errno = ENOTCONN;  // what a FUSE folder answers once its server has gone
     return nullptr;
   }

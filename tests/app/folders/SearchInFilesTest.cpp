@@ -665,7 +665,7 @@ TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
   TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold, std::chrono::seconds(60));
   std::atomic<bool> cancel{false};
   std::thread canceller([&] {
-    while (seam.Holding() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    seam.WaitUntilHolding(1);
     cancel = true;
   });
   TSearchFound found;
