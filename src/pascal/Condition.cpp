@@ -2,19 +2,13 @@
 #include "pascal/Condition.h"
 
 #include "pascal/AsciiCase.h"
+#include "pascal/TokenKind.h"
 
 #include <limits>
 
 namespace iw::pascal {
 
 namespace {
-
-bool IsNameStart(char16_t C) {
-  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_' || C >= 128;
-}
-bool IsNameChar(char16_t C) {
-  return IsNameStart(C) || (C >= u'0' && C <= u'9');
-}
 
 int DigitValue(char16_t C) {
   if (C >= u'0' && C <= u'9') return C - u'0';
@@ -153,8 +147,8 @@ void TConditionReader::Advance() {
   const std::size_t Start = FAt;
   const char16_t C = FText[FAt];
   const char16_t Next = FAt + 1 < FText.size() ? FText[FAt + 1] : u'\0';
-  if (IsNameStart(C)) {
-    while (FAt < FText.size() && IsNameChar(FText[FAt])) ++FAt;
+  if (IsIdentStart(C)) {
+    while (FAt < FText.size() && IsIdentChar(FText[FAt])) ++FAt;
     FTok = TTok::Name;
     FWord = FText.substr(Start, FAt - Start);
     return;

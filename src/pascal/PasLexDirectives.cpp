@@ -197,8 +197,7 @@ std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName
       break;
     if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
       return Number;
-    if (Text->empty() || !IsIdentChar((*Text)[0]) || ((*Text)[0] >= u'0' && (*Text)[0] <= u'9') ||
-        !std::all_of(Text->begin(), Text->end(), IsIdentChar))
+    if (Text->empty() || !IsIdentStart((*Text)[0]) || !std::all_of(Text->begin(), Text->end(), IsIdentChar))
       return std::nullopt;
     AName = *Text;
   }

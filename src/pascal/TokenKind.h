@@ -156,6 +156,10 @@ inline bool IsIdentChar(char16_t AChar) {
     return (detail::CAsciiIdentTable[AChar] & 32) != 0;
   return IsUnicodeLetter(AChar) || IsUnicodeDigit(AChar);
 }
+// An identifier's first character: one of IsIdentChar but a decimal digit 0-9.
+inline bool IsIdentStart(char16_t AChar) {
+  return IsIdentChar(AChar) && !(AChar >= u'0' && AChar <= u'9');
+}
 
 // Hash buckets of the keyword table: sums of letter values 0..191.
 inline constexpr int CKeywordBuckets = 192;
