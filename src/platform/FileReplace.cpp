@@ -518,4 +518,21 @@ TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view 
   return outcome;
 }
 
+bool WriteNewFile(const std::string& AFileName, std::string_view ABytes) {
+  TFd fd(::open(AFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) {
+    if (errno == EEXIST) return false;
+    Fail(AFileName, errno);
+  }
+  int error = WriteAll(fd.Get(), ABytes, 0);
+  if (error == 0) error = SyncIf(fd.Get(), TWriteSync::wsSync);
+  if (error == 0) error = fd.Close();
+  if (error != 0) {
+    fd.Close();
+    ::unlink(AFileName.c_str());
+    Fail(AFileName, error);
+  }
+  return true;
+}
+
 }  // namespace iw

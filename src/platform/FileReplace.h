@@ -75,6 +75,12 @@ std::string OwnerText(unsigned AOwner, unsigned AGroup);
 TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view ABytes,
                                  TWriteSync ASync = TWriteSync::wsSync, unsigned ANewFileMode = 0666);
 
+// Writes ABytes to a file this call makes under AFileName (on disk when it
+// returns); false, with nothing written, when something stands under the name
+// already (a file, a link to elsewhere). Throws EFileError for any other
+// failure, leaving no file.
+bool WriteNewFile(const std::string& AFileName, std::string_view ABytes);
+
 // A name that a save gives its new file beside AFileName (a new one at every
 // call), as a save cut short may leave it.
 std::string TemporaryNameBeside(const std::string& AFileName);
