@@ -44,7 +44,7 @@ QString WriteCopyBeside(const QString& AFileName, const QString& ASuffix, const 
   // takes the next name.
   for (int n = 0; n < MaxCopyNames; ++n) {
     const std::string name = NameFor(fileName, suffix, n);
-    if (WriteNewFile(name, bytes)) return QFile::decodeName(QByteArray::fromStdString(name));
+    if (WriteNewFile(name, bytes, fileName)) return QFile::decodeName(QByteArray::fromStdString(name));
   }
   throw EFileError("No free name for a copy beside \"" + fileName + "\"");
 }

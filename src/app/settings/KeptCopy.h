@@ -13,7 +13,9 @@ namespace iw {
 // under now (shortened where a long name needs it, as every name beside a file).
 QString FreeNameBeside(const QString& AFileName, const QString& ASuffix);
 // Writes ABytes (on disk when it returns) to a new file beside AFileName, the
-// first free name from FreeNameBeside's on; the name written. Throws EFileError.
+// first free name from FreeNameBeside's on; the name written. The copy is
+// AFileName's: its owner and group where the program may give them, its read and
+// write bits, never readable by more people (WriteNewFile). Throws EFileError.
 QString WriteCopyBeside(const QString& AFileName, const QString& ASuffix, const QByteArray& ABytes);
 
 }  // namespace iw
