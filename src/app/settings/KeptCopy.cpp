@@ -49,4 +49,8 @@ QString WriteCopyBeside(const QString& AFileName, const QString& ASuffix, const 
   throw EFileError("No free name for a copy beside \"" + fileName + "\"");
 }
 
+QString KeptCopyText(const QString& AWhy, const QString& AWhat, const QString& AKeptIn) {
+  return QStringLiteral("%1\r\n%2 kept in \"%3\".").arg(AWhy, AWhat, AKeptIn);
+}
+
 }  // namespace iw

@@ -18,4 +18,9 @@ QString FreeNameBeside(const QString& AFileName, const QString& ASuffix);
 // write bits, never readable by more people (WriteNewFile). Throws EFileError.
 QString WriteCopyBeside(const QString& AFileName, const QString& ASuffix, const QByteArray& ABytes);
 
+// What the user is told of a copy kept: AWhy, then on a line of its own AWhat (a
+// subject and its verb: "The plugins were") kept in the name WriteCopyBeside
+// gave. Every copy kept is told so, when it is made.
+QString KeptCopyText(const QString& AWhy, const QString& AWhat, const QString& AKeptIn);
+
 }  // namespace iw
