@@ -111,13 +111,47 @@ std::string UniqueName(const std::string& ABase) {
   return name + Hex8(NameCheck(std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1)));
 }
 
+// The bits of AMode (0777) for a file in another group than the one AMode was
+// meant for (ASameGroup false): that group gets no more than everybody.
+unsigned NoWiderBits(unsigned AMode, bool ASameGroup) {
+  return ASameGroup ? AMode : (AMode & 0707) | (AMode & ((AMode & 07) << 3));
+}
+
+// Makes AName (exclusively: a file or link planted there is never written
+// through) for a copy of the file AOriginal describes: -1 with errno, or the
+// descriptor, open for writing, of an empty file that has the original's owner
+// and group where this process may give them and the mode CopyMode gives for
+// the group it has. It is made without the group's bits, which wait for the
+// group they are meant for, so that it is never readable by more than the
+// original (someone who opens it in the meantime keeps what they opened).
+int OpenCopy(const std::string& AName, const struct stat& AOriginal) {
+  const unsigned safe = CopyMode(AOriginal.st_mode, false);
+  const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, safe);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fd;  // stays as made: narrower, never wider
+  if ((st.st_uid != AOriginal.st_uid || st.st_gid != AOriginal.st_gid) &&
+      ::fchown(fd, AOriginal.st_uid, AOriginal.st_gid) != 0 && st.st_gid != AOriginal.st_gid)
+    ::fchown(fd, static_cast<uid_t>(-1), AOriginal.st_gid);  // a member of the group may give it that
+  if (::fstat(fd, &st) != 0) return fd;
+  // Exactly the original's bits, whatever the umask took at the open: a copy the
+  // user could not read where they read the original would not serve.
+  const unsigned mode = CopyMode(AOriginal.st_mode, st.st_gid == AOriginal.st_gid);
+  if ((st.st_mode & 07777) != mode) ::fchmod(fd, mode);
+  return fd;
+}
+
 // A fresh file beside AFileName made by this call: a new name opened exclusively,
 // so a file or link planted there is never written through. Locked while open.
-int CreateBeside(const std::string& AFileName, std::string_view ATag, unsigned AMode, std::string& AName) {
+// A copy of the file ACopyOf describes is made as OpenCopy makes it, any other
+// file with the mode AMode.
+int CreateBeside(const std::string& AFileName, std::string_view ATag, unsigned AMode, std::string& AName,
+                 const struct stat* ACopyOf = nullptr) {
   const std::string base = NameBeside(AFileName, ATag, UniqueDigits);
   for (int attempt = 0; attempt < 100; ++attempt) {
     AName = UniqueName(base);
-    const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
+    const int fd = ACopyOf ? OpenCopy(AName, *ACopyOf)
+                           : ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
     if (fd >= 0) ::flock(fd, LOCK_EX);  // a new file: nobody else holds it
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -343,14 +377,19 @@ bool ReplaceByRename(const std::string& ATarget, const std::string& AShown, std:
   unsigned mode = 0, dropped = 0;
   if (AOld) {
     struct stat now {};
-    const bool owned = ::fstat(file.Fd(), &now) == 0 &&
-                       ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
-                        (AKeepOwner && ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
+    const bool known = ::fstat(file.Fd(), &now) == 0;
+    const bool owned = known && ((now.st_uid == AOld->st_uid && now.st_gid == AOld->st_gid) ||
+                                 (AKeepOwner && ::fchown(file.Fd(), AOld->st_uid, AOld->st_gid) == 0));
+    // A file that must take another owner keeps its group where the saver may
+    // give it (a member of the group); in another group, that group gets no more
+    // than everybody, as it could not read the file before.
+    const bool sameGroup = owned || (!AKeepOwner && known && (now.st_gid == AOld->st_gid ||
+                                               ::fchown(file.Fd(), static_cast<uid_t>(-1), AOld->st_gid) == 0));
     // The set-user-ID and set-group-ID bits make a program run as its owner and
     // group: a file that takes another owner or group does not take them (else a
     // root program saved by a user of its group would run as that user, and the
     // group could change it).
-    mode = AOld->st_mode & (owned ? 07777 : 01777);
+    mode = owned ? AOld->st_mode & 07777 : (AOld->st_mode & 01000) | NoWiderBits(AOld->st_mode & 0777, sameGroup);
     dropped = AOld->st_mode & ~mode & 06000;
     // After the owner: a change of owner clears the set-user-ID bit.
     if ((AKeepOwner && !owned) || ::fchmod(file.Fd(), mode) != 0) {
@@ -409,10 +448,11 @@ bool ReplaceInPlace(const std::string& ATarget, const std::string& AShown, std::
   if (const int error = ReadAll(fd.Get(), old)) Fail(AShown, error);
   // The backup copy keeps the old text through a crash; without room or rights
   // for it (a read-only folder, a full disk) the copy in memory still serves
-  // every failure short of a crash. Readable by the saver only.
+  // every failure short of a crash. The file's owner may read it where the saver
+  // may give it them; nobody who may not read the file may read it.
   std::string backup;
   {
-    TFd copy(CreateBeside(ATarget, BackupTag, 0600, backup));
+    TFd copy(CreateBeside(ATarget, BackupTag, 0, backup, &st));
     const bool made = copy.Get() >= 0;
     int error = made ? WriteAll(copy.Get(), old, 0) : errno;
     if (error == 0) error = SyncIf(copy.Get(), ASync);
@@ -518,8 +558,17 @@ TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view 
   return outcome;
 }
 
-bool WriteNewFile(const std::string& AFileName, std::string_view ABytes) {
-  TFd fd(::open(AFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+unsigned CopyMode(unsigned AMode, bool ASameGroup) { return NoWiderBits(AMode & 0666, ASameGroup); }
+
+bool WriteNewFile(const std::string& AFileName, std::string_view ABytes, const std::string& ACopyOf) {
+  struct stat original {};
+  if (::stat(ACopyOf.c_str(), &original) != 0) {
+    original = {};
+    original.st_mode = 0600;
+    original.st_uid = ::geteuid();
+    original.st_gid = ::getegid();
+  }
+  TFd fd(OpenCopy(AFileName, original));
   if (fd.Get() < 0) {
     if (errno == EEXIST) return false;
     Fail(AFileName, errno);

@@ -17,6 +17,13 @@
 //   success; it stays (and the error names it) only when even the way back fails.
 // A failed write therefore leaves the old text or the new one, never less.
 //
+// Copies of the file (the temporary file, the backup, copies kept by callers:
+// WriteNewFile) are at no moment readable by more people than the file: the
+// temporary file is made readable by the saver only and takes the file's owner,
+// group and mode before a byte is written; a backup or kept copy takes the
+// file's owner and group where the saver may give them and its read and write
+// bits, and its group's bits only with its group (CopyMode).
+//
 // The mode is set again after the last write on both ways: the system clears the
 // set-user-ID and set-group-ID bits when a user without the right to keep them
 // writes a file. Only the owner may set them again, and the set-group-ID bit only
@@ -76,10 +83,20 @@ TReplaceOutcome ReplaceFileBytes(const std::string& AFileName, std::string_view 
                                  TWriteSync ASync = TWriteSync::wsSync, unsigned ANewFileMode = 0666);
 
 // Writes ABytes to a file this call makes under AFileName (on disk when it
-// returns); false, with nothing written, when something stands under the name
-// already (a file, a link to elsewhere). Throws EFileError for any other
-// failure, leaving no file.
-bool WriteNewFile(const std::string& AFileName, std::string_view ABytes);
+// returns), a copy kept of the file ACopyOf (its text, or what was to be written
+// to it). The copy takes that file's owner and group where this process may give
+// them, and its read and write bits (CopyMode), before a byte is written, and is
+// at no moment readable by more than that file; where ACopyOf cannot be looked
+// at, by this user only. False, with nothing written, when something stands
+// under the name already (a file, a link to elsewhere). Throws EFileError for
+// any other failure, leaving no file.
+bool WriteNewFile(const std::string& AFileName, std::string_view ABytes, const std::string& ACopyOf);
+
+// The permission bits of a copy of a file of mode AMode (its read and write
+// bits: a copy is no program and takes no set-id bits). A copy in another group
+// than the file's (ASameGroup false: one the copy could not be given) gives its
+// group no more than the file gives everybody.
+unsigned CopyMode(unsigned AMode, bool ASameGroup);
 
 // A name that a save gives its new file beside AFileName (a new one at every
 // call), as a save cut short may leave it.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
@@ -317,9 +319,10 @@ TEST(FileReplace, AnInPlaceSaveKilledLeavesTheOldTextInItsBackup) {
   const std::string now = ReadFileBytes(file);
   EXPECT_EQ(now.find_first_not_of("ab"), std::string::npos);
   EXPECT_EQ(now.size(), a.size());
-  struct stat st {};
+  struct stat st {}, original {};
   ASSERT_EQ(::stat(backup.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(file.c_str(), &original), 0);
+  EXPECT_EQ(st.st_mode & 07777, original.st_mode & 07777) << "the backup has the file's mode";
   // A later run's saves in the folder, an hour on.
   const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, backup.c_str(), times, 0), 0);
@@ -335,4 +338,156 @@ TEST(FileReplace, AnInPlaceSaveKilledLeavesTheOldTextInItsBackup) {
   EXPECT_EQ(ReadFileBytes(file), "saved\n");
   EXPECT_EQ(backups(), std::vector<std::string>{backup});
   EXPECT_EQ(ReadFileBytes(backup), old);
+}
+
+// The copies a save makes of the file, caught while they stand: the backup of a
+// write in place (the one whole copy of the old text while the file is
+// overwritten, and left behind when even the way back fails) has the file's
+// mode and, as root, its owner and group, so that the file's owner may read it
+// and nobody else who may not read the file; the new file of a save by rename
+// is at no moment readable by more than the file. Before, the backup was made
+// 0600 by the saver: a save by root left the owner a backup only root could read.
+TEST(FileReplace, ASavesCopiesAreNeverReadableByMoreThanTheFile) {
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kOtherOwner = 65534;
+  constexpr gid_t kOtherGroup = 65534;
+  const std::string a(4 << 20, 'a'), b(4 << 20, 'b');
+  for (const unsigned mode : {0600u, 0640u, 0644u, 0400u}) {
+    SCOPED_TRACE("mode 0" + std::to_string(mode / 64) + std::to_string(mode / 8 % 8) + std::to_string(mode % 8));
+    TTempFolder temp;
+    const std::string linked = temp.Write("linked.pas", a), single = temp.Write("single.pas", a);
+    for (const std::string& file : {linked, single}) {
+      ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+      if (root) {
+        ASSERT_EQ(::chown(file.c_str(), kOtherOwner, kOtherGroup), 0);
+      }
+    }
+    ASSERT_EQ(::link(linked.c_str(), temp.Path("second").c_str()), 0);  // so it is written in place
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (bool even = true;; even = !even) {
+        ReplaceFileBytes(linked, even ? b : a);
+        ReplaceFileBytes(single, even ? b : a);
+      }
+    }
+    ASSERT_GT(child, 0);
+    bool backupSeen = false, newFileSeen = false;
+    struct stat backup {};
+    unsigned newFileBits = 0;  // the group's and others' bits the new file had when seen
+    const bool caught = KillWhen(child, [&] {
+      for (const std::string& name : Entries(temp.Path())) {
+        struct stat st {};
+        if (!name.starts_with("linked.pas.iwbak.") || ::stat(temp.Path(name).c_str(), &st) != 0 ||
+            static_cast<size_t>(st.st_size) != a.size())
+          continue;
+        backupSeen = true;
+        backup = st;
+      }
+      // The save's new file, with a name or without one, as the child holds it open.
+      std::error_code error;
+      const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+      for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        const std::string name = target.substr(std::min(target.size(), temp.Path().size() + 1));
+        struct stat st {};
+        if (error || !target.starts_with(temp.Path() + "/") || name == "linked.pas" || name == "single.pas" ||
+            name.starts_with("linked.pas.iwbak.") || ::stat(entry.path().c_str(), &st) != 0)
+          continue;
+        newFileSeen = true;
+        newFileBits |= st.st_mode & 077;
+      }
+      return backupSeen && newFileSeen;
+    });
+    ASSERT_TRUE(caught) << "the saves were never caught with their copies (backup " << backupSeen << ", new file "
+                        << newFileSeen << ")";
+    EXPECT_EQ(backup.st_mode & 07777, mode) << "the backup";
+    if (root) {
+      EXPECT_TRUE(backup.st_uid == kOtherOwner && backup.st_gid == kOtherGroup) << "the backup's owner";
+    }
+    EXPECT_EQ(newFileBits & ~mode, 0u) << "the new file";
+  }
+}
+
+// Run as root, a user who may not give a file its group: a copy kept of a file
+// (WriteNewFile) and a program saved while it runs (written to a new file, as
+// the running file cannot be written) stay in the file's group where the user is
+// a member of it; in another group, that group may do no more than everybody may
+// with the file. Before, a program saved while it ran took the user's group with
+// the file's group bits.
+TEST(FileReplace, AFileInAnotherGroupGivesThatGroupNoMoreThanEverybody) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of another group and drop to another user";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kUserGroup = 65534, kFileGroup = 4242;
+  const struct {
+    const char* Case;
+    bool Program;  // a running program saved, else a copy kept
+    unsigned Mode;
+    bool Member;   // the user is a member of the file's group
+    gid_t Group;   // expected
+    unsigned NewMode;
+  } rows[] = {
+      {"a copy, the user in the file's group", false, 0660, true, kFileGroup, 0660},
+      {"a copy, the group readable by all", false, 0664, false, kUserGroup, 0644},
+      {"a copy, the group's own", false, 0640, false, kUserGroup, 0600},
+      {"a program, the user in its group", true, 0770, true, kFileGroup, 0770},
+      {"a program others may write", true, 0776, false, kUserGroup, 0766},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    TTempFolder temp;
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
+    const std::string file = temp.Path("file"), copy = temp.Path("copy");
+    if (row.Program) {
+      std::filesystem::copy_file("/bin/sleep", file);
+    } else {
+      WriteFileBytes(file, "text\n");
+    }
+    ASSERT_EQ(::chown(file.c_str(), 0, kFileGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), row.Mode), 0);
+    pid_t running = -1;
+    if (row.Program) {
+      running = ::fork();
+      if (running == 0) {
+        ::execl(file.c_str(), "sleep", "600", nullptr);
+        ::_exit(99);
+      }
+      ASSERT_GT(running, 0);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      std::error_code error;
+      while (std::filesystem::read_symlink("/proc/" + std::to_string(running) + "/exe", error) != file &&
+             std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+      ASSERT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(running) + "/exe", error), file);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const gid_t member[] = {kUserGroup, kFileGroup}, other[] = {kUserGroup};
+      if (::setgroups(row.Member ? 2 : 1, row.Member ? member : other) != 0 || ::setgid(kUserGroup) != 0 ||
+          ::setuid(kUser) != 0)
+        ::_exit(97);
+      try {
+        if (row.Program) {
+          ReplaceFileBytes(file, "saved\n");
+        } else {
+          WriteNewFile(copy, "kept\n", file);
+        }
+      } catch (const std::exception&) {
+        ::_exit(98);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (running > 0) {
+      ::kill(running, SIGKILL);
+      ::waitpid(running, nullptr, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user's save failed: " << status;
+    struct stat st {};
+    ASSERT_EQ(::stat((row.Program ? file : copy).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(st.st_gid, row.Group);
+    EXPECT_EQ(st.st_mode & 07777, row.NewMode);
+  }
 }

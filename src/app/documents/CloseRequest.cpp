@@ -12,7 +12,8 @@
 namespace iw {
 bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs) {
   try {
-    AHost.SaveSettings();
+    const QString kept = AHost.SaveSettings();
+    if (!kept.isEmpty()) ADialogs.ShowMessage(QStringLiteral("Error: Save settings: ") + kept);
   } catch (...) {
     ADialogs.ShowMessage(CurrentErrorText("Error: Save settings: "));
   }

@@ -14,7 +14,9 @@ class TUserDialogs;
 class TCloseRequestHost {
  public:
   virtual ~TCloseRequestHost() = default;
-  virtual void SaveSettings() = 0;
+  // Writes the settings file; what the user is to be told of a file kept aside
+  // meanwhile (empty for nothing). Throws when the settings were not written.
+  virtual QString SaveSettings() = 0;
   // The document pane APane (1 to 3) shows when its text has unsaved changes;
   // empty otherwise.
   virtual QString ChangedPaneDocument(int APane) = 0;
@@ -35,7 +37,8 @@ class TCloseRequestHost {
 // every question is answered the documents answered Yes are written; one not
 // written keeps the window, with every text that was not written still changed.
 // Errors are shown and never escape: a settings file that cannot be written does
-// not keep the window open, a failed save does (its text is not lost).
+// not keep the window open, a failed save does (its text is not lost). A settings
+// file that was kept aside is told as a settings error is.
 bool CloseQuery(TCloseRequestHost& AHost, TUserDialogs& ADialogs);
 
 }  // namespace iw

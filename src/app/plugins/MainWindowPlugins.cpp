@@ -6,6 +6,7 @@
 #include "app/plugins/PluginEdit.h"
 #include "app/plugins/Plugins.h"
 #include "app/plugins/ScriptRunner.h"
+#include "app/settings/KeptCopy.h"
 #include "app/settings/LiveLockWait.h"
 #include "app/common/UserDialogs.h"
 #include "editor/QorFMXMemo.h"
@@ -28,6 +29,11 @@ namespace {
 
 constexpr int PluginItemHeight = 100;
 constexpr int PluginImageSize = 80;
+
+// Why the list was not written to its file, and where it went instead.
+QString KeptPluginsText(const TPlugins::TExitSave& ADone) {
+  return KeptCopyText(ADone.Error, QStringLiteral("The plugins were"), ADone.KeptIn);
+}
 
 }  // namespace
 
@@ -114,8 +120,7 @@ bool TfrmMain::KeepPluginsAtClose() {
     TLiveLockWait wait = LiveLockWait(FPlugins->FileName());
     const TPlugins::TExitSave done = FPlugins->SaveAtExit(wait.Waiter());
     if (!done.KeptIn.isEmpty()) {
-      FDialogs->ShowMessage(QStringLiteral("Error: Save plugins: %1\r\nThe plugins were kept in \"%2\".")
-                                .arg(done.Error, done.KeptIn));
+      FDialogs->ShowMessage(QStringLiteral("Error: Save plugins: ") + KeptPluginsText(done));
     }
     if (!done.Note.isEmpty()) qWarning("Save plugins: %s", qPrintable(done.Note));
   } catch (const std::exception&) {
@@ -142,10 +147,7 @@ void TfrmMain::FinishPlugins() {
   if (!FPluginsKept) {
     try {
       const TPlugins::TExitSave done = FPlugins->SaveAtExit();
-      if (!done.KeptIn.isEmpty()) {
-        qWarning("Save plugins: %s", qPrintable(done.Error));
-        qWarning("Save plugins: kept in %s", qPrintable(done.KeptIn));
-      }
+      if (!done.KeptIn.isEmpty()) qWarning("Save plugins: %s", qPrintable(KeptPluginsText(done)));
       if (!done.Note.isEmpty()) qWarning("Save plugins: %s", qPrintable(done.Note));
     } catch (const std::exception& e) {
       qWarning("Save plugins: %s", e.what());

@@ -44,9 +44,13 @@ QString WriteCopyBeside(const QString& AFileName, const QString& ASuffix, const 
   // takes the next name.
   for (int n = 0; n < MaxCopyNames; ++n) {
     const std::string name = NameFor(fileName, suffix, n);
-    if (WriteNewFile(name, bytes)) return QFile::decodeName(QByteArray::fromStdString(name));
+    if (WriteNewFile(name, bytes, fileName)) return QFile::decodeName(QByteArray::fromStdString(name));
   }
   throw EFileError("No free name for a copy beside \"" + fileName + "\"");
+}
+
+QString KeptCopyText(const QString& AWhy, const QString& AWhat, const QString& AKeptIn) {
+  return QStringLiteral("%1\r\n%2 kept in \"%3\".").arg(AWhy, AWhat, AKeptIn);
 }
 
 }  // namespace iw

@@ -10,7 +10,6 @@
 #include <QFile>
 
 #include <chrono>
-#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -64,6 +63,7 @@ QString TSettingsFile::Load() {
     FIni = TIniFile::FromText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const EIniFileError& e) {
     FRejectedBytes = bytes;
+    FRejectedWhy = QStringLiteral("\"%1\" could not be read (%2)").arg(FFileName, QString::fromStdString(e.what()));
     return QStringLiteral("\"%1\", %2. The settings start from their defaults; the file will be kept as \"%3\".")
         .arg(FFileName, QString::fromStdString(e.what()), FreeNameBeside(FFileName, QStringLiteral(".bak")));
   }
@@ -87,17 +87,28 @@ QString TSettingsFile::SkippedLinesText() const {
   return text;
 }
 
-void TSettingsFile::Save() {
+QString TSettingsFile::Save() {
   if (!FUnreadableError.isEmpty()) {
     throw EFileError("The settings were not written, so as not to replace a file that could not be read (" +
                      FUnreadableError.toStdString() + ")");
   }
+  const QString keptWhat = QStringLiteral("Its text was");
+  QString kept;
   if (FRejectedBytes) {
-    WriteCopyBeside(FFileName, QStringLiteral(".bak"), *FRejectedBytes);
+    kept = WriteCopyBeside(FFileName, QStringLiteral(".bak"), *FRejectedBytes);
     FRejectedBytes.reset();
   }
   const std::string text = FIni.ToText();
-  WriteWhole(FFileName, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  try {
+    WriteWhole(FFileName, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  } catch (const EFileError& e) {
+    if (kept.isEmpty()) throw;
+    const QString why = QStringLiteral("%1; then the settings could not be written: %2")
+                            .arg(FRejectedWhy, QString::fromUtf8(e.what()));
+    throw EFileError(KeptCopyText(why, keptWhat, kept).toStdString());
+  }
+  if (kept.isEmpty()) return {};
+  return KeptCopyText(FRejectedWhy + QStringLiteral("; the settings were written in its place."), keptWhat, kept);
 }
 
 QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
@@ -106,19 +117,23 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings) {
   return error;
 }
 
-void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter) {
+QString SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter) {
   // Two instances closing at once: the second reads what the first wrote, so the
   // keys only the first one wrote (another version's, say) stay.
   const TFileLock lock = LockSharedFile(AFile.FileName(), SharedFileLockWait, AWaiter);
   AFile.Load();  // a file that cannot be taken is kept by Save
-  std::exception_ptr error;
+  std::optional<EIniFileError> unwritten;
   try {
     WriteAppSettings(AFile.Ini(), ASettings);
-  } catch (const EIniFileError&) {
-    error = std::current_exception();
+  } catch (const EIniFileError& e) {
+    unwritten = e;
   }
-  AFile.Save();
-  if (error) std::rethrow_exception(error);
+  const QString kept = AFile.Save();
+  if (unwritten && !kept.isEmpty()) {
+    throw EIniFileError(std::string(unwritten->what()) + "\r\n" + kept.toStdString(), unwritten->Line);
+  }
+  if (unwritten) throw *unwritten;
+  return kept;
 }
 
 }  // namespace iw

@@ -28,8 +28,11 @@ class TSettingsFile {
   // at all.
   QString Load();
   // Writes Ini() whole as a save writes a file (the file keeps its owner, mode and
-  // links; a failed write leaves the old text); throws EFileError.
-  void Save();
+  // links; a failed write leaves the old text); throws EFileError. A file Load
+  // could not parse is first kept beside it: then gives what the user is told of
+  // it (KeptCopyText: why, and the copy's name), and a failed write's error says
+  // it too. Empty when nothing was kept.
+  QString Save();
 
   TIniFile& Ini() { return FIni; }
   const TIniFile& Ini() const { return FIni; }
@@ -41,6 +44,7 @@ class TSettingsFile {
   QString FFileName;
   TIniFile FIni;
   std::optional<QByteArray> FRejectedBytes;  // a file Load could not parse
+  QString FRejectedWhy;                      // its name and the fault
   QString FUnreadableError;                  // a file Load could not read
 };
 
@@ -50,7 +54,10 @@ QString LoadAppSettings(TSettingsFile& AFile, TAppSettings& ASettings);
 // every setting into it and saves it, also when a setting could not be written; that
 // error is thrown afterwards (EIniFileError), as is a failed save (EFileError). The
 // read and the write are one step among instances (TFileLock, waiting through
-// AWaiter when given); a save that does not get its turn writes nothing.
-void SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter = {});
+// AWaiter when given); a save that does not get its turn writes nothing. A file
+// that cannot be parsed now (edited by hand meanwhile, say) is kept beside it:
+// gives what the user is to be told of it (TSettingsFile::Save), which an error
+// thrown afterwards carries too; empty when nothing was kept.
+QString SaveAppSettings(TSettingsFile& AFile, const TAppSettings& ASettings, const TLockWaiter& AWaiter = {});
 
 }  // namespace iw

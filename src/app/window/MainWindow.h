@@ -108,7 +108,7 @@ class TfrmMain : public QMainWindow,
 
   // ---- settings -------------------------------------------------------------------
   void LoadSettings();
-  void SaveSettings() override;
+  QString SaveSettings() override;
   void ApplyMemoSettings(TQorFMXMemo* AMemo);
   static void SetGutterVisible(TQorFMXMemo* AMemo, bool AValue);
   static void SetGutterWidth(TQorFMXMemo* AMemo, float AValue);

@@ -437,10 +437,10 @@ void TfrmMain::LoadSettings() {
   }
 }
 
-void TfrmMain::SaveSettings() {
+QString TfrmMain::SaveSettings() {
   TSettingsFile file(TSettingsFile::DefaultFileName());
   TLiveLockWait wait = LiveLockWait(file.FileName());
-  SaveAppSettings(file, CurrentSettings(), wait.Waiter());
+  return SaveAppSettings(file, CurrentSettings(), wait.Waiter());
 }
 
 void TfrmMain::SetRTLPath(const QString& AValue) {

@@ -14,9 +14,10 @@ namespace {
 // A window whose panes show the documents given; saves are recorded.
 class TFakeWindow : public TCloseRequestHost {
  public:
-  void SaveSettings() override {
+  QString SaveSettings() override {
     ++SettingsWritten;
     if (SettingsFail) throw std::runtime_error("Cannot write file \"settings.ini\": disk full");
+    return {};
   }
   QString ChangedPaneDocument(int APane) override { return PaneDocuments.value(APane - 1); }
   bool SavePaneDocument(int APane) override {

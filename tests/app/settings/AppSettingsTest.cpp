@@ -348,9 +348,12 @@ TEST_F(AppSettingsFile, FileThatIsNoTextIsKeptAside) {
   EXPECT_EQ(s.FThemeIndex, 2) << "nothing of a file that is no text is taken";
   EXPECT_EQ(ReadBytes(FileName()), bad) << "reading changes nothing";
 
-  SaveAppSettings(file, s);
+  const QString told = SaveAppSettings(file, s);
+  EXPECT_TRUE(told.startsWith(QStringLiteral("\"%1\" could not be read (line 3: ").arg(FileName()))) << told.toStdString();
+  EXPECT_TRUE(told.endsWith(QStringLiteral(" kept in \"%1.bak\".").arg(FileName()))) << told.toStdString();
   EXPECT_EQ(ReadBytes(FileName() + QStringLiteral(".bak")), bad);
   EXPECT_EQ(LoadFresh(), s);
+  EXPECT_EQ(SaveAppSettings(file, s), QString()) << "nothing was kept this time";
 
   // Another bad file later: kept under a name of its own, the first copy left as
   // it is; a link under a name is not written through.
@@ -359,7 +362,7 @@ TEST_F(AppSettingsFile, FileThatIsNoTextIsKeptAside) {
   ASSERT_TRUE(QFile::link(FDir.filePath(QStringLiteral("elsewhere")), FileName() + QStringLiteral(".bak1")));
   TSettingsFile again(FileName());
   EXPECT_TRUE(LoadAppSettings(again, s).endsWith(QStringLiteral("settings.ini.bak2\".")));
-  SaveAppSettings(again, s);
+  EXPECT_TRUE(SaveAppSettings(again, s).endsWith(QStringLiteral(" kept in \"%1.bak2\".").arg(FileName())));
   EXPECT_EQ(ReadBytes(FileName() + QStringLiteral(".bak")), bad);
   EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("elsewhere"))));
   EXPECT_EQ(ReadBytes(FileName() + QStringLiteral(".bak2")), worse);

@@ -315,6 +315,34 @@ TEST_F(MainWindowTest, BadSettingsLineIsReported) {
   EXPECT_TRUE(Dialogs->Messages.first().contains(QStringLiteral("line 3: "))) << Dialogs->Messages.first().toStdString();
 }
 
+// A settings file that cannot be read when the close writes the settings (edited
+// by hand while the program runs, or so since it started) is kept beside it, and
+// the close says where it went. Before, a hand edit with a NUL byte while the
+// program ran went to "settings.ini.bak" without a word.
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadAtTheCloseIsToldWhereItWent) {
+  const std::string bad("[Theme]\nIndex=1\n\0", 17);
+  const QString kept = SettingsName() + QStringLiteral(".bak");
+  for (const bool badAtStart : {false, true}) {
+    SCOPED_TRACE(badAtStart ? "unreadable from the start" : "edited while the program runs");
+    QFile::remove(kept);
+    WriteSettings(badAtStart ? bad : "[Theme]\nIndex=1\n");
+    auto w = Start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Dialogs->Messages.size(), badAtStart ? 1 : 0);
+    Dialogs->Messages.clear();
+    if (!badAtStart) WriteSettings(bad);
+    ASSERT_TRUE(w->close());
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    const QString& said = Dialogs->Messages.first();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Error: Save settings: \"%1\"").arg(SettingsName()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("line 3: "))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" kept in \"%1\".").arg(kept))) << said.toStdString();
+    EXPECT_EQ(ReadFileBytes(kept.toStdString()), bad);
+    EXPECT_EQ(ReadSettings().ReadString("Theme", "Index", ""), badAtStart ? "2" : "1") << "the settings were written";
+  }
+  QFile::remove(kept);
+}
+
 TEST_F(MainWindowTest, FullScreenKeepsStoredPosition) {
   WriteSettings("[Position]\nFullScreen=1\nLeft=7\nTop=8\nWidth=300\nHeight=200\n");
   auto w = Start();
