@@ -538,7 +538,7 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
         Rec.Text = TCompactLine::Borrow(Start, Size);
       } else {
         Converting(Size);  // no more units than bytes
-        Rec.Text = OwnedLine(QString::fromUtf8(Start, Size), ABudget);
+        Rec.Text = OwnedLine(iw::FromUtf8(Start, Size), ABudget);
         Converted(Size);
       }
       Recs.push_back(std::move(Rec));
