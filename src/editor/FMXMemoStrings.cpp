@@ -685,7 +685,7 @@ void TFMXMemoStrings::TrimAllLines() {
     Memo->AddUndoStep(std::make_unique<TTrimUndo>(Memo->CurX(), Memo->CurY(), std::move(Trims)));
 }
 
-QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
+QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat, bool ASavedForm) const {
   const std::u16string_view Break = iw::LineBreakText(AFormat.LineBreak);
   size_t Size = 0;
   for (int I = 0; I < Count(); ++I) Size += FLines[I].Text.size() + Break.size();
@@ -694,6 +694,7 @@ QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
   QString Line;
   for (int I = 0; I < Count(); ++I) {
     FLines[I].Text.ReadInto(Line);
+    if (ASavedForm) Line = SavedForm(Line);
     Text.append(reinterpret_cast<const char16_t*>(Line.utf16()), Line.size());
     if (I + 1 < Count() || AFormat.FinalLineBreak) Text += Break;
   }
@@ -714,19 +715,24 @@ void TFMXMemoStrings::SaveToFile(const QString& AFileName) {
 // An unedited store writes the bytes it was loaded from: whatever the load made
 // of them (an encoding guessed wrong, tabs expanded, blanks at line ends, mixed
 // line breaks), the file comes back as it was.
+// The file gets the trimmed lines first, and the buffer is trimmed only once the
+// write went through: a save that fails (a character the encoding cannot store,
+// a write the system refuses) leaves the lines and their history as they were,
+// and the other panes of the document, which take the trim only from a save
+// that succeeded, hold the same text.
 void TFMXMemoStrings::SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat) {
   if (FHasLoaded && AFormat == FEncoding) {
     WriteFile(AFileName, FLoaded);
     return;
   }
+  WriteFile(AFileName, EncodedText(AFormat, true));
   BeginUpdate();  // one change notification for the whole trim
   TrimAllLines();
   EndUpdate();
-  WriteFile(AFileName, EncodedText(AFormat));
 }
 
 void TFMXMemoStrings::SaveToStream(QIODevice& AStream) {
-  const QByteArray Bytes = EncodedText(FEncoding);
+  const QByteArray Bytes = EncodedText(FEncoding, false);
   if (AStream.write(Bytes) != Bytes.size())
     throw iw::EFileError("Cannot write stream: " + AStream.errorString().toStdString());
   if (Memo) Memo->UpdateMemo();
