@@ -628,8 +628,10 @@ void TFMXMemoStrings::LoadBytes(QByteArray&& ABytes, bool AFromFile, TTextLoadBu
 void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
   // Weighed before it is read: a file whose text would not fit is refused at
   // once, and the load keeps to what its size allows (TextLoadGuard.h). A pipe
-  // or device under the name is refused, not waited on; a kernel file whose
-  // size says 0 is read up to the largest file that would fit.
+  // or device under the name is refused, not waited on; a file that grows
+  // meanwhile (a log being written) is read up to its size at the open, a
+  // kernel file whose size says 0 to its end, within the largest file that
+  // would fit and UnsizedFileBytes (RegularFile.h).
   const uint64_t Available = iw::AvailableMemory();
   CheckTextLoad(AFileName, static_cast<uint64_t>(qMax<qint64>(QFileInfo(AFileName).size(), 0)), Available);
   QByteArray Bytes = iw::ReadRegularFile(
