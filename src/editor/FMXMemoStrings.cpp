@@ -538,7 +538,7 @@ std::vector<TFMXMemoStrings::TLineRec> TFMXMemoStrings::ReadLines(QByteArray&& A
         Rec.Text = TCompactLine::Borrow(Start, Size);
       } else {
         Converting(Size);  // no more units than bytes
-        Rec.Text = OwnedLine(QString::fromUtf8(Start, Size), ABudget);
+        Rec.Text = OwnedLine(iw::FromUtf8(Start, Size), ABudget);
         Converted(Size);
       }
       Recs.push_back(std::move(Rec));
@@ -628,8 +628,10 @@ void TFMXMemoStrings::LoadBytes(QByteArray&& ABytes, bool AFromFile, TTextLoadBu
 void TFMXMemoStrings::LoadFromFile(const QString& AFileName) {
   // Weighed before it is read: a file whose text would not fit is refused at
   // once, and the load keeps to what its size allows (TextLoadGuard.h). A pipe
-  // or device under the name is refused, not waited on; a kernel file whose
-  // size says 0 is read up to the largest file that would fit.
+  // or device under the name is refused, not waited on; a file that grows
+  // meanwhile (a log being written) is read up to its size at the open, a
+  // kernel file whose size says 0 to its end, within the largest file that
+  // would fit and UnsizedFileBytes (RegularFile.h).
   const uint64_t Available = iw::AvailableMemory();
   CheckTextLoad(AFileName, static_cast<uint64_t>(qMax<qint64>(QFileInfo(AFileName).size(), 0)), Available);
   QByteArray Bytes = iw::ReadRegularFile(
@@ -685,7 +687,7 @@ void TFMXMemoStrings::TrimAllLines() {
     Memo->AddUndoStep(std::make_unique<TTrimUndo>(Memo->CurX(), Memo->CurY(), std::move(Trims)));
 }
 
-QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
+QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat, bool ASavedForm) const {
   const std::u16string_view Break = iw::LineBreakText(AFormat.LineBreak);
   size_t Size = 0;
   for (int I = 0; I < Count(); ++I) Size += FLines[I].Text.size() + Break.size();
@@ -694,6 +696,7 @@ QByteArray TFMXMemoStrings::EncodedText(const iw::TTextFormat& AFormat) const {
   QString Line;
   for (int I = 0; I < Count(); ++I) {
     FLines[I].Text.ReadInto(Line);
+    if (ASavedForm) Line = SavedForm(Line);
     Text.append(reinterpret_cast<const char16_t*>(Line.utf16()), Line.size());
     if (I + 1 < Count() || AFormat.FinalLineBreak) Text += Break;
   }
@@ -714,19 +717,24 @@ void TFMXMemoStrings::SaveToFile(const QString& AFileName) {
 // An unedited store writes the bytes it was loaded from: whatever the load made
 // of them (an encoding guessed wrong, tabs expanded, blanks at line ends, mixed
 // line breaks), the file comes back as it was.
+// The file gets the trimmed lines first, and the buffer is trimmed only once the
+// write went through: a save that fails (a character the encoding cannot store,
+// a write the system refuses) leaves the lines and their history as they were,
+// and the other panes of the document, which take the trim only from a save
+// that succeeded, hold the same text.
 void TFMXMemoStrings::SaveToFile(const QString& AFileName, const iw::TTextFormat& AFormat) {
   if (FHasLoaded && AFormat == FEncoding) {
     WriteFile(AFileName, FLoaded);
     return;
   }
+  WriteFile(AFileName, EncodedText(AFormat, true));
   BeginUpdate();  // one change notification for the whole trim
   TrimAllLines();
   EndUpdate();
-  WriteFile(AFileName, EncodedText(AFormat));
 }
 
 void TFMXMemoStrings::SaveToStream(QIODevice& AStream) {
-  const QByteArray Bytes = EncodedText(FEncoding);
+  const QByteArray Bytes = EncodedText(FEncoding, false);
   if (AStream.write(Bytes) != Bytes.size())
     throw iw::EFileError("Cannot write stream: " + AStream.errorString().toStdString());
   if (Memo) Memo->UpdateMemo();

@@ -106,8 +106,9 @@ class TFMXMemoStrings {
   // ETextTooLarge (TextLoadGuard.h).
   void LoadFromFile(const QString& AFileName);
   void LoadFromStream(QIODevice& AStream);
-  // Right-trims every line (code 32 and below), in the buffer too, then writes
-  // the file through iw::ReplaceFileBytes (it keeps its owner, mode and links).
+  // Writes the lines right-trimmed (code 32 and below) through
+  // iw::ReplaceFileBytes (it keeps the file's owner, mode and links), then trims
+  // them in the buffer too; a save that fails changes nothing.
   // A store unchanged since its load writes the bytes it was loaded from,
   // untrimmed, when the format is the one found at load. Throws iw::EFileError
   // or iw::EEncodingError.
@@ -266,5 +267,6 @@ class TFMXMemoStrings {
   void DropLoaded();
   void TrimAllLines();
   void WriteFile(const QString& AFileName, const QByteArray& ABytes);
-  QByteArray EncodedText(const iw::TTextFormat& AFormat) const;
+  // ASavedForm: each line in SavedForm.
+  QByteArray EncodedText(const iw::TTextFormat& AFormat, bool ASavedForm) const;
 };

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace iw {
 
@@ -29,6 +30,13 @@ bool SameFileName(const QString& A, const QString& B) {
 }
 
 uint64_t FileNameComparisons() { return GFileNameComparisons.load(std::memory_order_relaxed); }
+
+QString FromUtf8(const char* AData, qsizetype ASize) {
+  qsizetype marks = 0;
+  while (ASize - 3 * marks >= 3 && std::memcmp(AData + 3 * marks, "\xEF\xBB\xBF", 3) == 0) ++marks;
+  if (marks == 0) return QString::fromUtf8(AData, ASize);
+  return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(AData + 3 * marks, ASize - 3 * marks);
+}
 
 bool ContainsFileName(const QStringList& ANames, const QString& AFileName) {
   for (const QString& name : ANames) {

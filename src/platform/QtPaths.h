@@ -1,4 +1,5 @@
-// Path helpers that need Qt: the product folder and QString forms of the shared helpers.
+// Helpers that need Qt: the product folder, QString forms of the shared path
+// helpers, and text turned into QStrings as it stands.
 #pragma once
 
 #include <QString>
@@ -26,8 +27,14 @@ bool ContainsFileName(const QStringList& ANames, const QString& AFileName);
 inline std::u16string ToU16(const QString& AText) {
   return std::u16string(reinterpret_cast<const char16_t*>(AText.utf16()), AText.size());
 }
+// Text turned into a QString as it stands. Only the start of a file holds a
+// byte-order mark, and its readers take it off before they decode; in a piece of
+// text (a line, a block) U+FEFF and U+FFFE are characters. Qt's own conversions
+// take them for a mark at the start of every piece: QString::fromUtf16 drops
+// either and swaps every unit after U+FFFE, QString::fromUtf8 drops EF BB BF.
 inline QString FromU16(std::u16string_view AText) {
-  return QString::fromUtf16(AText.data(), static_cast<qsizetype>(AText.size()));
+  return QString(reinterpret_cast<const QChar*>(AText.data()), static_cast<qsizetype>(AText.size()));
 }
+QString FromUtf8(const char* AData, qsizetype ASize);
 
 }  // namespace iw

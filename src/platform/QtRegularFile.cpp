@@ -47,10 +47,10 @@ QByteArray ReadRegularFile(const QString& AFileName, qint64 AMaxBytes) {
   if (!file.Open(QFile::encodeName(AFileName).toStdString()))
     throw fail("Cannot open file", QString::fromLocal8Bit(file.Reason()));
   if (file.Size() > static_cast<uint64_t>(AMaxBytes)) throw tooLarge();
-  // Room for one byte past the size, so that the read that finds the end needs
-  // no larger buffer; a file whose size says nothing (a kernel file) or that
-  // grows while read takes more, up to one byte past the bound, which tells
-  // that the file is larger.
+  // A file is read up to its size at the open (TReadFile), so one byte past it
+  // leaves room for the read that finds the end; a file whose size says nothing
+  // (a kernel file) takes more, up to one byte past the bound, which tells that
+  // the file is larger.
   const qint64 most = AMaxBytes < std::numeric_limits<qint64>::max() ? AMaxBytes + 1 : AMaxBytes;
   QByteArray bytes;
   bytes.resize(static_cast<qsizetype>(std::min<qint64>(static_cast<qint64>(file.Size()) + 1, most)));

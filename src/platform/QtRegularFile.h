@@ -22,7 +22,8 @@ bool OpenRegularFile(const QString& AFileName, QFile& AFile, QString& AReason);
 // pipe)", "No such file or directory"), or empty when it can. Never waits.
 QString RegularFileProblem(const QString& AFileName);
 
-// The whole file, read to its end (also a kernel file whose size says 0). Throws
+// The whole file: up to the size it had when opened, or to its end when its
+// size says 0 (a kernel file). Throws
 // EFileError naming the file and the reason, also when it holds more than
 // AMaxBytes or when reading it would wait (WouldWaitReason).
 QByteArray ReadRegularFile(const QString& AFileName,

@@ -85,11 +85,17 @@ bool TReadFile::Open(const std::string& AFileName) {
 
 int64_t TReadFile::Read(char* AData, size_t ACount) {
   const bool unsized = FSize == 0;
-  // Up to the bound, then one read that tells whether the file ends there.
-  if (unsized && FTaken < UnsizedFileBytes) ACount = std::min<uint64_t>(ACount, UnsizedFileBytes - FTaken);
+  if (!unsized) {
+    // What grows after the open (a log being written) is not read.
+    ACount = std::min<uint64_t>(ACount, FSize - std::min(FTaken, FSize));
+    if (ACount == 0) return 0;
+  } else if (FTaken < UnsizedFileBytes) {
+    // Up to the bound, then one read that tells whether the file ends there.
+    ACount = std::min<uint64_t>(ACount, UnsizedFileBytes - FTaken);
+  }
   const int64_t n = ReadFromRegularFile(FFd, AData, ACount, FReason);
-  if (n <= 0 || !unsized) return n;
-  if (FTaken == UnsizedFileBytes) {
+  if (n <= 0) return n;
+  if (unsized && FTaken == UnsizedFileBytes) {
     FReason = "it is larger than " + SizeText(UnsizedFileBytes);
     return -1;
   }

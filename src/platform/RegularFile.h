@@ -58,8 +58,10 @@ class TReadFile {
   bool Open(const std::string& AFileName);
   // The size the file had when it was opened (0 for many kernel files, whatever they hold).
   uint64_t Size() const { return FSize; }
-  // One read (see ReadFromRegularFile); -1: Reason() says why. Of a file whose
-  // size says 0, no more than UnsizedFileBytes (see there).
+  // One read (see ReadFromRegularFile); -1: Reason() says why. A file is read
+  // up to the size it had when opened, so that every reader of a file that grows
+  // meanwhile (a log being written) takes the same bytes and knows their number
+  // before it reads; a file whose size says 0, up to UnsizedFileBytes (see there).
   int64_t Read(char* AData, size_t ACount);
   // Reads until ACount bytes are in or the file ends: the count read, or -1.
   int64_t ReadUpTo(char* AData, size_t ACount);

@@ -624,7 +624,8 @@ std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes) {
     const int64_t n = file.Read(buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) throw EFileError("Cannot read file \"" + AFileName + "\": " + file.Reason());
-    // A file that grows while read (or a system file whose size says nothing) is cut at the bound.
+    // A system file whose size says nothing is cut at the bound (a sized file
+    // is read up to its size at the open, TReadFile).
     if (bytes.size() + static_cast<size_t>(n) > AMaxBytes) throw tooLarge();
     bytes.append(buffer, static_cast<size_t>(n));
   }

@@ -149,7 +149,7 @@ std::string Utf16ToUtf8(std::u16string_view AText);   // lone surrogates become 
 // ReadFileBytes reads regular files only: a pipe, device, socket or folder (or a
 // link to one) is refused at once, never waited on, and so is a file longer than
 // AMaxBytes or a kernel file that would hold the read until data comes
-// (RegularFile.h).
+// (RegularFile.h). A file is read up to the size it had when opened.
 constexpr uint64_t NoSizeLimit = UINT64_MAX;
 std::string ReadFileBytes(const std::string& AFileName, uint64_t AMaxBytes = NoSizeLimit);
 // "64 MiB", "4 KiB", "100 bytes".

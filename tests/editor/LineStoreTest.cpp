@@ -14,6 +14,7 @@
 #include "platform/TextFile.h"
 #include "editor/MemoTestUtil.h"
 #include "common/HostilePaths.h"
+#include "common/LineStartMarks.h"
 
 using namespace memotest;
 
@@ -636,6 +637,33 @@ TEST_F(LineStoreFiles, UneditedSaveGivesBackTheSameBytes) {
   EXPECT_EQ(Read(Path("n.txt")), QByteArray("a\n"));
 }
 
+// A line that starts with U+FEFF or U+FFFE keeps it: loaded, saved without an
+// edit, saved after one, and through a stream (as working files park text in
+// UTF-8 with a mark). Before, a UTF-8 line lost a leading U+FEFF and a wide
+// line that started with either was read as a mark, U+FFFE swapping its bytes.
+TEST_F(LineStoreFiles, ALineThatStartsWithAMarkKeepsIt) {
+  for (const iw::test::TLineStartMarkCase& C : iw::test::LineStartMarkCases()) {
+    SCOPED_TRACE(C.Name);
+    Write(Path("m.txt"), C.Bytes);
+    TMemoCore Memo;
+    Memo.Lines().LoadFromFile(Path("m.txt"));
+    EXPECT_EQ(LinesOf(Memo), C.Lines);
+    Memo.Lines().SaveToFile(Path("unedited.txt"));
+    EXPECT_EQ(Read(Path("unedited.txt")).toHex().toStdString(), C.Bytes.toHex().toStdString());
+    Memo.Lines().Put(1, Memo.Lines().Strings(1));  // an edit that leaves the text as it is
+    Memo.Lines().SaveToFile(Path("edited.txt"));
+    EXPECT_EQ(Read(Path("edited.txt")).toHex().toStdString(), C.Bytes.toHex().toStdString());
+    Memo.Lines().SetEncoding({iw::TTextEncoding::Utf8, true, iw::TLineBreak::LF});
+    QBuffer Buffer;
+    Buffer.open(QIODevice::ReadWrite);
+    Memo.Lines().SaveToStream(Buffer);
+    Buffer.seek(0);
+    TMemoCore Other;
+    Other.Lines().LoadFromStream(Buffer);
+    EXPECT_EQ(LinesOf(Other), C.Lines);
+  }
+}
+
 // The bytes for an unedited save are kept only where the lines would not give
 // them back; the first edit lets them go.
 TEST_F(LineStoreFiles, FileBytesKeptOnlyWhereTheLinesWouldNotGiveThemBack) {
@@ -680,14 +708,14 @@ TEST_F(LineStoreFiles, LoadMatchesWholeTextDecoding) {
       "a\nb\n",           "a\r\nb",          "a\rb\r\n\nc",     "",
       "\n\n",             "\xEF\xBB\xBF",     "\xEF\xBB\xBFx\r\ny", "h\xC3\xA9\xF0\x9F\x98\x80\n",
       "caf\xE9\r\n",       "\xEF\xBB\xBF\xE9",  "\xED\xA0\x80",       QByteArray("\xFF\xFE" "a\0\n\0", 6),
-      "tab\there\n",
+      "tab\there\n",      "x\n\xEF\xBB\xBFy\n",
   };
   for (const QByteArray& Bytes : Cases) {
     SCOPED_TRACE(Bytes.toHex().toStdString());
     iw::TDecodedText Want = iw::DecodeText(std::string_view(Bytes.constData(), size_t(Bytes.size())));
     QStringList WantLines;
     for (const std::u16string& L : iw::SplitLines(Want.Text))
-      WantLines << memo::ExpandTabs(QString::fromStdU16String(L), 4);
+      WantLines << memo::ExpandTabs(QString(reinterpret_cast<const QChar*>(L.data()), qsizetype(L.size())), 4);
     TMemoCore Memo;
     QBuffer Buffer;
     Buffer.setData(Bytes);

@@ -131,4 +131,19 @@ TEST(TextLoadGuard, ALoadStopsAtItsAllowance) {
   EXPECT_EQ(Dump(Memo), "keep");
 }
 
+// A file that grows while it is loaded (a log being written; here one that
+// never ends) is loaded as it was when opened: its size then, whatever comes
+// after. Before, the load read on to the largest file that fits the memory
+// (1.2 to 3.3 s and a 1.5 GB peak for a log on a desktop) and then refused it.
+TEST(TextLoadGuard, AGrowingFileLoadsToItsSizeAtOpen) {
+  TTempFolder temp;
+  const TAvailable available(256 * MiB);  // keeps a load that follows the growth short
+  const std::string name = temp.Write("log.txt", std::string(5001, 'a'));
+  const TReadSeam seam(name, TReadSeam::TMode::Endless);  // reads answer "x", line break, "x", ...
+  TMemoCore Memo;
+  Memo.Lines().LoadFromFile(QString::fromStdString(name));
+  EXPECT_EQ(Memo.Lines().Count(), 2501);
+  EXPECT_EQ(Memo.Lines().Strings(2500), QStringLiteral("x"));
+}
+
 }  // namespace

@@ -107,8 +107,8 @@ TEST(RegularFile, AReadThatWouldWaitFailsWithItsReason) {
   EXPECT_EQ(file.Reason(), WouldWaitReason);
 }
 
-// The whole file however its size came to be: a kernel file says 0 and holds
-// more, a file that grows while read is read on, each up to the bound.
+// The whole file: a kernel file says 0 and holds more, and is read to its end,
+// up to the bound.
 TEST(RegularFile, WholeReadsGoToTheEndWhateverTheSize) {
   const QByteArray version = ReadRegularFile(QStringLiteral("/proc/self/status"));
   EXPECT_TRUE(version.startsWith("Name:")) << version.left(40).toStdString();
@@ -122,6 +122,30 @@ TEST(RegularFile, WholeReadsGoToTheEndWhateverTheSize) {
   } catch (const EFileError& e) {
     EXPECT_TRUE(EndsWith(e.what(), "it is larger than 4999 bytes")) << e.what();
   }
+}
+
+// A file that grows while it is read (a log being written; here one that never
+// ends) is read to the size it had when opened, by every reader; one whose size
+// says 0 is read to its end, up to UnsizedFileBytes. Before, the whole reads
+// followed the growth up to their bound (a sixteenth of memory for a load) and
+// then refused the file.
+TEST(RegularFile, AGrowingFileIsReadToItsSizeAtOpen) {
+  TTempFolder temp;
+  const std::string name = temp.Write("log.txt", std::string(5001, 'a'));
+  const TReadSeam seam(name, TReadSeam::TMode::Endless);
+  // The bound keeps a read that follows the growth finite.
+  const QByteArray qtRead = ReadRegularFile(QString::fromStdString(name), 1 << 20);
+  EXPECT_EQ(qtRead.size(), 5001);
+  EXPECT_TRUE(qtRead.startsWith("x\nx\n")) << "the seam answered the reads";
+  EXPECT_EQ(ReadFileBytes(name, 1 << 20).size(), 5001u);
+  TReadFile file;
+  ASSERT_TRUE(file.Open(name));
+  char buffer[4096];
+  EXPECT_EQ(file.ReadUpTo(buffer, sizeof buffer), 4096);
+  EXPECT_EQ(file.ReadUpTo(buffer, sizeof buffer), 905);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0);
+  ASSERT_TRUE(file.Rewind());
+  EXPECT_EQ(file.ReadUpTo(buffer, 100), 100);
 }
 
 }  // namespace

@@ -757,15 +757,31 @@ void TfrmMain::SaveAll() {
   for (const QString& name : parked) SaveWorkFile(name);
 }
 
-// The suggested name is the document's own with ".html" for its extension, in the
-// folder Save As proposes: accepting it must not write the page over the source,
-// nor where it goes at exit.
+namespace {
+
+// The page's name for ADocument in AFolder: the document's with ".html" for its
+// extension, but where that is the document itself (an HTML document, or a name
+// linked to it), which SaveAsHtml refuses, with ".export" before ".html":
+// page.html gives page.export.html.
+QString ExportName(const QString& AFolder, const QString& ADocument) {
+  QString base = QDir(AFolder).filePath(QFileInfo(ADocument).completeBaseName());
+  QString name = base + QStringLiteral(".html");
+  for (int tries = 0; tries < 8 && IsOneFile(name, ADocument); ++tries) {
+    base += QStringLiteral(".export");
+    name = base + QStringLiteral(".html");
+  }
+  return name;
+}
+
+}  // namespace
+
+// The suggested name (ExportName) lies in the folder Save As proposes: accepting
+// it must not write the page over the source, nor where it goes at exit.
 void TfrmMain::actExportToHTMLExecute() {
   TMemoFrame* frame = FSelectedFrame;
   if (!ShowsText(frame)) return;
   const QString document = frame->FPredFileName;
-  QString name = QDir(ProposedFolder(document))
-                     .filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".html"));
+  QString name = ExportName(ProposedFolder(document), document);
   const QStringList filters{QStringLiteral("HTML file (*.html)")};
   for (;;) {
     int index = 1;

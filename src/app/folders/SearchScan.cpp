@@ -4,6 +4,7 @@
 #include "app/documents/FileTypeHelper.h"
 #include "app/folders/FolderReader.h"
 #include "platform/DetachedThreads.h"
+#include "platform/QtPaths.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
@@ -145,10 +146,10 @@ class TLineMatcher {
 
 bool Cancelled(const std::atomic<bool>* ACancel) { return ACancel && ACancel->load(); }
 
-// 8-bit text: UTF-8 or Windows-1252.
+// 8-bit text: UTF-8 or Windows-1252. A U+FEFF that starts the piece is text.
 QString DecodeBytes(const char* AData, qsizetype ASize, TTextEncoding AEncoding) {
   if (AEncoding == TTextEncoding::Windows1252) return DecodeCp1252(QByteArrayView(AData, ASize));
-  return QString::fromUtf8(AData, ASize);
+  return FromUtf8(AData, ASize);
 }
 
 // Position of the first byte at or after AFrom (before ATo) with its high bit set, else ATo.
@@ -437,7 +438,7 @@ TBlocksEnd ScanBlocks(TReadFile& AFile, QByteArray& ABuffer, QByteArrayView AFir
       if (!matcher) {
         matcher.emplace(ASearch, ACaseSensitive, AOut, scanner.Line());
         if (ADual) cp1252.emplace(ASearch, ACaseSensitive, fallback, scanner.Line());
-        if (!wide) decoder.emplace(QStringConverter::Utf8);
+        if (!wide) decoder.emplace(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
       }
       if (wide) {
         wideBytes.append(block.constData(), static_cast<size_t>(block.size()));

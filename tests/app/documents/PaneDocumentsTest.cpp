@@ -8,6 +8,7 @@
 #include "app/WindowFixture.h"
 
 #include "app/window/MainWindow.h"
+#include "app/common/ProcessSignals.h"
 #include "app/panes/MemoFrame.h"
 #include "app/documents/Monitoring.h"
 #include "app/settings/SettingsFile.h"
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <sys/resource.h>
 
 using namespace iw;
 
@@ -212,6 +214,84 @@ TEST_F(PaneDocumentsTest, PanesOfOneFileShowOneText) {
   EXPECT_TRUE(Dialogs->Questions.isEmpty());
   EXPECT_TRUE(Text(left).contains(QLatin1Char('+')));
   EXPECT_TRUE(w->MemoFrame1->FMemoChanged);
+}
+
+// A save that fails changes neither pane of the file: a character the file's
+// encoding cannot store, a write the system refuses (a file-size limit, which
+// holds for root too), Save As onto a folder. Both keep the blanks at their
+// line ends and one history; once the save goes through, both are trimmed
+// alike. Before, the saving pane was trimmed before the write and the other
+// pane only after one that succeeded: the panes differed, undo counts 2 and 1.
+TEST_F(PaneDocumentsTest, AFailedSaveChangesNeitherPane) {
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Typed;
+    const char* Failure;  // part of what the user is told
+  } rows[] = {
+      {"Windows-1252 cannot store it", "caf\xE9  \r\nend. \r\n", "\u4E2D", "cannot store"},
+      {"file-size limit", "unit a;  \nend. \n", "X", "File too large"},
+      {"Save As onto a folder", "unit a;  \nend. \n", "X", "Error: Save file: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString a = File(QStringLiteral("a.pas"), row.Bytes);
+    QDir(Dir.path()).mkdir(QStringLiteral("folder.pas"));
+    auto w = Start();
+    w->LoadFrameFromFile(a, w->MemoFrame2);
+    w->actSplitEditorExecute(nullptr);
+    TQorFMXMemo* panes[2] = {w->MemoFrame1->QorFMXMemo1, w->MemoFrame2->QorFMXMemo1};
+    const QString before = Text(panes[0]);
+    panes[1]->SetCursor(0, 1);
+    KeyType(panes[1], QString::fromUtf8(row.Typed));
+    const QString typed = Text(panes[1]);
+    w->SetMemoFocus(w->MemoFrame2);
+    if (QLatin1String(row.Name) == QLatin1String("Save As onto a folder")) {
+      EXPECT_FALSE(w->SaveFileAs(Dir.filePath(QStringLiteral("folder.pas"))));
+    } else {
+      struct rlimit old {};
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      if (QLatin1String(row.Name) == QLatin1String("file-size limit")) {
+        SetUpProcessSignals();  // as the program's start does: EFBIG instead of a signal
+        struct rlimit limit = old;
+        limit.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      w->actSaveFileExecute();
+      ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    ASSERT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_TRUE(Dialogs->Messages[0].contains(QLatin1String(row.Failure))) << Dialogs->Messages[0].toStdString();
+    EXPECT_EQ(Bytes(a), row.Bytes);
+    for (TQorFMXMemo* memo : panes) {
+      EXPECT_EQ(Text(memo).toStdString(), typed.toStdString());
+      EXPECT_EQ(memo->UndoList().Count(), 1);
+      EXPECT_TRUE(memo->Modified());
+    }
+    EXPECT_TRUE(w->MemoFrame1->FMemoChanged);
+    EXPECT_TRUE(w->MemoFrame2->FMemoChanged);
+    // One history: an undo in the other pane takes the typing back in both.
+    panes[0]->Undo();
+    EXPECT_EQ(Text(panes[0]), before);
+    EXPECT_EQ(Text(panes[1]), before);
+    panes[0]->Redo();
+    EXPECT_EQ(Text(panes[1]), typed);
+    if (QString::fromUtf8(row.Typed) == QStringLiteral("\u4E2D")) {
+      panes[1]->Undo();
+      KeyType(panes[1], QStringLiteral("X"));
+    }
+    QStringList trimmed = Text(panes[1]).split(QLatin1Char('\n'));
+    for (QString& line : trimmed) line = line.trimmed();
+    Dialogs->Messages.clear();
+    w->actSaveFileExecute();
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(u'|').toStdString();
+    EXPECT_EQ(Text(panes[0]).toStdString(), trimmed.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(Text(panes[1]).toStdString(), trimmed.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(panes[0]->UndoList().Count(), panes[1]->UndoList().Count());
+    w->UpdateActions();
+    EXPECT_FALSE(w->MemoFrame1->FMemoChanged);
+    EXPECT_FALSE(w->MemoFrame2->FMemoChanged);
+  }
 }
 
 // Reloading a file shown in two panes reloads both: neither keeps a text of its own.

@@ -361,6 +361,42 @@ TEST_F(SaveAsNamesTest, ExportNeverWritesOverItsDocument) {
   }
 }
 
+// The name the export proposes is one it writes: never the document's own file
+// (an HTML document, or a page name that is a link to the document), but the
+// document's name with ".export" before ".html". Before, exporting page.html
+// proposed page.html, and Enter was refused.
+TEST_F(SaveAsNamesTest, ExportProposesANameItAccepts) {
+  const struct {
+    const char* Document;
+    const char* Link;  // a name linked to the document, or none
+    const char* Proposed;
+  } rows[] = {{"page.html", "", "page.export.html"},
+              {"page.htm", "", "page.html"},
+              {"unit.pas", "unit.html", "unit.export.html"},
+              {"page.export.html", "", "page.export.export.html"}};
+  int folder = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Document);
+    const QString in = QString::number(++folder) + QLatin1Char('/');
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QString::number(folder)));
+    const QString doc = File(in + QLatin1String(row.Document), "<p>d</p>\n");
+    if (*row.Link) {
+      ASSERT_TRUE(QFile::link(doc, Dir.filePath(in + QLatin1String(row.Link))));
+    }
+    auto w = Start();
+    w->LoadFrameFromFile(doc, w->MemoFrame2);
+    Dialogs->SaveNames = {QString()};  // cancelled: the proposal only
+    w->actExportToHTML->trigger();
+    const QString proposed = Dir.filePath(in + QLatin1String(row.Proposed));
+    EXPECT_EQ(Dialogs->SuggestedNames.join(QLatin1Char('|')).toStdString(), proposed.toStdString());
+    Dialogs->SaveNames = {Dialogs->SuggestedNames.value(0)};  // Enter on it
+    w->actExportToHTML->trigger();
+    EXPECT_TRUE(Dialogs->Messages.isEmpty()) << Dialogs->Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Bytes(proposed).contains("<HTML>"));
+    EXPECT_EQ(Bytes(doc), QByteArray("<p>d</p>\n"));
+  }
+}
+
 // The save dialog itself takes an existing file without a question of its own (the
 // window asks, knowing the name it writes and the document's own file): Enter on a
 // document's own name is a save.

@@ -2,6 +2,7 @@
 // text is preferred over the file, writing parked text, and the tree adapter.
 #include "app/common/TagImage.h"
 #include "app/documents/WorkFiles.h"
+#include "common/LineStartMarks.h"
 #include "editor/FMXMemoStrings.h"
 #include "platform/TextFile.h"
 
@@ -97,6 +98,41 @@ TEST(WorkFiles, ParkAndRestoreKeepTextAndFormat) {
   untouched.Add(QStringLiteral("kept"));
   EXPECT_FALSE(empty.Restore(untouched));
   EXPECT_EQ(untouched.ToStringList(), QStringList{QStringLiteral("kept")});
+}
+
+// Lines that start with U+FEFF or U+FFFE come back from the working file as they
+// were parked, unedited (the file's bytes), edited (UTF-8 with a mark) or with a
+// lone surrogate half (UTF-16 with a mark), and after a reload; written from the
+// working file, the document is byte for byte the file.
+TEST(WorkFiles, ParkedLinesThatStartWithAMarkComeBack) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("m.txt"));
+  for (const test::TLineStartMarkCase& row : test::LineStartMarkCases()) {
+    SCOPED_TRACE(row.Name);
+    WriteFileBytes(name.toStdString(), std::string_view(row.Bytes.constData(), size_t(row.Bytes.size())));
+    TWorkItem item(name, ftScript, 1);
+    TFMXMemoStrings lines;
+    lines.LoadFromFile(name);
+    for (const bool edited : {false, true}) {
+      if (edited) lines.Put(1, lines.Strings(1));
+      item.Park(lines);
+      TFMXMemoStrings restored;
+      ASSERT_TRUE(item.Restore(restored));
+      EXPECT_EQ(restored.ToStringList(), row.Lines) << "edited " << edited;
+      item.SetModified(true);
+      item.SaveToFile();
+      EXPECT_EQ(FileBytes(name).toHex().toStdString(), row.Bytes.toHex().toStdString()) << "edited " << edited;
+    }
+    lines.Add(QString(QChar(0xDC01)));
+    item.Park(lines);
+    TFMXMemoStrings wide;
+    ASSERT_TRUE(item.Restore(wide));
+    EXPECT_EQ(wide.ToStringList(), row.Lines + QStringList{QString(QChar(0xDC01))});
+    item.ReloadFromFile();
+    TFMXMemoStrings reloaded;
+    ASSERT_TRUE(item.Restore(reloaded));
+    EXPECT_EQ(reloaded.ToStringList(), row.Lines);
+  }
 }
 
 // An empty or stale stream never wins over the file.

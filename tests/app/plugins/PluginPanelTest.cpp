@@ -744,6 +744,13 @@ TEST_F(PluginPanelTest, UpperCaseMapsAsciiLettersOnly) {
   ASSERT_TRUE(RunMemoScript(memo, *Dialogs, MemoScriptLines));
   EXPECT_EQ(Text(memo), QStringLiteral("STRAßE äHM ı ǆ ABC"));
   EXPECT_TRUE(Dialogs->Messages.isEmpty());
+  // A text that starts with U+FEFF or U+FFFE keeps it as a character: before, the
+  // script's text came back without it, or byte-swapped after U+FFFE.
+  for (const char16_t mark : {char16_t(0xFEFF), char16_t(0xFFFE)}) {
+    memo->Lines().SetText(QString(QChar{mark}) + QStringLiteral("abc\r\n") + QChar{mark} + QStringLiteral("d"));
+    ASSERT_TRUE(RunMemoScript(memo, *Dialogs, MemoScriptLines));
+    EXPECT_EQ(Text(memo), QString(QChar{mark}) + QStringLiteral("ABC\n") + QChar{mark} + QStringLiteral("D"));
+  }
 }
 
 // The runner shows every compile error in its own message and changes nothing.
