@@ -295,7 +295,10 @@ class TParser {
   // (one «array of» per dimension), so that an element access finds T, and
   // an unnamed pointer type as written, «^T», so that a dereference finds T.
   // An open array parameter comes named «array.T», an array of const «array».
-  static std::string TypeText(TNode AType) {
+  // With ARecord, an unnamed record type is named after AOwner, what it types
+  // («record@FCircle», «array of record@Cells»), and ARecord gets its element;
+  // without, it gives an empty text.
+  static std::string TypeText(TNode AType, TNode* ARecord = nullptr, std::string_view AOwner = {}) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
       if (const auto name = AType.attribute("name")) {
@@ -311,6 +314,10 @@ class TParser {
         AType = AType.child("TYPE");
         continue;
       }
+      if (kind == "record" && ARecord) {
+        *ARecord = AType;
+        return prefix + std::string(TConst::UNNAMED_RECORD) + std::string(AOwner);
+      }
       if (kind != "array") break;
       const TNode bounds = AType.child("BOUNDS");
       int dimensions = 0;
@@ -322,12 +329,14 @@ class TParser {
     return {};
   }
 
-  // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element.
-  static TUnitItem GetConstOrVariable(TNode AElement) {
+  // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element; with
+  // ARecord, the element of the record type it writes without a name (see
+  // TypeText).
+  static TUnitItem GetConstOrVariable(TNode AElement, TNode* ARecord = nullptr) {
     TUnitItem item;
     item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
     if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
-    item.FType = TypeText(AElement.child("TYPE"));
+    item.FType = TypeText(AElement.child("TYPE"), ARecord, item.FName);
     if (Named(AElement, "PROPERTY")) {
       item.FIndex = IndexList(AElement);
       item.FClass = static_cast<bool>(AElement.attribute("class"));
@@ -582,10 +591,18 @@ class TXmlUnitLoader {
     int& FDepth;
   };
 
+  // Types read beside the declarations that write them without a name.
+  using TTypes = std::vector<std::unique_ptr<TUnit>>;
+
   static TDict<TNode> CreateDict(TNode ANameNode, const TNodeList<TNode>& AContent);
-  static void ParseHeader(TUnit& AUnit, TNode ANode);
-  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType);
-  std::unique_ptr<TUnit> LoadFromXMLNode(TNode ATypeDecl);
+  static void ParseHeader(TUnit& AUnit, TNode ANode, TNode* ARecord);
+  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType, TNode* ARecord = nullptr);
+  std::unique_ptr<TUnit> LoadFromXMLNode(TNode ATypeDecl, TTypes& ARecords);
+  // The record type ARecord, an element an item's (or a named array's) type
+  // holds, named as TypeText named it in AType.
+  std::unique_ptr<TUnit> LoadUnnamedRecord(TNode ARecord, std::string_view AType);
+  // The items of ANodes; the record types they write without a name go to ARecords.
+  std::vector<TUnitItem> ReadItems(const TNodeList<TNode>& ANodes, TTypes& ARecords);
   void SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent);
   std::unique_ptr<TMethod> LoadMethod(TNode AMethod);
   void LoadLocals(TMethod& AMethod, TNode AElement);
@@ -688,7 +705,7 @@ TDict<TNode> TXmlUnitLoader<TNode>::CreateDict(TNode ANameNode, const TNodeList<
 }
 
 template <class TNode>
-void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
+void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode, TNode* ARecord) {
   AUnit.SetName(TParser<TNode>::SetAttribute(ANode, "name"));
   std::string kind = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE"}, "type");
   if (kind.empty()) kind = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE"}, "name");
@@ -698,7 +715,7 @@ void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
   // A named array keeps the type of one index into it: «array[0..1, 0..1] of
   // T» and «array of array of T» keep «array of T».
   if (kind == "array") {
-    parent = TParser<TNode>::TypeText(ANode.child("TYPE"));
+    parent = TParser<TNode>::TypeText(ANode.child("TYPE"), ARecord, AUnit.Name());
     static constexpr std::string_view ArrayOf = "array of ";
     if (parent.starts_with(ArrayOf)) parent.erase(0, ArrayOf.size());
   }
@@ -718,24 +735,54 @@ void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
 }
 
 template <class TNode>
-std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType) {
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType,
+                                                           TNode* ARecord) {
   if (ADict[skName].empty()) return nullptr;
   auto unit = std::make_unique<TUnit>();
   unit->SetUnitType(AUnitType);
-  ParseHeader(*unit, ADict[skName].front());
+  ParseHeader(*unit, ADict[skName].front(), ARecord);
   if (unit->Name().empty()) return nullptr;
   SectionLoadFromDict(ADict, scNone, *unit);
   return unit;
 }
 
 template <class TNode>
-std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromXMLNode(TNode ATypeDecl) {
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromXMLNode(TNode ATypeDecl, TTypes& ARecords) {
   if (!ATypeDecl.first_child()) return nullptr;
   TDepthGuard guard(FDepth);
   // A generic declaration starts with its TYPEPARAMS: the body is the TYPE child.
   TNodeList<TNode> content;
   for (TNode child : ATypeDecl.child("TYPE").children()) content.push_back(child);
-  return LoadFromDict(CreateDict(ATypeDecl, content), utClass);
+  // «TSlots = array[0..3] of record … end»: the element's record type stands beside it.
+  TNode record;
+  std::unique_ptr<TUnit> unit = LoadFromDict(CreateDict(ATypeDecl, content), utClass, &record);
+  if (unit && record) ARecords.push_back(LoadUnnamedRecord(record, unit->Parent()));
+  return unit;
+}
+
+template <class TNode>
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnnamedRecord(TNode ARecord, std::string_view AType) {
+  TDepthGuard guard(FDepth);
+  auto unit = std::make_unique<TUnit>();
+  unit->SetName(std::string(AType.substr(AType.find(TConst::UNNAMED_RECORD))));
+  unit->SetUnitType(utRecord);
+  unit->SetTypeA("record");
+  TNodeList<TNode> content;
+  for (TNode child : ARecord.children()) content.push_back(child);
+  SectionLoadFromDict(CreateDict({}, content), scNone, *unit);
+  return unit;
+}
+
+template <class TNode>
+std::vector<TUnitItem> TXmlUnitLoader<TNode>::ReadItems(const TNodeList<TNode>& ANodes, TTypes& ARecords) {
+  std::vector<TUnitItem> items;
+  items.reserve(ANodes.size());
+  for (TNode node : ANodes) {
+    TNode record;
+    items.push_back(TParser<TNode>::GetConstOrVariable(node, &record));
+    if (record) ARecords.push_back(LoadUnnamedRecord(record, items.back().FType));
+  }
+  return items;
 }
 
 // Visibility sections found in the dictionary are appended to AParent first,
@@ -744,12 +791,13 @@ template <class TNode>
 void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent) {
   TDepthGuard guard(FDepth);
   auto section = std::make_unique<TUnitSection>(ASection);
+  TTypes records;
   for (TNode node : ADict[skTypes])
-    section->AddUnit(LoadFromXMLNode(node));
+    section->AddUnit(LoadFromXMLNode(node, records));
   for (TNode node : ADict[skMethod]) section->AddMethod(LoadMethod(node));
   for (TNode node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
-  section->SetVariables(TParser<TNode>::GetConstOrVariables(ADict[skVariables]));
-  section->SetConsts(TParser<TNode>::GetConstOrVariables(ADict[skConstants]));
+  section->SetVariables(ReadItems(ADict[skVariables], records));
+  section->SetConsts(ReadItems(ADict[skConstants], records));
   section->SetProperties(TParser<TNode>::GetConstOrVariables(ADict[skProperty]));
   static constexpr std::pair<int, TSection> kVisibility[] = {
       {skPrivate, scPrivate},     {skProtected, scProtected},         {skPublic, scPublic},
@@ -758,7 +806,8 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
     const TNodeList<TNode>& merged = ADict[key];
     if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), visibility, AParent);
   }
-  section->SetFields(TParser<TNode>::GetConstOrVariables(ADict[skField]));
+  section->SetFields(ReadItems(ADict[skField], records));
+  for (std::unique_ptr<TUnit>& record : records) section->AddUnit(std::move(record));
   // A section that holds only routine bodies (a unit whose interface declares
   // nothing) stays, so that the caret still finds its current routine.
   if (section->IsEmpty() && section->MethodsDescription().empty()) return;
@@ -800,6 +849,7 @@ template <class TNode>
 void TXmlUnitLoader<TNode>::LoadLocals(TMethod& AMethod, TNode AElement) {
   TNodeList<TNode> consts;
   TNodeList<TNode> variables;
+  TTypes records;
   for (TNode node : AElement.children()) {
     if (!IsElement(node)) continue;
     const int group = TParser<TNode>::ChildGroup(node.name());
@@ -812,14 +862,15 @@ void TXmlUnitLoader<TNode>::LoadLocals(TMethod& AMethod, TNode AElement) {
     } else if (ChildGroupNames[group] == "TYPESECTION") {
       TNodeList<TNode> decls;
       TParser<TNode>::GetChildXMLNodeList(node, decls, item.c_str());
-      for (TNode decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl));
+      for (TNode decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl, records));
     } else if (ChildGroupNames[group] == "METHOD") {
       AMethod.AddMethod(LoadMethod(node));
     }
     // Fields and visibility blocks belong to types, not to routines.
   }
-  AMethod.SetConsts(TParser<TNode>::GetConstOrVariables(consts));
-  AMethod.SetVariables(TParser<TNode>::GetConstOrVariables(variables));
+  AMethod.SetConsts(ReadItems(consts, records));
+  AMethod.SetVariables(ReadItems(variables, records));
+  for (std::unique_ptr<TUnit>& record : records) AMethod.AddUnit(std::move(record));
 }
 
 // Default flags without attribute whitespace conversion: a tab inside a
