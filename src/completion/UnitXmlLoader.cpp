@@ -435,6 +435,14 @@ class TParser {
 
   static bool Named(TNode ANode, std::string_view AName) { return ANode.name() == AName; }
 
+  // A routine declaration named with a dot is a method resolution clause
+  // («function IFoo.GetComponent = IntfGetComponent;»): it maps an
+  // interface's routine to one of the type's own and declares no member.
+  // Only a body's name is dotted otherwise.
+  static bool IsMethodResolution(TNode ADeclaration) {
+    return std::string_view(ADeclaration.attribute("name").value()).find('.') != std::string_view::npos;
+  }
+
   // The fields of a record's variant part, in document order: the CASE's tag FIELD
   // (absent when the tag has no name), then those of each CASESELECTOR, whose last
   // child may be a nested CASE. An explicit stack bounds the walk for any nesting.
@@ -794,7 +802,8 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
   TTypes records;
   for (TNode node : ADict[skTypes])
     section->AddUnit(LoadFromXMLNode(node, records));
-  for (TNode node : ADict[skMethod]) section->AddMethod(LoadMethod(node));
+  for (TNode node : ADict[skMethod])
+    if (!TParser<TNode>::IsMethodResolution(node)) section->AddMethod(LoadMethod(node));
   for (TNode node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
   section->SetVariables(ReadItems(ADict[skVariables], records));
   section->SetConsts(ReadItems(ADict[skConstants], records));

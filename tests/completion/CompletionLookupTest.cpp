@@ -616,6 +616,50 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
   EXPECT_FALSE(engine.HasType("TLookupRec"));
 }
 
+// A method resolution clause maps an interface's routine to one of the
+// class's; it declares no member: no list of the class or its descendants
+// offers it, nor does a bare name.
+const char* const KResolving =
+    "unit Resolving;\n"
+    "{$mode objfpc}{$interfaces corba}\n"
+    "interface\n"
+    "type\n"
+    "  IFoo = interface\n"
+    "    function GetComponent: TObject;\n"
+    "  end;\n"
+    "  TComp = class(TObject, IFoo)\n"
+    "  public\n"
+    "    function IFoo.GetComponent = IntfGetComponent;\n"
+    "    function IntfGetComponent: TObject;\n"
+    "  end;\n"
+    "  TChild = class(TComp)\n"
+    "  end;\n"
+    "var\n"
+    "  Child: TChild;\n"
+    "implementation\n"
+    "function TComp.IntfGetComponent: TObject;\nbegin\n  // in-comp\nend;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, AMethodResolutionClauseIsNoMember) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KResolving));
+  const TPoint inComp = CaretAt(KResolving, "in-comp");
+  const std::vector<std::string> members = WithRoot({"IntfGetComponent^(): TObject;^function"});
+  const std::vector<TLookupCase> cases = {
+      {inComp, "Child.", false, members},
+      {inComp, "Self.", false, members},
+      {inComp, "IFoo", false, {"IFoo"}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(c.Expression);
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
   TCodeCompleteInfo::FilterByPrefix(false, list, "zz");
