@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "completion/CodeModel.h"
 #include "completion/UnitNames.h"
@@ -614,8 +616,14 @@ class TXmlUnitLoader {
   void SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent);
   std::unique_ptr<TMethod> LoadMethod(TNode AMethod);
   void LoadLocals(TMethod& AMethod, TNode AElement);
+  // Gives each body written without a parameter list the parameters (and a
+  // function's result type) of the one declaration it implements.
+  void CompleteShortBodies(const TUnit& AUnit);
 
   int FDepth = 0;
+  // Bodies written without a parameter list, and declarations marked overload.
+  std::vector<TMethod*> FShortBodies;
+  std::unordered_set<const TMethod*> FOverloaded;
 };
 
 // The types, variables and constants a unit part declares, into ADict.
@@ -654,6 +662,7 @@ std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnit(TNode AUnitElement) {
   std::unique_ptr<TUnit> unit = LoadFromDict(dict, utUnit);
   if (!unit) return nullptr;
   SectionLoadFromDict(hidden, scPrivate, *unit);
+  CompleteShortBodies(*unit);
 
   // Both uses clauses, interface first, then sorted by ordinal comparison.
   TNodeList<TNode> clauses;
@@ -802,9 +811,18 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
   TTypes records;
   for (TNode node : ADict[skTypes])
     section->AddUnit(LoadFromXMLNode(node, records));
-  for (TNode node : ADict[skMethod])
-    if (!TParser<TNode>::IsMethodResolution(node)) section->AddMethod(LoadMethod(node));
-  for (TNode node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
+  for (TNode node : ADict[skMethod]) {
+    if (TParser<TNode>::IsMethodResolution(node)) continue;
+    std::unique_ptr<TMethod> method = LoadMethod(node);
+    if (node.attribute("overload")) FOverloaded.insert(method.get());
+    section->AddMethod(std::move(method));
+  }
+  for (TNode node : ADict[skMethodDescr]) {
+    std::unique_ptr<TMethod> method = LoadMethod(node);
+    if (node.child("STATEMENTS") && !node.child("PARAMETERS")) FShortBodies.push_back(method.get());
+    else if (node.attribute("overload")) FOverloaded.insert(method.get());  // a forward declaration
+    section->AddMethodDescription(std::move(method));
+  }
   section->SetVariables(ReadItems(ADict[skVariables], records));
   section->SetConsts(ReadItems(ADict[skConstants], records));
   section->SetProperties(TParser<TNode>::GetConstOrVariables(ADict[skProperty]));
@@ -821,6 +839,54 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
   // nothing) stays, so that the caret still finds its current routine.
   if (section->IsEmpty() && section->MethodsDescription().empty()) return;
   AParent.AddSection(std::move(section));
+}
+
+// In the other dialect's modes (and Turbo Pascal's) a body may leave out the
+// parameter list and a function's result type: «procedure TFoo.Draw;» for
+// «procedure Draw(Pixf: TPixFmt)». The compiler then takes those of the one
+// routine of that name its type (or the unit) declares; an overloaded name
+// takes the body as the declaration without parameters, and a single
+// declaration marked overload refuses it (fpc -Mdelphi). The unit's mode is
+// not known here: in the modes that refuse such a body the unit does not
+// compile anyway.
+template <class TNode>
+void TXmlUnitLoader<TNode>::CompleteShortBodies(const TUnit& AUnit) {
+  if (FShortBodies.empty()) return;
+  // Every type of the unit by its dotted name, upper-cased, as a body names it.
+  std::unordered_map<std::string, const TUnit*> types;
+  std::vector<const TUnit*> pending{&AUnit};
+  while (!pending.empty()) {
+    const TUnit* type = pending.back();
+    pending.pop_back();
+    for (const auto& section : type->Sections())
+      for (const auto& nested : section->Classes()) {
+        if (!nested->IsUnnamed()) types.try_emplace(NameKey(nested->FullName()), nested.get());
+        pending.push_back(nested.get());
+      }
+  }
+  for (TMethod* body : FShortBodies) {
+    const std::string owner = body->Parent();
+    const TUnit* declaring = &AUnit;
+    if (!owner.empty()) {
+      const auto found = types.find(NameKey(owner));
+      if (found == types.end()) continue;
+      declaring = found->second;
+    }
+    const std::string_view name = LastNamePart(body->Name());
+    std::vector<const TMethod*> declarations;
+    for (const auto& section : declaring->Sections()) {
+      for (const TMethod* declared : section->MethodsNamed(name, false)) declarations.push_back(declared);
+      // A plain routine may be declared forward in the implementation: a body without statements.
+      if (owner.empty())
+        for (const TMethod* declared : section->MethodsNamed(name, true))
+          if (declared != body && declared->Statements() == TStatements{}) declarations.push_back(declared);
+    }
+    if (declarations.size() != 1 || FOverloaded.contains(declarations.front())) continue;
+    const TMethod& declaration = *declarations.front();
+    if (declaration.Kind() != body->Kind()) continue;
+    for (const TParameter& parameter : declaration.Parameters()) body->AddParametr(parameter);
+    if (body->ReturnType().empty()) body->SetReturnType(declaration.ReturnType());
+  }
 }
 
 template <class TNode>
