@@ -30,7 +30,8 @@ std::string Trim(std::string_view AText) {
 
 std::string_view ShownTypeText(std::string_view AType) {
   const size_t unnamed = AType.find(TConst::UNNAMED_RECORD);
-  return unnamed == std::string_view::npos ? AType : AType.substr(0, unnamed + TConst::UNNAMED_RECORD.size() - 1);
+  return unnamed == std::string_view::npos ? AType
+                                           : AType.substr(0, unnamed + TConst::UNNAMED_RECORD.size() - 1);
 }
 
 std::string TUnitItem::GetText() const {

@@ -606,7 +606,8 @@ class TXmlUnitLoader {
 
   static TDict<TNode> CreateDict(TNode ANameNode, const TNodeList<TNode>& AContent);
   static void ParseHeader(TUnit& AUnit, TNode ANode, TNode* ARecord);
-  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType, TNode* ARecord = nullptr);
+  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType,
+                                      TNode* ARecord = nullptr);
   std::unique_ptr<TUnit> LoadFromXMLNode(TNode ATypeDecl, TTypes& ARecords);
   // The record type ARecord, an element an item's (or a named array's) type
   // holds, named as TypeText named it in AType.
@@ -809,8 +810,7 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
   TDepthGuard guard(FDepth);
   auto section = std::make_unique<TUnitSection>(ASection);
   TTypes records;
-  for (TNode node : ADict[skTypes])
-    section->AddUnit(LoadFromXMLNode(node, records));
+  for (TNode node : ADict[skTypes]) section->AddUnit(LoadFromXMLNode(node, records));
   for (TNode node : ADict[skMethod]) {
     if (TParser<TNode>::IsMethodResolution(node)) continue;
     std::unique_ptr<TMethod> method = LoadMethod(node);
@@ -819,8 +819,10 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
   }
   for (TNode node : ADict[skMethodDescr]) {
     std::unique_ptr<TMethod> method = LoadMethod(node);
-    if (node.child("STATEMENTS") && !node.child("PARAMETERS")) FShortBodies.push_back(method.get());
-    else if (node.attribute("overload")) FOverloaded.insert(method.get());  // a forward declaration
+    if (node.child("STATEMENTS") && !node.child("PARAMETERS"))
+      FShortBodies.push_back(method.get());
+    else if (node.attribute("overload"))
+      FOverloaded.insert(method.get());  // a forward declaration
     section->AddMethodDescription(std::move(method));
   }
   section->SetVariables(ReadItems(ADict[skVariables], records));

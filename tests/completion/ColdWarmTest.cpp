@@ -139,12 +139,13 @@ TEST(UnitHeadingName, TheNameTheHeadingGives) {
 TEST(ColdWarmUnnamedRecords, ListTheirFieldsWhereverTheyStand) {
   TTempFolder product;
   TTempFolder folders;
-  folders.Write("project/Shapes.pas",
-                "unit Shapes;\ninterface\ntype\n  TPt = record X, Y: Single; end;\n"
-                "  TPaint = class\n  public\n    FCircle: record Center: TPt; Radius: Single; end;\n  end;\n"
-                "  TSlots = array[0..3] of record P: Integer; end;\n"
-                "var\n  V: packed record A, B: Integer; end;\n  Cells: array[0..3] of record Q: Integer; end;\n"
-                "  Slots: TSlots;\nimplementation\nend.\n");
+  folders.Write(
+      "project/Shapes.pas",
+      "unit Shapes;\ninterface\ntype\n  TPt = record X, Y: Single; end;\n"
+      "  TPaint = class\n  public\n    FCircle: record Center: TPt; Radius: Single; end;\n  end;\n"
+      "  TSlots = array[0..3] of record P: Integer; end;\n"
+      "var\n  V: packed record A, B: Integer; end;\n  Cells: array[0..3] of record Q: Integer; end;\n"
+      "  Slots: TSlots;\nimplementation\nend.\n");
   const std::string main =
       "unit Main;\ninterface\nuses Shapes;\nimplementation\nprocedure Run;\nvar\n"
       "  Loc: record M: TPt; end;\n  Paint: TPaint;\nbegin\n  // in-run\nend;\nend.\n";
@@ -168,7 +169,8 @@ TEST(ColdWarmUnnamedRecords, ListTheirFieldsWhereverTheyStand) {
     ASSERT_TRUE(ParseText(engine, main));
     ASSERT_TRUE(WaitForLoader(engine));
     // Warm, Shapes comes from its cache file: only the text is parsed.
-    EXPECT_EQ(CountLines(engine.Log(), "TSyntaxNode.Parse Time(mc) : "), cache == std::string("cold") ? 2 : 1);
+    EXPECT_EQ(CountLines(engine.Log(), "TSyntaxNode.Parse Time(mc) : "),
+              cache == std::string("cold") ? 2 : 1);
     engine.FindMethod(CaretAt(main, "in-run"));
     for (const auto& [query, expected] : cases) {
       SCOPED_TRACE(query);

@@ -318,10 +318,13 @@ TEST_F(CompletionGlueTest, DeletingTextAtEitherEndParsesAgain) {
   const auto parsed = [&](bool ASuccess) {
     Window->lblCompile->setText(QStringLiteral("stale"));
     ParseNow();
-    return Status() != QStringLiteral("stale") && Status().startsWith(QStringLiteral("Success Time : ")) == ASuccess;
+    return Status() != QStringLiteral("stale") &&
+           Status().startsWith(QStringLiteral("Success Time : ")) == ASuccess;
   };
-  const std::pair<int, QString> edits[] = {
-      {0, QStringLiteral(".") + first}, {0, first}, {last, QStringLiteral("end")}, {last, QStringLiteral("end.")}};
+  const std::pair<int, QString> edits[] = {{0, QStringLiteral(".") + first},
+                                           {0, first},
+                                           {last, QStringLiteral("end")},
+                                           {last, QStringLiteral("end.")}};
   for (const auto& [line, text] : edits) {
     lines.Put(line, text);
     EXPECT_TRUE(parsed(text == first || text == QStringLiteral("end.")))
