@@ -92,6 +92,14 @@ static int RunProgram(int argc, char** argv) {
   }
   Glue->ParseTimer->stop();
   const int Line = 2 * N + 5;  // the blank line inside Run
+  std::vector<double> SameText;
+  for (int I = 0; I < 5; ++I) {
+    Memo->Lines().Put(Line, Memo->Lines()[Line]);
+    QElapsedTimer T;
+    T.start();
+    Glue->ParseTimerTimer();
+    SameText.push_back(T.nsecsElapsed() / 1e6);
+  }
   std::vector<double> Open, Refresh;
   int Items = 0;
   for (int Run = 0; Run < 5; ++Run) {
@@ -107,10 +115,11 @@ static int RunProgram(int argc, char** argv) {
     Refresh.push_back(TimedKey(Memo, 'R', QStringLiteral("R")));
     TimedKey(Memo, Qt::Key_Escape, {});
   }
-  std::printf("routines=%d\nfile_bytes=%lld\nparse_ms=%.0f\nunchanged_tick_ms=%.3f\nlist_items=%d\nopen_paren_ms=%.2f\n"
-              "refresh_ms=%.2f\n",
-              N, static_cast<long long>(QFile(Name).size()), ParseMs, Median(Tick), Items, Median(Open),
-              Median(Refresh));
+  std::printf(
+      "routines=%d\nfile_bytes=%lld\nparse_ms=%.0f\nunchanged_tick_ms=%.3f\nsame_text_tick_ms=%.2f\n"
+      "list_items=%d\nopen_paren_ms=%.2f\nrefresh_ms=%.2f\n",
+      N, static_cast<long long>(QFile(Name).size()), ParseMs, Median(Tick), Median(SameText), Items,
+      Median(Open), Median(Refresh));
   return 0;
 }
 

@@ -28,19 +28,26 @@ std::string Trim(std::string_view AText) {
   return std::string(AText.substr(first, last - first));
 }
 
+std::string_view ShownTypeText(std::string_view AType) {
+  const size_t unnamed = AType.find(TConst::UNNAMED_RECORD);
+  return unnamed == std::string_view::npos ? AType
+                                           : AType.substr(0, unnamed + TConst::UNNAMED_RECORD.size() - 1);
+}
+
 std::string TUnitItem::GetText() const {
   // An indexed property reads as declared: «Items^[I: Integer]: TKey; default».
   if (const size_t close = FIndex.find(']'); FIndex.starts_with('[') && close != std::string::npos)
     return Trim(FName + TConst::DELIMITER + FIndex.substr(0, close + 1) + ": " + FType +
                 FIndex.substr(close + 1));
   std::string text;
-  text.reserve(FName.size() + FValue.size() + FType.size() + 4);
+  const std::string_view type = ShownTypeText(FType);
+  text.reserve(FName.size() + FValue.size() + type.size() + 4);
   text += FName;
   text += TConst::DELIMITER;
   text += ": ";
   text += FValue;
   text += ' ';
-  text += FType;
+  text += type;
   return Trim(text);
 }
 

@@ -36,6 +36,11 @@ struct TConst {
   static constexpr std::string_view AST_STRING_FIX = "string";
   // Appended to a type name to key that type's class helper.
   static constexpr std::string_view GUID_CLASS_HELPER = "{B27E58E2-635E-43EC-A515-2816E810056C}";
+  // A record type written where it is used («FCircle: record … end») is a type
+  // of the model all the same, beside what it types and named after it:
+  // «record@FCircle». No Pascal name holds an "@", so it meets no other name,
+  // and an item's type text shows it as "record" (ShownTypeText).
+  static constexpr std::string_view UNNAMED_RECORD = "record@";
   // Words added once to the Pascal styler's completion list. Spelling and case
   // are part of the value ("RESIDENT" and "Resident" both occur).
   static const std::array<std::string_view, 118> PASCAL_CONST;
@@ -43,6 +48,10 @@ struct TConst {
 
 // Removes characters at or below the blank from both ends.
 std::string Trim(std::string_view AText);
+
+// A type text as a list shows it: an unnamed record's name, which stands last
+// in the text («array of record@Cells»), as "record" («array of record»).
+std::string_view ShownTypeText(std::string_view AType);
 
 struct TUnitItem {
   std::string FName;

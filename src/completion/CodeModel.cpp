@@ -67,7 +67,8 @@ std::vector<TUnitItem> TMethod::GetVariables() const {
   AppendItems(list, FConsts);
   AppendItems(list, FVariables);
   for (const auto& method : FMethods) list.push_back(method->ToUnitItem());
-  for (const auto& type : FClasses) list.push_back(type->ToUnitItem());
+  for (const auto& type : FClasses)
+    if (!type->IsUnnamed()) list.push_back(type->ToUnitItem());
   for (const TParameter& parameter : FPARAMETERS) list.push_back(parameter.ToUnitItem());
   return list;
 }
@@ -104,7 +105,8 @@ std::vector<std::string> TUnit::TUnitSection::ToList(bool AIsStatic) const {
     if (AIsStatic && !method->IsStatic()) continue;
     list.push_back(method->Text() + TConst::DELIMITER + method->Kind());
   }
-  for (const auto& type : FClasses) list.push_back(type->Text() + TConst::DELIMITER + "type");
+  for (const auto& type : FClasses)
+    if (!type->IsUnnamed()) list.push_back(type->Text() + TConst::DELIMITER + "type");
   return list;
 }
 
@@ -118,7 +120,8 @@ std::vector<TUnitItem> TUnit::TUnitSection::GetVariables(bool AOnlyStatic) const
   for (const auto& method : FMethods) {
     if (!AOnlyStatic || method->IsStatic()) list.push_back(method->ToUnitItem());
   }
-  for (const auto& type : FClasses) list.push_back(type->ToUnitItem());
+  for (const auto& type : FClasses)
+    if (!type->IsUnnamed()) list.push_back(type->ToUnitItem());
   return list;
 }
 

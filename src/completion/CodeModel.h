@@ -79,7 +79,7 @@ class TMethod {
   // A class method, or a routine whose kind is exactly "constructor" or "destructor".
   bool IsStatic() const;
   TUnitItem ToUnitItem() const;
-  // Local constants, variables, routines, types, then the parameters.
+  // Local constants, variables, routines, named types, then the parameters.
   std::vector<TUnitItem> GetVariables() const;
   // Whether the caret (X: column, Y: line, 1-based) lies in the routine's body.
   bool IsMePos(TPoint P) const;
@@ -140,7 +140,7 @@ class TUnit {
 
     // Entry texts: constants; unless AIsStatic fields; properties (only the
     // class ones with AIsStatic); variables (a type's are its class
-    // variables); routines (only the static ones with AIsStatic); types.
+    // variables); routines (only the static ones with AIsStatic); named types.
     std::vector<std::string> ToList(bool AIsStatic) const;
     std::vector<TUnitItem> GetVariables(bool AOnlyStatic) const;
     // Routine bodies are not counted.
@@ -230,6 +230,9 @@ class TUnit {
   // ATried, when given, counts the routines looked at.
   std::vector<const TMethod*> MethodChain(TPoint P, size_t* ATried = nullptr) const;
   bool IsEMpty() const { return FName.empty(); }
+  // A record type written where it is used (TConst::UNNAMED_RECORD): the
+  // lookup finds it through the type its item names, no list offers it.
+  bool IsUnnamed() const { return FName.starts_with(TConst::UNNAMED_RECORD); }
 
   // Building, before the model is shared.
   void SetName(std::string AValue) { FName = std::move(AValue); }

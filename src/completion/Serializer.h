@@ -65,7 +65,9 @@ class TSerializerJDO final : public TSerializer {
   // 2: sources read with the old fixed defines and {$IF} rule, and before an
   // unnamed pointer type was kept as written («^TR»).
   // 3: before the uses clauses' own order was kept ("FUsesOrder").
-  static constexpr int FORMAT_VERSION = 4;
+  // 4: before a record type written without a name was kept as a type of its
+  // own, and while a method resolution clause was kept as a routine.
+  static constexpr int FORMAT_VERSION = 5;
 
   std::string Marshal(const TUnit& AValue) const override;
   std::string MarshalToFile(const TUnit& AValue, const std::string& AFileName,

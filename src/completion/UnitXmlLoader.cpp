@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "completion/CodeModel.h"
 #include "completion/UnitNames.h"
@@ -295,7 +297,10 @@ class TParser {
   // (one «array of» per dimension), so that an element access finds T, and
   // an unnamed pointer type as written, «^T», so that a dereference finds T.
   // An open array parameter comes named «array.T», an array of const «array».
-  static std::string TypeText(TNode AType) {
+  // With ARecord, an unnamed record type is named after AOwner, what it types
+  // («record@FCircle», «array of record@Cells»), and ARecord gets its element;
+  // without, it gives an empty text.
+  static std::string TypeText(TNode AType, TNode* ARecord = nullptr, std::string_view AOwner = {}) {
     std::string prefix;
     for (int depth = 0; AType && depth < MaxModelNesting; ++depth) {
       if (const auto name = AType.attribute("name")) {
@@ -311,6 +316,10 @@ class TParser {
         AType = AType.child("TYPE");
         continue;
       }
+      if (kind == "record" && ARecord) {
+        *ARecord = AType;
+        return prefix + std::string(TConst::UNNAMED_RECORD) + std::string(AOwner);
+      }
       if (kind != "array") break;
       const TNode bounds = AType.child("BOUNDS");
       int dimensions = 0;
@@ -322,12 +331,14 @@ class TParser {
     return {};
   }
 
-  // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element.
-  static TUnitItem GetConstOrVariable(TNode AElement) {
+  // One VARIABLE, CONSTANT, FIELD, PROPERTY or PARAMETER element; with
+  // ARecord, the element of the record type it writes without a name (see
+  // TypeText).
+  static TUnitItem GetConstOrVariable(TNode AElement, TNode* ARecord = nullptr) {
     TUnitItem item;
     item.FName = FindAndSetAttribute(AElement, {"NAME"}, "value");
     if (item.FName.empty()) item.FName = SetAttribute(AElement, "name");
-    item.FType = TypeText(AElement.child("TYPE"));
+    item.FType = TypeText(AElement.child("TYPE"), ARecord, item.FName);
     if (Named(AElement, "PROPERTY")) {
       item.FIndex = IndexList(AElement);
       item.FClass = static_cast<bool>(AElement.attribute("class"));
@@ -425,6 +436,14 @@ class TParser {
   }
 
   static bool Named(TNode ANode, std::string_view AName) { return ANode.name() == AName; }
+
+  // A routine declaration named with a dot is a method resolution clause
+  // («function IFoo.GetComponent = IntfGetComponent;»): it maps an
+  // interface's routine to one of the type's own and declares no member.
+  // Only a body's name is dotted otherwise.
+  static bool IsMethodResolution(TNode ADeclaration) {
+    return std::string_view(ADeclaration.attribute("name").value()).find('.') != std::string_view::npos;
+  }
 
   // The fields of a record's variant part, in document order: the CASE's tag FIELD
   // (absent when the tag has no name), then those of each CASESELECTOR, whose last
@@ -582,15 +601,30 @@ class TXmlUnitLoader {
     int& FDepth;
   };
 
+  // Types read beside the declarations that write them without a name.
+  using TTypes = std::vector<std::unique_ptr<TUnit>>;
+
   static TDict<TNode> CreateDict(TNode ANameNode, const TNodeList<TNode>& AContent);
-  static void ParseHeader(TUnit& AUnit, TNode ANode);
-  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType);
-  std::unique_ptr<TUnit> LoadFromXMLNode(TNode ATypeDecl);
+  static void ParseHeader(TUnit& AUnit, TNode ANode, TNode* ARecord);
+  std::unique_ptr<TUnit> LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType,
+                                      TNode* ARecord = nullptr);
+  std::unique_ptr<TUnit> LoadFromXMLNode(TNode ATypeDecl, TTypes& ARecords);
+  // The record type ARecord, an element an item's (or a named array's) type
+  // holds, named as TypeText named it in AType.
+  std::unique_ptr<TUnit> LoadUnnamedRecord(TNode ARecord, std::string_view AType);
+  // The items of ANodes; the record types they write without a name go to ARecords.
+  std::vector<TUnitItem> ReadItems(const TNodeList<TNode>& ANodes, TTypes& ARecords);
   void SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent);
   std::unique_ptr<TMethod> LoadMethod(TNode AMethod);
   void LoadLocals(TMethod& AMethod, TNode AElement);
+  // Gives each body written without a parameter list the parameters (and a
+  // function's result type) of the one declaration it implements.
+  void CompleteShortBodies(const TUnit& AUnit);
 
   int FDepth = 0;
+  // Bodies written without a parameter list, and declarations marked overload.
+  std::vector<TMethod*> FShortBodies;
+  std::unordered_set<const TMethod*> FOverloaded;
 };
 
 // The types, variables and constants a unit part declares, into ADict.
@@ -629,6 +663,7 @@ std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnit(TNode AUnitElement) {
   std::unique_ptr<TUnit> unit = LoadFromDict(dict, utUnit);
   if (!unit) return nullptr;
   SectionLoadFromDict(hidden, scPrivate, *unit);
+  CompleteShortBodies(*unit);
 
   // Both uses clauses, interface first, then sorted by ordinal comparison.
   TNodeList<TNode> clauses;
@@ -688,7 +723,7 @@ TDict<TNode> TXmlUnitLoader<TNode>::CreateDict(TNode ANameNode, const TNodeList<
 }
 
 template <class TNode>
-void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
+void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode, TNode* ARecord) {
   AUnit.SetName(TParser<TNode>::SetAttribute(ANode, "name"));
   std::string kind = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE"}, "type");
   if (kind.empty()) kind = TParser<TNode>::FindAndSetAttribute(ANode, {"TYPE"}, "name");
@@ -698,7 +733,7 @@ void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
   // A named array keeps the type of one index into it: «array[0..1, 0..1] of
   // T» and «array of array of T» keep «array of T».
   if (kind == "array") {
-    parent = TParser<TNode>::TypeText(ANode.child("TYPE"));
+    parent = TParser<TNode>::TypeText(ANode.child("TYPE"), ARecord, AUnit.Name());
     static constexpr std::string_view ArrayOf = "array of ";
     if (parent.starts_with(ArrayOf)) parent.erase(0, ArrayOf.size());
   }
@@ -718,24 +753,54 @@ void TXmlUnitLoader<TNode>::ParseHeader(TUnit& AUnit, TNode ANode) {
 }
 
 template <class TNode>
-std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType) {
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromDict(const TDict<TNode>& ADict, TUnitType AUnitType,
+                                                           TNode* ARecord) {
   if (ADict[skName].empty()) return nullptr;
   auto unit = std::make_unique<TUnit>();
   unit->SetUnitType(AUnitType);
-  ParseHeader(*unit, ADict[skName].front());
+  ParseHeader(*unit, ADict[skName].front(), ARecord);
   if (unit->Name().empty()) return nullptr;
   SectionLoadFromDict(ADict, scNone, *unit);
   return unit;
 }
 
 template <class TNode>
-std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromXMLNode(TNode ATypeDecl) {
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadFromXMLNode(TNode ATypeDecl, TTypes& ARecords) {
   if (!ATypeDecl.first_child()) return nullptr;
   TDepthGuard guard(FDepth);
   // A generic declaration starts with its TYPEPARAMS: the body is the TYPE child.
   TNodeList<TNode> content;
   for (TNode child : ATypeDecl.child("TYPE").children()) content.push_back(child);
-  return LoadFromDict(CreateDict(ATypeDecl, content), utClass);
+  // «TSlots = array[0..3] of record … end»: the element's record type stands beside it.
+  TNode record;
+  std::unique_ptr<TUnit> unit = LoadFromDict(CreateDict(ATypeDecl, content), utClass, &record);
+  if (unit && record) ARecords.push_back(LoadUnnamedRecord(record, unit->Parent()));
+  return unit;
+}
+
+template <class TNode>
+std::unique_ptr<TUnit> TXmlUnitLoader<TNode>::LoadUnnamedRecord(TNode ARecord, std::string_view AType) {
+  TDepthGuard guard(FDepth);
+  auto unit = std::make_unique<TUnit>();
+  unit->SetName(std::string(AType.substr(AType.find(TConst::UNNAMED_RECORD))));
+  unit->SetUnitType(utRecord);
+  unit->SetTypeA("record");
+  TNodeList<TNode> content;
+  for (TNode child : ARecord.children()) content.push_back(child);
+  SectionLoadFromDict(CreateDict({}, content), scNone, *unit);
+  return unit;
+}
+
+template <class TNode>
+std::vector<TUnitItem> TXmlUnitLoader<TNode>::ReadItems(const TNodeList<TNode>& ANodes, TTypes& ARecords) {
+  std::vector<TUnitItem> items;
+  items.reserve(ANodes.size());
+  for (TNode node : ANodes) {
+    TNode record;
+    items.push_back(TParser<TNode>::GetConstOrVariable(node, &record));
+    if (record) ARecords.push_back(LoadUnnamedRecord(record, items.back().FType));
+  }
+  return items;
 }
 
 // Visibility sections found in the dictionary are appended to AParent first,
@@ -744,12 +809,24 @@ template <class TNode>
 void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSection ASection, TUnit& AParent) {
   TDepthGuard guard(FDepth);
   auto section = std::make_unique<TUnitSection>(ASection);
-  for (TNode node : ADict[skTypes])
-    section->AddUnit(LoadFromXMLNode(node));
-  for (TNode node : ADict[skMethod]) section->AddMethod(LoadMethod(node));
-  for (TNode node : ADict[skMethodDescr]) section->AddMethodDescription(LoadMethod(node));
-  section->SetVariables(TParser<TNode>::GetConstOrVariables(ADict[skVariables]));
-  section->SetConsts(TParser<TNode>::GetConstOrVariables(ADict[skConstants]));
+  TTypes records;
+  for (TNode node : ADict[skTypes]) section->AddUnit(LoadFromXMLNode(node, records));
+  for (TNode node : ADict[skMethod]) {
+    if (TParser<TNode>::IsMethodResolution(node)) continue;
+    std::unique_ptr<TMethod> method = LoadMethod(node);
+    if (node.attribute("overload")) FOverloaded.insert(method.get());
+    section->AddMethod(std::move(method));
+  }
+  for (TNode node : ADict[skMethodDescr]) {
+    std::unique_ptr<TMethod> method = LoadMethod(node);
+    if (node.child("STATEMENTS") && !node.child("PARAMETERS"))
+      FShortBodies.push_back(method.get());
+    else if (node.attribute("overload"))
+      FOverloaded.insert(method.get());  // a forward declaration
+    section->AddMethodDescription(std::move(method));
+  }
+  section->SetVariables(ReadItems(ADict[skVariables], records));
+  section->SetConsts(ReadItems(ADict[skConstants], records));
   section->SetProperties(TParser<TNode>::GetConstOrVariables(ADict[skProperty]));
   static constexpr std::pair<int, TSection> kVisibility[] = {
       {skPrivate, scPrivate},     {skProtected, scProtected},         {skPublic, scPublic},
@@ -758,11 +835,60 @@ void TXmlUnitLoader<TNode>::SectionLoadFromDict(const TDict<TNode>& ADict, TSect
     const TNodeList<TNode>& merged = ADict[key];
     if (!merged.empty()) SectionLoadFromDict(CreateDict({}, merged), visibility, AParent);
   }
-  section->SetFields(TParser<TNode>::GetConstOrVariables(ADict[skField]));
+  section->SetFields(ReadItems(ADict[skField], records));
+  for (std::unique_ptr<TUnit>& record : records) section->AddUnit(std::move(record));
   // A section that holds only routine bodies (a unit whose interface declares
   // nothing) stays, so that the caret still finds its current routine.
   if (section->IsEmpty() && section->MethodsDescription().empty()) return;
   AParent.AddSection(std::move(section));
+}
+
+// In the other dialect's modes (and Turbo Pascal's) a body may leave out the
+// parameter list and a function's result type: «procedure TFoo.Draw;» for
+// «procedure Draw(Pixf: TPixFmt)». The compiler then takes those of the one
+// routine of that name its type (or the unit) declares; an overloaded name
+// takes the body as the declaration without parameters, and a single
+// declaration marked overload refuses it (fpc -Mdelphi). The unit's mode is
+// not known here: in the modes that refuse such a body the unit does not
+// compile anyway.
+template <class TNode>
+void TXmlUnitLoader<TNode>::CompleteShortBodies(const TUnit& AUnit) {
+  if (FShortBodies.empty()) return;
+  // Every type of the unit by its dotted name, upper-cased, as a body names it.
+  std::unordered_map<std::string, const TUnit*> types;
+  std::vector<const TUnit*> pending{&AUnit};
+  while (!pending.empty()) {
+    const TUnit* type = pending.back();
+    pending.pop_back();
+    for (const auto& section : type->Sections())
+      for (const auto& nested : section->Classes()) {
+        if (!nested->IsUnnamed()) types.try_emplace(NameKey(nested->FullName()), nested.get());
+        pending.push_back(nested.get());
+      }
+  }
+  for (TMethod* body : FShortBodies) {
+    const std::string owner = body->Parent();
+    const TUnit* declaring = &AUnit;
+    if (!owner.empty()) {
+      const auto found = types.find(NameKey(owner));
+      if (found == types.end()) continue;
+      declaring = found->second;
+    }
+    const std::string_view name = LastNamePart(body->Name());
+    std::vector<const TMethod*> declarations;
+    for (const auto& section : declaring->Sections()) {
+      for (const TMethod* declared : section->MethodsNamed(name, false)) declarations.push_back(declared);
+      // A plain routine may be declared forward in the implementation: a body without statements.
+      if (owner.empty())
+        for (const TMethod* declared : section->MethodsNamed(name, true))
+          if (declared != body && declared->Statements() == TStatements{}) declarations.push_back(declared);
+    }
+    if (declarations.size() != 1 || FOverloaded.contains(declarations.front())) continue;
+    const TMethod& declaration = *declarations.front();
+    if (declaration.Kind() != body->Kind()) continue;
+    for (const TParameter& parameter : declaration.Parameters()) body->AddParametr(parameter);
+    if (body->ReturnType().empty()) body->SetReturnType(declaration.ReturnType());
+  }
 }
 
 template <class TNode>
@@ -800,6 +926,7 @@ template <class TNode>
 void TXmlUnitLoader<TNode>::LoadLocals(TMethod& AMethod, TNode AElement) {
   TNodeList<TNode> consts;
   TNodeList<TNode> variables;
+  TTypes records;
   for (TNode node : AElement.children()) {
     if (!IsElement(node)) continue;
     const int group = TParser<TNode>::ChildGroup(node.name());
@@ -812,14 +939,15 @@ void TXmlUnitLoader<TNode>::LoadLocals(TMethod& AMethod, TNode AElement) {
     } else if (ChildGroupNames[group] == "TYPESECTION") {
       TNodeList<TNode> decls;
       TParser<TNode>::GetChildXMLNodeList(node, decls, item.c_str());
-      for (TNode decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl));
+      for (TNode decl : decls) AMethod.AddUnit(LoadFromXMLNode(decl, records));
     } else if (ChildGroupNames[group] == "METHOD") {
       AMethod.AddMethod(LoadMethod(node));
     }
     // Fields and visibility blocks belong to types, not to routines.
   }
-  AMethod.SetConsts(TParser<TNode>::GetConstOrVariables(consts));
-  AMethod.SetVariables(TParser<TNode>::GetConstOrVariables(variables));
+  AMethod.SetConsts(ReadItems(consts, records));
+  AMethod.SetVariables(ReadItems(variables, records));
+  for (std::unique_ptr<TUnit>& record : records) AMethod.AddUnit(std::move(record));
 }
 
 // Default flags without attribute whitespace conversion: a tab inside a

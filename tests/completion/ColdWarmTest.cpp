@@ -131,3 +131,52 @@ TEST(UnitHeadingName, TheNameTheHeadingGives) {
 }
 
 }  // namespace
+
+// A record type written where it is used, without a name of its own, lists
+// its fields wherever it stands (a class's field, a packed variable, the
+// element of an array or of a named array type, a routine's local), in a used
+// unit cold and warm; it never shows as a name of its own.
+TEST(ColdWarmUnnamedRecords, ListTheirFieldsWhereverTheyStand) {
+  TTempFolder product;
+  TTempFolder folders;
+  folders.Write(
+      "project/Shapes.pas",
+      "unit Shapes;\ninterface\ntype\n  TPt = record X, Y: Single; end;\n"
+      "  TPaint = class\n  public\n    FCircle: record Center: TPt; Radius: Single; end;\n  end;\n"
+      "  TSlots = array[0..3] of record P: Integer; end;\n"
+      "var\n  V: packed record A, B: Integer; end;\n  Cells: array[0..3] of record Q: Integer; end;\n"
+      "  Slots: TSlots;\nimplementation\nend.\n");
+  const std::string main =
+      "unit Main;\ninterface\nuses Shapes;\nimplementation\nprocedure Run;\nvar\n"
+      "  Loc: record M: TPt; end;\n  Paint: TPaint;\nbegin\n  // in-run\nend;\nend.\n";
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"Loc.", {"M^:  TPt^field"}},
+      {"Loc.M.", {"X^:  Single^field", "Y^:  Single^field"}},
+      {"Paint.", WithRoot({"FCircle^:  record^field"})},
+      {"Paint.FCircle.", {"Center^:  TPt^field", "Radius^:  Single^field"}},
+      {"Paint.FCircle.Center.", {"X^:  Single^field", "Y^:  Single^field"}},
+      {"TPaint.", WithRoot({}, true)},
+      {"V.", {"A^:  Integer^field", "B^:  Integer^field"}},
+      {"Cells[].", {"Q^:  Integer^field"}},
+      {"Slots[].", {"P^:  Integer^field"}},
+      {"Lo", {"Loc"}},
+      {"re", {}},  // no name of an unnamed record's own
+  };
+  for (const char* cache : {"cold", "warm"}) {
+    SCOPED_TRACE(cache);
+    TCodeCompleteInfo engine(product.Path());
+    engine.SetPathList(folders.Path("project"));
+    ASSERT_TRUE(ParseText(engine, main));
+    ASSERT_TRUE(WaitForLoader(engine));
+    // Warm, Shapes comes from its cache file: only the text is parsed.
+    EXPECT_EQ(CountLines(engine.Log(), "TSyntaxNode.Parse Time(mc) : "),
+              cache == std::string("cold") ? 2 : 1);
+    engine.FindMethod(CaretAt(main, "in-run"));
+    for (const auto& [query, expected] : cases) {
+      SCOPED_TRACE(query);
+      std::vector<std::string> entries;
+      EXPECT_EQ(engine.TryGetValue(query, entries, true, false), !expected.empty());
+      EXPECT_EQ(entries, expected);
+    }
+  }
+}

@@ -616,6 +616,101 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
   EXPECT_FALSE(engine.HasType("TLookupRec"));
 }
 
+// In the other dialect's modes a routine's body may leave out the parameter
+// list and a function's result type that its declaration gives: its code sees
+// the declaration's parameters and Result, as the compiler's does. Not where
+// the name is overloaded: the compiler then takes the body as the declaration
+// without parameters, or refuses it (a single declaration marked overload).
+const char* const KShortBodies =
+    "unit ShortBodies;\n"
+    "{$mode delphi}\n"
+    "interface\n"
+    "type\n"
+    "  TPt = record X: Integer; end;\n"
+    "  TCanvas = class\n"
+    "  public\n"
+    "    procedure Draw(Pixf: TPt);\n"
+    "    function Get(Slot: TPt): TPt;\n"
+    "    procedure Pick; overload;\n"
+    "    procedure Pick(Spot: TPt); overload;\n"
+    "    procedure Once(Mark: TPt); overload;\n"
+    "  end;\n"
+    "procedure Plain(Q: TPt);\n"
+    "implementation\n"
+    "procedure TCanvas.Draw;\nbegin\n  // in-draw\nend;\n"
+    "function TCanvas.Get;\nbegin\n  // in-get\nend;\n"
+    "procedure TCanvas.Pick;\nbegin\n  // in-pick\nend;\n"
+    "procedure TCanvas.Pick(Spot: TPt);\nbegin\nend;\n"
+    "procedure TCanvas.Once;\nbegin\n  // in-once\nend;\n"
+    "procedure Plain;\nbegin\n  // in-plain\nend;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, ABodyWithoutItsParameterListHasTheDeclarations) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KShortBodies));
+  const std::vector<std::string> pt{"X^:  Integer^field"};
+  const std::vector<TLookupCase> cases = {
+      {CaretAt(KShortBodies, "in-draw"), "Pixf.", false, pt},
+      {CaretAt(KShortBodies, "in-get"), "Slot.", false, pt},
+      {CaretAt(KShortBodies, "in-get"), "Result.", false, pt},
+      {CaretAt(KShortBodies, "in-plain"), "Q.", false, pt},
+      {CaretAt(KShortBodies, "in-pick"), "Spot.", false, {}},
+      {CaretAt(KShortBodies, "in-once"), "Mark.", false, {}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
+// A method resolution clause maps an interface's routine to one of the
+// class's; it declares no member: no list of the class or its descendants
+// offers it, nor does a bare name.
+const char* const KResolving =
+    "unit Resolving;\n"
+    "{$mode objfpc}{$interfaces corba}\n"
+    "interface\n"
+    "type\n"
+    "  IFoo = interface\n"
+    "    function GetComponent: TObject;\n"
+    "  end;\n"
+    "  TComp = class(TObject, IFoo)\n"
+    "  public\n"
+    "    function IFoo.GetComponent = IntfGetComponent;\n"
+    "    function IntfGetComponent: TObject;\n"
+    "  end;\n"
+    "  TChild = class(TComp)\n"
+    "  end;\n"
+    "var\n"
+    "  Child: TChild;\n"
+    "implementation\n"
+    "function TComp.IntfGetComponent: TObject;\nbegin\n  // in-comp\nend;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, AMethodResolutionClauseIsNoMember) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KResolving));
+  const TPoint inComp = CaretAt(KResolving, "in-comp");
+  const std::vector<std::string> members = WithRoot({"IntfGetComponent^(): TObject;^function"});
+  const std::vector<TLookupCase> cases = {
+      {inComp, "Child.", false, members},
+      {inComp, "Self.", false, members},
+      {inComp, "IFoo", false, {"IFoo"}},
+  };
+  for (const TLookupCase& c : cases) {
+    SCOPED_TRACE(c.Expression);
+    engine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
   std::vector<std::string> list{" Caption^:  string^field", "Count^:  Integer", "X", ""};
   TCodeCompleteInfo::FilterByPrefix(false, list, "zz");

@@ -19,7 +19,7 @@ std::unique_ptr<TUnit> Load(std::string_view AXml) {
 // (the first block's, then the last's, then back to the second); a generic
 // class keeps its members; the implementation's own declarations form a
 // private section after the interface's; a routine's locals come from all its
-// groups.
+// groups; a body written without its parameter list has its declaration's.
 TEST(UnitXmlLoader, ShapesUnitDump) {
   const std::unique_ptr<TUnit> unit = Load(test::kShapesXml);
   ASSERT_TRUE(unit);
@@ -46,7 +46,7 @@ TEST(UnitXmlLoader, ShapesUnitDump) {
             "  body   unit TLocal^: record kind=3 key=\n"
             "  body    section 4\n"
             "  body     Z^:  Byte^field\n"
-            "  body method Area^(); kind=function @87:1-88:4\n"
+            "  body method Area^( AShape: TShape): Double; kind=function @87:1-88:4\n"
             "  unit TShape^: class TObject kind=1 key=TShape\n"
             "   section 0\n"
             "    FA^:  Integer^field\n"

@@ -148,28 +148,6 @@ QString TrailingName(const QString& AWord) {
   return name;
 }
 
-// Lines as a string list keeps them: the last line break ends a line, it does
-// not start an empty one.
-QStringList SplitSourceLines(const QString& AText) {
-  QStringList lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < AText.size(); ++i) {
-    const QChar c = AText[i];
-    if (c != u'\r' && c != u'\n') continue;
-    lines << AText.mid(start, i - start);
-    if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < AText.size()) lines << AText.mid(start);
-  return lines;
-}
-
-QString LinesText(const QStringList& ALines) {
-  QString text;
-  for (const QString& line : ALines) text += line + QStringLiteral("\r\n");
-  return text;
-}
-
 bool HasText(const TQorFMXMemo* AMemo) {
   const TFMXMemoStrings& lines = AMemo->Lines();
   return lines.Count() > 1 || (lines.Count() == 1 && !lines[0].isEmpty());
@@ -295,7 +273,7 @@ TCompletionGlue::TCompletionGlue(TfrmMain* AOwner)
   FLock = false;
   FBktPos = QPoint(-1, -1);
   FToken.clear();
-  FCodeList.clear();
+  FCodeText.clear();
   QString folder = ProductFolder();
   while (folder.endsWith(u'/')) folder.chop(1);
   FCodeCompleteInfo = std::make_shared<completion::TCodeCompleteInfo>(folder.toStdString());
@@ -337,7 +315,7 @@ TCompletionGlue::~TCompletionGlue() {
     memo->OnAutoCompletionCustomizeItem = nullptr;
   }
   FParses.Stop();
-  FCodeList.clear();
+  FCodeText.clear();
   try {
     FCodeCompleteInfo->SaveUnits();
   } catch (...) {
@@ -404,7 +382,7 @@ void TCompletionGlue::HandOverFocusedText() {
   // Nothing changed since the text was last handed over: a tick costs nothing
   // however large the text (copying and comparing 7 MB took 30 ms a second).
   const quint64 changes = memo->Lines().ChangeCount();
-  if (memo == FLookedMemo && changes == FLookedChanges && !FCodeList.isEmpty()) return;
+  if (memo == FLookedMemo && changes == FLookedChanges && !FCodeText.isEmpty()) return;
   // A text too large to be parsed is not even copied (the tick comes every
   // second): the status bar says why completion has nothing new.
   // The engine is given the lines joined by CR LF; the status names the
@@ -415,7 +393,7 @@ void TCompletionGlue::HandOverFocusedText() {
   const size_t breaks = static_cast<size_t>(lines.Count());
   if (characters + 2 * breaks > completion::TCodeCompleteInfo::kMaxParseSize) {
     if (!IsPascal()) return;
-    FCodeList.clear();
+    FCodeText.clear();
     ++FParseSerial;  // a parse still running is of an older text
     const QString status =
         QString::fromStdString(completion::TCodeCompleteInfo::TooLargeMessage(characters + breaks));
@@ -438,12 +416,18 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   if (extension == QStringLiteral(".fmx") || extension == QStringLiteral(".dfm")) return false;
   const QString& source = ASourceCode;
   if (source.isEmpty()) return false;
-  // Text that is part of the last parsed one counts as unchanged.
-  if (LinesText(FCodeList).contains(source)) return true;
+  // Only the very text parsed last counts as unchanged: one cut at either end
+  // (a typed character deleted again, the first lines deleted) is parsed
+  // again. Texts of different lengths differ at once, and the text is kept
+  // shared, not copied (completion_glue_bench, a tick after an edit that left
+  // 2.4 MB as they were: 2.1 to 2.5 ms, most of it reading the text out of the
+  // editor; a search for the text inside the last one, rebuilt from its
+  // lines, took 7 to 11 ms).
+  if (source == FCodeText) return true;
   // The units it uses are looked for beside the document it came from, whichever
   // way that document reached the pane.
   SetSourcePath(frame->lbFilePath->text());
-  FCodeList = SplitSourceLines(source);
+  FCodeText = source;
   FHandedDocument = frame->FPredFileName;
 
   const uint64_t serial = ++FParseSerial;
@@ -477,7 +461,7 @@ bool TCompletionGlue::HandOverCode(const QString& ASourceCode) {
   };
   // It takes the place of a text still waiting, which is older. Without a
   // thread to parse it, the next tick hands it over again.
-  if (!FParses.Run(std::move(parse))) FCodeList.clear();
+  if (!FParses.Run(std::move(parse))) FCodeText.clear();
   return true;
 }
 
@@ -873,7 +857,7 @@ void TCompletionGlue::ChangeCCPlatform(QObject* Sender) {
   FOwner->lblChangeCCPlatform->setText(item->text());
   Guarded("platform", [&] { FCodeCompleteInfo->SetCurrentPlatform(item->text().toStdString()); });
   // The current text is read again under the new platform's defines.
-  FCodeList.clear();
+  FCodeText.clear();
 }
 
 }  // namespace iw

@@ -166,7 +166,7 @@ class TCompletionGlue : public QObject {
   QAction* actChangeCCPlatform;
 
   // ---- fields -----------------------------------------------------------------------
-  QStringList FCodeList;  // the last source handed to a parse, as lines
+  QString FCodeText;      // the last source handed to a parse
   int FTextReads = 0;     // texts the parse timer copied out of an editor to compare
   QString FToken;         // the partial name at the end of the last completion context
   bool FLock = false;     // "(" typed and the caret stayed right of it on its line since

@@ -300,17 +300,39 @@ TEST_F(CompletionGlueTest, PascalPaneParsedOnTheTimerTick) {
   const std::vector<std::string> paths = Glue->CodeCompleteInfo()->PathList();
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(QDir(QString::fromStdString(paths.back())).canonicalPath(), QDir(FFolder.path()).canonicalPath());
+}
 
-  // Text cut from the end is part of the last parsed text: no parse.
-  Window->lblCompile->setText(QStringLiteral("kept"));
-  Memo()->Lines().Delete(Memo()->Lines().Count() - 1);
+// Every change of the text is parsed, deletions at either end too: a "."
+// typed at the start and deleted again gives Success again, and so does the
+// unit's final "." deleted and typed again; the unit's first lines deleted
+// give a result of their own.
+TEST_F(CompletionGlueTest, DeletingTextAtEitherEndParsesAgain) {
+  Window->OpenFile(WriteFile(QStringLiteral("GlueMain.pas"), KMainUnit));
   ParseNow();
-  EXPECT_EQ(Status(), QStringLiteral("kept"));
-  // Any other change parses again.
-  Memo()->Lines().Add(QStringLiteral("end."));
-  Memo()->Lines().Insert(4, QStringLiteral("var Counter: Integer;"));
-  ParseNow();
-  EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  ASSERT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
+  TFMXMemoStrings& lines = Memo()->Lines();
+  const QString first = lines[0];
+  const int last = lines.Count() - 1;
+  ASSERT_EQ(lines[last], QStringLiteral("end."));
+  // A result of this parse that is (or is not) a success.
+  const auto parsed = [&](bool ASuccess) {
+    Window->lblCompile->setText(QStringLiteral("stale"));
+    ParseNow();
+    return Status() != QStringLiteral("stale") &&
+           Status().startsWith(QStringLiteral("Success Time : ")) == ASuccess;
+  };
+  const std::pair<int, QString> edits[] = {{0, QStringLiteral(".") + first},
+                                           {0, first},
+                                           {last, QStringLiteral("end")},
+                                           {last, QStringLiteral("end.")}};
+  for (const auto& [line, text] : edits) {
+    lines.Put(line, text);
+    EXPECT_TRUE(parsed(text == first || text == QStringLiteral("end.")))
+        << text.toStdString() << ": " << Status().toStdString();
+  }
+  lines.Delete(0);
+  lines.Delete(0);
+  EXPECT_TRUE(parsed(false)) << Status().toStdString();
 }
 
 // While the focused text stays as it was, a tick neither copies nor compares
@@ -330,7 +352,7 @@ TEST_F(CompletionGlueTest, AnUnchangedTextIsNotReadAgainOnTheTick) {
   EXPECT_TRUE(Status().startsWith(QStringLiteral("Success Time : "))) << Status().toStdString();
   ParseNow();
   EXPECT_EQ(Glue->FTextReads, reads + 1);
-  Glue->FCodeList.clear();  // as a platform change does
+  Glue->FCodeText.clear();  // as a platform change does
   Window->lblCompile->clear();
   ParseNow();
   EXPECT_EQ(Glue->FTextReads, reads + 2);
@@ -375,7 +397,7 @@ TEST_F(CompletionGlueTest, TooLargeTextIsNotParsed) {
   ParseNow();
   EXPECT_EQ(Status(), QStringLiteral("Too large for code completion: 9 MB (at most 8 MB)"));
   EXPECT_EQ(Glue->CodeCompleteInfo()->CurrentUnit(), before);
-  EXPECT_TRUE(Glue->FCodeList.isEmpty());
+  EXPECT_TRUE(Glue->FCodeText.isEmpty());
   // Back under the limit, it is parsed again.
   Memo()->Lines().SetText(lines.first());
   ParseNow();
@@ -399,7 +421,7 @@ TEST_F(CompletionGlueTest, NonPascalPanesAreNeverParsed) {
     }
     Glue->WaitForParses();
     Window->lblCompile->clear();
-    Glue->FCodeList.clear();
+    Glue->FCodeText.clear();
     ParseNow();
     // A .txt shown with the Pascal styler is Pascal text; forms never are.
     const bool parsed = c.PascalStyler && QString::fromLatin1(c.Name).endsWith(QStringLiteral(".txt"));
