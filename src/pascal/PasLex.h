@@ -85,23 +85,23 @@ struct TLexTexts {
   std::int64_t MacroRoom = 0;
 };
 
-// The define list: the names in the order they were given (duplicates
-// allowed; a removed one leaves a gap) and, by name, the places of those
-// still there, oldest first, so that a look-up costs the same however many
-// names a text defines.
+// The define list: a set of names, letter case ignored, as the compiler keeps
+// them: a name is defined or not, however often it is given, and one removal
+// ends it. Each name keeps the number of the Add that gave it, so that the
+// names can be listed in the order they were given; adding, removing and
+// looking up cost the same however many names a text defines.
 class TDefineList {
 public:
+  // Adds the name as given; nothing when it is there in any letter case.
   void Add(std::u16string_view AName);
-  // Removes the oldest entry of that name; nothing when there is none.
   void Remove(std::u16string_view AName);
-  bool Contains(std::u16string_view AName) const { return FAt.find(AName) != FAt.end(); }
-  // The names still there, in the order they were given.
+  bool Contains(std::u16string_view AName) const { return FNames.find(AName) != FNames.end(); }
+  // The names, in the order they were given.
   std::vector<std::u16string> Names() const;
 
 private:
-  std::vector<std::u16string> FNames;
-  std::vector<bool> FLive;
-  std::unordered_map<std::u16string, std::vector<std::size_t>, TAsciiCaseHash, TAsciiCaseEqual> FAt;
+  std::unordered_map<std::u16string, std::uint64_t, TAsciiCaseHash, TAsciiCaseEqual> FNames;
+  std::uint64_t FNextOrder = 0;
 };
 
 // The macros by name ({$define name := text}), letter case ignored.

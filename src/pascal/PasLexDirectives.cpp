@@ -113,29 +113,25 @@ std::u16string TpqBasePasLex::DirectiveParam() const {
 }
 
 void TDefineList::Add(std::u16string_view AName) {
-  auto At = FAt.find(AName);
-  if (At == FAt.end())
-    At = FAt.emplace(std::u16string(AName), std::vector<std::size_t>()).first;
-  At->second.push_back(FNames.size());
-  FNames.emplace_back(AName);
-  FLive.push_back(true);
+  if (!Contains(AName))
+    FNames.emplace(std::u16string(AName), FNextOrder++);
 }
 
 void TDefineList::Remove(std::u16string_view AName) {
-  const auto At = FAt.find(AName);
-  if (At == FAt.end())
-    return;
-  FLive[At->second.front()] = false;
-  At->second.erase(At->second.begin());
-  if (At->second.empty())
-    FAt.erase(At);
+  if (const auto At = FNames.find(AName); At != FNames.end())
+    FNames.erase(At);
 }
 
 std::vector<std::u16string> TDefineList::Names() const {
+  std::vector<std::pair<std::uint64_t, const std::u16string*>> Ordered;
+  Ordered.reserve(FNames.size());
+  for (const auto& [Name, Order] : FNames)
+    Ordered.emplace_back(Order, &Name);
+  std::sort(Ordered.begin(), Ordered.end());
   std::vector<std::u16string> Names;
-  for (std::size_t I = 0; I < FNames.size(); ++I)
-    if (FLive[I])
-      Names.push_back(FNames[I]);
+  Names.reserve(Ordered.size());
+  for (const auto& Entry : Ordered)
+    Names.push_back(*Entry.second);
   return Names;
 }
 

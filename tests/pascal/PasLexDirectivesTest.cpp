@@ -43,8 +43,8 @@ TEST(PasLexDirectives, ConditionalBranches) {
       {u"{$DEFINE X}{$IFDEF X} a {$ENDIF}", "a"},
       {u"{$IFDEF NOPE}{$DEFINE X}{$ENDIF}{$IFDEF X} a {$ENDIF} b", "b"},
       {u"{$UNDEF MSWINDOWS}{$IFDEF MSWINDOWS} a {$ENDIF} b", "b"},
-      // A name given twice stays defined until it is taken back twice.
-      {u"{$DEFINE X}{$define x}{$UNDEF X}{$IFDEF X} a {$ENDIF}{$UNDEF x}{$IFDEF X} b {$ENDIF}", "a"},
+      // A name is defined or not, as the compiler keeps it: one {$UNDEF} ends it.
+      {u"{$DEFINE X}{$define x}{$UNDEF X}{$IFDEF X} a {$ENDIF}{$DEFINE X}{$IFDEF x} b {$ENDIF}", "b"},
       {u"{$IFDEF X } a {$ELSE} b {$ENDIF}", "b"},  // the parameter is "X "
       {u"{$IF DEFINED(A) AND NOT DEFINED(B)} a {$ELSE} b {$IFEND}", "a"},
       {u"{$IF DEFINED(A) AND DEFINED(B)} a {$ELSE} b {$IFEND}", "b"},
@@ -115,12 +115,15 @@ TEST(PasLexDirectives, DefineListAndUseDefines) {
   EXPECT_FALSE(Lex.IsDefined(u"MSWINDOWS"));
   Lex.RemoveDefine(u"ABSENT");
   EXPECT_EQ(Lex.Defines().size(), 7u);
-  // The oldest of two entries goes; the list keeps the order names were given in.
+  // A name is defined or not, whatever its letter case and however often it is
+  // given; the list keeps the order names were first given in.
   Lex.ClearDefines();
-  for (const char16_t* Name : {u"A", u"B", u"a", u"C"}) Lex.AddDefine(Name);
-  Lex.RemoveDefine(u"A");
-  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"B", u"a", u"C"}));
-  EXPECT_TRUE(Lex.IsDefined(u"A"));
+  for (const char16_t* Name : {u"A", u"B", u"a", u"C", u"b"}) Lex.AddDefine(Name);
+  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+  Lex.RemoveDefine(u"a");
+  EXPECT_FALSE(Lex.IsDefined(u"A"));
+  Lex.AddDefine(u"A");
+  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"B", u"C", u"A"}));
 
   TpqPasLex Off;
   Off.SetUseDefines(false);
