@@ -540,16 +540,7 @@ void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
   const char16_t C1 = NextCh();
   if (C1 == u'*') {
     if (!AtEnd(FRun + 2) && Ch(FRun + 2) == u'$') {
-      FDirectiveInBraces = false;
-      FDirectiveParamOrigin = FTokenPos;
-      FTokenID = DirectiveKind(FRun + 3);
-      ScanDirective(false);
-      if (FTokenID == ptIncludeDirect && IncludeActive()) {
-        SpliceInclude();
-        APassOver = true;
-        return;
-      }
-      AEvent = EventOf(FTokenID, false);
+      ReadDirective(false, AEvent, APassOver);
       return;
     }
     FTokenID = ptAnsiComment;
@@ -622,11 +613,7 @@ void TpqBasePasLex::ScanBorComment() {
 
 void TpqBasePasLex::BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver) {
   if (NextCh() == u'$') {
-    FDirectiveInBraces = true;
-    FDirectiveParamOrigin = FTokenPos;
-    FTokenID = DirectiveKind(FRun + 2);
-    ScanDirective(true);
-    AEvent = ProcessBraceDirective(APassOver);
+    ReadDirective(true, AEvent, APassOver);
     return;
   }
   FTokenID = ptBorComment;

@@ -23,6 +23,9 @@
 //   those of the file as written. Included texts together may hold CIncludeRoom
 //   code units (or the room SetIncludeRoom gives), and includes nest
 //   CMaxIncludeDepth deep.
+// - A directive ends where the compiler ends it: at the "}" (or "*)") that closes
+//   it, counting "{" and "}" where comments nest; a macro's text counts them in
+//   every mode; a condition's quoted text ('}') is passed over.
 // - Where macros are on ({$macro on}, the macpas mode), an identifier that names a
 //   macro ({$define name := text}) is read as the tokens of its text, which is
 //   switched to as an included file is: one text per use, so that every token keeps
@@ -218,6 +221,9 @@ public:
   void SetCommentState(TCommentState AState) { FCommentState = AState; }
   std::u16string CompilerDirective() const;
   std::u16string DirectiveParam() const;
+  // The name a directive such as {$IFDEF} or {$DEFINE} reads: the first word after
+  // the directive's own, upper-cased («{$ifdef CPU64 and not WIN64}» gives "CPU64").
+  std::u16string DirectiveName() const;
   bool IsJunk() const;
   bool IsSpace() const { return FTokenID == ptCRLF || FTokenID == ptSpace; }
   TTokenPoint PosXY() const;
@@ -328,10 +334,15 @@ private:
   int KeyHash();
 
   // Directives (PasLexDirectives.cpp).
-  TptTokenKind DirectiveKind(int AWordStart) const;
+  enum class TDirectiveWord;
+  void ReadDirective(bool ABrace, const TDirectiveEvent*& AEvent, bool& APassOver);
+  void ClassifyDirective(int AWordStart);
   void ScanDirective(bool ABrace);
-  const TDirectiveEvent* ProcessBraceDirective(bool& APassOver);
-  const TDirectiveEvent* EventOf(TptTokenKind AKind, bool ABrace) const;
+  bool ReadsCondition() const;
+  bool ReadsMacroText(int AAfterWord) const;
+  const TDirectiveEvent* ProcessDirective(bool& APassOver);
+  void DefineDirective();
+  const TDirectiveEvent* EventOf(TptTokenKind AKind) const;
   void OpenBlock(bool AValue);
   void AddModeDefines(std::span<const std::u16string_view> AWords);
   void RemoveModeDefines(std::span<const std::u16string_view> AWords);
@@ -370,6 +381,7 @@ private:
   TptTokenKind FExID = ptUnknown;
   int FDirectiveParamOrigin = 0;
   bool FDirectiveInBraces = true;
+  TDirectiveWord FDirectiveWord{};
   bool FAsmCode = false;
   std::int64_t FIncludeRoom = CIncludeRoom;
   std::shared_ptr<TDefineList> FDefines;

@@ -17,13 +17,20 @@ std::u16string_view TrimLeft(std::u16string_view AText) {
   return AText;
 }
 
-struct TDirectiveWord {
+} // namespace
+
+// The directive words the lexer acts on by more than their kind.
+enum class TpqBasePasLex::TDirectiveWord { Other, Define, Undef };
+
+namespace {
+
+struct TDirectiveEntry {
   std::u16string_view Word;
   TptTokenKind Kind;
   bool SwitchForm; // "+" or "-" after the word makes it a compiler switch
 };
 
-constexpr TDirectiveWord CDirectiveWords[] = {
+constexpr TDirectiveEntry CDirectiveWords[] = {
     {u"I", ptIncludeDirect, true},       {u"IF", ptIfDirect, false},
     {u"R", ptResourceDirect, true},      {u"IFDEF", ptIfDefDirect, false},
     {u"ENDIF", ptEndIfDirect, false},    {u"IFEND", ptIfEndDirect, false},
@@ -33,39 +40,100 @@ constexpr TDirectiveWord CDirectiveWords[] = {
     {u"INCLUDE", ptIncludeDirect, false}, {u"Resource", ptResourceDirect, false},
 };
 
+bool IsBlank(char16_t C) { return C <= 32; }
+
 } // namespace
 
-TptTokenKind TpqBasePasLex::DirectiveKind(int AWordStart) const {
+// Reads the directive that starts at the token ("{$" or "(*$"), acts on it and
+// gives the event to fire.
+void TpqBasePasLex::ReadDirective(bool ABrace, const TDirectiveEvent*& AEvent, bool& APassOver) {
+  FDirectiveInBraces = ABrace;
+  FDirectiveParamOrigin = FTokenPos;
+  ClassifyDirective(FRun + (ABrace ? 2 : 3));
+  ScanDirective(ABrace);
+  AEvent = ProcessDirective(APassOver);
+}
+
+void TpqBasePasLex::ClassifyDirective(int AWordStart) {
   int End = AWordStart;
   while (!AtEnd(End) && IsIdentChar(Ch(End)))
     ++End;
-  std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
-  for (const TDirectiveWord& D : CDirectiveWords) {
+  const std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
+  FTokenID = ptCompDirect;
+  FDirectiveWord = TDirectiveWord::Other;
+  for (const TDirectiveEntry& D : CDirectiveWords) {
     if (!SameTextAscii(Word, D.Word))
       continue;
     if (D.SwitchForm && !AtEnd(End) && (Ch(End) == u'+' || Ch(End) == u'-'))
-      return ptCompDirect;
-    return D.Kind;
+      return;
+    FTokenID = D.Kind;
+    if (D.Kind == ptDefineDirect)
+      FDirectiveWord = TDirectiveWord::Define;
+    else if (D.Kind == ptUndefDirect)
+      FDirectiveWord = TDirectiveWord::Undef;
+    return;
   }
-  return ptCompDirect;
 }
 
+// Whether the compiler reads the current directive's condition (a {$IF} or an
+// {$ELSEIF} that may be taken) as an expression, whose quoted text may hold "}".
+bool TpqBasePasLex::ReadsCondition() const {
+  if (!FUseDefines)
+    return FTokenID == ptIfDirect || FTokenID == ptElseIfDirect;
+  if (FTokenID == ptElseIfDirect)
+    return !FBlocks.empty() && !FBlocks.back().Defined && FBlocks.back().StartCount == 0;
+  return FDefineStack == 0 && FTokenID == ptIfDirect;
+}
+
+// Whether the current directive defines a macro whose text starts after the
+// directive's word (at AAfterWord): {$DEFINE name := text} where macros are on
+// and the code is read.
+bool TpqBasePasLex::ReadsMacroText(int AAfterWord) const {
+  if (!FMacrosOn || (FUseDefines && FDefineStack > 0) || FDirectiveWord != TDirectiveWord::Define)
+    return false;
+  int I = AAfterWord;
+  while (!AtEnd(I) && IsBlank(Ch(I)))
+    ++I;
+  while (!AtEnd(I) && IsIdentChar(Ch(I)))
+    ++I;
+  while (!AtEnd(I) && IsBlank(Ch(I)))
+    ++I;
+  return !AtEnd(I + 1) && Ch(I) == u':' && Ch(I + 1) == u'=';
+}
+
+// Scans from the directive's start to its end, as the compiler reads it: the
+// "}" that closes it, where "{" and "}" nest in a macro's text and, where
+// comments nest, anywhere in it; or the "*)" that closes a (*$ *) directive.
+// A condition's quoted text (up to the next quote or the line's end) is passed
+// over. In switched-off code the compiler reads any directive as a comment.
 void TpqBasePasLex::ScanDirective(bool ABrace) {
   FRun += ABrace ? 2 : 3;
+  while (!AtEnd(FRun) && IsIdentChar(Ch(FRun)))
+    ++FRun;
+  const bool Quotes = ReadsCondition();
+  const bool Nest = ABrace && (FNestedComments || ReadsMacroText(FRun));
+  int Depth = 1;
   while (!AtEnd(FRun)) {
-    char16_t C = Ch(FRun);
-    if (ABrace && C == u'}') {
-      ++FRun;
-      return;
-    }
-    if (!ABrace && C == u'*' && !AtEnd(FRun + 1) && Ch(FRun + 1) == u')') {
-      FRun += 2;
-      return;
-    }
-    if (C == 10 || C == 13)
+    const char16_t C = Ch(FRun);
+    if (C == 10 || C == 13) {
       CountLineBreak(FRun);
-    else
+      continue;
+    }
+    ++FRun;
+    if (Quotes && C == u'\'') {
+      while (!AtEnd(FRun) && Ch(FRun) != u'\'' && Ch(FRun) != 10 && Ch(FRun) != 13)
+        ++FRun;
+      if (!AtEnd(FRun) && Ch(FRun) == u'\'')
+        ++FRun;
+    } else if (ABrace) {
+      if (C == u'}' && --Depth == 0)
+        return;
+      if (C == u'{' && Nest)
+        ++Depth;
+    } else if (C == u'*' && !AtEnd(FRun) && Ch(FRun) == u')') {
       ++FRun;
+      return;
+    }
   }
 }
 
@@ -85,31 +153,35 @@ std::u16string TpqBasePasLex::CompilerDirective() const {
   return AsciiUpperCase(T);
 }
 
+std::u16string TpqBasePasLex::DirectiveName() const {
+  const std::u16string_view Body = DirectiveBody();
+  std::size_t I = 0;
+  while (I < Body.size() && IsIdentChar(Body[I]))
+    ++I;
+  while (I < Body.size() && IsBlank(Body[I]))
+    ++I;
+  const std::size_t Start = I;
+  while (I < Body.size() && IsIdentChar(Body[I]))
+    ++I;
+  return AsciiUpperCase(Body.substr(Start, I - Start));
+}
+
 std::u16string TpqBasePasLex::DirectiveParam() const {
-  int Start = FDirectiveParamOrigin + (FDirectiveInBraces ? 2 : 3);
-  int End = FRun; // one past the last code unit of the parameter
-  if (FDirectiveInBraces) {
-    if (End > Start && Ch(End - 1) == u'}')
-      --End;
-  } else if (End >= Start + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
-    End -= 2;
-  }
+  const std::u16string_view Body = DirectiveBody();
   auto IsSign = [](char16_t C) { return C == u'+' || C == u',' || C == u'-'; };
-  int I = Start;
-  while (I < End && IsIdentChar(Ch(I)))
+  std::size_t I = 0;
+  while (I < Body.size() && IsIdentChar(Body[I]))
     ++I;
-  while (I < End && IsSign(Ch(I))) {
+  while (I < Body.size() && IsSign(Body[I])) {
     ++I;
-    while (I < End && IsIdentChar(Ch(I)))
+    while (I < Body.size() && IsIdentChar(Body[I]))
       ++I;
-    if (I < End && IsSign(Ch(I - 1)) && Ch(I) == u' ')
+    if (I < Body.size() && IsSign(Body[I - 1]) && Body[I] == u' ')
       ++I;
   }
-  if (I < End && Ch(I) == u' ')
+  if (I < Body.size() && Body[I] == u' ')
     ++I;
-  if (I >= End)
-    return {};
-  return AsciiUpperCase(std::u16string_view(FOrigin + I, static_cast<std::size_t>(End - I)));
+  return AsciiUpperCase(Body.substr(I));
 }
 
 void TDefineList::Add(std::u16string_view AName) {
@@ -280,12 +352,17 @@ void TpqBasePasLex::RemoveMacro(std::u16string_view AName) {
   Macros.erase(Macros.find(AName));
 }
 
-// The text of the current directive in braces between "{$" and "}", as written.
+// The text of the current directive between "{$" and "}" (or "(*$" and "*)"), as
+// written.
 std::u16string_view TpqBasePasLex::DirectiveBody() const {
-  const int Start = FDirectiveParamOrigin + 2;
+  const int Start = FDirectiveParamOrigin + (FDirectiveInBraces ? 2 : 3);
   int End = FRun;
-  if (End > Start && Ch(End - 1) == u'}')
-    --End;
+  if (FDirectiveInBraces) {
+    if (End > Start && Ch(End - 1) == u'}')
+      --End;
+  } else if (End >= Start + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
+    End -= 2;
+  }
   if (End <= Start)
     return {};
   return {FOrigin + Start, static_cast<std::size_t>(End - Start)};
@@ -376,7 +453,7 @@ bool TpqBasePasLex::ExpandMacro() {
   return true;
 }
 
-const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) const {
+const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind) const {
   switch (AKind) {
   case ptCompDirect: return &OnCompDirect;
   case ptDefineDirect: return &OnDefineDirect;
@@ -387,14 +464,31 @@ const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) c
   case ptElseDirect: return &OnElseDirect;
   case ptEndIfDirect: return &OnEndIfDirect;
   case ptResourceDirect: return &OnResourceDirect;
-  case ptIfDirect: return ABrace ? &OnIfDirect : nullptr;
-  case ptIfEndDirect: return ABrace ? &OnIfEndDirect : nullptr;
-  case ptElseIfDirect: return ABrace ? &OnElseIfDirect : nullptr;
+  case ptIfDirect: return &OnIfDirect;
+  case ptIfEndDirect: return &OnIfEndDirect;
+  case ptElseIfDirect: return &OnElseIfDirect;
   default: return nullptr;
   }
 }
 
-const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
+// {$DEFINE name} and {$DEFINE name := text} in code that is read: name is
+// defined. Where macros are on, a text makes it a macro for that text; otherwise
+// it is no macro any more.
+void TpqBasePasLex::DefineDirective() {
+  std::u16string_view Rest = TrimLeft(DirectiveBody());
+  Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
+  const std::u16string_view Name = LeadingWord(Rest);
+  Rest = TrimLeft(Rest.substr(Name.size()));
+  AddDefine(DirectiveName());
+  if (FMacrosOn && Rest.starts_with(u":="))
+    DefineMacro(Name, Trim(Rest.substr(2)));
+  else
+    RemoveMacro(Name);
+}
+
+// Acts on the directive just scanned, in braces or in (*$ *): define state first
+// (only where UseDefines is on), then the event to fire, if any.
+const TDirectiveEvent* TpqBasePasLex::ProcessDirective(bool& APassOver) {
   if (FTokenID == ptIncludeDirect) {
     // Without a handler, or in switched-off code, the directive is passed over.
     APassOver = true;
@@ -407,34 +501,17 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
   if (FUseDefines) {
     switch (FTokenID) {
     case ptDefineDirect:
-      if (FDefineStack == 0) {
-        // {$define name := text}: name is defined, and where macros are on it is
-        // a macro for text. A plain {$define name} ends a macro of that name.
-        std::u16string_view Rest = TrimLeft(DirectiveBody());
-        Rest.remove_prefix(LeadingWord(Rest).size());
-        Rest = TrimLeft(Rest);
-        const std::u16string_view Name = LeadingWord(Rest);
-        Rest = TrimLeft(Rest.substr(Name.size()));
-        if (!Name.empty() && Rest.starts_with(u":=")) {
-          AddDefine(AsciiUpperCase(Name));
-          if (FMacrosOn)
-            DefineMacro(Name, Trim(Rest.substr(2)));
-        } else {
-          AddDefine(DirectiveParam());
-          RemoveMacro(Name);
-        }
-      }
+      if (FDefineStack == 0)
+        DefineDirective();
       break;
     case ptUndefDirect:
       if (FDefineStack == 0) {
-        RemoveDefine(DirectiveParam());
-        std::u16string_view Rest = TrimLeft(DirectiveBody());
-        Rest.remove_prefix(LeadingWord(Rest).size());
-        RemoveMacro(LeadingWord(TrimLeft(Rest)));
+        RemoveDefine(DirectiveName());
+        RemoveMacro(DirectiveName());
       }
       break;
-    case ptIfDefDirect: OpenBlock(IsDefined(DirectiveParam())); break;
-    case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveParam())); break;
+    case ptIfDefDirect: OpenBlock(IsDefined(DirectiveName())); break;
+    case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveName())); break;
     case ptIfDirect: OpenBlock(EvaluateCondition(DirectiveParam())); break;
     case ptIfOptDirect: OpenBlock(false); break;
     case ptElseDirect:
@@ -469,7 +546,7 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
     default: break;
     }
   }
-  return EventOf(FTokenID, true);
+  return EventOf(FTokenID);
 }
 
 // --- include files --------------------------------------------------------
@@ -483,28 +560,22 @@ bool TpqBasePasLex::IncludeActive() const {
 // The file name of the current include directive: the word after "$I" or
 // "$INCLUDE", or the text between quotes when it is quoted.
 std::u16string TpqBasePasLex::IncludeFileName() const {
-  int I = FTokenPos + (FDirectiveInBraces ? 2 : 3);
-  int End = FRun;
-  if (FDirectiveInBraces) {
-    if (End > I && Ch(End - 1) == u'}')
-      --End;
-  } else if (End >= I + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
-    End -= 2;
-  }
-  while (I < End && IsIdentChar(Ch(I)))
+  const std::u16string_view Body = DirectiveBody();
+  std::size_t I = 0;
+  while (I < Body.size() && IsIdentChar(Body[I]))
     ++I;
-  while (I < End && Ch(I) <= 32)
+  while (I < Body.size() && IsBlank(Body[I]))
     ++I;
-  int Start = I;
-  if (I < End && Ch(I) == u'\'') {
+  std::size_t Start = I;
+  if (I < Body.size() && Body[I] == u'\'') {
     Start = ++I;
-    while (I < End && Ch(I) != u'\'')
+    while (I < Body.size() && Body[I] != u'\'')
       ++I;
   } else {
-    while (I < End && Ch(I) > 32)
+    while (I < Body.size() && !IsBlank(Body[I]))
       ++I;
   }
-  return std::u16string(FOrigin + Start, static_cast<std::size_t>(I - Start));
+  return std::u16string(Body.substr(Start, I - Start));
 }
 
 void TpqBasePasLex::ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg,

@@ -45,7 +45,6 @@ TEST(PasLexDirectives, ConditionalBranches) {
       {u"{$UNDEF MSWINDOWS}{$IFDEF MSWINDOWS} a {$ENDIF} b", "b"},
       // A name is defined or not, as the compiler keeps it: one {$UNDEF} ends it.
       {u"{$DEFINE X}{$define x}{$UNDEF X}{$IFDEF X} a {$ENDIF}{$DEFINE X}{$IFDEF x} b {$ENDIF}", "b"},
-      {u"{$IFDEF X } a {$ELSE} b {$ENDIF}", "b"},  // the parameter is "X "
       {u"{$IF DEFINED(A) AND NOT DEFINED(B)} a {$ELSE} b {$IFEND}", "a"},
       {u"{$IF DEFINED(A) AND DEFINED(B)} a {$ELSE} b {$IFEND}", "b"},
       {u"{$IF DEFINED(B) OR DEFINED(A)} a {$ELSE} b {$IFEND}", "a"},
@@ -58,13 +57,54 @@ TEST(PasLexDirectives, ConditionalBranches) {
       {u"{$IF DEFINED(NOPE)} a {$ELSEIF DEFINED(MSWINDOWS)} b {$ELSE} c {$IFEND}", "b"},
       {u"{$IFDEF MSWINDOWS} a {$ELSEIF DEFINED(A)} b {$ELSE} c {$ENDIF}", "a"},
       {u"{$ENDIF} a {$ELSE} b", "a b"},
-      {u"(*$IFDEF NOPE*) a (*$ENDIF*) b", "a b"},
-      {u"{$I file.inc} x {$INCLUDE other.inc} y", "x y"},
+      {u"(*$IFDEF NOPE*) a (*$ENDIF*) b", "b"},
+      {u"{$I file.inc} x {$INCLUDE other.inc} y (*$I third.inc*) z", "x y z"},
       {u"{$IFDEF NOPE} a", ""},
       {u"x {$IFDEF MSWINDOWS", "x"},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(Visible(C.Text, nullptr, u"A"), C.Seen) << Narrow(C.Text);
+}
+
+// Each row's branch is the one Free Pascal 3.2.2 takes on x86_64-linux (checked by
+// compiling the row with a write of each letter in its place and running it).
+TEST(PasLexDirectives, ReadAsTheCompilerReadsThem) {
+  struct TCase {
+    std::u16string Text;
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      // {$IFDEF}, {$IFNDEF}, {$DEFINE} and {$UNDEF} read the first word; the rest
+      // of the directive is a comment.
+      {u"{$IFDEF UNIX } a {$ELSE} b {$ENDIF}", "a"},
+      {u"{$ifndef fpc } a {$else} b {$endif}", "b"},
+      {u"{$ifdef CPU64 and not WIN64} a {$else} b {$endif}", "a"},
+      {u"{$IFDEF  UNIX} a {$ENDIF}", "a"},
+      {u"{$ifdef\n UNIX} a {$endif}", "a"},
+      {u"{$ifdef UNIX,NOPE} a {$endif}", "a"},
+      {u"{$define X }{$ifdef X} a {$endif}", "a"},
+      {u"{$define X Y}{$ifdef Y} a {$else} b {$endif}", "b"},
+      {u"{$define X}{$undef X junk}{$ifdef X} a {$else} b {$endif}", "b"},
+      // Directives in (*$ *) are directives.
+      {u"(*$ifdef NOPE*) a (*$else*) b (*$endif*)", "b"},
+      {u"(*$define Z*){$ifdef Z} a {$endif}", "a"},
+      {u"{$ifdef NOPE} a (*$else*) b {$endif}", "b"},
+      // A name is defined or not: one {$UNDEF} ends it.
+      {u"{$define X}{$define X}{$undef X}{$ifdef X} a {$else} b {$endif}", "b"},
+      {u"{$define X}{$undef X}{$undef X}{$define X}{$ifdef X} a {$endif}", "a"},
+      // A directive ends where the compiler ends it: a condition's quoted text,
+      // a macro's braces, and braces where comments nest belong to it.
+      {u"{$if defined(NOPE) and ('}' = '}')} a {$else} b {$endif}", "b"},
+      {u"{$IF defined(NOPE)} a {$ELSEIF defined(NOPE) and ('}' = '}')} b {$ELSE} c {$ENDIF}", "c"},
+      {u"{$mode objfpc}{$IF defined(NOPE) and ('}' = '{')} a {$ELSE} b {$ENDIF}", "b"},
+      {u"{$mode objfpc}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
+      {u"{$mode delphi}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
+      {u"{$mode objfpc}{$define DECL := { x } c}{$ifdef DECL} a {$endif}", "a"},
+      {u"{$mode objfpc}{$IFDEF UNIX { c } } a {$ENDIF}", "a"},
+      {u"{$mode delphi}{$IFDEF UNIX { c } a {$ENDIF}", "a"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(PlatformTokens(C.Text), C.Seen) << Narrow(C.Text);
 }
 
 TEST(PasLexDirectives, KindsAndParameters) {
