@@ -126,6 +126,9 @@ void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FUseDefines = AOther.FUseDefines;
   FNestedComments = AOther.FNestedComments;
   FMacrosOn = AOther.FMacrosOn;
+  FMacDirectives = AOther.FMacDirectives;
+  FAnsiStrings = AOther.FAnsiStrings;
+  FUnicodeStrings = AOther.FUnicodeStrings;
   FMacros = AOther.FMacros; // shared as the define list is
 }
 

@@ -19,25 +19,44 @@ std::u16string_view TrimLeft(std::u16string_view AText) {
 
 } // namespace
 
-// The directive words the lexer acts on by more than their kind.
-enum class TpqBasePasLex::TDirectiveWord { Other, Define, Undef };
+// The directive words the lexer gives a meaning, each with the dialects that
+// have it, as the compiler keeps two tables: the Mac dialect's mode reads its
+// own words and not {$IFEND}, {$IFOPT} or {$INCLUDE}; every other mode the reverse.
+enum class TpqBasePasLex::TDirectiveWord { Other, Define, DefineC, SetC, Undef };
 
 namespace {
+
+enum class TDialect { All, Turbo, Mac };
 
 struct TDirectiveEntry {
   std::u16string_view Word;
   TptTokenKind Kind;
   bool SwitchForm; // "+" or "-" after the word makes it a compiler switch
+  TDialect Dialect;
 };
 
 constexpr TDirectiveEntry CDirectiveWords[] = {
-    {u"I", ptIncludeDirect, true},       {u"IF", ptIfDirect, false},
-    {u"R", ptResourceDirect, true},      {u"IFDEF", ptIfDefDirect, false},
-    {u"ENDIF", ptEndIfDirect, false},    {u"IFEND", ptIfEndDirect, false},
-    {u"ELSE", ptElseDirect, false},      {u"DEFINE", ptDefineDirect, false},
-    {u"IFNDEF", ptIfNDefDirect, false},  {u"UNDEF", ptUndefDirect, false},
-    {u"ELSEIF", ptElseIfDirect, false},  {u"IFOPT", ptIfOptDirect, false},
-    {u"INCLUDE", ptIncludeDirect, false}, {u"Resource", ptResourceDirect, false},
+    {u"I", ptIncludeDirect, true, TDialect::All},
+    {u"IF", ptIfDirect, false, TDialect::All},
+    {u"R", ptResourceDirect, true, TDialect::All},
+    {u"IFDEF", ptIfDefDirect, false, TDialect::All},
+    {u"ENDIF", ptEndIfDirect, false, TDialect::All},
+    {u"IFEND", ptIfEndDirect, false, TDialect::Turbo},
+    {u"ELSE", ptElseDirect, false, TDialect::All},
+    {u"DEFINE", ptDefineDirect, false, TDialect::All},
+    {u"IFNDEF", ptIfNDefDirect, false, TDialect::All},
+    {u"UNDEF", ptUndefDirect, false, TDialect::All},
+    {u"ELSEIF", ptElseIfDirect, false, TDialect::All},
+    {u"IFOPT", ptIfOptDirect, false, TDialect::Turbo},
+    {u"INCLUDE", ptIncludeDirect, false, TDialect::Turbo},
+    {u"Resource", ptResourceDirect, false, TDialect::All},
+    {u"IFC", ptIfDirect, false, TDialect::Mac},
+    {u"ELSEC", ptElseDirect, false, TDialect::Mac},
+    {u"ELIFC", ptElseIfDirect, false, TDialect::Mac},
+    {u"ENDC", ptEndIfDirect, false, TDialect::Mac},
+    {u"SETC", ptDefineDirect, false, TDialect::Mac},
+    {u"DEFINEC", ptDefineDirect, false, TDialect::Mac},
+    {u"UNDEFC", ptUndefDirect, false, TDialect::Mac},
 };
 
 bool IsBlank(char16_t C) { return C <= 32; }
@@ -61,14 +80,17 @@ void TpqBasePasLex::ClassifyDirective(int AWordStart) {
   const std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
   FTokenID = ptCompDirect;
   FDirectiveWord = TDirectiveWord::Other;
+  const TDialect Excluded = FMacDirectives ? TDialect::Turbo : TDialect::Mac;
   for (const TDirectiveEntry& D : CDirectiveWords) {
-    if (!SameTextAscii(Word, D.Word))
+    if (D.Dialect == Excluded || !SameTextAscii(Word, D.Word))
       continue;
     if (D.SwitchForm && !AtEnd(End) && (Ch(End) == u'+' || Ch(End) == u'-'))
       return;
     FTokenID = D.Kind;
     if (D.Kind == ptDefineDirect)
-      FDirectiveWord = TDirectiveWord::Define;
+      FDirectiveWord = SameTextAscii(Word, u"SETC")      ? TDirectiveWord::SetC
+                       : SameTextAscii(Word, u"DEFINEC") ? TDirectiveWord::DefineC
+                                                          : TDirectiveWord::Define;
     else if (D.Kind == ptUndefDirect)
       FDirectiveWord = TDirectiveWord::Undef;
     return;
@@ -76,20 +98,26 @@ void TpqBasePasLex::ClassifyDirective(int AWordStart) {
 }
 
 // Whether the compiler reads the current directive's condition (a {$IF} or an
-// {$ELSEIF} that may be taken) as an expression, whose quoted text may hold "}".
+// {$ELSEIF} that may be taken, a {$SETC} in code that is read) as an expression,
+// whose quoted text may hold "}".
 bool TpqBasePasLex::ReadsCondition() const {
   if (!FUseDefines)
-    return FTokenID == ptIfDirect || FTokenID == ptElseIfDirect;
+    return FTokenID == ptIfDirect || FTokenID == ptElseIfDirect ||
+           FDirectiveWord == TDirectiveWord::SetC;
   if (FTokenID == ptElseIfDirect)
     return !FBlocks.empty() && !FBlocks.back().Defined && FBlocks.back().StartCount == 0;
-  return FDefineStack == 0 && FTokenID == ptIfDirect;
+  return FDefineStack == 0 && (FTokenID == ptIfDirect || FDirectiveWord == TDirectiveWord::SetC);
 }
 
 // Whether the current directive defines a macro whose text starts after the
-// directive's word (at AAfterWord): {$DEFINE name := text} where macros are on
-// and the code is read.
+// directive's word (at AAfterWord): {$DEFINE name := text}, or {$DEFINEC name
+// text}, where macros are on and the code is read.
 bool TpqBasePasLex::ReadsMacroText(int AAfterWord) const {
-  if (!FMacrosOn || (FUseDefines && FDefineStack > 0) || FDirectiveWord != TDirectiveWord::Define)
+  if (!FMacrosOn || (FUseDefines && FDefineStack > 0))
+    return false;
+  if (FDirectiveWord == TDirectiveWord::DefineC)
+    return true;
+  if (FDirectiveWord != TDirectiveWord::Define)
     return false;
   int I = AAfterWord;
   while (!AtEnd(I) && IsBlank(Ch(I)))
@@ -238,8 +266,11 @@ void TpqBasePasLex::InitDefinesDefinedByCompiler() {
   for (std::u16string_view D : FCompiler->Names)
     if (!IsDefined(D))
       AddDefine(D);
-  if (FCompiler->ModeDefines)
+  if (FCompiler->ModeDefines) {
     AddModeDefines(FModeWords);
+    if (FUnicodeStrings)
+      AddModeDefines(UnicodeStringsDefines());
+  }
 }
 
 void TpqBasePasLex::AddModeDefines(std::span<const std::u16string_view> AWords) {
@@ -256,15 +287,20 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
 std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
   // A macro whose text is a name stands for that name's value when it is read
   // («{$define LATEST := VERSION_10_10}»), as the compiler follows it; a chain
-  // that goes round has none.
+  // that goes round has none. A compile-time variable's TRUE or FALSE counts 1
+  // or 0, which a condition reads as a truth value (a macro's is a name, which
+  // the compiler rejects).
   for (int Step = 0;; ++Step) {
     if (!IsDefined(AName) || Step > CMaxMacroDepth)
       return std::nullopt;
-    const std::u16string* Text = FindMacro(AName);
-    if (!Text)
+    const auto Macro = FMacros->find(AName);
+    if (Macro == FMacros->end())
       break;
+    const std::u16string* Text = &Macro->second.Text;
     if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
       return Number;
+    if (Macro->second.CompilerVariable)
+      return SameTextAscii(*Text, u"TRUE") ? 1 : 0;
     if (Text->empty() || !IsIdentStart((*Text)[0]) || !std::all_of(Text->begin(), Text->end(), IsIdentChar))
       return std::nullopt;
     AName = *Text;
@@ -328,7 +364,7 @@ bool SwitchSetting(std::u16string_view AText, bool AValue) {
 
 const std::u16string* TpqBasePasLex::FindMacro(std::u16string_view AName) const {
   const auto Macro = FMacros->find(AName);
-  return Macro == FMacros->end() ? nullptr : &Macro->second;
+  return Macro == FMacros->end() ? nullptr : &Macro->second.Text;
 }
 
 TMacros& TpqBasePasLex::MutableMacros() {
@@ -337,12 +373,14 @@ TMacros& TpqBasePasLex::MutableMacros() {
   return *FMacros;
 }
 
-void TpqBasePasLex::DefineMacro(std::u16string_view AName, std::u16string_view AText) {
+void TpqBasePasLex::DefineMacro(std::u16string_view AName, std::u16string_view AText,
+                                bool ACompilerVariable) {
   TMacros& Macros = MutableMacros();
-  if (const auto Macro = Macros.find(AName); Macro != Macros.end())
-    Macro->second = AText;
+  TMacro Macro{std::u16string(AText), ACompilerVariable};
+  if (const auto At = Macros.find(AName); At != Macros.end())
+    At->second = std::move(Macro);
   else
-    Macros.emplace(std::u16string(AName), std::u16string(AText));
+    Macros.emplace(std::u16string(AName), std::move(Macro));
 }
 
 void TpqBasePasLex::RemoveMacro(std::u16string_view AName) {
@@ -373,17 +411,43 @@ void TpqBasePasLex::SetMode(std::u16string_view AMode) {
   if (!Mode)
     return;
   FNestedComments = Mode->NestedComments;
-  FMacrosOn = FMacrosOn || Mode->MacrosOn;
+  FMacDirectives = Mode->MacDirectives;
+  FAnsiStrings = Mode->AnsiStrings;
+  FUnicodeStrings = Mode->UnicodeStrings;
   if (FCompiler && FCompiler->ModeDefines) {
     RemoveModeDefines(FModeWords);
     AddModeDefines(Mode->Defines);
   }
   FModeWords = Mode->Defines;
+  StringSwitchChanged(TStringSwitch::None);
+}
+
+// After a mode or a default string type changed, UNICODE and FPC_UNICODESTRINGS
+// follow as Free Pascal 3.2.2 has them follow, under its defines only. With a
+// default string type left, the type just switched (on or off) clears the other,
+// and unicodestrings, if still on, defines them; with none, they are undefined,
+// whoever defined them. So «{$mode delphiunicode}{$modeswitch unicodestrings-}»
+// keeps UNICODE (delphi's ansistrings were on), and «{$mode objfpc}» ends a
+// {$define UNICODE}.
+void TpqBasePasLex::StringSwitchChanged(TStringSwitch AChanged) {
+  if (!FCompiler || !FCompiler->ModeDefines)
+    return;
+  if (!FAnsiStrings && !FUnicodeStrings) {
+    RemoveModeDefines(UnicodeStringsDefines());
+    return;
+  }
+  if (AChanged == TStringSwitch::AnsiStrings)
+    FUnicodeStrings = false;
+  else if (AChanged == TStringSwitch::UnicodeStrings)
+    FAnsiStrings = false;
+  if (FUnicodeStrings)
+    AddModeDefines(UnicodeStringsDefines());
 }
 
 // The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
-// (whether comments nest), {$modeswitch unicodestrings} (what it defines) and
-// {$macro} (whether macros are on).
+// (whether comments nest), {$modeswitch ansistrings} and unicodestrings (what
+// they define), {$macro} (whether macros are on) and {$pic} (FPC_PIC and PIC,
+// under Free Pascal's defines).
 void TpqBasePasLex::SwitchDirective() {
   const std::u16string_view Body = DirectiveBody();
   const std::u16string_view Word = LeadingWord(Body);
@@ -396,14 +460,21 @@ void TpqBasePasLex::SwitchDirective() {
     const bool On = Setting.empty() || SwitchSetting(Setting, true);
     if (SameTextAscii(Name, u"NESTEDCOMMENTS")) {
       FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
-    } else if (SameTextAscii(Name, u"UNICODESTRINGS") && FCompiler && FCompiler->ModeDefines) {
-      if (On)
-        AddModeDefines(UnicodeStringsDefines());
-      else
-        RemoveModeDefines(UnicodeStringsDefines());
+    } else if (SameTextAscii(Name, u"UNICODESTRINGS")) {
+      FUnicodeStrings = On;
+      StringSwitchChanged(TStringSwitch::UnicodeStrings);
+    } else if (SameTextAscii(Name, u"ANSISTRINGS")) {
+      FAnsiStrings = On;
+      StringSwitchChanged(TStringSwitch::AnsiStrings);
     }
   } else if (SameTextAscii(Word, u"MACRO")) {
     FMacrosOn = SwitchSetting(Rest, FMacrosOn);
+  } else if (SameTextAscii(Word, u"PIC") && FCompiler && FCompiler->ModeDefines) {
+    static constexpr std::u16string_view CPicDefines[] = {u"FPC_PIC", u"PIC"};
+    if (SwitchSetting(Rest, IsDefined(u"FPC_PIC")))
+      AddModeDefines(CPicDefines);
+    else
+      RemoveModeDefines(CPicDefines);
   }
 }
 
@@ -411,9 +482,10 @@ void TpqBasePasLex::SwitchDirective() {
 // used more than CMaxMacroDepth deep in macros (one that uses itself) is left as
 // its name; uses beyond the room for macro texts end the parse.
 bool TpqBasePasLex::ExpandMacro() {
-  const std::u16string* Body = FindMacro(TokenView());
-  if (!Body)
+  const auto Found = FMacros->find(TokenView());
+  if (Found == FMacros->end() || Found->second.CompilerVariable)
     return false;
+  const std::u16string* Body = &Found->second.Text;
   const int Depth = FText->MacroDepth;
   if (Depth >= CMaxMacroDepth) {
     ReportInclude(meWarning, u"Macro used more than 16 deep in macros: " + Token(), MainPosXY());
@@ -471,19 +543,63 @@ const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind) const {
   }
 }
 
-// {$DEFINE name} and {$DEFINE name := text} in code that is read: name is
-// defined. Where macros are on, a text makes it a macro for that text; otherwise
-// it is no macro any more.
+// {$DEFINE name}, {$DEFINE name := text}, {$DEFINEC name text} and {$SETC name :=
+// expression} in code that is read: name is defined. Where macros are on, a text
+// makes it a macro for that text; otherwise it is no macro (nor a compile-time
+// variable) any more.
 void TpqBasePasLex::DefineDirective() {
+  if (FDirectiveWord == TDirectiveWord::SetC) {
+    SetCompilerVariable();
+    return;
+  }
   std::u16string_view Rest = TrimLeft(DirectiveBody());
   Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
   const std::u16string_view Name = LeadingWord(Rest);
   Rest = TrimLeft(Rest.substr(Name.size()));
   AddDefine(DirectiveName());
-  if (FMacrosOn && Rest.starts_with(u":="))
-    DefineMacro(Name, Trim(Rest.substr(2)));
+  std::optional<std::u16string_view> Text;
+  if (FDirectiveWord == TDirectiveWord::DefineC)
+    Text = Trim(Rest);
+  else if (Rest.starts_with(u":="))
+    Text = Trim(Rest.substr(2));
+  if (FMacrosOn && Text)
+    DefineMacro(Name, *Text);
   else
     RemoveMacro(Name);
+}
+
+// {$SETC name := expression} (or "="): name is defined, and a compile-time
+// variable whose value is the expression's as the compiler stores it: TRUE or
+// FALSE, or a number. A number, TRUE, FALSE, or a name with a value is taken as
+// it is; any other expression is read as a condition, so it gives TRUE or FALSE
+// (an integer expression such as «A + 1» too: nothing here computes one).
+void TpqBasePasLex::SetCompilerVariable() {
+  std::u16string_view Rest = TrimLeft(DirectiveBody());
+  Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
+  const std::u16string_view Name = LeadingWord(Rest);
+  if (Name.empty())
+    return;
+  Rest = TrimLeft(Rest.substr(Name.size()));
+  if (Rest.starts_with(u":"))
+    Rest.remove_prefix(1);
+  if (!Rest.starts_with(u"="))
+    return;
+  const std::u16string_view Expression = Trim(Rest.substr(1));
+  std::u16string Value;
+  const auto Variable = FMacros->find(Expression);
+  if (const std::optional<std::int64_t> Number = ConditionNumber(Expression)) {
+    Value = Utf8ToUtf16(std::to_string(*Number));
+  } else if (SameTextAscii(Expression, u"TRUE") || SameTextAscii(Expression, u"FALSE")) {
+    Value = AsciiUpperCase(Expression);
+  } else if (Variable != FMacros->end() && Variable->second.CompilerVariable && IsDefined(Expression)) {
+    Value = Variable->second.Text;
+  } else if (const std::optional<std::int64_t> Named = DefineValue(Expression)) {
+    Value = Utf8ToUtf16(std::to_string(*Named));
+  } else {
+    Value = EvaluateCondition(Expression) ? u"TRUE" : u"FALSE";
+  }
+  AddDefine(AsciiUpperCase(Name));
+  DefineMacro(Name, Value, true);
 }
 
 // Acts on the directive just scanned, in braces or in (*$ *): define state first

@@ -102,6 +102,26 @@ TEST(PasLexDirectives, ReadAsTheCompilerReadsThem) {
       {u"{$mode objfpc}{$define DECL := { x } c}{$ifdef DECL} a {$endif}", "a"},
       {u"{$mode objfpc}{$IFDEF UNIX { c } } a {$ENDIF}", "a"},
       {u"{$mode delphi}{$IFDEF UNIX { c } a {$ENDIF}", "a"},
+      // The Mac dialect's conditionals, in its mode only; there {$IFEND} is none.
+      {u"{$mode macpas}{$ifc defined UNIX} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$ifc defined NOPE} a {$elifc defined FPC} b {$elsec} c {$endc}", "b"},
+      {u"{$mode macpas}{$ifdef UNIX} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc ONE := 1}{$ifc ONE = 1} a {$endc}", "a"},
+      {u"{$mode macpas}{$setc X = 1}{$setc Y := X}{$ifc Y = 1} a {$endc}", "a"},
+      {u"{$mode macpas}{$setc X := 1}{$ifc defined X and X} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc X := 0}{$ifc defined X and X} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc T := TRUE}{$ifc defined T} a {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := TRUE}{$ifc T} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc F := FALSE}{$ifc F} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc F := FALSE}{$ifc not F} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := TRUE}{$setc U := T}{$ifc U} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := defined FPC and defined UNIX}{$ifc T} a {$elsec} b {$endc}", "a"},
+      {u"{$mode objfpc}{$macro on}{$define M := TRUE}{$if M} a {$else} b {$endif}", "b"},  // rejected
+      {u"{$mode macpas}{$ifc false}{$setc X := 1}{$endc}{$ifc defined X} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc X := 1}{$undefc X}{$ifdef X} a {$else} b {$endif}", "b"},
+      {u"{$mode macpas}{$if defined(NOPE)} a {$ifend} b {$endif} c", "c"},
+      {u"{$mode objfpc}{$ifc defined NOPE} a {$elsec} b {$endc}", "a b"},
+      {u"{$mode objfpc}{$setc X := 1}{$ifdef X} a {$else} b {$endif}", "b"},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(PlatformTokens(C.Text), C.Seen) << Narrow(C.Text);
@@ -129,6 +149,7 @@ TEST(PasLexDirectives, KindsAndParameters) {
       {u"{$UNDEF X}", ptUndefDirect, u"X"},
       {u"{$IFDEFX}", ptCompDirect, u""},
       {u"{$MODE objfpc}", ptCompDirect, u"OBJFPC"},
+      {u"{$IFC X}", ptCompDirect, u"X"},  // a directive of the Mac dialect only
   };
   for (const TCase& C : Cases) {
     std::u16string Param;
@@ -238,7 +259,11 @@ TEST(PasLexDirectives, MacrosByMode) {
       {u"{$MACRO ON}{$DEFINE m:=b} a m", "a b"},
       {u"{$define m := b c} a m d", "a m d"},
       {u"{$define m := b}{$macro on} a m", "a m"},
-      {u"{$mode macpas}{$define m := b} a m", "a b"},
+      {u"{$mode macpas}{$define m := b} a m", "a m"},  // the mode leaves macros off
+      {u"{$mode macpas}{$macro on}{$define m := b} a m", "a b"},
+      {u"{$mode macpas}{$macro on}{$definec m b c} a m", "a b c"},
+      // A compile-time variable is no macro: it stands for its value in conditions only.
+      {u"{$mode macpas}{$macro on}{$setc m := 3} a m {$ifc m = 3} b {$endc}", "a m b"},
       {u"{$mode objfpc}{$define m := b} a m", "a m"},
       {u"{$macro on}{$define m := b}{$macro off} a m", "a m"},
       {u"{$macro on}{$define m := b}{$undef m} a m", "a m"},
