@@ -101,6 +101,7 @@ TEST(PasLexDirectives, ReadAsTheCompilerReadsThem) {
       {u"{$mode delphi}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
       {u"{$mode objfpc}{$define DECL := { x } c}{$ifdef DECL} a {$endif}", "a"},
       {u"{$mode objfpc}{$IFDEF UNIX { c } } a {$ENDIF}", "a"},
+      {u"{$mode fpc}{$ifdef UNIX\n { a comment }\n a\n }\n b\n{$endif}", "b"},
       {u"{$mode delphi}{$IFDEF UNIX { c } a {$ENDIF}", "a"},
       // The Mac dialect's conditionals, in its mode only; there {$IFEND} is none.
       {u"{$mode macpas}{$ifc defined UNIX} a {$elsec} b {$endc}", "a"},
