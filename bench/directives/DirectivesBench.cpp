@@ -1,9 +1,10 @@
 // Times reading texts made mostly of compiler directives with the lexer alone,
 // as the uses scan and the parse read them: N names defined and then tested,
 // N macros defined and then N identifiers read where macros are on (each one
-// looked for among the macros), N {$IF} conditions. Each size doubles the one
-// before, so a time that grows by more than about twice per row grows faster
-// than the text.
+// looked for among the macros), N {$IF} conditions, one name defined N times and
+// then undefined N times, and one name defined and undefined in turn N times.
+// Each size doubles the one before, so a time that grows by more than about
+// twice per row grows faster than the text.
 //   directives_bench [N...]   (defaults 10000 20000 40000 80000)
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,20 @@ std::u16string Defines(int AN) {
   for (int i = 0; i < AN; ++i) text += "{$DEFINE NAME" + std::to_string(i) + "}\n";
   for (int i = 0; i < AN; ++i)
     text += "{$IFDEF NAME" + std::to_string(i) + "} C" + std::to_string(i) + " {$ENDIF}\n";
+  return Ascii(text);
+}
+
+std::u16string Redefines(int AN) {
+  std::string text;
+  for (int i = 0; i < AN; ++i) text += "{$DEFINE X}\n";
+  for (int i = 0; i < AN; ++i) text += "{$UNDEF X}\n";
+  return Ascii(text + "{$IFDEF X} C {$ENDIF}\n");
+}
+
+std::u16string Toggles(int AN) {
+  std::string text;
+  for (int i = 0; i < AN; ++i)
+    text += "{$DEFINE X}{$IFDEF X} C" + std::to_string(i) + " {$ENDIF}{$UNDEF X}\n";
   return Ascii(text);
 }
 
@@ -66,7 +81,8 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {10000, 20000, 40000, 80000};
   std::printf("%-12s %8s %10s %10s\n", "text", "N", "ms", "tokens");
   for (const auto& [name, make] :
-       {std::pair{"defines", &Defines}, std::pair{"macros", &Macros}, std::pair{"conditions", &Conditions}})
+       {std::pair{"defines", &Defines}, std::pair{"macros", &Macros}, std::pair{"conditions", &Conditions},
+        std::pair{"redefines", &Redefines}, std::pair{"toggles", &Toggles}})
     for (const int n : sizes) {
       const std::u16string text = make(n);
       long tokens = 0;

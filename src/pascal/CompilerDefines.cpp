@@ -120,23 +120,23 @@ const TCompilerDefines CWindowsSet = {u"", CWindows, {}, false};
 
 constexpr auto CObjFpc = std::to_array<TWords>({u"FPC_OBJFPC"});
 constexpr auto CDelphi = std::to_array<TWords>({u"FPC_DELPHI"});
-constexpr auto CDelphiUnicode = std::to_array<TWords>({u"FPC_DELPHI", u"UNICODE", u"FPC_UNICODESTRINGS"});
 constexpr auto CTp = std::to_array<TWords>({u"FPC_TP"});
 constexpr auto CMacPas = std::to_array<TWords>({u"FPC_MACPAS"});
 constexpr auto CIso = std::to_array<TWords>({u"FPC_ISO"});
 constexpr auto CExtendedPascal = std::to_array<TWords>({u"FPC_EXTENDEDPASCAL"});
 constexpr auto CUnicodeStrings = std::to_array<TWords>({u"UNICODE", u"FPC_UNICODESTRINGS"});
 
+// Name, nested comments, ansistrings, unicodestrings, Mac directives, defines.
 const TPascalMode CModes[] = {
-    {u"FPC", true, false, {}},
-    {u"DEFAULT", true, false, {}},
-    {u"OBJFPC", true, false, CObjFpc},
-    {u"DELPHI", false, false, CDelphi},
-    {u"DELPHIUNICODE", false, false, CDelphiUnicode},
-    {u"TP", false, false, CTp},
-    {u"MACPAS", false, true, CMacPas},
-    {u"ISO", false, false, CIso},
-    {u"EXTENDEDPASCAL", false, false, CExtendedPascal},
+    {u"FPC", true, false, false, false, {}},
+    {u"DEFAULT", true, false, false, false, {}},
+    {u"OBJFPC", true, false, false, false, CObjFpc},
+    {u"DELPHI", false, true, false, false, CDelphi},
+    {u"DELPHIUNICODE", false, true, true, false, CDelphi},
+    {u"TP", false, false, false, false, CTp},
+    {u"MACPAS", false, false, false, true, CMacPas},
+    {u"ISO", false, false, false, false, CIso},
+    {u"EXTENDEDPASCAL", false, false, false, false, CExtendedPascal},
 };
 
 }  // namespace

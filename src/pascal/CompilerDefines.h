@@ -40,19 +40,24 @@ const TCompilerDefines& CompilerDefinesFor(TIsDefined&& AIsDefined);
 std::span<const TCompilerDefines> PlatformCompilerDefines();
 const TCompilerDefines& WindowsCompilerDefines();
 
-// A mode ({$mode objfpc}) as the lexer follows it.
+// A mode ({$mode objfpc}) as the lexer follows it. No mode turns macros on.
 struct TPascalMode {
   std::u16string_view Name;
   bool NestedComments;
-  bool MacrosOn;  // a mode without them leaves {$macro} as it was
-  // The mode's own defines (delphiunicode: FPC_DELPHI, UNICODE and
-  // FPC_UNICODESTRINGS); the fpc mode has none.
+  // The default string types ({$modeswitch ansistrings} and unicodestrings): with
+  // unicodestrings the compiler defines UNICODE and FPC_UNICODESTRINGS.
+  bool AnsiStrings;
+  bool UnicodeStrings;
+  // The Mac dialect's directives ({$IFC}, {$SETC}, ...) in place of {$IFEND},
+  // {$IFOPT} and {$INCLUDE}.
+  bool MacDirectives;
+  // The mode's own define (FPC_OBJFPC, FPC_DELPHI, ...); the fpc mode has none.
   std::span<const std::u16string_view> Defines;
 };
 
 // The mode of that name, or null when it names none.
 const TPascalMode* FindMode(std::u16string_view AName);
-// What {$modeswitch unicodestrings} defines.
+// What the unicodestrings default string type defines.
 std::span<const std::u16string_view> UnicodeStringsDefines();
 
 template <class TIsDefined>

@@ -126,6 +126,9 @@ void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FUseDefines = AOther.FUseDefines;
   FNestedComments = AOther.FNestedComments;
   FMacrosOn = AOther.FMacrosOn;
+  FMacDirectives = AOther.FMacDirectives;
+  FAnsiStrings = AOther.FAnsiStrings;
+  FUnicodeStrings = AOther.FUnicodeStrings;
   FMacros = AOther.FMacros; // shared as the define list is
 }
 
@@ -540,16 +543,7 @@ void TpqBasePasLex::RoundOpenProc(const TDirectiveEvent*& AEvent, bool& APassOve
   const char16_t C1 = NextCh();
   if (C1 == u'*') {
     if (!AtEnd(FRun + 2) && Ch(FRun + 2) == u'$') {
-      FDirectiveInBraces = false;
-      FDirectiveParamOrigin = FTokenPos;
-      FTokenID = DirectiveKind(FRun + 3);
-      ScanDirective(false);
-      if (FTokenID == ptIncludeDirect && IncludeActive()) {
-        SpliceInclude();
-        APassOver = true;
-        return;
-      }
-      AEvent = EventOf(FTokenID, false);
+      ReadDirective(false, AEvent, APassOver);
       return;
     }
     FTokenID = ptAnsiComment;
@@ -622,11 +616,7 @@ void TpqBasePasLex::ScanBorComment() {
 
 void TpqBasePasLex::BraceOpenProc(const TDirectiveEvent*& AEvent, bool& APassOver) {
   if (NextCh() == u'$') {
-    FDirectiveInBraces = true;
-    FDirectiveParamOrigin = FTokenPos;
-    FTokenID = DirectiveKind(FRun + 2);
-    ScanDirective(true);
-    AEvent = ProcessBraceDirective(APassOver);
+    ReadDirective(true, AEvent, APassOver);
     return;
   }
   FTokenID = ptBorComment;

@@ -23,7 +23,10 @@
 //   those of the file as written. Included texts together may hold CIncludeRoom
 //   code units (or the room SetIncludeRoom gives), and includes nest
 //   CMaxIncludeDepth deep.
-// - Where macros are on ({$macro on}, the macpas mode), an identifier that names a
+// - A directive ends where the compiler ends it: at the "}" (or "*)") that closes
+//   it, counting "{" and "}" where comments nest; a macro's text counts them in
+//   every mode; a condition's quoted text ('}') is passed over.
+// - Where macros are on ({$macro on}), an identifier that names a
 //   macro ({$define name := text}) is read as the tokens of its text, which is
 //   switched to as an included file is: one text per use, so that every token keeps
 //   a position of its own. Its tokens take the place of the macro's name; a "//"
@@ -33,6 +36,11 @@
 //   switch): "{" in a { } comment and "(*" in a (* *) comment open one more level.
 //   The mode is read from {$mode} and {$modeswitch}; before any, it is the other dialect's
 //   mode, where comments do not nest.
+// - In the Mac dialect's mode ({$mode macpas}) the conditionals are also written
+//   {$IFC}, {$ELSEC}, {$ELIFC} and {$ENDC}, {$SETC name := expression} gives a
+//   compile-time variable the expression's value (read by conditions, never
+//   expanded in code), {$DEFINEC} and {$UNDEFC} define and undefine; {$IFEND},
+//   {$IFOPT} and {$INCLUDE} are none there, as the compiler reads them.
 #pragma once
 
 #include "IncludeHandler.h"
@@ -85,27 +93,35 @@ struct TLexTexts {
   std::int64_t MacroRoom = 0;
 };
 
-// The define list: the names in the order they were given (duplicates
-// allowed; a removed one leaves a gap) and, by name, the places of those
-// still there, oldest first, so that a look-up costs the same however many
-// names a text defines.
+// The define list: a set of names, letter case ignored, as the compiler keeps
+// them: a name is defined or not, however often it is given, and one removal
+// ends it. Each name keeps the number of the Add that gave it, so that the
+// names can be listed in the order they were given; adding, removing and
+// looking up cost the same however many names a text defines.
 class TDefineList {
 public:
+  // Adds the name as given; nothing when it is there in any letter case.
   void Add(std::u16string_view AName);
-  // Removes the oldest entry of that name; nothing when there is none.
   void Remove(std::u16string_view AName);
-  bool Contains(std::u16string_view AName) const { return FAt.find(AName) != FAt.end(); }
-  // The names still there, in the order they were given.
+  bool Contains(std::u16string_view AName) const { return FNames.find(AName) != FNames.end(); }
+  // The names, in the order they were given.
   std::vector<std::u16string> Names() const;
 
 private:
-  std::vector<std::u16string> FNames;
-  std::vector<bool> FLive;
-  std::unordered_map<std::u16string, std::vector<std::size_t>, TAsciiCaseHash, TAsciiCaseEqual> FAt;
+  std::unordered_map<std::u16string, std::uint64_t, TAsciiCaseHash, TAsciiCaseEqual> FNames;
+  std::uint64_t FNextOrder = 0;
 };
 
-// The macros by name ({$define name := text}), letter case ignored.
-using TMacros = std::unordered_map<std::u16string, std::u16string, TAsciiCaseHash, TAsciiCaseEqual>;
+// A macro ({$define name := text}) or a compile-time variable ({$SETC name :=
+// expression}, whose text is its value: TRUE, FALSE or a number). Only a macro is
+// expanded in code.
+struct TMacro {
+  std::u16string Text;
+  bool CompilerVariable = false;
+};
+
+// The macros and compile-time variables by name, letter case ignored.
+using TMacros = std::unordered_map<std::u16string, TMacro, TAsciiCaseHash, TAsciiCaseEqual>;
 
 // A text being read, with the NUL padding: the given text or one included file's.
 struct TLexText {
@@ -198,18 +214,20 @@ public:
   // define.
   void InitDefinesDefinedByCompiler();
   std::vector<std::u16string> Defines() const { return FDefines->Names(); }
-  // The number a defined name stands for in {$IF}: a macro whose text is a
-  // number, or one of the compiler's (FPC_FULLVERSION); none for other names.
+  // The number a defined name stands for in {$IF}: a macro or compile-time
+  // variable whose text is a number (a variable's TRUE and FALSE count 1 and 0),
+  // or one of the compiler's (FPC_FULLVERSION); none for other names.
   std::optional<std::int64_t> DefineValue(std::u16string_view AName) const;
   // The value of a {$IF} or {$ELSEIF} condition under the current defines
   // (Condition.h): what the lexer decides on meeting one.
   bool EvaluateCondition(std::u16string_view ACondition) const;
-  // The macro's text, or null when AName is no macro.
+  // The text of the macro or compile-time variable AName, or null when it is none.
   const std::u16string* FindMacro(std::u16string_view AName) const;
   bool MacrosOn() const { return FMacrosOn; }
-  // Reads on as after {$mode AMode}: whether comments nest, whether macros are on,
-  // and, under the compiler's defines of a platform other than Windows, the mode's
-  // own defines (FPC_OBJFPC for objfpc) in place of the previous mode's.
+  // Reads on as after {$mode AMode}: whether comments nest, which directives the
+  // dialect has, and, under the compiler's defines of a platform other than
+  // Windows, the mode's own defines (FPC_OBJFPC for objfpc) in place of the
+  // previous mode's, and UNICODE by its string types.
   void SetMode(std::u16string_view AMode);
   bool NestedComments() const { return FNestedComments; }
   int DefineStack() const { return FDefineStack; }
@@ -218,6 +236,9 @@ public:
   void SetCommentState(TCommentState AState) { FCommentState = AState; }
   std::u16string CompilerDirective() const;
   std::u16string DirectiveParam() const;
+  // The name a directive such as {$IFDEF} or {$DEFINE} reads: the first word after
+  // the directive's own, upper-cased («{$ifdef CPU64 and not WIN64}» gives "CPU64").
+  std::u16string DirectiveName() const;
   bool IsJunk() const;
   bool IsSpace() const { return FTokenID == ptCRLF || FTokenID == ptSpace; }
   TTokenPoint PosXY() const;
@@ -328,13 +349,21 @@ private:
   int KeyHash();
 
   // Directives (PasLexDirectives.cpp).
-  TptTokenKind DirectiveKind(int AWordStart) const;
+  enum class TDirectiveWord;
+  enum class TStringSwitch { None, AnsiStrings, UnicodeStrings };
+  void ReadDirective(bool ABrace, const TDirectiveEvent*& AEvent, bool& APassOver);
+  void ClassifyDirective(int AWordStart);
   void ScanDirective(bool ABrace);
-  const TDirectiveEvent* ProcessBraceDirective(bool& APassOver);
-  const TDirectiveEvent* EventOf(TptTokenKind AKind, bool ABrace) const;
+  bool ReadsCondition() const;
+  bool ReadsMacroText(int AAfterWord) const;
+  const TDirectiveEvent* ProcessDirective(bool& APassOver);
+  void DefineDirective();
+  void SetCompilerVariable();
+  const TDirectiveEvent* EventOf(TptTokenKind AKind) const;
   void OpenBlock(bool AValue);
   void AddModeDefines(std::span<const std::u16string_view> AWords);
   void RemoveModeDefines(std::span<const std::u16string_view> AWords);
+  void StringSwitchChanged(TStringSwitch AChanged);
   TDefineList& MutableDefines();
   TMacros& MutableMacros();
   bool IncludeActive() const;
@@ -343,7 +372,7 @@ private:
   void ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg, TTokenPoint AAt);
   std::u16string_view DirectiveBody() const;
   void SwitchDirective();
-  void DefineMacro(std::u16string_view AName, std::u16string_view AText);
+  void DefineMacro(std::u16string_view AName, std::u16string_view AText, bool ACompilerVariable = false);
   void RemoveMacro(std::u16string_view AName);
   bool ExpandMacro();
 
@@ -370,6 +399,7 @@ private:
   TptTokenKind FExID = ptUnknown;
   int FDirectiveParamOrigin = 0;
   bool FDirectiveInBraces = true;
+  TDirectiveWord FDirectiveWord{};
   bool FAsmCode = false;
   std::int64_t FIncludeRoom = CIncludeRoom;
   std::shared_ptr<TDefineList> FDefines;
@@ -389,6 +419,10 @@ private:
   bool FLineCommentGoesOn = false; // a "//" comment reached the end of a macro's text
   bool FNestedComments = false;
   bool FMacrosOn = false;
+  bool FMacDirectives = false; // the Mac dialect's directives ({$mode macpas})
+  // The mode's default string types, which decide UNICODE and FPC_UNICODESTRINGS.
+  bool FAnsiStrings = false;
+  bool FUnicodeStrings = false;
   std::shared_ptr<TMacros> FMacros;
   TTokenPoint FIncludeAnchor; // the outermost open include's directive
 };

@@ -17,55 +17,151 @@ std::u16string_view TrimLeft(std::u16string_view AText) {
   return AText;
 }
 
-struct TDirectiveWord {
+} // namespace
+
+// The directive words the lexer gives a meaning, each with the dialects that
+// have it, as the compiler keeps two tables: the Mac dialect's mode reads its
+// own words and not {$IFEND}, {$IFOPT} or {$INCLUDE}; every other mode the reverse.
+enum class TpqBasePasLex::TDirectiveWord { Other, Define, DefineC, SetC, Undef };
+
+namespace {
+
+enum class TDialect { All, Turbo, Mac };
+
+struct TDirectiveEntry {
   std::u16string_view Word;
   TptTokenKind Kind;
   bool SwitchForm; // "+" or "-" after the word makes it a compiler switch
+  TDialect Dialect;
 };
 
-constexpr TDirectiveWord CDirectiveWords[] = {
-    {u"I", ptIncludeDirect, true},       {u"IF", ptIfDirect, false},
-    {u"R", ptResourceDirect, true},      {u"IFDEF", ptIfDefDirect, false},
-    {u"ENDIF", ptEndIfDirect, false},    {u"IFEND", ptIfEndDirect, false},
-    {u"ELSE", ptElseDirect, false},      {u"DEFINE", ptDefineDirect, false},
-    {u"IFNDEF", ptIfNDefDirect, false},  {u"UNDEF", ptUndefDirect, false},
-    {u"ELSEIF", ptElseIfDirect, false},  {u"IFOPT", ptIfOptDirect, false},
-    {u"INCLUDE", ptIncludeDirect, false}, {u"Resource", ptResourceDirect, false},
+constexpr TDirectiveEntry CDirectiveWords[] = {
+    {u"I", ptIncludeDirect, true, TDialect::All},
+    {u"IF", ptIfDirect, false, TDialect::All},
+    {u"R", ptResourceDirect, true, TDialect::All},
+    {u"IFDEF", ptIfDefDirect, false, TDialect::All},
+    {u"ENDIF", ptEndIfDirect, false, TDialect::All},
+    {u"IFEND", ptIfEndDirect, false, TDialect::Turbo},
+    {u"ELSE", ptElseDirect, false, TDialect::All},
+    {u"DEFINE", ptDefineDirect, false, TDialect::All},
+    {u"IFNDEF", ptIfNDefDirect, false, TDialect::All},
+    {u"UNDEF", ptUndefDirect, false, TDialect::All},
+    {u"ELSEIF", ptElseIfDirect, false, TDialect::All},
+    {u"IFOPT", ptIfOptDirect, false, TDialect::Turbo},
+    {u"INCLUDE", ptIncludeDirect, false, TDialect::Turbo},
+    {u"Resource", ptResourceDirect, false, TDialect::All},
+    {u"IFC", ptIfDirect, false, TDialect::Mac},
+    {u"ELSEC", ptElseDirect, false, TDialect::Mac},
+    {u"ELIFC", ptElseIfDirect, false, TDialect::Mac},
+    {u"ENDC", ptEndIfDirect, false, TDialect::Mac},
+    {u"SETC", ptDefineDirect, false, TDialect::Mac},
+    {u"DEFINEC", ptDefineDirect, false, TDialect::Mac},
+    {u"UNDEFC", ptUndefDirect, false, TDialect::Mac},
 };
+
+bool IsBlank(char16_t C) { return C <= 32; }
 
 } // namespace
 
-TptTokenKind TpqBasePasLex::DirectiveKind(int AWordStart) const {
+// Reads the directive that starts at the token ("{$" or "(*$"), acts on it and
+// gives the event to fire.
+void TpqBasePasLex::ReadDirective(bool ABrace, const TDirectiveEvent*& AEvent, bool& APassOver) {
+  FDirectiveInBraces = ABrace;
+  FDirectiveParamOrigin = FTokenPos;
+  ClassifyDirective(FRun + (ABrace ? 2 : 3));
+  ScanDirective(ABrace);
+  AEvent = ProcessDirective(APassOver);
+}
+
+void TpqBasePasLex::ClassifyDirective(int AWordStart) {
   int End = AWordStart;
   while (!AtEnd(End) && IsIdentChar(Ch(End)))
     ++End;
-  std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
-  for (const TDirectiveWord& D : CDirectiveWords) {
-    if (!SameTextAscii(Word, D.Word))
+  const std::u16string_view Word(FOrigin + AWordStart, static_cast<std::size_t>(End - AWordStart));
+  FTokenID = ptCompDirect;
+  FDirectiveWord = TDirectiveWord::Other;
+  const TDialect Excluded = FMacDirectives ? TDialect::Turbo : TDialect::Mac;
+  for (const TDirectiveEntry& D : CDirectiveWords) {
+    if (D.Dialect == Excluded || !SameTextAscii(Word, D.Word))
       continue;
     if (D.SwitchForm && !AtEnd(End) && (Ch(End) == u'+' || Ch(End) == u'-'))
-      return ptCompDirect;
-    return D.Kind;
+      return;
+    FTokenID = D.Kind;
+    if (D.Kind == ptDefineDirect)
+      FDirectiveWord = SameTextAscii(Word, u"SETC")      ? TDirectiveWord::SetC
+                       : SameTextAscii(Word, u"DEFINEC") ? TDirectiveWord::DefineC
+                                                          : TDirectiveWord::Define;
+    else if (D.Kind == ptUndefDirect)
+      FDirectiveWord = TDirectiveWord::Undef;
+    return;
   }
-  return ptCompDirect;
 }
 
+// Whether the compiler reads the current directive's condition (a {$IF} or an
+// {$ELSEIF} that may be taken, a {$SETC} in code that is read) as an expression,
+// whose quoted text may hold "}".
+bool TpqBasePasLex::ReadsCondition() const {
+  if (!FUseDefines)
+    return FTokenID == ptIfDirect || FTokenID == ptElseIfDirect ||
+           FDirectiveWord == TDirectiveWord::SetC;
+  if (FTokenID == ptElseIfDirect)
+    return !FBlocks.empty() && !FBlocks.back().Defined && FBlocks.back().StartCount == 0;
+  return FDefineStack == 0 && (FTokenID == ptIfDirect || FDirectiveWord == TDirectiveWord::SetC);
+}
+
+// Whether the current directive defines a macro whose text starts after the
+// directive's word (at AAfterWord): {$DEFINE name := text}, or {$DEFINEC name
+// text}, where macros are on and the code is read.
+bool TpqBasePasLex::ReadsMacroText(int AAfterWord) const {
+  if (!FMacrosOn || (FUseDefines && FDefineStack > 0))
+    return false;
+  if (FDirectiveWord == TDirectiveWord::DefineC)
+    return true;
+  if (FDirectiveWord != TDirectiveWord::Define)
+    return false;
+  int I = AAfterWord;
+  while (!AtEnd(I) && IsBlank(Ch(I)))
+    ++I;
+  while (!AtEnd(I) && IsIdentChar(Ch(I)))
+    ++I;
+  while (!AtEnd(I) && IsBlank(Ch(I)))
+    ++I;
+  return !AtEnd(I + 1) && Ch(I) == u':' && Ch(I + 1) == u'=';
+}
+
+// Scans from the directive's start to its end, as the compiler reads it: the
+// "}" that closes it, where "{" and "}" nest in a macro's text and, where
+// comments nest, anywhere in it; or the "*)" that closes a (*$ *) directive.
+// A condition's quoted text (up to the next quote or the line's end) is passed
+// over. In switched-off code the compiler reads any directive as a comment.
 void TpqBasePasLex::ScanDirective(bool ABrace) {
   FRun += ABrace ? 2 : 3;
+  while (!AtEnd(FRun) && IsIdentChar(Ch(FRun)))
+    ++FRun;
+  const bool Quotes = ReadsCondition();
+  const bool Nest = ABrace && (FNestedComments || ReadsMacroText(FRun));
+  int Depth = 1;
   while (!AtEnd(FRun)) {
-    char16_t C = Ch(FRun);
-    if (ABrace && C == u'}') {
-      ++FRun;
-      return;
-    }
-    if (!ABrace && C == u'*' && !AtEnd(FRun + 1) && Ch(FRun + 1) == u')') {
-      FRun += 2;
-      return;
-    }
-    if (C == 10 || C == 13)
+    const char16_t C = Ch(FRun);
+    if (C == 10 || C == 13) {
       CountLineBreak(FRun);
-    else
+      continue;
+    }
+    ++FRun;
+    if (Quotes && C == u'\'') {
+      while (!AtEnd(FRun) && Ch(FRun) != u'\'' && Ch(FRun) != 10 && Ch(FRun) != 13)
+        ++FRun;
+      if (!AtEnd(FRun) && Ch(FRun) == u'\'')
+        ++FRun;
+    } else if (ABrace) {
+      if (C == u'}' && --Depth == 0)
+        return;
+      if (C == u'{' && Nest)
+        ++Depth;
+    } else if (C == u'*' && !AtEnd(FRun) && Ch(FRun) == u')') {
       ++FRun;
+      return;
+    }
   }
 }
 
@@ -85,57 +181,57 @@ std::u16string TpqBasePasLex::CompilerDirective() const {
   return AsciiUpperCase(T);
 }
 
+std::u16string TpqBasePasLex::DirectiveName() const {
+  const std::u16string_view Body = DirectiveBody();
+  std::size_t I = 0;
+  while (I < Body.size() && IsIdentChar(Body[I]))
+    ++I;
+  while (I < Body.size() && IsBlank(Body[I]))
+    ++I;
+  const std::size_t Start = I;
+  while (I < Body.size() && IsIdentChar(Body[I]))
+    ++I;
+  return AsciiUpperCase(Body.substr(Start, I - Start));
+}
+
 std::u16string TpqBasePasLex::DirectiveParam() const {
-  int Start = FDirectiveParamOrigin + (FDirectiveInBraces ? 2 : 3);
-  int End = FRun; // one past the last code unit of the parameter
-  if (FDirectiveInBraces) {
-    if (End > Start && Ch(End - 1) == u'}')
-      --End;
-  } else if (End >= Start + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
-    End -= 2;
-  }
+  const std::u16string_view Body = DirectiveBody();
   auto IsSign = [](char16_t C) { return C == u'+' || C == u',' || C == u'-'; };
-  int I = Start;
-  while (I < End && IsIdentChar(Ch(I)))
+  std::size_t I = 0;
+  while (I < Body.size() && IsIdentChar(Body[I]))
     ++I;
-  while (I < End && IsSign(Ch(I))) {
+  while (I < Body.size() && IsSign(Body[I])) {
     ++I;
-    while (I < End && IsIdentChar(Ch(I)))
+    while (I < Body.size() && IsIdentChar(Body[I]))
       ++I;
-    if (I < End && IsSign(Ch(I - 1)) && Ch(I) == u' ')
+    if (I < Body.size() && IsSign(Body[I - 1]) && Body[I] == u' ')
       ++I;
   }
-  if (I < End && Ch(I) == u' ')
+  if (I < Body.size() && Body[I] == u' ')
     ++I;
-  if (I >= End)
-    return {};
-  return AsciiUpperCase(std::u16string_view(FOrigin + I, static_cast<std::size_t>(End - I)));
+  return AsciiUpperCase(Body.substr(I));
 }
 
 void TDefineList::Add(std::u16string_view AName) {
-  auto At = FAt.find(AName);
-  if (At == FAt.end())
-    At = FAt.emplace(std::u16string(AName), std::vector<std::size_t>()).first;
-  At->second.push_back(FNames.size());
-  FNames.emplace_back(AName);
-  FLive.push_back(true);
+  if (!Contains(AName))
+    FNames.emplace(std::u16string(AName), FNextOrder++);
 }
 
 void TDefineList::Remove(std::u16string_view AName) {
-  const auto At = FAt.find(AName);
-  if (At == FAt.end())
-    return;
-  FLive[At->second.front()] = false;
-  At->second.erase(At->second.begin());
-  if (At->second.empty())
-    FAt.erase(At);
+  if (const auto At = FNames.find(AName); At != FNames.end())
+    FNames.erase(At);
 }
 
 std::vector<std::u16string> TDefineList::Names() const {
+  std::vector<std::pair<std::uint64_t, const std::u16string*>> Ordered;
+  Ordered.reserve(FNames.size());
+  for (const auto& [Name, Order] : FNames)
+    Ordered.emplace_back(Order, &Name);
+  std::sort(Ordered.begin(), Ordered.end());
   std::vector<std::u16string> Names;
-  for (std::size_t I = 0; I < FNames.size(); ++I)
-    if (FLive[I])
-      Names.push_back(FNames[I]);
+  Names.reserve(Ordered.size());
+  for (const auto& Entry : Ordered)
+    Names.push_back(*Entry.second);
   return Names;
 }
 
@@ -170,8 +266,11 @@ void TpqBasePasLex::InitDefinesDefinedByCompiler() {
   for (std::u16string_view D : FCompiler->Names)
     if (!IsDefined(D))
       AddDefine(D);
-  if (FCompiler->ModeDefines)
+  if (FCompiler->ModeDefines) {
     AddModeDefines(FModeWords);
+    if (FUnicodeStrings)
+      AddModeDefines(UnicodeStringsDefines());
+  }
 }
 
 void TpqBasePasLex::AddModeDefines(std::span<const std::u16string_view> AWords) {
@@ -188,15 +287,20 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
 std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
   // A macro whose text is a name stands for that name's value when it is read
   // («{$define LATEST := VERSION_10_10}»), as the compiler follows it; a chain
-  // that goes round has none.
+  // that goes round has none. A compile-time variable's TRUE or FALSE counts 1
+  // or 0, which a condition reads as a truth value (a macro's is a name, which
+  // the compiler rejects).
   for (int Step = 0;; ++Step) {
     if (!IsDefined(AName) || Step > CMaxMacroDepth)
       return std::nullopt;
-    const std::u16string* Text = FindMacro(AName);
-    if (!Text)
+    const auto Macro = FMacros->find(AName);
+    if (Macro == FMacros->end())
       break;
+    const std::u16string* Text = &Macro->second.Text;
     if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
       return Number;
+    if (Macro->second.CompilerVariable)
+      return SameTextAscii(*Text, u"TRUE") ? 1 : 0;
     if (Text->empty() || !IsIdentStart((*Text)[0]) || !std::all_of(Text->begin(), Text->end(), IsIdentChar))
       return std::nullopt;
     AName = *Text;
@@ -260,7 +364,7 @@ bool SwitchSetting(std::u16string_view AText, bool AValue) {
 
 const std::u16string* TpqBasePasLex::FindMacro(std::u16string_view AName) const {
   const auto Macro = FMacros->find(AName);
-  return Macro == FMacros->end() ? nullptr : &Macro->second;
+  return Macro == FMacros->end() ? nullptr : &Macro->second.Text;
 }
 
 TMacros& TpqBasePasLex::MutableMacros() {
@@ -269,12 +373,14 @@ TMacros& TpqBasePasLex::MutableMacros() {
   return *FMacros;
 }
 
-void TpqBasePasLex::DefineMacro(std::u16string_view AName, std::u16string_view AText) {
+void TpqBasePasLex::DefineMacro(std::u16string_view AName, std::u16string_view AText,
+                                bool ACompilerVariable) {
   TMacros& Macros = MutableMacros();
-  if (const auto Macro = Macros.find(AName); Macro != Macros.end())
-    Macro->second = AText;
+  TMacro Macro{std::u16string(AText), ACompilerVariable};
+  if (const auto At = Macros.find(AName); At != Macros.end())
+    At->second = std::move(Macro);
   else
-    Macros.emplace(std::u16string(AName), std::u16string(AText));
+    Macros.emplace(std::u16string(AName), std::move(Macro));
 }
 
 void TpqBasePasLex::RemoveMacro(std::u16string_view AName) {
@@ -284,12 +390,17 @@ void TpqBasePasLex::RemoveMacro(std::u16string_view AName) {
   Macros.erase(Macros.find(AName));
 }
 
-// The text of the current directive in braces between "{$" and "}", as written.
+// The text of the current directive between "{$" and "}" (or "(*$" and "*)"), as
+// written.
 std::u16string_view TpqBasePasLex::DirectiveBody() const {
-  const int Start = FDirectiveParamOrigin + 2;
+  const int Start = FDirectiveParamOrigin + (FDirectiveInBraces ? 2 : 3);
   int End = FRun;
-  if (End > Start && Ch(End - 1) == u'}')
-    --End;
+  if (FDirectiveInBraces) {
+    if (End > Start && Ch(End - 1) == u'}')
+      --End;
+  } else if (End >= Start + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
+    End -= 2;
+  }
   if (End <= Start)
     return {};
   return {FOrigin + Start, static_cast<std::size_t>(End - Start)};
@@ -300,17 +411,43 @@ void TpqBasePasLex::SetMode(std::u16string_view AMode) {
   if (!Mode)
     return;
   FNestedComments = Mode->NestedComments;
-  FMacrosOn = FMacrosOn || Mode->MacrosOn;
+  FMacDirectives = Mode->MacDirectives;
+  FAnsiStrings = Mode->AnsiStrings;
+  FUnicodeStrings = Mode->UnicodeStrings;
   if (FCompiler && FCompiler->ModeDefines) {
     RemoveModeDefines(FModeWords);
     AddModeDefines(Mode->Defines);
   }
   FModeWords = Mode->Defines;
+  StringSwitchChanged(TStringSwitch::None);
+}
+
+// After a mode or a default string type changed, UNICODE and FPC_UNICODESTRINGS
+// follow as Free Pascal 3.2.2 has them follow, under its defines only. With a
+// default string type left, the type just switched (on or off) clears the other,
+// and unicodestrings, if still on, defines them; with none, they are undefined,
+// whoever defined them. So «{$mode delphiunicode}{$modeswitch unicodestrings-}»
+// keeps UNICODE (delphi's ansistrings were on), and «{$mode objfpc}» ends a
+// {$define UNICODE}.
+void TpqBasePasLex::StringSwitchChanged(TStringSwitch AChanged) {
+  if (!FCompiler || !FCompiler->ModeDefines)
+    return;
+  if (!FAnsiStrings && !FUnicodeStrings) {
+    RemoveModeDefines(UnicodeStringsDefines());
+    return;
+  }
+  if (AChanged == TStringSwitch::AnsiStrings)
+    FUnicodeStrings = false;
+  else if (AChanged == TStringSwitch::UnicodeStrings)
+    FAnsiStrings = false;
+  if (FUnicodeStrings)
+    AddModeDefines(UnicodeStringsDefines());
 }
 
 // The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
-// (whether comments nest), {$modeswitch unicodestrings} (what it defines) and
-// {$macro} (whether macros are on).
+// (whether comments nest), {$modeswitch ansistrings} and unicodestrings (what
+// they define), {$macro} (whether macros are on) and {$pic} (FPC_PIC and PIC,
+// under Free Pascal's defines).
 void TpqBasePasLex::SwitchDirective() {
   const std::u16string_view Body = DirectiveBody();
   const std::u16string_view Word = LeadingWord(Body);
@@ -323,14 +460,21 @@ void TpqBasePasLex::SwitchDirective() {
     const bool On = Setting.empty() || SwitchSetting(Setting, true);
     if (SameTextAscii(Name, u"NESTEDCOMMENTS")) {
       FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
-    } else if (SameTextAscii(Name, u"UNICODESTRINGS") && FCompiler && FCompiler->ModeDefines) {
-      if (On)
-        AddModeDefines(UnicodeStringsDefines());
-      else
-        RemoveModeDefines(UnicodeStringsDefines());
+    } else if (SameTextAscii(Name, u"UNICODESTRINGS")) {
+      FUnicodeStrings = On;
+      StringSwitchChanged(TStringSwitch::UnicodeStrings);
+    } else if (SameTextAscii(Name, u"ANSISTRINGS")) {
+      FAnsiStrings = On;
+      StringSwitchChanged(TStringSwitch::AnsiStrings);
     }
   } else if (SameTextAscii(Word, u"MACRO")) {
     FMacrosOn = SwitchSetting(Rest, FMacrosOn);
+  } else if (SameTextAscii(Word, u"PIC") && FCompiler && FCompiler->ModeDefines) {
+    static constexpr std::u16string_view CPicDefines[] = {u"FPC_PIC", u"PIC"};
+    if (SwitchSetting(Rest, IsDefined(u"FPC_PIC")))
+      AddModeDefines(CPicDefines);
+    else
+      RemoveModeDefines(CPicDefines);
   }
 }
 
@@ -338,9 +482,10 @@ void TpqBasePasLex::SwitchDirective() {
 // used more than CMaxMacroDepth deep in macros (one that uses itself) is left as
 // its name; uses beyond the room for macro texts end the parse.
 bool TpqBasePasLex::ExpandMacro() {
-  const std::u16string* Body = FindMacro(TokenView());
-  if (!Body)
+  const auto Found = FMacros->find(TokenView());
+  if (Found == FMacros->end() || Found->second.CompilerVariable)
     return false;
+  const std::u16string* Body = &Found->second.Text;
   const int Depth = FText->MacroDepth;
   if (Depth >= CMaxMacroDepth) {
     ReportInclude(meWarning, u"Macro used more than 16 deep in macros: " + Token(), MainPosXY());
@@ -380,7 +525,7 @@ bool TpqBasePasLex::ExpandMacro() {
   return true;
 }
 
-const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) const {
+const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind) const {
   switch (AKind) {
   case ptCompDirect: return &OnCompDirect;
   case ptDefineDirect: return &OnDefineDirect;
@@ -391,14 +536,75 @@ const TDirectiveEvent* TpqBasePasLex::EventOf(TptTokenKind AKind, bool ABrace) c
   case ptElseDirect: return &OnElseDirect;
   case ptEndIfDirect: return &OnEndIfDirect;
   case ptResourceDirect: return &OnResourceDirect;
-  case ptIfDirect: return ABrace ? &OnIfDirect : nullptr;
-  case ptIfEndDirect: return ABrace ? &OnIfEndDirect : nullptr;
-  case ptElseIfDirect: return ABrace ? &OnElseIfDirect : nullptr;
+  case ptIfDirect: return &OnIfDirect;
+  case ptIfEndDirect: return &OnIfEndDirect;
+  case ptElseIfDirect: return &OnElseIfDirect;
   default: return nullptr;
   }
 }
 
-const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
+// {$DEFINE name}, {$DEFINE name := text}, {$DEFINEC name text} and {$SETC name :=
+// expression} in code that is read: name is defined. Where macros are on, a text
+// makes it a macro for that text; otherwise it is no macro (nor a compile-time
+// variable) any more.
+void TpqBasePasLex::DefineDirective() {
+  if (FDirectiveWord == TDirectiveWord::SetC) {
+    SetCompilerVariable();
+    return;
+  }
+  std::u16string_view Rest = TrimLeft(DirectiveBody());
+  Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
+  const std::u16string_view Name = LeadingWord(Rest);
+  Rest = TrimLeft(Rest.substr(Name.size()));
+  AddDefine(DirectiveName());
+  std::optional<std::u16string_view> Text;
+  if (FDirectiveWord == TDirectiveWord::DefineC)
+    Text = Trim(Rest);
+  else if (Rest.starts_with(u":="))
+    Text = Trim(Rest.substr(2));
+  if (FMacrosOn && Text)
+    DefineMacro(Name, *Text);
+  else
+    RemoveMacro(Name);
+}
+
+// {$SETC name := expression} (or "="): name is defined, and a compile-time
+// variable whose value is the expression's as the compiler stores it: TRUE or
+// FALSE, or a number. A number, TRUE, FALSE, or a name with a value is taken as
+// it is; any other expression is read as a condition, so it gives TRUE or FALSE
+// (an integer expression such as «A + 1» too: nothing here computes one).
+void TpqBasePasLex::SetCompilerVariable() {
+  std::u16string_view Rest = TrimLeft(DirectiveBody());
+  Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
+  const std::u16string_view Name = LeadingWord(Rest);
+  if (Name.empty())
+    return;
+  Rest = TrimLeft(Rest.substr(Name.size()));
+  if (Rest.starts_with(u":"))
+    Rest.remove_prefix(1);
+  if (!Rest.starts_with(u"="))
+    return;
+  const std::u16string_view Expression = Trim(Rest.substr(1));
+  std::u16string Value;
+  const auto Variable = FMacros->find(Expression);
+  if (const std::optional<std::int64_t> Number = ConditionNumber(Expression)) {
+    Value = Utf8ToUtf16(std::to_string(*Number));
+  } else if (SameTextAscii(Expression, u"TRUE") || SameTextAscii(Expression, u"FALSE")) {
+    Value = AsciiUpperCase(Expression);
+  } else if (Variable != FMacros->end() && Variable->second.CompilerVariable && IsDefined(Expression)) {
+    Value = Variable->second.Text;
+  } else if (const std::optional<std::int64_t> Named = DefineValue(Expression)) {
+    Value = Utf8ToUtf16(std::to_string(*Named));
+  } else {
+    Value = EvaluateCondition(Expression) ? u"TRUE" : u"FALSE";
+  }
+  AddDefine(AsciiUpperCase(Name));
+  DefineMacro(Name, Value, true);
+}
+
+// Acts on the directive just scanned, in braces or in (*$ *): define state first
+// (only where UseDefines is on), then the event to fire, if any.
+const TDirectiveEvent* TpqBasePasLex::ProcessDirective(bool& APassOver) {
   if (FTokenID == ptIncludeDirect) {
     // Without a handler, or in switched-off code, the directive is passed over.
     APassOver = true;
@@ -411,34 +617,17 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
   if (FUseDefines) {
     switch (FTokenID) {
     case ptDefineDirect:
-      if (FDefineStack == 0) {
-        // {$define name := text}: name is defined, and where macros are on it is
-        // a macro for text. A plain {$define name} ends a macro of that name.
-        std::u16string_view Rest = TrimLeft(DirectiveBody());
-        Rest.remove_prefix(LeadingWord(Rest).size());
-        Rest = TrimLeft(Rest);
-        const std::u16string_view Name = LeadingWord(Rest);
-        Rest = TrimLeft(Rest.substr(Name.size()));
-        if (!Name.empty() && Rest.starts_with(u":=")) {
-          AddDefine(AsciiUpperCase(Name));
-          if (FMacrosOn)
-            DefineMacro(Name, Trim(Rest.substr(2)));
-        } else {
-          AddDefine(DirectiveParam());
-          RemoveMacro(Name);
-        }
-      }
+      if (FDefineStack == 0)
+        DefineDirective();
       break;
     case ptUndefDirect:
       if (FDefineStack == 0) {
-        RemoveDefine(DirectiveParam());
-        std::u16string_view Rest = TrimLeft(DirectiveBody());
-        Rest.remove_prefix(LeadingWord(Rest).size());
-        RemoveMacro(LeadingWord(TrimLeft(Rest)));
+        RemoveDefine(DirectiveName());
+        RemoveMacro(DirectiveName());
       }
       break;
-    case ptIfDefDirect: OpenBlock(IsDefined(DirectiveParam())); break;
-    case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveParam())); break;
+    case ptIfDefDirect: OpenBlock(IsDefined(DirectiveName())); break;
+    case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveName())); break;
     case ptIfDirect: OpenBlock(EvaluateCondition(DirectiveParam())); break;
     case ptIfOptDirect: OpenBlock(false); break;
     case ptElseDirect:
@@ -473,7 +662,7 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
     default: break;
     }
   }
-  return EventOf(FTokenID, true);
+  return EventOf(FTokenID);
 }
 
 // --- include files --------------------------------------------------------
@@ -487,28 +676,22 @@ bool TpqBasePasLex::IncludeActive() const {
 // The file name of the current include directive: the word after "$I" or
 // "$INCLUDE", or the text between quotes when it is quoted.
 std::u16string TpqBasePasLex::IncludeFileName() const {
-  int I = FTokenPos + (FDirectiveInBraces ? 2 : 3);
-  int End = FRun;
-  if (FDirectiveInBraces) {
-    if (End > I && Ch(End - 1) == u'}')
-      --End;
-  } else if (End >= I + 2 && Ch(End - 2) == u'*' && Ch(End - 1) == u')') {
-    End -= 2;
-  }
-  while (I < End && IsIdentChar(Ch(I)))
+  const std::u16string_view Body = DirectiveBody();
+  std::size_t I = 0;
+  while (I < Body.size() && IsIdentChar(Body[I]))
     ++I;
-  while (I < End && Ch(I) <= 32)
+  while (I < Body.size() && IsBlank(Body[I]))
     ++I;
-  int Start = I;
-  if (I < End && Ch(I) == u'\'') {
+  std::size_t Start = I;
+  if (I < Body.size() && Body[I] == u'\'') {
     Start = ++I;
-    while (I < End && Ch(I) != u'\'')
+    while (I < Body.size() && Body[I] != u'\'')
       ++I;
   } else {
-    while (I < End && Ch(I) > 32)
+    while (I < Body.size() && !IsBlank(Body[I]))
       ++I;
   }
-  return std::u16string(FOrigin + Start, static_cast<std::size_t>(I - Start));
+  return std::u16string(Body.substr(Start, I - Start));
 }
 
 void TpqBasePasLex::ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg,

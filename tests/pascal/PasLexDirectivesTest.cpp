@@ -43,9 +43,8 @@ TEST(PasLexDirectives, ConditionalBranches) {
       {u"{$DEFINE X}{$IFDEF X} a {$ENDIF}", "a"},
       {u"{$IFDEF NOPE}{$DEFINE X}{$ENDIF}{$IFDEF X} a {$ENDIF} b", "b"},
       {u"{$UNDEF MSWINDOWS}{$IFDEF MSWINDOWS} a {$ENDIF} b", "b"},
-      // A name given twice stays defined until it is taken back twice.
-      {u"{$DEFINE X}{$define x}{$UNDEF X}{$IFDEF X} a {$ENDIF}{$UNDEF x}{$IFDEF X} b {$ENDIF}", "a"},
-      {u"{$IFDEF X } a {$ELSE} b {$ENDIF}", "b"},  // the parameter is "X "
+      // A name is defined or not, as the compiler keeps it: one {$UNDEF} ends it.
+      {u"{$DEFINE X}{$define x}{$UNDEF X}{$IFDEF X} a {$ENDIF}{$DEFINE X}{$IFDEF x} b {$ENDIF}", "b"},
       {u"{$IF DEFINED(A) AND NOT DEFINED(B)} a {$ELSE} b {$IFEND}", "a"},
       {u"{$IF DEFINED(A) AND DEFINED(B)} a {$ELSE} b {$IFEND}", "b"},
       {u"{$IF DEFINED(B) OR DEFINED(A)} a {$ELSE} b {$IFEND}", "a"},
@@ -58,13 +57,75 @@ TEST(PasLexDirectives, ConditionalBranches) {
       {u"{$IF DEFINED(NOPE)} a {$ELSEIF DEFINED(MSWINDOWS)} b {$ELSE} c {$IFEND}", "b"},
       {u"{$IFDEF MSWINDOWS} a {$ELSEIF DEFINED(A)} b {$ELSE} c {$ENDIF}", "a"},
       {u"{$ENDIF} a {$ELSE} b", "a b"},
-      {u"(*$IFDEF NOPE*) a (*$ENDIF*) b", "a b"},
-      {u"{$I file.inc} x {$INCLUDE other.inc} y", "x y"},
+      {u"(*$IFDEF NOPE*) a (*$ENDIF*) b", "b"},
+      {u"{$I file.inc} x {$INCLUDE other.inc} y (*$I third.inc*) z", "x y z"},
       {u"{$IFDEF NOPE} a", ""},
       {u"x {$IFDEF MSWINDOWS", "x"},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(Visible(C.Text, nullptr, u"A"), C.Seen) << Narrow(C.Text);
+}
+
+// Each row's branch is the one Free Pascal 3.2.2 takes on x86_64-linux (checked by
+// compiling the row with a write of each letter in its place and running it).
+TEST(PasLexDirectives, ReadAsTheCompilerReadsThem) {
+  struct TCase {
+    std::u16string Text;
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      // {$IFDEF}, {$IFNDEF}, {$DEFINE} and {$UNDEF} read the first word; the rest
+      // of the directive is a comment.
+      {u"{$IFDEF UNIX } a {$ELSE} b {$ENDIF}", "a"},
+      {u"{$ifndef fpc } a {$else} b {$endif}", "b"},
+      {u"{$ifdef CPU64 and not WIN64} a {$else} b {$endif}", "a"},
+      {u"{$IFDEF  UNIX} a {$ENDIF}", "a"},
+      {u"{$ifdef\n UNIX} a {$endif}", "a"},
+      {u"{$ifdef UNIX,NOPE} a {$endif}", "a"},
+      {u"{$define X }{$ifdef X} a {$endif}", "a"},
+      {u"{$define X Y}{$ifdef Y} a {$else} b {$endif}", "b"},
+      {u"{$define X}{$undef X junk}{$ifdef X} a {$else} b {$endif}", "b"},
+      // Directives in (*$ *) are directives.
+      {u"(*$ifdef NOPE*) a (*$else*) b (*$endif*)", "b"},
+      {u"(*$define Z*){$ifdef Z} a {$endif}", "a"},
+      {u"{$ifdef NOPE} a (*$else*) b {$endif}", "b"},
+      // A name is defined or not: one {$UNDEF} ends it.
+      {u"{$define X}{$define X}{$undef X}{$ifdef X} a {$else} b {$endif}", "b"},
+      {u"{$define X}{$undef X}{$undef X}{$define X}{$ifdef X} a {$endif}", "a"},
+      // A directive ends where the compiler ends it: a condition's quoted text,
+      // a macro's braces, and braces where comments nest belong to it.
+      {u"{$if defined(NOPE) and ('}' = '}')} a {$else} b {$endif}", "b"},
+      {u"{$IF defined(NOPE)} a {$ELSEIF defined(NOPE) and ('}' = '}')} b {$ELSE} c {$ENDIF}", "c"},
+      {u"{$mode objfpc}{$IF defined(NOPE) and ('}' = '{')} a {$ELSE} b {$ENDIF}", "b"},
+      {u"{$mode objfpc}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
+      {u"{$mode delphi}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
+      {u"{$mode objfpc}{$define DECL := { x } c}{$ifdef DECL} a {$endif}", "a"},
+      {u"{$mode objfpc}{$IFDEF UNIX { c } } a {$ENDIF}", "a"},
+      {u"{$mode fpc}{$ifdef UNIX\n { a comment }\n a\n }\n b\n{$endif}", "b"},
+      {u"{$mode delphi}{$IFDEF UNIX { c } a {$ENDIF}", "a"},
+      // The Mac dialect's conditionals, in its mode only; there {$IFEND} is none.
+      {u"{$mode macpas}{$ifc defined UNIX} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$ifc defined NOPE} a {$elifc defined FPC} b {$elsec} c {$endc}", "b"},
+      {u"{$mode macpas}{$ifdef UNIX} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc ONE := 1}{$ifc ONE = 1} a {$endc}", "a"},
+      {u"{$mode macpas}{$setc X = 1}{$setc Y := X}{$ifc Y = 1} a {$endc}", "a"},
+      {u"{$mode macpas}{$setc X := 1}{$ifc defined X and X} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc X := 0}{$ifc defined X and X} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc T := TRUE}{$ifc defined T} a {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := TRUE}{$ifc T} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc F := FALSE}{$ifc F} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc F := FALSE}{$ifc not F} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := TRUE}{$setc U := T}{$ifc U} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := defined FPC and defined UNIX}{$ifc T} a {$elsec} b {$endc}", "a"},
+      {u"{$mode objfpc}{$macro on}{$define M := TRUE}{$if M} a {$else} b {$endif}", "b"},  // rejected
+      {u"{$mode macpas}{$ifc false}{$setc X := 1}{$endc}{$ifc defined X} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc X := 1}{$undefc X}{$ifdef X} a {$else} b {$endif}", "b"},
+      {u"{$mode macpas}{$if defined(NOPE)} a {$ifend} b {$endif} c", "c"},
+      {u"{$mode objfpc}{$ifc defined NOPE} a {$elsec} b {$endc}", "a b"},
+      {u"{$mode objfpc}{$setc X := 1}{$ifdef X} a {$else} b {$endif}", "b"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(PlatformTokens(C.Text), C.Seen) << Narrow(C.Text);
 }
 
 TEST(PasLexDirectives, KindsAndParameters) {
@@ -89,6 +150,7 @@ TEST(PasLexDirectives, KindsAndParameters) {
       {u"{$UNDEF X}", ptUndefDirect, u"X"},
       {u"{$IFDEFX}", ptCompDirect, u""},
       {u"{$MODE objfpc}", ptCompDirect, u"OBJFPC"},
+      {u"{$IFC X}", ptCompDirect, u"X"},  // a directive of the Mac dialect only
   };
   for (const TCase& C : Cases) {
     std::u16string Param;
@@ -115,12 +177,15 @@ TEST(PasLexDirectives, DefineListAndUseDefines) {
   EXPECT_FALSE(Lex.IsDefined(u"MSWINDOWS"));
   Lex.RemoveDefine(u"ABSENT");
   EXPECT_EQ(Lex.Defines().size(), 7u);
-  // The oldest of two entries goes; the list keeps the order names were given in.
+  // A name is defined or not, whatever its letter case and however often it is
+  // given; the list keeps the order names were first given in.
   Lex.ClearDefines();
-  for (const char16_t* Name : {u"A", u"B", u"a", u"C"}) Lex.AddDefine(Name);
-  Lex.RemoveDefine(u"A");
-  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"B", u"a", u"C"}));
-  EXPECT_TRUE(Lex.IsDefined(u"A"));
+  for (const char16_t* Name : {u"A", u"B", u"a", u"C", u"b"}) Lex.AddDefine(Name);
+  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+  Lex.RemoveDefine(u"a");
+  EXPECT_FALSE(Lex.IsDefined(u"A"));
+  Lex.AddDefine(u"A");
+  EXPECT_EQ(Lex.Defines(), (std::vector<std::u16string>{u"B", u"C", u"A"}));
 
   TpqPasLex Off;
   Off.SetUseDefines(false);
@@ -195,7 +260,11 @@ TEST(PasLexDirectives, MacrosByMode) {
       {u"{$MACRO ON}{$DEFINE m:=b} a m", "a b"},
       {u"{$define m := b c} a m d", "a m d"},
       {u"{$define m := b}{$macro on} a m", "a m"},
-      {u"{$mode macpas}{$define m := b} a m", "a b"},
+      {u"{$mode macpas}{$define m := b} a m", "a m"},  // the mode leaves macros off
+      {u"{$mode macpas}{$macro on}{$define m := b} a m", "a b"},
+      {u"{$mode macpas}{$macro on}{$definec m b c} a m", "a b c"},
+      // A compile-time variable is no macro: it stands for its value in conditions only.
+      {u"{$mode macpas}{$macro on}{$setc m := 3} a m {$ifc m = 3} b {$endc}", "a m b"},
       {u"{$mode objfpc}{$define m := b} a m", "a m"},
       {u"{$macro on}{$define m := b}{$macro off} a m", "a m"},
       {u"{$macro on}{$define m := b}{$undef m} a m", "a m"},
