@@ -121,6 +121,7 @@ void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FDefines = AOther.FDefines; // shared until either side changes it
   FCompiler = AOther.FCompiler;
   FModeWords = AOther.FModeWords;
+  FSwitches = AOther.FSwitches;
   FDefineStack = AOther.FDefineStack;
   FBlocks = AOther.FBlocks;
   FUseDefines = AOther.FUseDefines;

@@ -39,6 +39,7 @@
 #include "TokenKind.h"
 
 #include "pascal/AsciiCase.h"
+#include "pascal/CompilerSwitches.h"
 
 #include <cstdint>
 #include <functional>
@@ -377,6 +378,9 @@ private:
   // the words of the current mode.
   const TCompilerDefines* FCompiler = nullptr;
   std::span<const std::u16string_view> FModeWords;
+  // The compiler's switches ({$IFOPT}); before InitDefinesDefinedByCompiler or a
+  // mode, the Windows set's.
+  TCompilerSwitches FSwitches = TCompilerSwitches::OtherDialect(true);
   int FDefineStack = 0;
   std::vector<TDefineRec> FBlocks;
   bool FUseDefines = true;

@@ -167,6 +167,8 @@ void TpqBasePasLex::ClearDefines() {
 
 void TpqBasePasLex::InitDefinesDefinedByCompiler() {
   FCompiler = &CompilerDefinesFor([this](std::u16string_view AName) { return IsDefined(AName); });
+  if (!FSwitches.ModeGiven())
+    FSwitches = TCompilerSwitches::OtherDialect(FCompiler == &WindowsCompilerDefines());
   for (std::u16string_view D : FCompiler->Names)
     if (!IsDefined(D))
       AddDefine(D);
@@ -301,6 +303,7 @@ void TpqBasePasLex::SetMode(std::u16string_view AMode) {
     return;
   FNestedComments = Mode->NestedComments;
   FMacrosOn = FMacrosOn || Mode->MacrosOn;
+  FSwitches.SetMode(Mode->Name);
   if (FCompiler && FCompiler->ModeDefines) {
     RemoveModeDefines(FModeWords);
     AddModeDefines(Mode->Defines);
@@ -310,17 +313,20 @@ void TpqBasePasLex::SetMode(std::u16string_view AMode) {
 
 // The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
 // (whether comments nest), {$modeswitch unicodestrings} (what it defines) and
-// {$macro} (whether macros are on).
+// {$macro} (whether macros are on); and the compiler's switches ({$R+},
+// {$RANGECHECKS ON}, ...) that {$IFOPT} tests.
 void TpqBasePasLex::SwitchDirective() {
   const std::u16string_view Body = DirectiveBody();
   const std::u16string_view Word = LeadingWord(Body);
   const std::u16string_view Rest = TrimLeft(Body.substr(Word.size()));
+  FSwitches.ReadDirective(Body);
   if (SameTextAscii(Word, u"MODE")) {
     SetMode(LeadingWord(Rest));
   } else if (SameTextAscii(Word, u"MODESWITCH")) {
     const std::u16string_view Name = LeadingWord(Rest);
     const std::u16string_view Setting = Trim(Rest.substr(Name.size()));
     const bool On = Setting.empty() || SwitchSetting(Setting, true);
+    FSwitches.SetModeSwitch(Name, On);
     if (SameTextAscii(Name, u"NESTEDCOMMENTS")) {
       FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
     } else if (SameTextAscii(Name, u"UNICODESTRINGS") && FCompiler && FCompiler->ModeDefines) {
@@ -440,7 +446,12 @@ const TDirectiveEvent* TpqBasePasLex::ProcessBraceDirective(bool& APassOver) {
     case ptIfDefDirect: OpenBlock(IsDefined(DirectiveParam())); break;
     case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveParam())); break;
     case ptIfDirect: OpenBlock(EvaluateCondition(DirectiveParam())); break;
-    case ptIfOptDirect: OpenBlock(false); break;
+    case ptIfOptDirect: {
+      std::u16string_view Test = DirectiveBody();
+      Test.remove_prefix(LeadingWord(Test).size());
+      OpenBlock(FSwitches.IfOpt(Test));
+      break;
+    }
     case ptElseDirect:
       if (!FBlocks.empty()) {
         if (FBlocks.back().Defined)
