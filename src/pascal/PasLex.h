@@ -199,8 +199,8 @@ public:
   // define.
   void InitDefinesDefinedByCompiler();
   std::vector<std::u16string> Defines() const { return FDefines->Names(); }
-  // The number a defined name stands for in {$IF}: a macro whose text is a
-  // number, or one of the compiler's (FPC_FULLVERSION); none for other names.
+  // The integer a defined name stands for in {$IF}: a macro whose text is one,
+  // or one of the compiler's (FPC_FULLVERSION); none for other names.
   std::optional<std::int64_t> DefineValue(std::u16string_view AName) const;
   // The value of a {$IF} or {$ELSEIF} condition under the current defines
   // (Condition.h): what the lexer decides on meeting one.
@@ -347,6 +347,7 @@ private:
   void DefineMacro(std::u16string_view AName, std::u16string_view AText);
   void RemoveMacro(std::u16string_view AName);
   bool ExpandMacro();
+  std::optional<std::u16string> DefineText(std::u16string_view AName) const;
 
   // The text a directive included a file into, and where reading goes on in it.
   struct TIncludeFrame {

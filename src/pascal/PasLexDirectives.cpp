@@ -2,6 +2,7 @@
 #include "PasLex.h"
 #include "pascal/AsciiCase.h"
 #include "pascal/CompilerDefines.h"
+#include "pascal/CompilerTypes.h"
 #include "pascal/Condition.h"
 #include "platform/TextFile.h"
 
@@ -188,25 +189,30 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
 }
 
 std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
-  // A macro whose text is a name stands for that name's value when it is read
-  // («{$define LATEST := VERSION_10_10}»), as the compiler follows it; a chain
-  // that goes round has none.
-  for (int Step = 0;; ++Step) {
-    if (!IsDefined(AName) || Step > CMaxMacroDepth)
+  const std::optional<std::u16string> Text = DefineText(AName);
+  return Text ? ConditionNumber(*Text) : std::nullopt;
+}
+
+// The text a defined name stands for in {$IF}. A macro whose text is a name stands
+// for that name's text when it is read («{$define LATEST := VERSION_10_10}»), as the
+// compiler follows it; a chain that goes round, or ends in a name without a text,
+// has none.
+std::optional<std::u16string> TpqBasePasLex::DefineText(std::u16string_view AName) const {
+  for (int Step = 0; Step <= CMaxMacroDepth; ++Step) {
+    if (!IsDefined(AName))
       return std::nullopt;
-    const std::u16string* Text = FindMacro(AName);
-    if (!Text)
-      break;
-    if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
-      return Number;
-    if (Text->empty() || !IsIdentStart((*Text)[0]) || !std::all_of(Text->begin(), Text->end(), IsIdentChar))
-      return std::nullopt;
-    AName = *Text;
+    if (const std::u16string* Text = FindMacro(AName)) {
+      if (Text->empty() || !IsIdentStart((*Text)[0]) || !std::all_of(Text->begin(), Text->end(), IsIdentChar))
+        return *Text;
+      AName = *Text;
+      continue;
+    }
+    if (FCompiler)
+      for (const TDefineValue& V : FCompiler->Values)
+        if (SameTextAscii(V.Name, AName))
+          return Utf8ToUtf16(std::to_string(V.Value));
+    return std::nullopt;
   }
-  if (FCompiler)
-    for (const TDefineValue& V : FCompiler->Values)
-      if (SameTextAscii(V.Name, AName))
-        return V.Value;
   return std::nullopt;
 }
 
@@ -215,8 +221,11 @@ bool TpqBasePasLex::EvaluateCondition(std::u16string_view ACondition) const {
     const TpqBasePasLex& Lex;
     explicit TNames(const TpqBasePasLex& ALex) : Lex(ALex) {}
     bool IsDefined(std::u16string_view AName) const override { return Lex.IsDefined(AName); }
-    std::optional<std::int64_t> ValueOf(std::u16string_view AName) const override {
-      return Lex.DefineValue(AName);
+    std::optional<std::u16string> ValueText(std::u16string_view AName) const override {
+      return Lex.DefineText(AName);
+    }
+    std::optional<TTypeFacts> CompilerType(std::u16string_view AName) const override {
+      return CompilerTypeFacts(Lex.FCompiler ? *Lex.FCompiler : WindowsCompilerDefines(), Lex.FSwitches, AName);
     }
   };
   return pascal::EvaluateCondition(ACondition, TNames(*this));
