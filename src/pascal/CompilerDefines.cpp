@@ -126,17 +126,19 @@ constexpr auto CIso = std::to_array<TWords>({u"FPC_ISO"});
 constexpr auto CExtendedPascal = std::to_array<TWords>({u"FPC_EXTENDEDPASCAL"});
 constexpr auto CUnicodeStrings = std::to_array<TWords>({u"UNICODE", u"FPC_UNICODESTRINGS"});
 
-// Name, nested comments, ansistrings, unicodestrings, Mac directives, defines.
+// Each row checked with Free Pascal 3.2.2 (the switches' with {$IFOPT}).
+// Name, nested comments, ansistrings, unicodestrings, Mac directives, V+, enum
+// size, switch lists, Integer is LongInt, defines.
 const TPascalMode CModes[] = {
-    {u"FPC", true, false, false, false, {}},
-    {u"DEFAULT", true, false, false, false, {}},
-    {u"OBJFPC", true, false, false, false, CObjFpc},
-    {u"DELPHI", false, true, false, false, CDelphi},
-    {u"DELPHIUNICODE", false, true, true, false, CDelphi},
-    {u"TP", false, false, false, false, CTp},
-    {u"MACPAS", false, false, false, true, CMacPas},
-    {u"ISO", false, false, false, false, CIso},
-    {u"EXTENDEDPASCAL", false, false, false, false, CExtendedPascal},
+    {u"FPC", true, false, false, false, false, 4, true, false, {}},
+    {u"DEFAULT", true, false, false, false, false, 4, true, false, {}},
+    {u"OBJFPC", true, false, false, false, false, 4, true, true, CObjFpc},
+    {u"DELPHI", false, true, false, false, true, 1, false, true, CDelphi},
+    {u"DELPHIUNICODE", false, true, true, false, true, 1, false, true, CDelphi},
+    {u"TP", false, false, false, false, true, 1, false, false, CTp},
+    {u"MACPAS", false, false, false, true, false, 2, false, false, CMacPas},
+    {u"ISO", false, false, false, false, false, 4, false, true, CIso},
+    {u"EXTENDEDPASCAL", false, false, false, false, false, 4, false, true, CExtendedPascal},
 };
 
 }  // namespace

@@ -40,17 +40,23 @@ const TCompilerDefines& CompilerDefinesFor(TIsDefined&& AIsDefined);
 std::span<const TCompilerDefines> PlatformCompilerDefines();
 const TCompilerDefines& WindowsCompilerDefines();
 
-// A mode ({$mode objfpc}) as the lexer follows it. No mode turns macros on.
+// A mode ({$mode objfpc}) as the lexer and the compiler's switches follow it
+// (TCompilerSwitches). No mode turns macros on.
 struct TPascalMode {
   std::u16string_view Name;
   bool NestedComments;
   // The default string types ({$modeswitch ansistrings} and unicodestrings): with
-  // unicodestrings the compiler defines UNICODE and FPC_UNICODESTRINGS.
+  // either H+; with unicodestrings the compiler defines UNICODE and
+  // FPC_UNICODESTRINGS.
   bool AnsiStrings;
   bool UnicodeStrings;
   // The Mac dialect's directives ({$IFC}, {$SETC}, ...) in place of {$IFEND},
   // {$IFOPT} and {$INCLUDE}.
   bool MacDirectives;
+  bool VarStrings;        // V+
+  int PackEnum;           // the size of enums: {$Z1}, {$Z2} or {$Z4}
+  bool FpcSwitchLists;    // "{$R+,$Q-}" is read
+  bool IntegerIsLongInt;  // else SmallInt
   // The mode's own define (FPC_OBJFPC, FPC_DELPHI, ...); the fpc mode has none.
   std::span<const std::u16string_view> Defines;
 };

@@ -121,14 +121,13 @@ void TpqBasePasLex::CopyDefineState(const TpqBasePasLex& AOther) {
   FDefines = AOther.FDefines; // shared until either side changes it
   FCompiler = AOther.FCompiler;
   FModeWords = AOther.FModeWords;
+  FSwitches = AOther.FSwitches;
   FDefineStack = AOther.FDefineStack;
   FBlocks = AOther.FBlocks;
   FUseDefines = AOther.FUseDefines;
   FNestedComments = AOther.FNestedComments;
   FMacrosOn = AOther.FMacrosOn;
   FMacDirectives = AOther.FMacDirectives;
-  FAnsiStrings = AOther.FAnsiStrings;
-  FUnicodeStrings = AOther.FUnicodeStrings;
   FMacros = AOther.FMacros; // shared as the define list is
 }
 

@@ -47,6 +47,7 @@
 #include "TokenKind.h"
 
 #include "pascal/AsciiCase.h"
+#include "pascal/CompilerSwitches.h"
 
 #include <cstdint>
 #include <functional>
@@ -214,8 +215,8 @@ public:
   // define.
   void InitDefinesDefinedByCompiler();
   std::vector<std::u16string> Defines() const { return FDefines->Names(); }
-  // The number a defined name stands for in {$IF}: a macro or compile-time
-  // variable whose text is a number (a variable's TRUE and FALSE count 1 and 0),
+  // The integer a defined name stands for in {$IF}: a macro or compile-time
+  // variable whose text is one (a variable's TRUE and FALSE count 1 and 0),
   // or one of the compiler's (FPC_FULLVERSION); none for other names.
   std::optional<std::int64_t> DefineValue(std::u16string_view AName) const;
   // The value of a {$IF} or {$ELSEIF} condition under the current defines
@@ -350,7 +351,6 @@ private:
 
   // Directives (PasLexDirectives.cpp).
   enum class TDirectiveWord;
-  enum class TStringSwitch { None, AnsiStrings, UnicodeStrings };
   void ReadDirective(bool ABrace, const TDirectiveEvent*& AEvent, bool& APassOver);
   void ClassifyDirective(int AWordStart);
   void ScanDirective(bool ABrace);
@@ -363,7 +363,7 @@ private:
   void OpenBlock(bool AValue);
   void AddModeDefines(std::span<const std::u16string_view> AWords);
   void RemoveModeDefines(std::span<const std::u16string_view> AWords);
-  void StringSwitchChanged(TStringSwitch AChanged);
+  void ApplyUnicodeDefines(TCompilerSwitches::TUnicodeDefines AChange);
   TDefineList& MutableDefines();
   TMacros& MutableMacros();
   bool IncludeActive() const;
@@ -375,6 +375,7 @@ private:
   void DefineMacro(std::u16string_view AName, std::u16string_view AText, bool ACompilerVariable = false);
   void RemoveMacro(std::u16string_view AName);
   bool ExpandMacro();
+  std::optional<std::u16string> DefineText(std::u16string_view AName) const;
 
   // The text a directive included a file into, and where reading goes on in it.
   struct TIncludeFrame {
@@ -407,6 +408,9 @@ private:
   // the words of the current mode.
   const TCompilerDefines* FCompiler = nullptr;
   std::span<const std::u16string_view> FModeWords;
+  // The compiler's switches ({$IFOPT}); before InitDefinesDefinedByCompiler or a
+  // mode, the Windows set's.
+  TCompilerSwitches FSwitches = TCompilerSwitches::OtherDialect(true);
   int FDefineStack = 0;
   std::vector<TDefineRec> FBlocks;
   bool FUseDefines = true;
@@ -420,9 +424,6 @@ private:
   bool FNestedComments = false;
   bool FMacrosOn = false;
   bool FMacDirectives = false; // the Mac dialect's directives ({$mode macpas})
-  // The mode's default string types, which decide UNICODE and FPC_UNICODESTRINGS.
-  bool FAnsiStrings = false;
-  bool FUnicodeStrings = false;
   std::shared_ptr<TMacros> FMacros;
   TTokenPoint FIncludeAnchor; // the outermost open include's directive
 };

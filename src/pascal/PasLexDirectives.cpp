@@ -2,6 +2,7 @@
 #include "PasLex.h"
 #include "pascal/AsciiCase.h"
 #include "pascal/CompilerDefines.h"
+#include "pascal/CompilerTypes.h"
 #include "pascal/Condition.h"
 #include "platform/TextFile.h"
 
@@ -263,12 +264,14 @@ void TpqBasePasLex::ClearDefines() {
 
 void TpqBasePasLex::InitDefinesDefinedByCompiler() {
   FCompiler = &CompilerDefinesFor([this](std::u16string_view AName) { return IsDefined(AName); });
+  if (!FSwitches.ModeGiven())
+    FSwitches = TCompilerSwitches::OtherDialect(FCompiler == &WindowsCompilerDefines());
   for (std::u16string_view D : FCompiler->Names)
     if (!IsDefined(D))
       AddDefine(D);
   if (FCompiler->ModeDefines) {
     AddModeDefines(FModeWords);
-    if (FUnicodeStrings)
+    if (FSwitches.UnicodeStrings())
       AddModeDefines(UnicodeStringsDefines());
   }
 }
@@ -285,30 +288,38 @@ void TpqBasePasLex::RemoveModeDefines(std::span<const std::u16string_view> AWord
 }
 
 std::optional<std::int64_t> TpqBasePasLex::DefineValue(std::u16string_view AName) const {
-  // A macro whose text is a name stands for that name's value when it is read
-  // («{$define LATEST := VERSION_10_10}»), as the compiler follows it; a chain
-  // that goes round has none. A compile-time variable's TRUE or FALSE counts 1
-  // or 0, which a condition reads as a truth value (a macro's is a name, which
-  // the compiler rejects).
-  for (int Step = 0;; ++Step) {
-    if (!IsDefined(AName) || Step > CMaxMacroDepth)
+  const std::optional<std::u16string> Text = DefineText(AName);
+  return Text ? ConditionNumber(*Text) : std::nullopt;
+}
+
+// The text a defined name stands for in {$IF}. A macro whose text is a name stands
+// for that name's text when it is read («{$define LATEST := VERSION_10_10}»), as the
+// compiler follows it; a chain that goes round, or ends in a name without a text,
+// has none. A compile-time variable's TRUE or FALSE stands for 1 or 0, which a
+// condition reads as a truth value (a macro's is a name, which the compiler
+// rejects).
+std::optional<std::u16string> TpqBasePasLex::DefineText(std::u16string_view AName) const {
+  for (int Step = 0; Step <= CMaxMacroDepth; ++Step) {
+    if (!IsDefined(AName))
       return std::nullopt;
     const auto Macro = FMacros->find(AName);
-    if (Macro == FMacros->end())
-      break;
-    const std::u16string* Text = &Macro->second.Text;
-    if (const std::optional<std::int64_t> Number = ConditionNumber(*Text))
-      return Number;
-    if (Macro->second.CompilerVariable)
-      return SameTextAscii(*Text, u"TRUE") ? 1 : 0;
-    if (Text->empty() || !IsIdentStart((*Text)[0]) || !std::all_of(Text->begin(), Text->end(), IsIdentChar))
-      return std::nullopt;
-    AName = *Text;
+    if (Macro != FMacros->end()) {
+      const std::u16string& Text = Macro->second.Text;
+      if (Macro->second.CompilerVariable && SameTextAscii(Text, u"TRUE"))
+        return u"1";
+      if (Macro->second.CompilerVariable && SameTextAscii(Text, u"FALSE"))
+        return u"0";
+      if (Text.empty() || !IsIdentStart(Text[0]) || !std::all_of(Text.begin(), Text.end(), IsIdentChar))
+        return Text;
+      AName = Text;
+      continue;
+    }
+    if (FCompiler)
+      for (const TDefineValue& V : FCompiler->Values)
+        if (SameTextAscii(V.Name, AName))
+          return Utf8ToUtf16(std::to_string(V.Value));
+    return std::nullopt;
   }
-  if (FCompiler)
-    for (const TDefineValue& V : FCompiler->Values)
-      if (SameTextAscii(V.Name, AName))
-        return V.Value;
   return std::nullopt;
 }
 
@@ -317,8 +328,11 @@ bool TpqBasePasLex::EvaluateCondition(std::u16string_view ACondition) const {
     const TpqBasePasLex& Lex;
     explicit TNames(const TpqBasePasLex& ALex) : Lex(ALex) {}
     bool IsDefined(std::u16string_view AName) const override { return Lex.IsDefined(AName); }
-    std::optional<std::int64_t> ValueOf(std::u16string_view AName) const override {
-      return Lex.DefineValue(AName);
+    std::optional<std::u16string> ValueText(std::u16string_view AName) const override {
+      return Lex.DefineText(AName);
+    }
+    std::optional<TTypeFacts> CompilerType(std::u16string_view AName) const override {
+      return CompilerTypeFacts(Lex.FCompiler ? *Lex.FCompiler : WindowsCompilerDefines(), Lex.FSwitches, AName);
     }
   };
   return pascal::EvaluateCondition(ACondition, TNames(*this));
@@ -412,61 +426,47 @@ void TpqBasePasLex::SetMode(std::u16string_view AMode) {
     return;
   FNestedComments = Mode->NestedComments;
   FMacDirectives = Mode->MacDirectives;
-  FAnsiStrings = Mode->AnsiStrings;
-  FUnicodeStrings = Mode->UnicodeStrings;
+  const TCompilerSwitches::TUnicodeDefines Unicode = FSwitches.SetMode(*Mode);
   if (FCompiler && FCompiler->ModeDefines) {
     RemoveModeDefines(FModeWords);
     AddModeDefines(Mode->Defines);
   }
   FModeWords = Mode->Defines;
-  StringSwitchChanged(TStringSwitch::None);
+  ApplyUnicodeDefines(Unicode);
 }
 
-// After a mode or a default string type changed, UNICODE and FPC_UNICODESTRINGS
-// follow as Free Pascal 3.2.2 has them follow, under its defines only. With a
-// default string type left, the type just switched (on or off) clears the other,
-// and unicodestrings, if still on, defines them; with none, they are undefined,
-// whoever defined them. So «{$mode delphiunicode}{$modeswitch unicodestrings-}»
-// keeps UNICODE (delphi's ansistrings were on), and «{$mode objfpc}» ends a
-// {$define UNICODE}.
-void TpqBasePasLex::StringSwitchChanged(TStringSwitch AChanged) {
+// UNICODE and FPC_UNICODESTRINGS follow the default string types as
+// TCompilerSwitches decides, under Free Pascal's defines only; undefined, they
+// go whoever defined them, so «{$mode objfpc}» ends a {$define UNICODE}.
+void TpqBasePasLex::ApplyUnicodeDefines(TCompilerSwitches::TUnicodeDefines AChange) {
   if (!FCompiler || !FCompiler->ModeDefines)
     return;
-  if (!FAnsiStrings && !FUnicodeStrings) {
-    RemoveModeDefines(UnicodeStringsDefines());
-    return;
-  }
-  if (AChanged == TStringSwitch::AnsiStrings)
-    FUnicodeStrings = false;
-  else if (AChanged == TStringSwitch::UnicodeStrings)
-    FAnsiStrings = false;
-  if (FUnicodeStrings)
+  if (AChange == TCompilerSwitches::TUnicodeDefines::Define)
     AddModeDefines(UnicodeStringsDefines());
+  else if (AChange == TCompilerSwitches::TUnicodeDefines::Undefine)
+    RemoveModeDefines(UnicodeStringsDefines());
 }
 
 // The switches the lexer itself follows: {$mode} and {$modeswitch nestedcomments}
 // (whether comments nest), {$modeswitch ansistrings} and unicodestrings (what
 // they define), {$macro} (whether macros are on) and {$pic} (FPC_PIC and PIC,
-// under Free Pascal's defines).
+// under Free Pascal's defines); and the compiler's switches ({$R+},
+// {$RANGECHECKS ON}, ...) that {$IFOPT} tests.
 void TpqBasePasLex::SwitchDirective() {
   const std::u16string_view Body = DirectiveBody();
   const std::u16string_view Word = LeadingWord(Body);
   const std::u16string_view Rest = TrimLeft(Body.substr(Word.size()));
+  FSwitches.ReadDirective(Body);
   if (SameTextAscii(Word, u"MODE")) {
     SetMode(LeadingWord(Rest));
   } else if (SameTextAscii(Word, u"MODESWITCH")) {
     const std::u16string_view Name = LeadingWord(Rest);
     const std::u16string_view Setting = Trim(Rest.substr(Name.size()));
     const bool On = Setting.empty() || SwitchSetting(Setting, true);
-    if (SameTextAscii(Name, u"NESTEDCOMMENTS")) {
+    const TCompilerSwitches::TUnicodeDefines Unicode = FSwitches.SetModeSwitch(Name, On);
+    if (SameTextAscii(Name, u"NESTEDCOMMENTS"))
       FNestedComments = Setting.empty() || SwitchSetting(Setting, FNestedComments);
-    } else if (SameTextAscii(Name, u"UNICODESTRINGS")) {
-      FUnicodeStrings = On;
-      StringSwitchChanged(TStringSwitch::UnicodeStrings);
-    } else if (SameTextAscii(Name, u"ANSISTRINGS")) {
-      FAnsiStrings = On;
-      StringSwitchChanged(TStringSwitch::AnsiStrings);
-    }
+    ApplyUnicodeDefines(Unicode);
   } else if (SameTextAscii(Word, u"MACRO")) {
     FMacrosOn = SwitchSetting(Rest, FMacrosOn);
   } else if (SameTextAscii(Word, u"PIC") && FCompiler && FCompiler->ModeDefines) {
@@ -629,7 +629,12 @@ const TDirectiveEvent* TpqBasePasLex::ProcessDirective(bool& APassOver) {
     case ptIfDefDirect: OpenBlock(IsDefined(DirectiveName())); break;
     case ptIfNDefDirect: OpenBlock(!IsDefined(DirectiveName())); break;
     case ptIfDirect: OpenBlock(EvaluateCondition(DirectiveParam())); break;
-    case ptIfOptDirect: OpenBlock(false); break;
+    case ptIfOptDirect: {
+      std::u16string_view Test = DirectiveBody();
+      Test.remove_prefix(LeadingWord(Test).size());
+      OpenBlock(FSwitches.IfOpt(Test));
+      break;
+    }
     case ptElseDirect:
       if (!FBlocks.empty()) {
         if (FBlocks.back().Defined)

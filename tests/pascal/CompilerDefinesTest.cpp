@@ -44,6 +44,8 @@ TEST(CompilerDefines, ByPlatformAndMode) {
        "fpc v x64 unix le objfpc 30202"},
       {u"LINUX", u"", u"{$mode objfpc}{$define UNICODE}{$modeswitch advancedrecords-}",
        "fpc v x64 unix le unicode objfpc 30202"},
+      {u"LINUX", u"", u"{$mode delphiunicode}{$modeswitch unicodestrings-}{$modeswitch unicodestrings-}",
+       "fpc v x64 unix le delphi 30202"},
       {u"LINUX", u"", u"{$mode objfpc}{$modeswitch unicodestrings}{$modeswitch ansistrings}",
        "fpc v x64 unix le unicode objfpc 30202"},
       {u"LINUX", u"", u"{$define UNICODE}{$mode objfpc}", "fpc v x64 unix le objfpc 30202"},

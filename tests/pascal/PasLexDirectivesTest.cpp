@@ -97,6 +97,7 @@ TEST(PasLexDirectives, ReadAsTheCompilerReadsThem) {
       {u"{$if defined(NOPE) and ('}' = '}')} a {$else} b {$endif}", "b"},
       {u"{$IF defined(NOPE)} a {$ELSEIF defined(NOPE) and ('}' = '}')} b {$ELSE} c {$ENDIF}", "c"},
       {u"{$mode objfpc}{$IF defined(NOPE) and ('}' = '{')} a {$ELSE} b {$ENDIF}", "b"},
+      {u"{$mode objfpc}{$if '}' = '}'} a {$else} b {$endif}", "a"},
       {u"{$mode objfpc}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
       {u"{$mode delphi}{$macro on}{$define DECL := c { a comment } d} a DECL b", "a c d b"},
       {u"{$mode objfpc}{$define DECL := { x } c}{$ifdef DECL} a {$endif}", "a"},
@@ -115,6 +116,8 @@ TEST(PasLexDirectives, ReadAsTheCompilerReadsThem) {
       {u"{$mode macpas}{$setc T := TRUE}{$ifc T} a {$elsec} b {$endc}", "a"},
       {u"{$mode macpas}{$setc F := FALSE}{$ifc F} a {$elsec} b {$endc}", "b"},
       {u"{$mode macpas}{$setc F := FALSE}{$ifc not F} a {$elsec} b {$endc}", "a"},
+      {u"{$mode macpas}{$setc T := TRUE}{$ifc not T} a {$elsec} b {$endc}", "b"},
+      {u"{$mode macpas}{$setc T := TRUE}{$ifc T and not FALSE} a {$elsec} b {$endc}", "a"},
       {u"{$mode macpas}{$setc T := TRUE}{$setc U := T}{$ifc U} a {$elsec} b {$endc}", "a"},
       {u"{$mode macpas}{$setc T := defined FPC and defined UNIX}{$ifc T} a {$elsec} b {$endc}", "a"},
       {u"{$mode objfpc}{$macro on}{$define M := TRUE}{$if M} a {$else} b {$endif}", "b"},  // rejected
@@ -164,8 +167,122 @@ TEST(PasLexDirectives, KindsAndParameters) {
 
 TEST(PasLexDirectives, UnsupportedDirectivesReportedOnce) {
   std::string Reports;
-  EXPECT_EQ(Visible(u"{$R+} a {$R *.res} b {$IFOPT R+} c {$ENDIF} d", &Reports), "a b d");
+  EXPECT_EQ(Visible(u"{$R+} a {$R *.res} b {$IFOPT R+} c {$ENDIF} d", &Reports), "a b c d");
   EXPECT_EQ(Reports, "[{$R+}][{$R *.res}][{$IFOPT R+}]");
+}
+
+// {$IFOPT X+} holds when switch X is on: the compiler's defaults for the mode, then
+// the unit's own switch directives as they are read. Every row is the branch Free
+// Pascal 3.2.2 takes (a mode given is its -M option; the switch directives written
+// at the top of the unit).
+TEST(PasLexDirectives, IfOptFollowsTheSwitches) {
+  // The switches each mode starts with: "X" when {$IFOPT X+} holds, "-" when
+  // {$IFOPT X-} does.
+  auto Switches = [](std::u16string_view AMode) {
+    std::u16string Text;
+    for (char16_t L = u'A'; L <= u'Z'; ++L) {
+      const std::u16string Name(1, L);
+      Text += u"{$IFOPT " + Name + u"+} " + Name + u" {$ENDIF}{$IFOPT " + Name + u"-} - {$ENDIF}";
+    }
+    std::string Seen = PlatformTokens(Text, u"LINUX", AMode);
+    std::erase(Seen, ' ');
+    return Seen;
+  };
+  EXPECT_EQ(Switches(u"fpc"), "------G-IJ-------------X-Z");
+  EXPECT_EQ(Switches(u"objfpc"), "------G-IJ-------------X-Z");
+  EXPECT_EQ(Switches(u"iso"), "------G-IJ-------------X-Z");
+  EXPECT_EQ(Switches(u"delphi"), "------GHIJ-----------V-X--");
+  EXPECT_EQ(Switches(u"delphiunicode"), "------GHIJ-----------V-X--");
+  EXPECT_EQ(Switches(u"tp"), "------G-IJ-----------V-X--");
+  // Before any mode, the other dialect's mode as the compiler reads it (delphi).
+  EXPECT_EQ(Switches(u""), Switches(u"delphi"));
+
+  struct TCase {
+    std::u16string_view Mode;
+    std::u16string Text;  // followed by « a {$ELSE} b {$ENDIF}»
+    std::string Seen;
+  };
+  const TCase Cases[] = {
+      {u"fpc", u"{$R+}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$r+}{$ifopt r+}", "a"},
+      {u"fpc", u"{$R+}{$R-}{$IFOPT R+}", "b"},
+      {u"fpc", u"{$R+}{$ifdef NOPE}{$R-}{$endif}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$I-}{$IFOPT I-}", "a"},
+      {u"fpc", u"{$C+}{$IFOPT C+}", "a"},
+      {u"fpc", u"{$X-}{$IFOPT X+}", "b"},
+      {u"fpc", u"{$D+}{$IFOPT D+}", "a"},
+      {u"fpc", u"{$A+}{$IFOPT A+}", "b"},
+      {u"fpc", u"{$O+}{$IFOPT O+}", "b"},
+      {u"fpc", u"{$E+}{$IFOPT E+}", "b"},
+      // Lists of switches, the fpc modes' "$" after a comma, and a directive after them.
+      {u"fpc", u"{$R+,I-,Q+}{$IFOPT Q+}", "a"},
+      {u"fpc", u"{$R+,$Q+}{$IFOPT Q+}", "a"},
+      {u"delphi", u"{$R+,$Q+}{$IFOPT Q+}", "b"},
+      {u"fpc", u"{$R+ Q+}{$IFOPT Q+}", "b"},
+      {u"fpc", u"{$R+, Q+}{$IFOPT Q+}", "b"},
+      {u"fpc", u"{$R+,RANGECHECKS OFF}{$IFOPT R+}", "b"},
+      {u"fpc", u"{$R+,OVERFLOWCHECKS ON}{$IFOPT Q+}", "a"},
+      // Long forms.
+      {u"fpc", u"{$RANGECHECKS ON}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$RangeChecks On}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$RANGECHECKS+}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$RANGECHECKS +}{$IFOPT R+}", "b"},
+      {u"fpc", u"{$IOCHECKS OFF}{$IFOPT I+}", "b"},
+      {u"fpc", u"{$ASSERTIONS ON}{$IFOPT C+}", "a"},
+      {u"fpc", u"{$LONGSTRINGS ON}{$IFOPT H+}", "a"},
+      {u"fpc", u"{$DEBUGINFO ON}{$IFOPT D+}", "a"},
+      {u"fpc", u"{$WRITEABLECONST OFF}{$IFOPT J+}", "b"},
+      // The size of enums is Z.
+      {u"fpc", u"{$Z1}{$IFOPT Z+}", "b"},
+      {u"fpc", u"{$Z4}{$IFOPT Z+}", "a"},
+      {u"fpc", u"{$Z-}{$IFOPT Z+}", "b"},
+      {u"fpc", u"{$MINENUMSIZE 1}{$IFOPT Z+}", "b"},
+      {u"fpc", u"{$PACKENUM 4}{$IFOPT Z-}", "b"},
+      {u"objfpc", u"{$Z1}{$PACKENUM DEFAULT}{$IFOPT Z+}", "a"},
+      // {$PUSH} and {$POP}.
+      {u"fpc", u"{$push}{$R+}{$pop}{$IFOPT R+}", "b"},
+      {u"fpc", u"{$R+}{$push}{$R-}{$pop}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$push}{$R+}{$IFOPT R+}", "a"},
+      {u"objfpc", u"{$push}{$H+}{$pop}{$IFOPT H+}", "b"},
+      // {$mode} sets H, adds V+ in the delphi modes and sets the enum size; it
+      // keeps the rest. The string mode switches set H.
+      {u"fpc", u"{$mode delphi}{$H-}{$IFOPT H+}", "b"},
+      {u"fpc", u"{$H-}{$mode delphi}{$IFOPT H+}", "a"},
+      {u"fpc", u"{$H+}{$mode objfpc}{$IFOPT H+}", "b"},
+      {u"fpc", u"{$mode objfpc}{$H+}{$IFOPT H+}", "a"},
+      {u"fpc", u"{$V+}{$mode objfpc}{$IFOPT V+}", "a"},
+      {u"fpc", u"{$Z1}{$mode objfpc}{$IFOPT Z+}", "a"},
+      {u"fpc", u"{$R+}{$mode objfpc}{$IFOPT R+}", "a"},
+      {u"fpc", u"{$mode objfpc}{$modeswitch ansistrings}{$IFOPT H+}", "a"},
+      {u"fpc", u"{$mode objfpc}{$modeswitch unicodestrings}{$IFOPT H+}", "a"},
+      {u"fpc", u"{$mode delphi}{$modeswitch ansistrings-}{$IFOPT H+}", "b"},
+      {u"fpc", u"{$mode delphi}{$modeswitch unicodestrings-}{$IFOPT H+}", "a"},
+      // The string type switched off clears the other one: a second switch off
+      // leaves none, H-.
+      {u"fpc", u"{$mode objfpc}{$modeswitch unicodestrings}{$modeswitch ansistrings-}{$IFOPT H+}", "a"},
+      {u"fpc", u"{$mode objfpc}{$modeswitch unicodestrings}{$modeswitch ansistrings-}{$modeswitch ansistrings-}{$IFOPT H+}", "b"},
+      {u"fpc", u"{$mode delphiunicode}{$modeswitch unicodestrings-}{$modeswitch unicodestrings-}{$IFOPT H+}", "b"},
+      // The forms of {$IFOPT}: the compiler rejects all but a letter with its sign
+      // or, after a blank, ON or OFF.
+      {u"fpc", u"{$R+}{$IFOPT R ON}", "a"},
+      {u"fpc", u"{$R+}{$IFOPT R OFF}", "b"},
+      {u"fpc", u"{$R-}{$IFOPT R OFF}", "a"},
+      {u"fpc", u"{$R+}{$IFOPT  R+ }", "a"},
+      {u"fpc", u"{$R+}{$IFOPT R+,Q+}", "a"},
+      {u"fpc", u"{$R+}{$IFOPT R}", "b"},
+      {u"fpc", u"{$R+}{$IFOPT R +}", "b"},
+      {u"fpc", u"{$R+}{$IFOPT RANGECHECKS+}", "b"},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(PlatformTokens(C.Text + u" a {$ELSE} b {$ENDIF}", u"LINUX", C.Mode), C.Seen)
+        << Narrow(C.Mode) << " " << Narrow(C.Text);
+  // The look-ahead lexer reads with the switches of the text before it.
+  TpqPasLex Lex;
+  Lex.SetOrigin(u"{$R+} x {$IFOPT R+} a {$ELSE} b {$ENDIF}");
+  Lex.NextNoJunk();
+  ASSERT_EQ(Lex.Token(), u"x");
+  Lex.InitAhead();
+  EXPECT_EQ(Lex.AheadToken(), u"a");
 }
 
 TEST(PasLexDirectives, DefineListAndUseDefines) {
