@@ -495,6 +495,7 @@ protected:
   void PropertyRest();
   // Free Pascal's "bitpacked" before a structured type.
   bool AtBitpackedWord();
+  bool AtMacVarargs();
   bool AtOtherwiseWord();
 
   void SendMessage(TMessageEventType ATyp, const std::u16string& AMsg);
