@@ -135,6 +135,7 @@ protected:
   virtual void AncestorName();
   virtual void AnonymousRoutine();
   virtual void MethodReferenceType();
+  virtual void ReferenceTypeDirectives();
   virtual void ArrayConstantValue();
   virtual void ArrayBounds();
   virtual void ArrayIndexType();

@@ -57,6 +57,13 @@ TEST(CompilerForms, DirectivesAfterRoutineTypes) {
        Delphi(u"type TR = record\n  Call: function(A: Pointer): Integer; cdecl;\n  Next: Integer;\nend;\n"
               u"var F: procedure = nil;"),
        "<NAME value=\"Next\"/>"},
+      // Free Pascal 3.2.2 for Darwin, with {$modeswitch cblocks}, in every mode.
+      {"the directives of a C block",
+       Delphi(u"type TB = reference to procedure(A: Integer); cdecl; cblock;\n"
+              u"  TC = reference to function: Integer; cblock; mwpascal;\n  TNext = Integer;"),
+       Delphi(u"type TB = reference to procedure(A: Integer);\n  TC = reference to function: Integer;\n"
+              u"  TNext = Integer;"),
+       "<TYPEDECL name=\"TNext\">"},
   };
   for (const TTwinCase& Case : Cases)
     ExpectTwins(Case);
