@@ -37,6 +37,13 @@ std::shared_ptr<TLexText> MakeRootText(std::u16string_view AText, std::int64_t A
   return Text;
 }
 
+// The Mac dialect reserves none of the words of classes, exceptions, properties
+// and unit initialisation: there they name things («property: CFStringRef»), as
+// the compiler reads them in that mode.
+constexpr TTokenSet CMacNames = {ptAs,           ptClass,          ptDispinterface, ptExcept,
+                                 ptFinalization, ptFinally,        ptInitialization, ptIs,
+                                 ptProperty,     ptRaise,          ptTry};
+
 } // namespace
 
 TLexText::TLexText() = default;
@@ -713,6 +720,8 @@ int TpqBasePasLex::KeyHash() {
 void TpqBasePasLex::IdentProc() {
   int Hash = KeyHash();
   FTokenID = KeywordKind(TokenView(), Hash, FExID);
+  if (FMacDirectives && CMacNames.Contains(FTokenID))
+    FTokenID = ptIdentifier;
 }
 
 // ---------------------------------------------------------------------------

@@ -231,6 +231,9 @@ public:
   // previous mode's, and UNICODE by its string types.
   void SetMode(std::u16string_view AMode);
   bool NestedComments() const { return FNestedComments; }
+  // The Mac dialect ({$mode macpas}): its directives, and the forms only its
+  // grammar takes (a unit that ends after its interface part).
+  bool MacPascal() const { return FMacDirectives; }
   int DefineStack() const { return FDefineStack; }
 
   TCommentState CommentState() const { return FCommentState; }

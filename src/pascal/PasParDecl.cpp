@@ -43,6 +43,13 @@ void TpqSimplePasPar::UnitFile() {
   InterfacePart();
   if (FInterfaceOnly)
     return;
+  // The Mac dialect lets a unit end after its interface part, as the compiler
+  // reads «end» there in that mode only.
+  if (TokenID() == ptEnd && FLexer->MacPascal()) {
+    Consume();
+    ExpectToken(ptPoint);
+    return;
+  }
   ImplementationPart();
   switch (TokenID()) {
   case ptBegin: CompoundStmt(); break;

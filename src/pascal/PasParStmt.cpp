@@ -348,9 +348,33 @@ void TpqSimplePasPar::ParameterList() {
   int Last = -1;
   while (TokenID() == ptSemiColon && Progressed(Last)) {
     SemicolonSeparator();
+    if (AtMacVarargs()) {
+      // The routine takes C's variable arguments: a mark for the compiler only,
+      // and the last parameter.
+      Consume();
+      if (TokenID() == ptSquareClose) // «...)»: ".)" is the last dot and the bracket
+        Consume();
+      else {
+        Consume();
+        ExpectToken(ptRoundClose);
+      }
+      return;
+    }
     ParameterGroup();
   }
   ExpectToken(ptRoundClose);
+}
+
+// «...» in the Mac dialect, read as ".." and then "." (or ".)" before a closing
+// bracket) with no gap between them.
+bool TpqSimplePasPar::AtMacVarargs() {
+  if (TokenID() != ptDotDot || !FLexer->MacPascal())
+    return false;
+  const int After = FLexer->TokenPos() + FLexer->TokenLen();
+  const TptTokenKind Next = AheadTokenID();
+  const TpqBasePasLex& Ahead = FLexer->AheadLex();
+  return Ahead.TokenPos() == After &&
+         (Next == ptPoint || (Next == ptSquareClose && Ahead.TokenView() == u".)"));
 }
 
 void TpqSimplePasPar::ParameterGroup() {

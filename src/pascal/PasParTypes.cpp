@@ -405,6 +405,17 @@ void TpqSimplePasPar::MethodReferenceType() {
     break;
   default: break;
   }
+  ReferenceTypeDirectives();
+}
+
+// Free Pascal's C blocks: «reference to procedure(A: Integer); cdecl; cblock;».
+void TpqSimplePasPar::ReferenceTypeDirectives() {
+  int Last = -1;
+  while (AtRoutineTypeDirective() && Progressed(Last)) {
+    if (TokenID() == ptSemiColon)
+      SemicolonSeparator();
+    AnyRoutineDirective();
+  }
 }
 
 // --- generic parameters and constraints -----------------------------------------

@@ -347,6 +347,13 @@ void TPasSyntaxTreeBuilder::FreePascalDirective() {
   TSyntaxNode Dropped(ntUnknown);
   RunUnder(Dropped, [this] { TpqSimplePasPar::FreePascalDirective(); });
 }
+
+// A reference type has no node of its own to hold a calling convention: the
+// directives of a C block («cdecl; cblock;») are dropped as well.
+void TPasSyntaxTreeBuilder::ReferenceTypeDirectives() {
+  TSyntaxNode Dropped(ntUnknown);
+  RunUnder(Dropped, [this] { TpqSimplePasPar::ReferenceTypeDirectives(); });
+}
 IW_SET_ON_TOP(CallingConvention, anCallingConvention, FLexer->Token())
 IW_PUSH(AnonymousRoutine, ntAnonymousMethod)
 

@@ -111,6 +111,7 @@ protected:
   void TypeHelperDef() override;
   void PublicNameDirective() override;
   void FreePascalDirective() override;
+  void ReferenceTypeDirectives() override;
   void VariantSection() override;
   void VariantSelector() override;
   void VariantSelectorName() override;

@@ -135,6 +135,7 @@ protected:
   virtual void AncestorName();
   virtual void AnonymousRoutine();
   virtual void MethodReferenceType();
+  virtual void ReferenceTypeDirectives();
   virtual void ArrayConstantValue();
   virtual void ArrayBounds();
   virtual void ArrayIndexType();
@@ -495,6 +496,7 @@ protected:
   void PropertyRest();
   // Free Pascal's "bitpacked" before a structured type.
   bool AtBitpackedWord();
+  bool AtMacVarargs();
   bool AtOtherwiseWord();
 
   void SendMessage(TMessageEventType ATyp, const std::u16string& AMsg);

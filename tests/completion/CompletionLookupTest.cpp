@@ -616,6 +616,50 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
   EXPECT_FALSE(engine.HasType("TLookupRec"));
 }
 
+// In the Mac dialect a unit may end after its interface part (the form of the
+// compiler's Mac interface units): a unit that uses one sees its names.
+const char* const KMacUnit =
+    "{$mode macpas}\n"
+    "unit MacThing;\n"
+    "interface\n"
+    "const\n"
+    "  kMacLimit = 42;\n"
+    "type\n"
+    "  MacRec = record\n"
+    "    alpha: Integer;\n"
+    "  end;\n"
+    "function MacAdd(a: Integer; ...): Integer; external name '_MacAdd';\n"
+    "procedure MacSet(property: Integer); external name '_MacSet';\n"
+    "var\n"
+    "  gMacRec: MacRec;\n"
+    "end.\n";
+
+TEST(CompletionLookupScopes, AMacUnitWithoutImplementationServesItsUsers) {
+  TTempFolder folder;
+  TCodeCompleteInfo engine(folder.Path());
+  ASSERT_TRUE(ParseText(engine, KMacUnit, false));
+  const std::string user =
+      "unit User; interface uses MacThing; implementation\n"
+      "procedure Q;\n"
+      "begin\n"
+      "  // in-q\n"
+      "end;\n"
+      "end.\n";
+  ASSERT_TRUE(ParseText(engine, user));
+  engine.FindMethod(CaretAt(user, "in-q"));
+  std::vector<std::string> entries;
+  EXPECT_TRUE(engine.TryGetValue("gMacRec.", entries, true, false));
+  EXPECT_EQ(entries, std::vector<std::string>{"alpha^:  Integer^field"});
+  for (const char* name : {"kMacLimit", "MacRec", "MacAdd", "MacSet", "gMacRec"})
+    EXPECT_EQ(engine.ScopeValues(name).size(), 1u) << name;
+  entries.clear();
+  EXPECT_TRUE(engine.TryGetValue("MacAdd", entries, true, true));
+  EXPECT_EQ(entries, std::vector<std::string>{" a: Integer"});
+  entries.clear();
+  EXPECT_TRUE(engine.TryGetValue("MacSet", entries, true, true));
+  EXPECT_EQ(entries, std::vector<std::string>{" property: Integer"});
+}
+
 // In the other dialect's modes a routine's body may leave out the parameter
 // list and a function's result type that its declaration gives: its code sees
 // the declaration's parameters and Result, as the compiler's does. Not where

@@ -57,6 +57,13 @@ TEST(CompilerForms, DirectivesAfterRoutineTypes) {
        Delphi(u"type TR = record\n  Call: function(A: Pointer): Integer; cdecl;\n  Next: Integer;\nend;\n"
               u"var F: procedure = nil;"),
        "<NAME value=\"Next\"/>"},
+      // Free Pascal 3.2.2 for Darwin, with {$modeswitch cblocks}, in every mode.
+      {"the directives of a C block",
+       Delphi(u"type TB = reference to procedure(A: Integer); cdecl; cblock;\n"
+              u"  TC = reference to function: Integer; cblock; mwpascal;\n  TNext = Integer;"),
+       Delphi(u"type TB = reference to procedure(A: Integer);\n  TC = reference to function: Integer;\n"
+              u"  TNext = Integer;"),
+       "<TYPEDECL name=\"TNext\">"},
   };
   for (const TTwinCase& Case : Cases)
     ExpectTwins(Case);
@@ -219,4 +226,27 @@ TEST(CompilerForms, FileInATypecast) {
   }
   EXPECT_EQ(XmlOf(InBody(u"X := file;")), "error (8,3): Illegal expression");
   EXPECT_EQ(XmlOf(InBody(u"X := file(;")), "error (8,13): 'RoundClose' expected found ';'");
+}
+
+// The Mac dialect's units (the compiler's Mac interface units): a unit that ends
+// after its interface part has no implementation node, C's variable arguments
+// («...») leave no trace, and the words that dialect does not reserve name things.
+TEST(CompilerForms, MacDialectUnits) {
+  const std::u16string Mac = u"{$mode macpas}\nunit U;\ninterface\n";
+  EXPECT_EQ(WithoutPositions(XmlOf(Mac + u"const X = 1;\nend.")),
+            "<?xml version=\"1.0\"?><UNIT name=\"U\"><INTERFACE><CONSTANTS><CONSTANT><NAME value=\"X\"/>"
+            "<VALUE><EXPRESSION><LITERAL value=\"1\" type=\"numeric\"/></EXPRESSION></VALUE></CONSTANT>"
+            "</CONSTANTS></INTERFACE></UNIT>\r\n");
+  const TTwinCase Cases[] = {
+      {"variable arguments", Mac + u"function F(A: Integer; ...): Integer; external name 'f';\nend.",
+       Mac + u"function F(A: Integer): Integer; external name 'f';\nend.",
+       "<PARAMETERS><PARAMETER><NAME value=\"A\"/><TYPE name=\"Integer\"/></PARAMETER></PARAMETERS>"},
+      {"variable arguments of a routine type", Mac + u"type T = procedure(A: Integer; ... );\nend.",
+       Mac + u"type T = procedure(A: Integer);\nend.", "<TYPE name=\"procedure\"><PARAMETERS>"},
+      {"names", Mac + u"procedure P(property: Integer; class: Byte);\nend.",
+       Mac + u"procedure P(property: Integer; class: Byte);\nend.",
+       "<NAME value=\"property\"/><TYPE name=\"Integer\"/></PARAMETER><PARAMETER><NAME value=\"class\"/>"},
+  };
+  for (const TTwinCase& Case : Cases)
+    ExpectTwins(Case);
 }

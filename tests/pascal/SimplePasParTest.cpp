@@ -74,6 +74,51 @@ TEST(SimplePasPar, FilesAndFramework) {
   Check(Cases, std::size(Cases));
 }
 
+// Forms only the Mac dialect takes: accepted in {$mode macpas} and rejected in the
+// other modes where Free Pascal 3.2.2 rejects them (each row checked with it).
+TEST(SimplePasPar, MacDialectForms) {
+  const TCase Cases[] = {
+      // A unit may end after its interface part.
+      {u"{$mode macpas} unit U; interface const X = 1; end.", ""},
+      {u"{$mode macpas} unit U; interface uses Strings; end.", ""},
+      {u"{$mode macpas} unit U; interface end.", ""},
+      {u"{$mode macpas} unit U; interface const X = 1; implementation end.", ""},
+      {u"{$mode macpas} unit U; interface const X = 1; end",
+       "raise: 'Point' expected found 'end of file'@1:50"},
+      {u"{$mode objfpc} unit U; interface const X = 1; end.",
+       "'Implementation' expected found 'end'@1:47"},
+      {u"{$mode delphi} unit U; interface const X = 1; end.",
+       "'Implementation' expected found 'end'@1:47"},
+      {u"unit U; interface const X = 1; end.", "'Implementation' expected found 'end'@1:32"},
+      {u"{$mode tp} unit U; interface const X = 1; end.",
+       "'Implementation' expected found 'end'@1:43"},
+      // "..." ends a parameter list: the routine takes C's variable arguments.
+      {u"{$mode macpas} unit U; interface procedure P(A: Integer; ...); external name 'p'; end.", ""},
+      {u"{$mode macpas} unit U; interface type T = function(A: Integer; ... ): Integer; end.", ""},
+      {u"{$mode macpas} unit U; interface procedure P(A: Integer; ...; B: Integer); external; end.",
+       "'RoundClose' expected found ';'@1:61"},
+      {u"{$mode macpas} unit U; interface procedure P(A: Integer; .. .); external; end.",
+       "'RoundClose' expected found '..'@1:58"},
+      {u"{$mode objfpc} unit U; interface procedure P(A: Integer; ...); external name 'p';"
+       u" implementation end.",
+       "'RoundClose' expected found '..'@1:58"},
+      // The words of classes, exceptions, properties and initialisation are no
+      // reserved words there: they name things.
+      {u"{$mode macpas} unit U; interface procedure P(A: Integer; property: Integer); external; end.",
+       ""},
+      {u"{$mode macpas} unit U; interface var property, class, try, except, finally, raise, as, is,"
+       u" dispinterface, initialization, finalization: Integer; end.",
+       ""},
+      {u"{$mode macpas} program P; var class: Integer; begin class := 1; end.", ""},
+      {u"{$mode objfpc} unit U; interface procedure P(A: Integer; property: Integer); external;"
+       u" implementation end.",
+       "'RoundClose' expected found 'property'@1:58"},
+      {u"{$mode delphi} unit U; interface var class: Integer; implementation end.",
+       "'Implementation' expected found 'class'@1:38"},
+  };
+  Check(Cases, std::size(Cases));
+}
+
 TEST(SimplePasPar, SemicolonBeforeClosingWordsIsOptional) {
   const TCase Cases[] = {
       {Body(u"A"), ""},
