@@ -875,7 +875,8 @@ void TXmlUnitLoader<TNode>::CompleteShortBodies(const TUnit& AUnit) {
     const auto [at, made] = declared.try_emplace(&AType);
     if (made)
       for (const auto& section : AType.Sections()) {
-        for (const auto& method : section->Methods()) at->second[NameKey(method->Name())].push_back(method.get());
+        for (const auto& method : section->Methods())
+          at->second[NameKey(method->Name())].push_back(method.get());
         // A plain routine may be declared forward in the implementation: a body without statements.
         if (&AType == &AUnit)
           for (const auto& forward : section->MethodsDescription())

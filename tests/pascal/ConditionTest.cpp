@@ -226,7 +226,8 @@ TEST(Condition, MacroValues) {
 // SizeOf and High of the compiler's own types follow the platform the text is read
 // for (the compiler's x86_64-linux; the other dialect's compiler for Windows; aarch64
 // for Android) and the mode: Integer is a LongInt in objfpc, delphi and iso (but
-// System.Integer a SmallInt in every mode), Char a WideChar in delphiunicode. The Linux rows are the compiler's answers.
+// System.Integer a SmallInt in every mode), Char a WideChar in delphiunicode. The Linux
+// rows are the compiler's answers.
 TEST(Condition, CompilerTypesFollowTargetAndMode) {
   struct TCase {
     std::u16string_view Platform, Mode, Condition;
