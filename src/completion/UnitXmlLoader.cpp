@@ -866,6 +866,25 @@ void TXmlUnitLoader<TNode>::CompleteShortBodies(const TUnit& AUnit) {
         pending.push_back(nested.get());
       }
   }
+  // The routines a type (or the unit) declares, by name, made once per type:
+  // a search of its routines for each body cost the product of their numbers
+  // (every body without parameters counts, «procedure P;» too).
+  using TByName = std::unordered_map<std::string, std::vector<const TMethod*>>;
+  std::unordered_map<const TUnit*, TByName> declared;
+  const auto declarationsOf = [&](const TUnit& AType) -> const TByName& {
+    const auto [at, made] = declared.try_emplace(&AType);
+    if (made)
+      for (const auto& section : AType.Sections()) {
+        for (const auto& method : section->Methods())
+          at->second[NameKey(method->Name())].push_back(method.get());
+        // A plain routine may be declared forward in the implementation: a body without statements.
+        if (&AType == &AUnit)
+          for (const auto& forward : section->MethodsDescription())
+            if (forward->Statements() == TStatements{})
+              at->second[NameKey(forward->Name())].push_back(forward.get());
+      }
+    return at->second;
+  };
   for (TMethod* body : FShortBodies) {
     const std::string owner = body->Parent();
     const TUnit* declaring = &AUnit;
@@ -874,17 +893,11 @@ void TXmlUnitLoader<TNode>::CompleteShortBodies(const TUnit& AUnit) {
       if (found == types.end()) continue;
       declaring = found->second;
     }
-    const std::string_view name = LastNamePart(body->Name());
-    std::vector<const TMethod*> declarations;
-    for (const auto& section : declaring->Sections()) {
-      for (const TMethod* declared : section->MethodsNamed(name, false)) declarations.push_back(declared);
-      // A plain routine may be declared forward in the implementation: a body without statements.
-      if (owner.empty())
-        for (const TMethod* declared : section->MethodsNamed(name, true))
-          if (declared != body && declared->Statements() == TStatements{}) declarations.push_back(declared);
-    }
-    if (declarations.size() != 1 || FOverloaded.contains(declarations.front())) continue;
-    const TMethod& declaration = *declarations.front();
+    const TByName& byName = declarationsOf(*declaring);
+    const auto declarations = byName.find(NameKey(LastNamePart(body->Name())));
+    if (declarations == byName.end() || declarations->second.size() != 1) continue;
+    const TMethod& declaration = *declarations->second.front();
+    if (&declaration == body || FOverloaded.contains(&declaration)) continue;
     if (declaration.Kind() != body->Kind()) continue;
     for (const TParameter& parameter : declaration.Parameters()) body->AddParametr(parameter);
     if (body->ReturnType().empty()) body->SetReturnType(declaration.ReturnType());

@@ -73,7 +73,7 @@ TConditionInt HighOf(int ABytes, bool ASigned) {
 }  // namespace
 
 std::optional<TTypeFacts> CompilerTypeFacts(const TCompilerDefines& ATarget, const TCompilerSwitches& AMode,
-                                            std::u16string_view AName) {
+                                            std::u16string_view AName, bool ASystem) {
   const auto Row = std::find_if(std::begin(CTypes), std::end(CTypes),
                                 [AName](const TTypeRow& R) { return SameTextAscii(R.Name, AName); });
   if (Row == std::end(CTypes)) return std::nullopt;
@@ -95,8 +95,8 @@ std::optional<TTypeFacts> CompilerTypeFacts(const TCompilerDefines& ATarget, con
     case Method:
       Bytes = 2 * PointerBytes;
       break;
-    case Integer:
-      Bytes = AMode.IntegerIsLongInt() ? 4 : 2;
+    case Integer:  // a mode's LongInt Integer is another unit's
+      Bytes = AMode.IntegerIsLongInt() && !ASystem ? 4 : 2;
       break;
     case Char:
       Bytes = AMode.UnicodeStrings() ? 2 : 1;

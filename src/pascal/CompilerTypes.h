@@ -6,7 +6,8 @@
 // here), Extended takes 10 where it names FPC_HAS_TYPE_EXTENDED (x86_64 but Windows)
 // and 8 elsewhere, THandle is a LongInt where it names UNIX and pointer-sized without
 // a sign elsewhere. The mode decides Integer (a LongInt in objfpc, delphi, iso, a
-// SmallInt in fpc, tp, macpas) and Char (a WideChar with unicode strings). Checked
+// SmallInt in fpc, tp, macpas; System.Integer is a SmallInt in every mode) and
+// Char (a WideChar with unicode strings, System.Char too). Checked
 // with Free Pascal 3.2.2 on x86_64-linux.
 #pragma once
 
@@ -20,8 +21,9 @@ namespace iw::pascal {
 struct TCompilerDefines;
 class TCompilerSwitches;
 
-// None for a name that is none of the compiler's types.
+// None for a name that is none of the compiler's types. ASystem: the System
+// unit's own type (System.Integer), which the mode's does not replace.
 std::optional<TTypeFacts> CompilerTypeFacts(const TCompilerDefines& ATarget, const TCompilerSwitches& AMode,
-                                            std::u16string_view AName);
+                                            std::u16string_view AName, bool ASystem = false);
 
 }  // namespace iw::pascal

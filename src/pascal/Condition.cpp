@@ -681,7 +681,8 @@ TValue TConditionReader::TypeFactor(bool AHigh, bool AEval) {
   Expect(TTok::Open);
   std::u16string_view Name = ExpectName();
   bool Qualified = false;
-  if (FTok == TTok::Dot && SameTextAscii(Name, u"SYSTEM")) {
+  const bool System = FTok == TTok::Dot && SameTextAscii(Name, u"SYSTEM");
+  if (System) {
     Advance();
     Name = ExpectName();
   }
@@ -692,7 +693,7 @@ TValue TConditionReader::TypeFactor(bool AHigh, bool AEval) {
   }
   Expect(TTok::Close);
   if (!AEval || FFailed) return TValue::OfInt({});
-  const std::optional<TTypeFacts> Facts = Qualified ? std::nullopt : FNames.CompilerType(Name);
+  const std::optional<TTypeFacts> Facts = Qualified ? std::nullopt : FNames.CompilerType(Name, System);
   if (!Facts) return {};  // a type declared in Pascal
   if (!AHigh) return TValue::OfInt({static_cast<std::uint64_t>(Facts->Size), true});
   if (!Facts->High) return Fail();  // not an ordinal type

@@ -69,9 +69,12 @@ class IConditionNames {
   // defined without a value, and for names not defined.
   virtual std::optional<std::u16string> ValueText(std::u16string_view AName) const = 0;
   // SizeOf and High of the compiler's own type of that name (Integer, Pointer,
-  // QWord), for the target and mode read for; none for any other name.
-  virtual std::optional<TTypeFacts> CompilerType(std::u16string_view AName) const {
+  // QWord), for the target and mode read for; none for any other name. With
+  // ASystem the name was written System.T: the System unit's own T, which the
+  // mode's T may hide (its Integer is always a SmallInt).
+  virtual std::optional<TTypeFacts> CompilerType(std::u16string_view AName, bool ASystem) const {
     (void)AName;
+    (void)ASystem;
     return std::nullopt;
   }
 };

@@ -331,8 +331,9 @@ bool TpqBasePasLex::EvaluateCondition(std::u16string_view ACondition) const {
     std::optional<std::u16string> ValueText(std::u16string_view AName) const override {
       return Lex.DefineText(AName);
     }
-    std::optional<TTypeFacts> CompilerType(std::u16string_view AName) const override {
-      return CompilerTypeFacts(Lex.FCompiler ? *Lex.FCompiler : WindowsCompilerDefines(), Lex.FSwitches, AName);
+    std::optional<TTypeFacts> CompilerType(std::u16string_view AName, bool ASystem) const override {
+      return CompilerTypeFacts(Lex.FCompiler ? *Lex.FCompiler : WindowsCompilerDefines(), Lex.FSwitches, AName,
+                               ASystem);
     }
   };
   return pascal::EvaluateCondition(ACondition, TNames(*this));

@@ -225,8 +225,9 @@ TEST(Condition, MacroValues) {
 
 // SizeOf and High of the compiler's own types follow the platform the text is read
 // for (the compiler's x86_64-linux; the other dialect's compiler for Windows; aarch64
-// for Android) and the mode: Integer is a LongInt in objfpc, delphi and iso, Char a
-// WideChar in delphiunicode. The Linux rows are the compiler's answers.
+// for Android) and the mode: Integer is a LongInt in objfpc, delphi and iso (but
+// System.Integer a SmallInt in every mode), Char a WideChar in delphiunicode. The Linux
+// rows are the compiler's answers.
 TEST(Condition, CompilerTypesFollowTargetAndMode) {
   struct TCase {
     std::u16string_view Platform, Mode, Condition;
@@ -238,6 +239,9 @@ TEST(Condition, CompilerTypesFollowTargetAndMode) {
       {u"LINUX", u"tp", u"SizeOf(Integer) = 2", true},
       {u"LINUX", u"macpas", u"SizeOf(Integer) = 2", true},
       {u"LINUX", u"objfpc", u"SizeOf(Integer) = 4", true},
+      {u"LINUX", u"objfpc", u"SizeOf(System.Integer) = 2", true},  // the mode's Integer is another unit's
+      {u"LINUX", u"delphi", u"High(System . Integer) = 32767", true},
+      {u"LINUX", u"delphiunicode", u"SizeOf(System.Char) = 2", true},
       {u"LINUX", u"iso", u"High(Integer) = 2147483647", true},
       {u"LINUX", u"delphi", u"SizeOf(Integer) = 4", true},
       {u"LINUX", u"delphi", u"SizeOf(Char) = 1", true},
@@ -280,7 +284,7 @@ TEST(Condition, AnyTextIsReadWithoutFailing) {
           return u"2.5";
       }
     }
-    std::optional<TTypeFacts> CompilerType(std::u16string_view AName) const override {
+    std::optional<TTypeFacts> CompilerType(std::u16string_view AName, bool) const override {
       if (AName.size() % 2 == 0) return std::nullopt;
       return TTypeFacts{8, TConditionInt{~std::uint64_t(0), AName.size() % 4 == 1}};
     }

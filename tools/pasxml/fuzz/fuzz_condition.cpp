@@ -31,7 +31,7 @@ class TNames : public iw::pascal::IConditionNames {
         return std::u16string(AName);
     }
   }
-  std::optional<iw::pascal::TTypeFacts> CompilerType(std::u16string_view AName) const override {
+  std::optional<iw::pascal::TTypeFacts> CompilerType(std::u16string_view AName, bool) const override {
     if (AName.size() % 3 == 0) return std::nullopt;
     return iw::pascal::TTypeFacts{static_cast<std::int64_t>(AName.size()),
                                   iw::pascal::TConditionInt{~std::uint64_t(0), AName.size() % 3 == 1}};
