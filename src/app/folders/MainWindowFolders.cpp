@@ -149,6 +149,7 @@ void TfrmMain::CreateSearchTree() {
   connect(btnSearchInFiles, &QToolButton::clicked, actSearchInFiles, &QAction::trigger);
   connect(btnSearchRefresh, &QToolButton::clicked, actSearchRefresh, &QAction::trigger);
   connect(btnClearSearch, &QToolButton::clicked, actClearSearch, &QAction::trigger);
+  btnClearSearch->setToolTip(QStringLiteral("Clear search (a running search stops and shows what it has found)"));
   connect(btnExpandAllSearch, &QToolButton::clicked, actExpandAllSearch, &QAction::trigger);
   connect(edFindInFiles, &QLineEdit::returnPressed, actSearchInFiles, &QAction::trigger);
   connect(lblSearchOptions, &QToolButton::clicked, this, [this] { ShowSearchOptions(pnlSearchOption->isHidden()); });
@@ -261,6 +262,12 @@ void TfrmMain::actSearchInFilesExecute() {
 void TfrmMain::actSearchRefreshExecute() { actSearchInFiles->trigger(); }
 
 void TfrmMain::actClearSearchExecute() {
+  // A running search is stopped and shows what it has found (one held by a file
+  // that does not answer among them); the next press clears.
+  if (FSearchTree->SearchRunning()) {
+    FSearchTree->StopSearch();
+    return;
+  }
   FSearchTree->Clear();
   edFindInFiles->clear();
 }

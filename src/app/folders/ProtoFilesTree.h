@@ -141,6 +141,12 @@ class TProtoFilesTree : public QObject {
   // Cancels a running search and ends it at once, emptying the result tree; the
   // task stops at its next file or block, unwaited.
   void Clear();
+  // Ends a running search at once as Clear does, but shows what it had found:
+  // the files found so far, under "Not searched" the files it was still reading,
+  // and last a node saying that it was stopped. Nothing when no search runs.
+  void StopSearch();
+  // Tests: the probe every later search is given (SearchScan.h).
+  void SetSearchProbeForTests(std::shared_ptr<TSearchProbe> AProbe) { FSearchProbe = std::move(AProbe); }
   void CancelSearch() { Clear(); }
   void ExpandAll();
   void ClearSearchOptions();
@@ -172,6 +178,8 @@ class TProtoFilesTree : public QObject {
   void BeginSearch();
   void RunSearchTask(const std::shared_ptr<TSearchJob>& AJob);
   void SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob);
+  // Builds the result tree of AFound in slices, then ends the search.
+  void ShowFound(TSearchFound AFound);
   void BuildStep();
   QTreeWidgetItem* AddFolderNode(const QString& AComponent, const QString& APrefix, QTreeWidgetItem* AParent);
   void AddFileNode(const QString& AName, const QString& AFullName, int AIndex, QTreeWidgetItem* AParent);
@@ -191,8 +199,12 @@ class TProtoFilesTree : public QObject {
   // The controller as its threads see it (DetachedWork.h).
   std::shared_ptr<TWorkerOwner<TProtoFilesTree>> FOwner;
   std::shared_ptr<TSearchJob> FSearchJob;
+  std::shared_ptr<TSearchProbe> FSearchProbe;
   QStringList FSkipped;  // the job's names not searched, shown after the results
   int FSkippedCount = 0;
+  std::vector<TFileScan> FSearchScans;  // the lines of FSearchFiles, parallel to it
+  QString FStopped;       // shown last when the search ended before it had read every file
+  bool FBuilding = false;  // the result tree is being built: the thread's part is over
   QString FSearchString;
   QString FDirName;
   QStringList FSearchFiles;

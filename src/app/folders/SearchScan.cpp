@@ -22,6 +22,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -692,136 +693,274 @@ bool KeyBefore(const TTreeKey& A, const TTreeKey& B) {
   return a.size() < b.size();
 }
 
-// What one helper thread found.
-struct TWorkerFound {
+// What one entry gave.
+struct TEntryFound {
   std::vector<std::pair<QString, TFileScan>> Files;
   QStringList Skipped;
-  int SkippedCount = 0;
 };
 
-// Each helper keeps the first MaxSkippedShown lines in sorted order of those it
-// met, so that the merged list does not depend on which helper met which entry.
-void AddSkipped(TWorkerFound& AOut, const QString& ALine) {
-  ++AOut.SkippedCount;
-  AOut.Skipped << ALine;
-  if (AOut.Skipped.size() >= 2 * MaxSkippedShown) {
-    AOut.Skipped.sort();
-    AOut.Skipped.resize(MaxSkippedShown);
-  }
-}
-
 void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const std::atomic<bool>* ACancel,
-                 TWorkerFound& AOut) {
+                 TEntryFound& AOut) {
   const QString relative = AEntry.Name.mid(AOptions.DirName.size());
   if (AEntry.IsFolder) {
     // Only a folder whose files would be searched counts.
     if (!FolderPasses(AOptions, AEntry.Name + QLatin1Char('/'))) return;
     if (AEntry.NameLost) {
-      AddSkipped(AOut, relative + QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened"));
+      AOut.Skipped << relative + QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened");
     } else {
-      AddSkipped(AOut, relative + QStringLiteral("/: the folder cannot be read: ") + AEntry.Problem);
+      AOut.Skipped << relative + QStringLiteral("/: the folder cannot be read: ") + AEntry.Problem;
     }
     return;
   }
   QString unreadable;
   if (!FilePasses(AOptions, AEntry.Name, &unreadable)) return;
   if (!unreadable.isEmpty()) {
-    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + unreadable);
+    AOut.Skipped << relative + QStringLiteral(": the file cannot be read: ") + unreadable;
     return;
   }
   if (AEntry.NameLost) {
     // Nothing could open it by its name: said in the results instead of passed over.
-    AddSkipped(AOut, relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened"));
+    AOut.Skipped << relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened");
     return;
   }
   TFileScan scan = ScanFile(AEntry.Name, AOptions.SearchString, AOptions.CaseSensitive, ACancel);
   if (Cancelled(ACancel)) return;
   if (!scan.Problem.isEmpty()) {
-    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + scan.Problem);
+    AOut.Skipped << relative + QStringLiteral(": the file cannot be read: ") + scan.Problem;
     return;
   }
   if (scan.Readable && scan.Count > 0) AOut.Files.emplace_back(AEntry.Name, std::move(scan));
 }
 
+// One reader thread of a search.
+struct TReaderSlot {
+  std::thread Thread;
+  bool Reading = false;  // in SearchEntry since Since
+  QString Current;       // the relative name of what it reads
+  TSearchClock::time_point Since;
+  bool LeftHeld = false;  // given up on: it drops what it finds and ends
+  bool Finished = false;
+};
+
 // What the walk and its readers share. A reader the walk has stopped waiting
 // for (held up in a read that does not return) keeps it alive, with its own
-// copy of the options, until that read returns and it sees the cancel.
+// copy of the options, until that read returns and it sees that it was left.
 struct TSearchShared {
-  TSearchShared(const TSearchOptions& AOptions, TSearchProbe* AProbe, size_t AReaders)
-      : Options(AOptions), Probe(AProbe), Found(AReaders), Finished(AReaders, false) {}
+  TSearchShared(const TSearchOptions& AOptions, std::shared_ptr<TSearchProbe> AProbe,
+                std::shared_ptr<TSearchResults> AResults)
+      : Options(AOptions), Probe(std::move(AProbe)), Results(std::move(AResults)) {}
+  TSearchClock::time_point Now() const { return Probe && Probe->Now ? Probe->Now() : TSearchClock::now(); }
+
   const TSearchOptions Options;
-  TSearchProbe* const Probe;
+  const std::shared_ptr<TSearchProbe> Probe;
+  const std::shared_ptr<TSearchResults> Results;
   // The readers' cancel: the caller's, passed on by the walk, which alone may
   // look at the caller's flag (it may be gone once the walk has returned).
   std::atomic<bool> Cancel{false};
+  // Guards what follows; taken before the results' own lock, never after it.
   std::mutex Lock;
   std::condition_variable Ready;  // entries wait, or the walk is over
-  std::condition_variable Room;   // a reader took a batch
+  std::condition_variable Room;   // a reader took an entry
   std::condition_variable Ended;  // a reader has finished
   std::deque<TWalkEntry> Queue;
   bool Walked = false;
-  std::vector<TWorkerFound> Found;  // one per reader
-  std::vector<bool> Finished;
+  std::deque<TReaderSlot> Readers;  // a deque: a slot stays where it is as readers are added
+  int LeftHeld = 0;
 };
 
+// A reader takes one entry at a time, so that a reader held in a read holds up
+// no entry but its own.
 void ReadEntries(const std::shared_ptr<TSearchShared>& AShared, size_t AIndex) {
   pthread_setname_np(pthread_self(), "search reader");
   TSearchShared& shared = *AShared;
-  std::vector<TWalkEntry> batch;
-  while (!shared.Cancel) {
-    batch.clear();
-    {
-      std::unique_lock guard(shared.Lock);
-      shared.Ready.wait(guard, [&] { return !shared.Queue.empty() || shared.Walked; });
-      if (shared.Queue.empty()) break;
-      while (!shared.Queue.empty() && batch.size() < 16) {
-        batch.push_back(std::move(shared.Queue.front()));
-        shared.Queue.pop_front();
-      }
-    }
+  std::unique_lock guard(shared.Lock);
+  TReaderSlot& slot = shared.Readers[AIndex];
+  while (!slot.LeftHeld && !shared.Cancel) {
+    shared.Ready.wait(guard, [&] { return !shared.Queue.empty() || shared.Walked || shared.Cancel; });
+    if (shared.Queue.empty() || shared.Cancel) break;
+    const TWalkEntry entry = std::move(shared.Queue.front());
+    shared.Queue.pop_front();
     shared.Room.notify_one();
-    for (const TWalkEntry& entry : batch) {
-      if (shared.Cancel) break;
-      if (shared.Probe && shared.Probe->OnRead) shared.Probe->OnRead(entry);
-      SearchEntry(shared.Options, entry, &shared.Cancel, shared.Found[AIndex]);
+    if (shared.Probe && shared.Probe->OnRead) {
+      guard.unlock();
+      shared.Probe->OnRead(entry);
+      guard.lock();
+      if (slot.LeftHeld || shared.Cancel) break;
     }
+    slot.Reading = true;
+    slot.Current = entry.Name.mid(shared.Options.DirName.size());
+    slot.Since = shared.Now();
+    shared.Results->SetReading(AIndex, slot.Current);
+    guard.unlock();
+    TEntryFound found;
+    SearchEntry(shared.Options, entry, &shared.Cancel, found);
+    guard.lock();
+    slot.Reading = false;
+    // Listed as not answering meanwhile: what the read gave now comes too late.
+    if (slot.LeftHeld) break;
+    shared.Results->SetReading(AIndex, {});
+    for (auto& [name, scan] : found.Files) shared.Results->AddFile(std::move(name), std::move(scan));
+    for (const QString& line : std::as_const(found.Skipped)) shared.Results->AddSkipped(line);
+    if (shared.Probe) ++shared.Probe->Searched;
   }
-  {
-    const std::lock_guard guard(shared.Lock);
-    shared.Finished[AIndex] = true;
-  }
+  slot.Finished = true;
   shared.Ended.notify_all();
 }
 
-// Waits for every reader to finish; once the caller cancels, for at most
-// SearchReaderGraceMs more. False when a reader is still held up then.
-bool WaitForReaders(TSearchShared& AShared, const std::atomic<bool>* ACancel) {
-  using TClock = std::chrono::steady_clock;
-  std::optional<TClock::time_point> giveUp;
-  std::unique_lock guard(AShared.Lock);
-  while (std::find(AShared.Finished.begin(), AShared.Finished.end(), false) != AShared.Finished.end()) {
-    // Nothing signals the caller's cancel: it is looked at every few milliseconds.
-    AShared.Ended.wait_for(guard, std::chrono::milliseconds(10));
-    if (Cancelled(ACancel)) AShared.Cancel = true;
-    if (!AShared.Cancel) continue;
-    if (!giveUp) giveUp = TClock::now() + std::chrono::milliseconds(SearchReaderGraceMs);
-    if (TClock::now() >= *giveUp) return false;
+// Starts one more reader; false when no thread can be had. Call with the lock held.
+bool StartReader(const std::shared_ptr<TSearchShared>& AShared) {
+  TSearchShared& shared = *AShared;
+  const size_t index = shared.Readers.size();
+  TReaderSlot& slot = shared.Readers.emplace_back();
+  try {
+    slot.Thread = std::thread(ReadEntries, AShared, index);  // waits for the lock held here
+    return true;
+  } catch (const std::system_error&) {
+    slot.Finished = true;
+    return false;
   }
-  return true;
+}
+
+// Gives up on every reader held in one entry for SearchNoAnswerMs or longer: the
+// entry is listed as not answering, and a new reader takes the place of the held
+// one while fewer than SearchMaxHeldReaders are held. With no reader left and
+// entries still to read, the search stops reading. Call with the lock held.
+void LetHeldReadersGo(const std::shared_ptr<TSearchShared>& AShared) {
+  TSearchShared& shared = *AShared;
+  const TSearchClock::time_point now = shared.Now();
+  const size_t count = shared.Readers.size();
+  for (size_t i = 0; i < count; ++i) {
+    TReaderSlot& slot = shared.Readers[i];
+    if (!slot.Reading || slot.LeftHeld || now - slot.Since < std::chrono::milliseconds(SearchNoAnswerMs)) continue;
+    slot.LeftHeld = true;
+    ++shared.LeftHeld;
+    shared.Results->SetReading(i, {});
+    shared.Results->AddSkipped(
+        slot.Current + QStringLiteral(": the file did not answer in %1 s, the search went on without it")
+                           .arg(SearchNoAnswerMs / 1000));
+    if (shared.LeftHeld < SearchMaxHeldReaders) StartReader(AShared);
+  }
+  if (shared.Cancel || (shared.Walked && shared.Queue.empty())) return;
+  const bool anyReader = std::any_of(shared.Readers.begin(), shared.Readers.end(),
+                                     [](const TReaderSlot& ASlot) { return !ASlot.Finished && !ASlot.LeftHeld; });
+  if (anyReader) return;
+  shared.Results->SetStopped(
+      QStringLiteral("Search stopped: %1 files did not answer, the files after them were not read")
+          .arg(shared.LeftHeld));
+  shared.Cancel = true;
+  shared.Ready.notify_all();
+}
+
+// Waits for every reader to finish or be left held; once the caller cancels,
+// for at most SearchReaderGraceMs more. The readers still running then are left.
+void WaitForReaders(const std::shared_ptr<TSearchShared>& AShared, const std::atomic<bool>* ACancel) {
+  TSearchShared& shared = *AShared;
+  std::optional<TSearchClock::time_point> giveUp;
+  std::unique_lock guard(shared.Lock);
+  const auto running = [&] {
+    return std::any_of(shared.Readers.begin(), shared.Readers.end(),
+                       [](const TReaderSlot& ASlot) { return !ASlot.Finished && !ASlot.LeftHeld; });
+  };
+  while (running()) {
+    // Nothing signals the caller's cancel or the clock: both are looked at every few milliseconds.
+    shared.Ended.wait_for(guard, std::chrono::milliseconds(10));
+    LetHeldReadersGo(AShared);
+    if (Cancelled(ACancel)) {
+      shared.Cancel = true;
+      shared.Ready.notify_all();
+    }
+    if (!shared.Cancel) continue;
+    if (!giveUp) giveUp = TSearchClock::now() + std::chrono::milliseconds(SearchReaderGraceMs);
+    if (TSearchClock::now() >= *giveUp) break;
+  }
+  for (TReaderSlot& slot : shared.Readers) {
+    if (!slot.Finished) slot.LeftHeld = true;
+  }
 }
 
 }  // namespace
 
+void TSearchResults::AddFile(QString AName, TFileScan AScan) {
+  const std::lock_guard guard(FLock);
+  FFiles.emplace_back(std::move(AName), std::move(AScan));
+}
+
+void TSearchResults::AddSkipped(const QString& ALine) {
+  const std::lock_guard guard(FLock);
+  ++FSkippedCount;
+  FSkipped << ALine;
+  if (FSkipped.size() >= 2 * MaxSkippedShown) {
+    FSkipped.sort();
+    FSkipped.resize(MaxSkippedShown);
+  }
+}
+
+void TSearchResults::SetReading(size_t AReader, const QString& ARelative) {
+  const std::lock_guard guard(FLock);
+  if (ARelative.isEmpty()) {
+    FReading.erase(AReader);
+  } else {
+    FReading[AReader] = ARelative;
+  }
+}
+
+void TSearchResults::SetStopped(const QString& AWhy) {
+  const std::lock_guard guard(FLock);
+  FStopped = AWhy;
+}
+
+TSearchFound TSearchResults::Snapshot(bool AStopping) const {
+  std::vector<std::pair<QString, TFileScan>> files;
+  TSearchFound found;
+  {
+    const std::lock_guard guard(FLock);
+    files = FFiles;
+    found.Skipped = FSkipped;
+    found.SkippedCount = FSkippedCount;
+    found.Stopped = FStopped;
+    if (AStopping) {
+      for (const auto& [reader, name] : FReading) {
+        found.Skipped << name + QStringLiteral(": the file had not answered when the search was stopped");
+        ++found.SkippedCount;
+      }
+      if (found.Stopped.isEmpty()) {
+        found.Stopped = QStringLiteral("Search stopped before its end: files it had not reached are not listed");
+      }
+    }
+  }
+  std::vector<TTreeKey> keys(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    keys[i].Parts = files[i].first.split(QLatin1Char('/'));
+    for (const QString& part : std::as_const(keys[i].Parts)) keys[i].Upper << part.toUpper();
+  }
+  std::vector<size_t> order(files.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return KeyBefore(keys[A], keys[B]); });
+  for (size_t index : order) {
+    found.Files << std::move(files[index].first);
+    found.Scans.push_back(std::move(files[index].second));
+  }
+  found.Skipped.sort();
+  if (found.Skipped.size() > MaxSkippedShown) found.Skipped.resize(MaxSkippedShown);
+  return found;
+}
+
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
-                  const std::function<void(const TWalkEntry&)>& AOnEntry, TSearchProbe* AProbe) {
+                  const std::function<void(const TWalkEntry&)>& AOnEntry, const std::shared_ptr<TSearchProbe>& AProbe,
+                  const std::shared_ptr<TSearchResults>& AResults) {
   QString root = AOptions.DirName;
   if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+  const auto shared =
+      std::make_shared<TSearchShared>(AOptions, AProbe, AResults ? AResults : std::make_shared<TSearchResults>());
   // Entries wait in the shared queue for the readers, handed over a batch at a
-  // time; while SearchQueueBound of them wait, the walk waits for room.
-  const size_t readers = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, 8));
-  const auto shared = std::make_shared<TSearchShared>(AOptions, AProbe, readers);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < readers; ++i) threads.emplace_back(ReadEntries, shared, i);
+  // time; while SearchQueueBound of them wait, the walk waits for room. At least
+  // two readers, so that one held in a file that does not answer does not stop
+  // the others until it is given up on.
+  const size_t readers = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 2, 8));
+  {
+    const std::lock_guard guard(shared->Lock);
+    for (size_t i = 0; i < readers; ++i) StartReader(shared);
+  }
   const auto cancelled = [&] {
     if (Cancelled(ACancel)) shared->Cancel = true;
     return shared->Cancel.load();
@@ -836,6 +975,7 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
         if (AProbe) ++AProbe->WalkWaits;
         while (shared->Queue.size() + batch.size() > SearchQueueBound && !cancelled()) {
           shared->Room.wait_for(guard, std::chrono::milliseconds(10));
+          LetHeldReadersGo(shared);
         }
       }
       if (!cancelled()) {
@@ -844,7 +984,7 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
       }
     }
     batch.clear();
-    shared->Ready.notify_one();
+    shared->Ready.notify_all();
   };
   const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
     if (AOnEntry) AOnEntry(AEntry);
@@ -857,45 +997,30 @@ void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACanc
     shared->Walked = true;
   }
   shared->Ready.notify_all();
-  if (!WaitForReaders(*shared, ACancel)) {
-    // A reader held up in a read that does not return is left to end on its
-    // own: a cancelled search, and the program's exit, never wait on it. Until
-    // it ends it counts as detached work, so that the program's end leaves its
-    // static objects alone (DetachedThreads.h).
-    auto held = std::make_shared<std::vector<std::thread>>(std::move(threads));
-    if (!RunDetached("held readers", [held] {
-          for (std::thread& thread : *held) thread.join();
-        })) {
-      for (std::thread& thread : *held) thread.detach();
+  WaitForReaders(shared, ACancel);
+  // The readers that have finished are joined; one held up in a read that does
+  // not return is left to end on its own: a search, and the program's exit, never
+  // wait on it. Until it ends it counts as detached work, so that the program's
+  // end leaves its static objects alone (DetachedThreads.h).
+  std::vector<std::thread> finished;
+  auto held = std::make_shared<std::vector<std::thread>>();
+  {
+    const std::lock_guard guard(shared->Lock);
+    for (TReaderSlot& slot : shared->Readers) {
+      if (slot.Thread.joinable()) (slot.Finished ? finished : *held).push_back(std::move(slot.Thread));
     }
-    return;
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : finished) thread.join();  // it only has to return
+  if (!held->empty() && !RunDetached("held readers", [held] {
+        for (std::thread& thread : *held) thread.join();
+      })) {
+    for (std::thread& thread : *held) thread.detach();
+  }
   if (!read) {
     AFound.Error = error;
     return;
   }
-  std::vector<TWorkerFound>& found = shared->Found;
-  std::vector<std::pair<QString, TFileScan>> files;
-  for (TWorkerFound& out : found) {
-    for (auto& file : out.Files) files.push_back(std::move(file));
-    AFound.Skipped += out.Skipped;
-    AFound.SkippedCount += out.SkippedCount;
-  }
-  std::vector<TTreeKey> keys(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    keys[i].Parts = files[i].first.split(QLatin1Char('/'));
-    for (const QString& part : std::as_const(keys[i].Parts)) keys[i].Upper << part.toUpper();
-  }
-  std::vector<size_t> order(files.size());
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return KeyBefore(keys[A], keys[B]); });
-  for (size_t index : order) {
-    AFound.Files << std::move(files[index].first);
-    AFound.Scans.push_back(std::move(files[index].second));
-  }
-  AFound.Skipped.sort();
-  if (AFound.Skipped.size() > MaxSkippedShown) AFound.Skipped.resize(MaxSkippedShown);
+  AFound = shared->Results->Snapshot();
 }
 
 }  // namespace iw

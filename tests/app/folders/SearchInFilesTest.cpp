@@ -490,35 +490,35 @@ TEST(SearchFolderTest, TheWalkWaitsForSlowReaders) {
   {
     std::atomic<int> walked{0};
     std::atomic<int> read{0};
-    TSearchProbe probe;
+    const auto probe = std::make_shared<TSearchProbe>();
     // A reader waits until the walk has met every entry or had to wait for room.
-    probe.OnRead = [&](const TWalkEntry&) {
-      while (walked.load() < Count && probe.WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    probe->OnRead = [&](const TWalkEntry&) {
+      while (walked.load() < Count && probe->WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++read;
     };
     TSearchFound found;
-    SearchFolder(options, nullptr, found, [&](const TWalkEntry&) { ++walked; }, &probe);
+    SearchFolder(options, nullptr, found, [&](const TWalkEntry&) { ++walked; }, probe);
     EXPECT_EQ(walked.load(), Count);
     EXPECT_EQ(read.load(), Count) << "every entry met is searched";
-    EXPECT_GT(probe.MostQueued.load(), size_t(0));
-    EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
+    EXPECT_GT(probe->MostQueued.load(), size_t(0));
+    EXPECT_LE(probe->MostQueued.load(), SearchQueueBound);
     EXPECT_TRUE(found.Files.isEmpty());
     EXPECT_EQ(found.SkippedCount, 0);
   }
   {
     std::atomic<bool> cancel{false};
-    TSearchProbe probe;
-    probe.OnRead = [&](const TWalkEntry&) {
+    const auto probe = std::make_shared<TSearchProbe>();
+    probe->OnRead = [&](const TWalkEntry&) {
       while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     std::thread canceller([&] {
-      while (probe.WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (probe->WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       cancel = true;
     });
     TSearchFound found;
-    SearchFolder(options, &cancel, found, {}, &probe);  // returns: the waiting walk saw the cancel
+    SearchFolder(options, &cancel, found, {}, probe);  // returns: the waiting walk saw the cancel
     canceller.join();
-    EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
+    EXPECT_LE(probe->MostQueued.load(), SearchQueueBound);
   }
 }
 
@@ -673,6 +673,103 @@ TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
   canceller.join();
   EXPECT_EQ(seam.Holding(), 1) << "the search waited for the held reader";
   EXPECT_EQ(DetachedWorkRunning(), 1);
+  seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(60000));
+}
+
+// A clock that moves only when the test moves it: the search measures
+// SearchNoAnswerMs on it, so no test waits that long.
+struct TTestClock {
+  std::atomic<int64_t> Ms{0};
+  TSearchClock::time_point Now() const { return TSearchClock::time_point(std::chrono::milliseconds(Ms.load())); }
+  void Advance(int AMs) { Ms += AMs; }
+};
+
+// A probe on AClock whose reader of AHeld starts only once AOthers entries have
+// been searched: when the test moves the clock, AHeld alone is being read.
+std::shared_ptr<TSearchProbe> HeldLastProbe(const std::shared_ptr<TTestClock>& AClock, const QString& AHeld,
+                                            int AOthers) {
+  auto probe = std::make_shared<TSearchProbe>();
+  probe->Now = [AClock] { return AClock->Now(); };
+  TSearchProbe* const self = probe.get();
+  probe->OnRead = [self, AHeld, AOthers](const TWalkEntry& AEntry) {
+    if (AEntry.Name != AHeld) return;
+    // On a reader thread: no event loop here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (self->Searched.load() < AOthers && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  return probe;
+}
+
+// A file whose read never answers (a hung network or FUSE mount) keeps its reader
+// no longer than SearchNoAnswerMs: it is listed as not searched with the reason,
+// and the search ends with what the other files gave. Its reader is left in the
+// read, counted as detached work until it ends. Before, the search waited for it
+// for good.
+TEST(SearchFolderTest, AFileThatNeverAnswersIsListedAndTheSearchEnds) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  TFolderFixture files;
+  QStringList expected;
+  for (int i = 0; i < 10; ++i) expected << files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
+  const QString held = files.File(QStringLiteral("held.pas"), "key\n");
+  // Let go by itself only if the search waits for the reader, failing the test.
+  TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold, std::chrono::seconds(120));
+  const auto clock = std::make_shared<TTestClock>();
+  std::thread mover([&] {
+    if (seam.WaitUntilHolding(1)) clock->Advance(SearchNoAnswerMs);
+  });
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found, {}, HeldLastProbe(clock, held, 10));
+  mover.join();
+  EXPECT_EQ(found.Files, expected);
+  EXPECT_EQ(found.Skipped, QStringList{"held.pas: the file did not answer in 10 s, the search went on without it"});
+  EXPECT_TRUE(found.Stopped.isEmpty());
+  EXPECT_EQ(seam.Holding(), 1) << "the reader is still in its read";
+  EXPECT_EQ(DetachedWorkRunning(), 1);
+  seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(60000));
+}
+
+// A folder whose every file hangs (its mount gone away): each held reader is
+// replaced until SearchMaxHeldReaders are held, no more; once every reader is
+// held, the search stops reading and says why.
+TEST(SearchFolderTest, FilesThatAllHangLeaveABoundedNumberOfReaders) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  TFolderFixture files;
+  constexpr int Count = 40;  // more than the readers a search ever starts
+  std::vector<std::string> names;
+  for (int i = 0; i < Count; ++i) names.push_back(files.File(QStringLiteral("h%1.pas").arg(i), "key\n").toStdString());
+  TReadSeam seam(names, TReadSeam::TMode::Hold, std::chrono::seconds(120));
+  const auto clock = std::make_shared<TTestClock>();
+  auto probe = std::make_shared<TSearchProbe>();
+  probe->Now = [clock] { return clock->Now(); };
+  // Every file hangs, so the clock may move whenever a reader is newly held.
+  std::atomic<bool> done{false};
+  std::thread mover([&] {
+    int seen = 0;
+    while (!done) {
+      const int holding = seam.Holding();
+      if (holding > seen) clock->Advance(SearchNoAnswerMs);
+      seen = std::max(seen, holding);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found, {}, probe);
+  done = true;
+  mover.join();
+  EXPECT_TRUE(found.Files.isEmpty());
+  EXPECT_GE(found.SkippedCount, SearchMaxHeldReaders);
+  EXPECT_LT(found.SkippedCount, SearchMaxHeldReaders + 8) << "the readers given up on, and no more";
+  for (const QString& line : std::as_const(found.Skipped)) {
+    EXPECT_TRUE(line.endsWith(QStringLiteral(": the file did not answer in 10 s, the search went on without it")))
+        << line.toStdString();
+  }
+  EXPECT_EQ(found.Stopped, QStringLiteral("Search stopped: %1 files did not answer, the files after them were not read")
+                               .arg(found.SkippedCount));
+  EXPECT_TRUE(seam.WaitUntilHolding(found.SkippedCount)) << "each reader given up on is in its read";
   seam.Release();
   EXPECT_TRUE(WaitForDetachedWork(60000));
 }
@@ -927,6 +1024,53 @@ TEST_F(SearchTreeTest, CancelIgnoreWhileRunningAndRestart) {
     EXPECT_FALSE(Controller->SearchRunning());
     EXPECT_EQ(Tree.topLevelItemCount(), 0);
   }
+}
+
+// A search with a file that never answers, through the result tree: once that
+// file has kept its reader for SearchNoAnswerMs the search ends by itself; a stop
+// before that ends it at once. Either way the files found show, and the held
+// file is listed under "Not searched" with the reason; a stopped search says so
+// last. Before, the search never ended, and stopping it showed nothing.
+TEST_F(SearchTreeTest, AFileThatNeverAnswersNeitherHoldsTheSearchNorHidesItsResults) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  Files.File(QStringLiteral("a.pas"), "key\n");
+  Files.File(QStringLiteral("sub/b.pas"), "key\n");
+  Files.File(QStringLiteral("c.pas"), "nothing\n");
+  const QString held = Files.File(QStringLiteral("held.pas"), "key\n");
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "ended by itself");
+    TReadSeam seam(held.toStdString(), TReadSeam::TMode::Hold, std::chrono::seconds(120));
+    const auto clock = std::make_shared<TTestClock>();
+    Controller->SetSearchProbeForTests(HeldLastProbe(clock, held, 3));
+    Controller->TaskEnumDirSearch(QStringLiteral("key"), Files.Root());
+    ASSERT_TRUE(seam.WaitUntilHolding(1));
+    if (stop) {
+      Controller->StopSearch();
+    } else {
+      clock->Advance(SearchNoAnswerMs);
+    }
+    ASSERT_TRUE(WaitFor([this] { return !Controller->SearchRunning(); }));
+    const QString stopped = QStringLiteral("Search stopped before its end: files it had not reached are not listed");
+    QStringList expected{"a.pas", "sub", "Not searched (1)"};
+    if (stop) expected << stopped;
+    EXPECT_EQ(TopTexts(), expected);
+    ASSERT_NE(Top("Not searched (1)"), nullptr);
+    ASSERT_EQ(Top("Not searched (1)")->childCount(), 1);
+    EXPECT_EQ(Top("Not searched (1)")->child(0)->text(0),
+              stop ? QStringLiteral("held.pas: the file had not answered when the search was stopped")
+                   : QStringLiteral("held.pas: the file did not answer in 10 s, the search went on without it"));
+    EXPECT_EQ(Controller->SearchFiles(), (QStringList{Files.Path("a.pas"), Files.Path("sub/b.pas")}));
+    // The search's thread, told to stop, ends (its held reader left) without a word
+    // to the tree; the reader ends once its read returns.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(Tree.topLevelItemCount(), stop ? 4 : 3);
+    EXPECT_EQ(seam.Holding(), 1);
+  }  // the seam lets the reader go
+  ASSERT_TRUE(WaitForDetachedWork(60000));
+  Controller->SetSearchProbeForTests(nullptr);
+  Controller->StopSearch();  // none runs: nothing
+  EXPECT_EQ(Tree.topLevelItemCount(), 4);
+  EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(SearchTreeTest, ShutdownDuringARunningSearch) {
