@@ -21,8 +21,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -105,16 +105,6 @@ struct TWalkEntry {
   QString Problem;        // a folder that could not be read (to its end): the system's reason
 };
 
-// Walks AFolder and every folder below it by their byte names, one folder open at
-// a time (sub-folders wait on an explicit list, so depth costs neither stack nor
-// descriptors), without entering links to folders. AVisit gets every entry that
-// is not a folder (links to files and special files included: ScanFile refuses
-// what is not a regular file), every folder whose name is lost and every folder
-// below that cannot be read (permission, gone meanwhile). Stops when ACancel
-// becomes true. False, with AError, when AFolder itself cannot be read.
-bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
-                      const std::function<void(const TWalkEntry&)>& AVisit, QString& AError);
-
 constexpr int MaxSkippedShown = 100;  // names not searched listed by name
 
 // What one search found.
@@ -135,27 +125,45 @@ struct TSearchFound {
 // what it had found.
 class TSearchResults {
  public:
-  void AddFile(QString AName, TFileScan AScan);
-  // One line of the "Not searched" list: the relative name, ": ", the reason.
-  void AddSkipped(const QString& ALine);
-  // The file reader AReader is searching now (its relative name), or none (empty).
-  void SetReading(size_t AReader, const QString& ARelative);
+  // What one thread of the search adds, under a lock of its own so that the
+  // threads do not contend for one.
+  class TPart {
+   public:
+    void AddFile(QString AName, TFileScan AScan);
+    // One line of the "Not searched" list: the relative name, ": ", the reason.
+    void AddSkipped(const QString& ALine);
+    // The file the thread is searching now (its full name), or none (empty).
+    void SetReading(const QString& AName);
+
+   private:
+    friend class TSearchResults;
+    mutable std::mutex FLock;
+    std::vector<std::pair<QString, TFileScan>> FFiles;  // in the order found
+    // The first 2 x MaxSkippedShown lines in name order of those met (a snapshot
+    // keeps MaxSkippedShown of all), so that the list does not depend on which
+    // thread met which entry.
+    QStringList FSkipped;
+    int FSkippedCount = 0;
+    QString FReading;
+  };
+
+  // A new part, which lives as long as the results.
+  TPart& NewPart();
+  // The searched folder with a trailing "/", which names are relative to.
+  void SetRoot(const QString& ADirName);
   // The search ends before it has read every file; AWhy is shown to the user.
   void SetStopped(const QString& AWhy);
   // What was found so far, ordered as TSearchFound says. AStopping: the search is
   // being stopped, so the files still being read are listed as not searched, and
   // Stopped says so unless it already says why.
   TSearchFound Snapshot(bool AStopping = false) const;
+  // What was found, as Snapshot gives it, taken out: the search has ended.
+  TSearchFound Take();
 
  private:
   mutable std::mutex FLock;
-  std::vector<std::pair<QString, TFileScan>> FFiles;  // in the order found
-  // The first 2 x MaxSkippedShown lines in name order of those met (a snapshot
-  // keeps MaxSkippedShown), so that the list does not depend on which reader met
-  // which entry.
-  QStringList FSkipped;
-  int FSkippedCount = 0;
-  std::map<size_t, QString> FReading;
+  std::deque<TPart> FParts;  // a deque: a part stays where it is as parts are added
+  QString FRoot;
   QString FStopped;
 };
 
@@ -175,29 +183,34 @@ struct TSearchProbe {
   std::atomic<size_t> MostQueued{0};  // the most entries that waited at once
   std::atomic<int> WalkWaits{0};      // times the walk waited for room
   std::atomic<int> Searched{0};       // entries searched to their end
+  std::atomic<bool> Walked{false};    // the walk is over
 };
 
 // How long a cancelled search waits for a reader still in a read: one held up
 // longer (a file system that does not answer) is left to end on its own.
 constexpr int SearchReaderGraceMs = 500;
-// How long one file may keep its reader before the search lists it as not
-// answering and goes on without it (a hung network or FUSE mount): the reader is
-// left in its read, to end on its own, and a new one takes its place.
+// How long one file may keep its reader, or one folder the walk, before the
+// search lists it as not answering and goes on without it (a hung network or
+// FUSE mount): the thread is left in its call, to end on its own, and a new one
+// takes its place.
 constexpr int SearchNoAnswerMs = 10000;
-// Readers one search leaves held in reads; once that many are held, no new one
-// is started, and when no reader is left the search stops reading.
+// Threads one search leaves held in calls that do not return; once that many are
+// held, no new one is started, and when none is left the search stops reading.
 constexpr int SearchMaxHeldReaders = 16;
 
-// Searches the folder of AOptions (prepared) for its search string: the calling
-// thread walks the folders while helper threads read and match the files. Ends
-// soon after ACancel becomes true (AFound is then partial), at the latest
-// SearchReaderGraceMs after the walk has seen it, whatever a reader waits on.
-// A file that keeps its reader longer than SearchNoAnswerMs is listed as not
-// searched, and the search goes on and ends without it.
-// The walk itself may be held in a folder that does not answer, and the caller
-// with it: so it runs on a thread that nothing waits for (ProtoFilesTree.h).
+// Searches the folder of AOptions (prepared) for its search string: a walker
+// thread walks the folders while reader threads read and match the files, and
+// the calling thread watches them. Ends soon after ACancel becomes true (AFound
+// is then partial), at the latest SearchReaderGraceMs after the calling thread
+// has seen it, whatever a thread waits on. The walk goes through AOptions.DirName
+// and every folder below it by their byte names, one folder at a time
+// (sub-folders wait on an explicit list, so depth costs neither stack nor
+// descriptors), without entering links to folders. A file that keeps its reader,
+// or a folder that keeps the walker, longer than SearchNoAnswerMs is listed as
+// not searched, and the search goes on and ends without it (the searched folder
+// itself not answering is an error).
 // AResults, when given, gathers what is found as it is found (the caller may
-// take snapshots meanwhile); AFound is its snapshot at the end.
+// take snapshots meanwhile); AFound is what it holds at the end, taken out.
 // AOnEntry (tests) is called on the walking thread with every entry met, before
 // it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
