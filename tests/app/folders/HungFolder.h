@@ -33,6 +33,7 @@ class THungFolder {
       state.Folder = QFile::encodeName(AFolder).toStdString();
       state.Released = false;
       state.OpensAfter = AOpensAfter;
+      state.Opens = 0;
     }
     SetOpenDirCallForTests(&Open);
     if (AGiveUp.count() > 0) FWatchdog.emplace(AGiveUp, [this] { Release(); });
@@ -60,6 +61,8 @@ class THungFolder {
   }
   // Openers of the folder waiting right now.
   int Holding() const { return State().Holding.load(); }
+  // Opens of the folder tried since the object was made.
+  int Opens() const { return State().Opens.load(); }
 
  private:
   struct TState {
@@ -70,6 +73,7 @@ class THungFolder {
     bool Released = false;
     bool OpensAfter = false;
     std::atomic<int> Holding{0};
+    std::atomic<int> Opens{0};
   };
   // Never freed: a process may end while an opener still waits on it, and a
   // condition variable destroyed under a waiter holds the exit for good.
@@ -85,6 +89,7 @@ class THungFolder {
       guard.unlock();
       return ::opendir(AName);
     }
+    ++state.Opens;
     ++state.Holding;
     state.Wake.wait(guard, [&] { return state.Released; });
     --state.Holding;

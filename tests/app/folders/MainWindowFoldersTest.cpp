@@ -229,6 +229,21 @@ TEST_F(MainWindowFoldersTest, PairedUnitAndFormFiles) {
   EXPECT_TRUE(inPane1 || inPane3);
 }
 
+// The pair of a unit is looked for among its folder's names alone: a folder
+// beside it on a mount that does not answer is not opened. Before, every folder
+// beside the unit was opened (to tell whether it was empty) on the UI thread,
+// and such a folder froze the window, at start-up too for a unit named on the
+// command line.
+TEST_F(MainWindowFoldersTest, ThePairedFileIsFoundWithoutOpeningTheFoldersBeside) {
+  Files.File(QStringLiteral("Unit1.pas"), "unit Unit1;\n");
+  Files.File(QStringLiteral("Unit1.lfm"), "object Form1\n");
+  Files.File(QStringLiteral("hung/x.pas"), "unit x;\n");
+  // Lets go by itself only if the folder is opened, failing the test.
+  const THungFolder hung(Files.Path(QStringLiteral("hung")), std::chrono::seconds(60));
+  EXPECT_EQ(Window->GetPairedFile(Files.Path(QStringLiteral("Unit1.pas"))), Files.Path(QStringLiteral("Unit1.lfm")));
+  EXPECT_EQ(hung.Opens(), 0);
+}
+
 TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
   Files.File(QStringLiteral("src/a.pas"), "unit a;\ninterface\nprocedure Run;\nimplementation\n");
   Files.File(QStringLiteral("b.txt"), "nothing\n");
