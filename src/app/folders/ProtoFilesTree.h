@@ -32,9 +32,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QProgressBar;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -114,7 +116,21 @@ class TProtoFilesTree : public QObject {
     std::vector<TFolderEntry> Entries;
     QString Error;
   };
-  static TFolderListing ReadFolder(const QString& AFolder, const std::atomic<bool>* ACancel = nullptr);
+  // What a listing has read so far: the UI thread takes it when it gives up on a
+  // listing held by a folder that does not answer.
+  struct TListingProgress {
+    std::function<TSearchClock::time_point()> Now;  // the clock of LastStep; the steady clock when not set
+    std::atomic<TSearchClock::rep> LastStep{0};      // when the listing last made progress
+    std::mutex Lock;
+    TFolderListing Partial;    // under Lock: the folder's entries once read, its folders not told empty yet
+    bool EntriesRead = false;  // under Lock
+    void Step() { LastStep = (Now ? Now() : TSearchClock::now()).time_since_epoch().count(); }
+  };
+  // Reads one level of AFolder: sub-folders first, each told empty or not.
+  static TFolderListing ReadFolder(const QString& AFolder, const std::atomic<bool>* ACancel = nullptr,
+                                   TListingProgress* AProgress = nullptr);
+  // Tests: the clock the listings' progress is measured on (NoAnswerMs).
+  void SetListingClockForTests(std::function<TSearchClock::time_point()> AClock) { FListingClock = std::move(AClock); }
   // Makes the nodes of a read folder under AParent.
   void InternalEnumDir(const QString& AFolder, const TFolderListing& AListing, QTreeWidgetItem* AParent);
 
@@ -168,7 +184,10 @@ class TProtoFilesTree : public QObject {
  private:
   struct TListingJob;
   struct TSearchJob;
-  void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing);
+  // ANoAnswer: the folder did not answer; it keeps its placeholder, to be listed again.
+  void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing, bool ANoAnswer = false);
+  // Gives up on the listings that have made no progress for NoAnswerMs.
+  void WatchListings();
   void ForgetTargetsUnder(QTreeWidgetItem* AItem);
   void CollectFiles(QTreeWidgetItem* AItem, QStringList& AFiles) const;
 
@@ -191,6 +210,8 @@ class TProtoFilesTree : public QObject {
   QPointer<QWidget> FProgressBar;
   QPointer<QProgressBar> FSearchProgressBar;
   std::vector<std::shared_ptr<TListingJob>> FListings;
+  QTimer* FListingWatch = nullptr;
+  std::function<TSearchClock::time_point()> FListingClock;
 
   QStringList FFilesPatternList;
   QStringList FIncludeDirList;

@@ -15,6 +15,8 @@
 // line-by-line match finds exactly the files a whole-text match would.
 #pragma once
 
+#include "app/folders/FolderReader.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -193,7 +195,7 @@ constexpr int SearchReaderGraceMs = 500;
 // search lists it as not answering and goes on without it (a hung network or
 // FUSE mount): the thread is left in its call, to end on its own, and a new one
 // takes its place.
-constexpr int SearchNoAnswerMs = 10000;
+constexpr int SearchNoAnswerMs = NoAnswerMs;
 // Threads one search leaves held in calls that do not return; once that many are
 // held, no new one is started, and when none is left the search stops reading.
 constexpr int SearchMaxHeldReaders = 16;

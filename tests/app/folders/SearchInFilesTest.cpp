@@ -678,14 +678,6 @@ TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
   EXPECT_TRUE(WaitForDetachedWork(60000));
 }
 
-// A clock that moves only when the test moves it: the search measures
-// SearchNoAnswerMs on it, so no test waits that long.
-struct TTestClock {
-  std::atomic<int64_t> Ms{0};
-  TSearchClock::time_point Now() const { return TSearchClock::time_point(std::chrono::milliseconds(Ms.load())); }
-  void Advance(int AMs) { Ms += AMs; }
-};
-
 // A probe whose clock moves only when AClock does.
 std::shared_ptr<TSearchProbe> ProbeOn(const std::shared_ptr<TTestClock>& AClock) {
   auto probe = std::make_shared<TSearchProbe>();
