@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 
@@ -20,6 +21,7 @@ struct TDetachedState {
   std::mutex Lock;
   std::condition_variable Ended;
   int Running = 0;
+  std::vector<std::function<void()>> EndSteps;
 };
 
 // Never freed: a thread may end after the program's static objects have gone.
@@ -67,8 +69,25 @@ bool WaitForDetachedWork(int AMilliseconds) {
                               [&state] { return state.Running == 0; });
 }
 
+void AtProgramEnd(std::function<void()> AStep) {
+  const std::lock_guard lock(State().Lock);
+  State().EndSteps.push_back(std::move(AStep));
+}
+
 int EndProgram(int ACode) {
-  if (WaitForDetachedWork(DetachedWorkGraceMs)) return ACode;
+  const bool idle = WaitForDetachedWork(DetachedWorkGraceMs);
+  std::vector<std::function<void()>> steps;
+  {
+    const std::lock_guard lock(State().Lock);
+    steps.swap(State().EndSteps);
+  }
+  for (const std::function<void()>& step : steps) {
+    try {
+      step();
+    } catch (...) {  // the end goes on: one step that fails takes nothing from the others
+    }
+  }
+  if (idle) return ACode;
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

@@ -10,7 +10,9 @@
 // them. So main ends through EndProgram: it gives the threads still running
 // DetachedWorkGraceMs to finish, and when one is left, busy on a loaded
 // machine or held in a read, the process ends at once without destroying its
-// static objects.
+// static objects. What must be done at the end whichever way it goes (removing
+// the program's private folders) is an end step (AtProgramEnd), not the work
+// of a static object's destructor.
 #pragma once
 
 #include <functional>
@@ -29,11 +31,18 @@ int DetachedWorkRunning();
 // true when none runs.
 bool WaitForDetachedWork(int AMilliseconds);
 
+// Has EndProgram run AStep at the program's end, whichever way it ends. Steps
+// run once each, in the order given, on the thread that calls EndProgram, after
+// the grace given to detached threads; one that throws is passed over. A
+// thread still running then may still be using what a step takes away: a step
+// must leave such a thread a clean failure.
+void AtProgramEnd(std::function<void()> AStep);
+
 // What main returns: ACode, once no thread started by RunDetached runs. One
 // still running after DetachedWorkGraceMs ends the process with ACode here,
 // its output flushed, without running the destructors of static objects.
-// Called after the objects that start such threads (the application object
-// and its windows) are gone.
+// Either way the end steps (AtProgramEnd) run first. Called after the objects
+// that start such threads (the application object and its windows) are gone.
 int EndProgram(int ACode);
 
 }  // namespace iw

@@ -1,5 +1,6 @@
 // Small helpers of the folder-tree and search tests: a folder of files made on
-// the fly, and waiting for work that ends through the event loop.
+// the fly, waiting for work that ends through the event loop, and a clock the
+// test moves.
 #pragma once
 
 #include <QCoreApplication>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace iw::test {
@@ -25,6 +29,16 @@ inline bool WaitFor(const std::function<bool()>& ACondition, int AMilliseconds =
   }
   return true;
 }
+
+// A clock that moves only when the test moves it: a search or a listing measures
+// its bound on it (NoAnswerMs), so no test waits that long.
+struct TTestClock {
+  std::atomic<int64_t> Ms{0};
+  std::chrono::steady_clock::time_point Now() const {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(Ms.load()));
+  }
+  void Advance(int AMs) { Ms += AMs; }
+};
 
 class TFolderFixture {
  public:

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -76,6 +77,30 @@ TEST(DetachedThreads, TheEndLeavesStaticObjectsToAThreadStillRunning) {
         std::exit(EndProgram(3));
       },
       testing::ExitedWithCode(99), "");
+}
+
+// The end steps run at either end, in the order given, a step that throws taking
+// nothing from the others: each step here adds its digit to the exit code.
+TEST(DetachedThreads, TheEndRunsItsStepsAtEitherEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static int code = 0;
+  for (const bool held : {true, false}) {
+    EXPECT_EXIT(
+        {
+          AtProgramEnd([] { code = code * 10 + 1; });
+          AtProgramEnd([] { throw std::runtime_error("a step that fails"); });
+          AtProgramEnd([] { code = code * 10 + 2; });
+          AtProgramEnd([] { std::_Exit(code); });
+          if (held) {
+            RunDetached("test held", [] {
+              for (;;) ::pause();  // held for good
+            });
+          }
+          std::exit(EndProgram(3));
+        },
+        testing::ExitedWithCode(12), "")
+        << (held ? "with a thread held" : "without one");
+  }
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ class TFolderReader {
   int FError = 0;
 };
 
+// How long a file or a folder may keep a worker in one call before the program
+// gives up on it as not answering (a hung network or FUSE mount), leaves the
+// worker to end on its own and goes on without it.
+inline constexpr int NoAnswerMs = 10000;
+
 enum class TEntryKind { ekFolder, ekLinkToFolder, ekOther };
 
 // What the entry APath (of type AType, as readdir gave it) is: a folder, a link

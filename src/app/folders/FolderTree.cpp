@@ -7,7 +7,10 @@
 // moved and freed only on the UI thread. A target whose item is freed meanwhile
 // (its parent was listed again) is forgotten, and so is the result of a listing
 // that a newer listing of the same target has replaced. The worker sees only its
-// folder and its cancel flag; the job's items stay with the UI thread.
+// folder, its cancel flag and its progress; the job's items stay with the UI
+// thread. A listing that makes no progress for NoAnswerMs (held by a folder that
+// does not answer) is given up on: the UI thread shows what it had read, and its
+// worker is left to end on its own, its result dropped.
 #include "app/folders/ProtoFilesTree.h"
 
 #include "app/folders/FolderReader.h"
@@ -16,10 +19,13 @@
 #include <QBrush>
 #include <QFile>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <numeric>
 
 namespace iw {
 
@@ -38,11 +44,13 @@ QString JoinPath(const QString& AFolder, const QString& AName) {
 
 // The order a listing shows: ordinal by upper-cased name, then by name (the
 // order the Windows file system returns; Linux returns an arbitrary one).
+bool EntryBefore(const TProtoFilesTree::TFolderEntry& A, const TProtoFilesTree::TFolderEntry& B) {
+  const int upper = QString::compare(A.Name.toUpper(), B.Name.toUpper(), Qt::CaseSensitive);
+  return upper != 0 ? upper < 0 : QString::compare(A.Name, B.Name, Qt::CaseSensitive) < 0;
+}
+
 void SortEntries(std::vector<TProtoFilesTree::TFolderEntry>& AEntries) {
-  std::stable_sort(AEntries.begin(), AEntries.end(), [](const auto& A, const auto& B) {
-    const int upper = QString::compare(A.Name.toUpper(), B.Name.toUpper(), Qt::CaseSensitive);
-    return upper != 0 ? upper < 0 : QString::compare(A.Name, B.Name, Qt::CaseSensitive) < 0;
-  });
+  std::stable_sort(AEntries.begin(), AEntries.end(), EntryBefore);
 }
 
 const QString LostFileTip = QStringLiteral("The file name is not valid UTF-8: the file cannot be opened");
@@ -87,6 +95,7 @@ void TreeViewItemPath::OnFolderClick() {
 struct TProtoFilesTree::TListingJob {
   QString Folder;
   std::atomic<bool> Cancel{false};
+  TListingProgress Progress;
   // The UI thread's alone:
   QTreeWidgetItem* Target = nullptr;  // null once freed or replaced
   std::unique_ptr<QTreeWidgetItem> Holder = std::make_unique<QTreeWidgetItem>();
@@ -140,11 +149,19 @@ void TProtoFilesTree::AsynchEnumDir(const QString& AFolder, QTreeWidgetItem* ATa
   for (const auto& other : FListings) {
     if (other->Target == ATarget) other->Target = nullptr;  // replaced by this one
   }
+  job->Progress.Now = FListingClock;
+  job->Progress.Step();
   FListings.push_back(job);
+  if (!FListingWatch) {
+    FListingWatch = new QTimer(this);
+    FListingWatch->setInterval(100);
+    connect(FListingWatch, &QTimer::timeout, this, [this] { WatchListings(); });
+  }
+  FListingWatch->start();
   if (OnBeginEnumDir) OnBeginEnumDir();
   job->Holder->addChildren(ATarget->takeChildren());
   const auto read = [owner = FOwner, job, folder = AFolder] {
-    TFolderListing listing = ReadFolder(folder, &job->Cancel);
+    TFolderListing listing = ReadFolder(folder, &job->Cancel, &job->Progress);
     owner->Post(
         [job, listing = std::move(listing)](TProtoFilesTree& ATree) { ATree.EndEnumDir(job, listing); });
   };
@@ -155,10 +172,12 @@ void TProtoFilesTree::AsynchEnumDir(const QString& AFolder, QTreeWidgetItem* ATa
   }
 }
 
-void TProtoFilesTree::EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing) {
+void TProtoFilesTree::EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing,
+                                 bool ANoAnswer) {
   const auto it = std::find(FListings.begin(), FListings.end(), AJob);
   if (it == FListings.end()) return;
   FListings.erase(it);
+  if (FListings.empty() && FListingWatch) FListingWatch->stop();
   if (OnEndEnumDir) OnEndEnumDir();
   if (FProgressBar) FProgressBar->hide();
   // The earlier children go (with any listing running below them).
@@ -167,9 +186,40 @@ void TProtoFilesTree::EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const
   if (!FTreeView) AJob->Target = nullptr;  // its items went with it
   if (QTreeWidgetItem* target = AJob->Target) {
     InternalEnumDir(AJob->Folder, AListing, target);
-    target->setExpanded(true);
+    auto* node = dynamic_cast<TreeViewItemPath*>(target);
+    if (ANoAnswer && node) {
+      // Collapsed, with its placeholder: opening it again lists it again.
+      node->CreateFakeItem([this](QTreeWidgetItem* ASender) { ExpandFolderItem(ASender); });
+      node->setExpanded(false);
+    } else {
+      target->setExpanded(true);
+    }
   }
   if (!AListing.Error.isEmpty() && OnError) OnError(AListing.Error);
+}
+
+void TProtoFilesTree::WatchListings() {
+  const TSearchClock::time_point now = FListingClock ? FListingClock() : TSearchClock::now();
+  const std::vector<std::shared_ptr<TListingJob>> jobs = FListings;
+  for (const std::shared_ptr<TListingJob>& job : jobs) {
+    const TSearchClock::time_point lastStep{TSearchClock::duration(job->Progress.LastStep.load())};
+    if (now - lastStep < std::chrono::milliseconds(NoAnswerMs)) continue;
+    // Its worker, held in a call, ends on its own; what it posts then is dropped.
+    job->Cancel = true;
+    TFolderListing listing;
+    bool read;
+    {
+      const std::lock_guard guard(job->Progress.Lock);
+      listing = job->Progress.Partial;
+      read = job->Progress.EntriesRead;
+    }
+    if (!read) {
+      listing.Error = QStringLiteral("Cannot list the folder \"%1\": it did not answer in %2 s")
+                          .arg(job->Folder)
+                          .arg(NoAnswerMs / 1000);
+    }
+    EndEnumDir(job, listing, !read);
+  }
 }
 
 void TProtoFilesTree::ForgetTargetsUnder(QTreeWidgetItem* AItem) {
@@ -183,26 +233,33 @@ void TProtoFilesTree::ForgetTargetsUnder(QTreeWidgetItem* AItem) {
   }
 }
 
-TProtoFilesTree::TFolderListing TProtoFilesTree::ReadFolder(const QString& AFolder, const std::atomic<bool>* ACancel) {
+TProtoFilesTree::TFolderListing TProtoFilesTree::ReadFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
+                                                           TListingProgress* AProgress) {
+  const auto step = [AProgress] {
+    if (AProgress) AProgress->Step();
+  };
   TFolderListing result;
   std::vector<TFolderEntry> folders;
+  std::vector<std::string> folderPaths;  // by the bytes of their names, parallel to folders
   std::vector<TFolderEntry> files;
   const std::string folder = QFile::encodeName(AFolder).toStdString();
   TFolderReader dir(folder);
+  step();
   while (const dirent* it = dir.Next()) {
     if (ACancel && ACancel->load()) return result;
     const QByteArray bytes(it->d_name);
     TFolderEntry entry;
     entry.Name = QFile::decodeName(bytes);
     entry.NameLost = !NameSurvives(bytes);
-    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + it->d_name;
+    std::string path = folder + (folder.ends_with('/') ? "" : "/") + it->d_name;
     // A link to a folder lists as the folder.
     entry.IsFolder = EntryKind(path, it->d_type) != TEntryKind::ekOther;
+    step();
     if (entry.IsFolder) {
-      // An unreadable folder keeps its expander, so opening it tells why it shows nothing.
-      TFolderReader sub(path);
-      entry.HasEntries = !sub.IsOpen() || sub.Next() || sub.Error() != 0;
+      // Until it is told empty, a folder keeps its expander.
+      entry.HasEntries = true;
       folders.push_back(std::move(entry));
+      folderPaths.push_back(std::move(path));
     } else {
       files.push_back(std::move(entry));
     }
@@ -211,11 +268,40 @@ TProtoFilesTree::TFolderListing TProtoFilesTree::ReadFolder(const QString& AFold
     result.Error = QStringLiteral("Cannot read the folder \"%1\": %2")
                        .arg(AFolder, QString::fromLocal8Bit(std::strerror(dir.Error())));
   }
-  SortEntries(folders);
+  // Sorted with their paths.
+  std::vector<size_t> order(folders.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t A, size_t B) { return EntryBefore(folders[A], folders[B]); });
+  std::vector<TFolderEntry> sortedFolders;
+  std::vector<std::string> sortedPaths;
+  for (size_t index : order) {
+    sortedFolders.push_back(std::move(folders[index]));
+    sortedPaths.push_back(std::move(folderPaths[index]));
+  }
   SortEntries(files);
-  result.Entries = std::move(folders);
+  result.Entries = std::move(sortedFolders);
   result.Entries.insert(result.Entries.end(), std::make_move_iterator(files.begin()),
                         std::make_move_iterator(files.end()));
+  if (AProgress) {
+    const std::lock_guard guard(AProgress->Lock);
+    AProgress->Partial = result;
+    AProgress->EntriesRead = true;
+  }
+  // Each folder is opened to tell whether it is empty; one that cannot be read
+  // keeps its expander, so opening it tells why it shows nothing. A folder here
+  // that does not answer holds this worker, not the listing already read.
+  for (size_t i = 0; i < sortedPaths.size(); ++i) {
+    if (ACancel && ACancel->load()) return result;
+    TFolderReader sub(sortedPaths[i]);
+    const bool hasEntries = !sub.IsOpen() || sub.Next() || sub.Error() != 0;
+    result.Entries[i].HasEntries = hasEntries;
+    step();
+    if (AProgress) {
+      const std::lock_guard guard(AProgress->Lock);
+      AProgress->Partial.Entries[i].HasEntries = hasEntries;
+    }
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include "app/documents/DocumentFilters.h"
 #include "app/window/MainWindow.h"
 #include "app/panes/MemoFrame.h"
+#include "app/folders/FolderReader.h"
 #include "app/folders/TreeItemTags.h"
 #include "app/common/UserDialogs.h"
 #include "app/documents/WorkFiles.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cstring>
 
 namespace iw {
 
@@ -149,6 +154,7 @@ void TfrmMain::CreateSearchTree() {
   connect(btnSearchInFiles, &QToolButton::clicked, actSearchInFiles, &QAction::trigger);
   connect(btnSearchRefresh, &QToolButton::clicked, actSearchRefresh, &QAction::trigger);
   connect(btnClearSearch, &QToolButton::clicked, actClearSearch, &QAction::trigger);
+  btnClearSearch->setToolTip(QStringLiteral("Clear search (a running search stops and shows what it has found)"));
   connect(btnExpandAllSearch, &QToolButton::clicked, actExpandAllSearch, &QAction::trigger);
   connect(edFindInFiles, &QLineEdit::returnPressed, actSearchInFiles, &QAction::trigger);
   connect(lblSearchOptions, &QToolButton::clicked, this, [this] { ShowSearchOptions(pnlSearchOption->isHidden()); });
@@ -221,18 +227,36 @@ QString TfrmMain::GetPairedFile(const QString& AFileName) {
   const QFileInfo info(AFileName);
   if (ExtensionOf(info).compare(QLatin1String(".pas"), Qt::CaseInsensitive) != 0) return GetUnitForForm(AFileName);
   const QString folder = info.absolutePath();
-  const TProtoFilesTree::TFolderListing listing = TProtoFilesTree::ReadFolder(folder);
-  if (!listing.Error.isEmpty()) {
-    FDialogs->ShowMessage(listing.Error);
+  // The folder's names only, on the UI thread: nothing below it is opened, so a
+  // folder there on a mount that does not answer cannot hold the window.
+  TFolderReader dir(QFile::encodeName(folder).toStdString());
+  if (!dir.IsOpen()) {
+    FDialogs->ShowMessage(QStringLiteral("Cannot read the folder \"%1\": %2")
+                              .arg(folder, QString::fromLocal8Bit(std::strerror(dir.Error()))));
     return {};
   }
   const QString base = BaseNameOf(info);
-  for (const TProtoFilesTree::TFolderEntry& entry : listing.Entries) {
-    if (entry.IsFolder) continue;
-    const QFileInfo candidate(entry.Name);
+  QStringList forms;
+  while (const dirent* entry = dir.Next()) {
+    const QString name = QFile::decodeName(QByteArray(entry->d_name));
+    const QFileInfo candidate(name);
     if (BaseNameOf(candidate).compare(base, Qt::CaseInsensitive) == 0 && IsFormExtension(ExtensionOf(candidate))) {
-      return folder + QLatin1Char('/') + entry.Name;
+      forms << name;
     }
+  }
+  if (dir.Error() != 0) {
+    FDialogs->ShowMessage(QStringLiteral("Cannot read the folder \"%1\": %2")
+                              .arg(folder, QString::fromLocal8Bit(std::strerror(dir.Error()))));
+    return {};
+  }
+  // In the order the folder tree shows them: by upper-cased name, then by name.
+  std::sort(forms.begin(), forms.end(), [](const QString& A, const QString& B) {
+    const int upper = QString::compare(A.toUpper(), B.toUpper(), Qt::CaseSensitive);
+    return upper != 0 ? upper < 0 : QString::compare(A, B, Qt::CaseSensitive) < 0;
+  });
+  for (const QString& name : std::as_const(forms)) {
+    const QString full = folder + QLatin1Char('/') + name;
+    if (QFileInfo(full).isFile()) return full;
   }
   return {};
 }
@@ -261,6 +285,12 @@ void TfrmMain::actSearchInFilesExecute() {
 void TfrmMain::actSearchRefreshExecute() { actSearchInFiles->trigger(); }
 
 void TfrmMain::actClearSearchExecute() {
+  // A running search is stopped and shows what it has found (one held by a file
+  // that does not answer among them); the next press clears.
+  if (FSearchTree->SearchRunning()) {
+    FSearchTree->StopSearch();
+    return;
+  }
   FSearchTree->Clear();
   edFindInFiles->clear();
 }

@@ -32,9 +32,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QProgressBar;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -114,7 +116,21 @@ class TProtoFilesTree : public QObject {
     std::vector<TFolderEntry> Entries;
     QString Error;
   };
-  static TFolderListing ReadFolder(const QString& AFolder, const std::atomic<bool>* ACancel = nullptr);
+  // What a listing has read so far: the UI thread takes it when it gives up on a
+  // listing held by a folder that does not answer.
+  struct TListingProgress {
+    std::function<TSearchClock::time_point()> Now;  // the clock of LastStep; the steady clock when not set
+    std::atomic<TSearchClock::rep> LastStep{0};      // when the listing last made progress
+    std::mutex Lock;
+    TFolderListing Partial;    // under Lock: the folder's entries once read, its folders not told empty yet
+    bool EntriesRead = false;  // under Lock
+    void Step() { LastStep = (Now ? Now() : TSearchClock::now()).time_since_epoch().count(); }
+  };
+  // Reads one level of AFolder: sub-folders first, each told empty or not.
+  static TFolderListing ReadFolder(const QString& AFolder, const std::atomic<bool>* ACancel = nullptr,
+                                   TListingProgress* AProgress = nullptr);
+  // Tests: the clock the listings' progress is measured on (NoAnswerMs).
+  void SetListingClockForTests(std::function<TSearchClock::time_point()> AClock) { FListingClock = std::move(AClock); }
   // Makes the nodes of a read folder under AParent.
   void InternalEnumDir(const QString& AFolder, const TFolderListing& AListing, QTreeWidgetItem* AParent);
 
@@ -141,6 +157,12 @@ class TProtoFilesTree : public QObject {
   // Cancels a running search and ends it at once, emptying the result tree; the
   // task stops at its next file or block, unwaited.
   void Clear();
+  // Ends a running search at once as Clear does, but shows what it had found:
+  // the files found so far, under "Not searched" the files it was still reading,
+  // and last a node saying that it was stopped. Nothing when no search runs.
+  void StopSearch();
+  // Tests: the probe every later search is given (SearchScan.h).
+  void SetSearchProbeForTests(std::shared_ptr<TSearchProbe> AProbe) { FSearchProbe = std::move(AProbe); }
   void CancelSearch() { Clear(); }
   void ExpandAll();
   void ClearSearchOptions();
@@ -162,7 +184,10 @@ class TProtoFilesTree : public QObject {
  private:
   struct TListingJob;
   struct TSearchJob;
-  void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing);
+  // ANoAnswer: the folder did not answer; it keeps its placeholder, to be listed again.
+  void EndEnumDir(const std::shared_ptr<TListingJob>& AJob, const TFolderListing& AListing, bool ANoAnswer = false);
+  // Gives up on the listings that have made no progress for NoAnswerMs.
+  void WatchListings();
   void ForgetTargetsUnder(QTreeWidgetItem* AItem);
   void CollectFiles(QTreeWidgetItem* AItem, QStringList& AFiles) const;
 
@@ -172,6 +197,8 @@ class TProtoFilesTree : public QObject {
   void BeginSearch();
   void RunSearchTask(const std::shared_ptr<TSearchJob>& AJob);
   void SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob);
+  // Builds the result tree of AFound in slices, then ends the search.
+  void ShowFound(TSearchFound AFound);
   void BuildStep();
   QTreeWidgetItem* AddFolderNode(const QString& AComponent, const QString& APrefix, QTreeWidgetItem* AParent);
   void AddFileNode(const QString& AName, const QString& AFullName, int AIndex, QTreeWidgetItem* AParent);
@@ -183,6 +210,8 @@ class TProtoFilesTree : public QObject {
   QPointer<QWidget> FProgressBar;
   QPointer<QProgressBar> FSearchProgressBar;
   std::vector<std::shared_ptr<TListingJob>> FListings;
+  QTimer* FListingWatch = nullptr;
+  std::function<TSearchClock::time_point()> FListingClock;
 
   QStringList FFilesPatternList;
   QStringList FIncludeDirList;
@@ -191,8 +220,12 @@ class TProtoFilesTree : public QObject {
   // The controller as its threads see it (DetachedWork.h).
   std::shared_ptr<TWorkerOwner<TProtoFilesTree>> FOwner;
   std::shared_ptr<TSearchJob> FSearchJob;
+  std::shared_ptr<TSearchProbe> FSearchProbe;
   QStringList FSkipped;  // the job's names not searched, shown after the results
   int FSkippedCount = 0;
+  std::vector<TFileScan> FSearchScans;  // the lines of FSearchFiles, parallel to it
+  QString FStopped;       // shown last when the search ended before it had read every file
+  bool FBuilding = false;  // the result tree is being built: the thread's part is over
   QString FSearchString;
   QString FDirName;
   QStringList FSearchFiles;

@@ -6,8 +6,10 @@
 // nodes are built in slices of about 15 ms from the event loop -> EndSearch.
 // A cancel request (Clear) stops the thread at its next folder entry, block or
 // file and the build at its next slice; EndSearch then empties the tree at once,
-// whatever the thread waits on. A thread replaced by a newer search, or whose
-// controller is going, is ignored when it ends.
+// whatever the thread waits on. A stop (StopSearch) leaves the thread as a cancel
+// does, and shows what it had found so far (a snapshot of its results).
+// A thread replaced by a newer search, stopped, or whose controller is going, is
+// ignored when it ends.
 #include "app/folders/ProtoFilesTree.h"
 
 #include "app/folders/TreeItemTags.h"
@@ -59,11 +61,12 @@ class TDetailBadgeDelegate : public QStyledItemDelegate {
 struct TProtoFilesTree::TSearchJob {
   TSearchOptions Options;
   std::atomic<bool> Cancel{false};
-  QStringList Files;              // matching files, in tree order
-  std::vector<TFileScan> Scans;   // their lines, parallel to Files
-  QStringList Skipped;            // names that could not be searched, with the reason
-  int SkippedCount = 0;           // all of them; Skipped keeps the first MaxSkippedShown
-  QString Error;                  // the folder could not be searched
+  // What the thread has found so far; the UI thread takes a snapshot when stopped.
+  const std::shared_ptr<TSearchResults> Results = std::make_shared<TSearchResults>();
+  std::shared_ptr<TSearchProbe> Probe;  // tests
+  // Written by the thread before it posts its end, read by the UI thread after.
+  TSearchFound Found;
+  QString Error;  // the folder could not be searched
 };
 
 namespace {
@@ -80,15 +83,12 @@ void SearchBody(TJob& AJob) {
     return;
   }
   TSearchFound found;
-  SearchFolder(options, &AJob.Cancel, found);
+  SearchFolder(options, &AJob.Cancel, found, {}, AJob.Probe, AJob.Results);
   if (!found.Error.isEmpty()) {
     AJob.Error = QStringLiteral("Error: Search in files: ") + found.Error;
     return;
   }
-  AJob.Files = std::move(found.Files);
-  AJob.Scans = std::move(found.Scans);
-  AJob.Skipped = std::move(found.Skipped);
-  AJob.SkippedCount = found.SkippedCount;
+  AJob.Found = std::move(found);
 }
 
 }  // namespace
@@ -125,6 +125,7 @@ void TProtoFilesTree::AsynchEnumDirSearch(const QString& AText, const QString& A
   job->Options.SearchString = FSearchString;
   job->Options.DirName = FDirName;
   job->Options.Prepare();
+  job->Probe = FSearchProbe;
   RunSearchTask(job);
   // The last results go while the task runs: nothing is built before it ends.
   EmptyResults();
@@ -159,21 +160,42 @@ void TProtoFilesTree::RunSearchTask(const std::shared_ptr<TSearchJob>& AJob) {
 }
 
 void TProtoFilesTree::SearchTaskDone(const std::shared_ptr<TSearchJob>& AJob) {
-  if (AJob != FSearchJob || !FSearchRunning) return;
+  // A stopped search is already showing what it had found.
+  if (AJob != FSearchJob || !FSearchRunning || FBuilding) return;
   if (AJob->Cancel || FSearchCancel || !AJob->Error.isEmpty()) {
     const QString error = AJob->Cancel || FSearchCancel ? QString() : AJob->Error;
     EndSearch();
     if (!error.isEmpty() && OnError) OnError(error);
     return;
   }
-  for (const QString& name : AJob->Files) {
-    ++FTotalFiles;
-    FSearchFiles << name;
-  }
+  ShowFound(std::move(AJob->Found));
+}
+
+void TProtoFilesTree::ShowFound(TSearchFound AFound) {
+  FBuilding = true;
+  FTotalFiles = static_cast<int>(AFound.Files.size());
+  FSearchFiles = std::move(AFound.Files);
+  FSearchScans = std::move(AFound.Scans);
   FBuildIndex = 0;
   FBuildFolders.clear();
-  FSkipped = AJob->Skipped;
-  FSkippedCount = AJob->SkippedCount;
+  FSkipped = std::move(AFound.Skipped);
+  FSkippedCount = AFound.SkippedCount;
+  FStopped = AFound.Stopped;
+  BuildStep();
+}
+
+void TProtoFilesTree::StopSearch() {
+  if (!FSearchRunning || !FSearchJob) return;
+  if (!FBuilding) {
+    // The thread is told to stop, and nothing waits for it: a reader may be held
+    // in a file that does not answer, the walk in a folder.
+    FSearchJob->Cancel = true;
+    ShowFound(FSearchJob->Results->Snapshot(true));
+    return;
+  }
+  // Everything was found: the tree keeps what is built, and says it is not all.
+  FSearchFiles.resize(FBuildIndex);
+  if (FStopped.isEmpty()) FStopped = QStringLiteral("Search stopped before its end: the files not shown yet are not listed");
   BuildStep();
 }
 
@@ -183,7 +205,7 @@ void TProtoFilesTree::BuildStep() {
   QElapsedTimer slice;
   slice.start();
   while (FBuildIndex < FSearchFiles.size()) {
-    if (FSearchCancel || FSearchJob->Cancel || !FTreeView) {
+    if (FSearchCancel || !FTreeView) {
       EndSearch();
       return;
     }
@@ -200,6 +222,11 @@ void TProtoFilesTree::BuildStep() {
     }
   }
   AddSkippedNodes();
+  if (!FStopped.isEmpty() && FTreeView) {
+    auto* node = new QTreeWidgetItem(QStringList{FStopped});
+    node->setToolTip(0, FStopped);
+    FTreeView->addTopLevelItem(node);
+  }
   EndSearch();
 }
 
@@ -244,7 +271,7 @@ void TProtoFilesTree::AddFileNode(const QString& AName, const QString& AFullName
   node->setToolTip(0, AFullName);
   SetTagString(node, AFullName);
   SetTagFloat(node, FileNodeTag);
-  const TFileScan& scan = FSearchJob->Scans[static_cast<size_t>(AIndex)];
+  const TFileScan& scan = FSearchScans[static_cast<size_t>(AIndex)];
   for (const TMatchLine& line : scan.Lines) AddMatchLine(line.Line, line.Text, node);
   SetTag(node, scan.Count);
   node->setData(0, StyleLookupRole, DetailStyle);
@@ -294,6 +321,9 @@ void TProtoFilesTree::EndSearch() {
   FTotalFiles = FCountFiles = FProgress = 0;
   FBuildIndex = 0;
   FBuildFolders.clear();
+  FSearchScans.clear();
+  FStopped.clear();
+  FBuilding = false;
   FSearchJob.reset();
   FSearchRunning = false;
   emit SearchEnded();

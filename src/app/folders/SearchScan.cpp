@@ -23,6 +23,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -611,64 +612,6 @@ TFileScan ScanFile(const QString& AFileName, const QString& ASearch, bool ACaseS
   return result;  // never reached: the last guess always holds
 }
 
-bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
-                      const std::function<void(const TWalkEntry&)>& AVisit, QString& AError) {
-  std::vector<std::string> pending{QFile::encodeName(AFolder).toStdString()};
-  bool first = true;
-  // A folder that cannot be opened or read to its end, with the reason.
-  const auto unreadable = [&](const std::string& APath, int AError) {
-    TWalkEntry visit;
-    visit.Name = QFile::decodeName(QByteArray::fromStdString(APath));
-    visit.IsFolder = true;
-    visit.Problem = QString::fromLocal8Bit(std::strerror(AError));
-    AVisit(visit);
-  };
-  while (!pending.empty()) {
-    if (Cancelled(ACancel)) return true;
-    const std::string folder = std::move(pending.back());
-    pending.pop_back();
-    std::vector<std::string> folders;
-    TFolderReader dir(folder);
-    if (!dir.IsOpen()) {
-      if (first) {
-        AError = QStringLiteral("Cannot read the folder \"%1\": %2")
-                     .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
-                          QString::fromLocal8Bit(std::strerror(dir.Error())));
-        return false;
-      }
-      // A folder below that cannot be read is said, not passed over.
-      unreadable(folder, dir.Error());
-      continue;
-    }
-    first = false;
-    while (const dirent* entry = dir.Next()) {
-      if (Cancelled(ACancel)) break;
-      const QByteArray name(entry->d_name);
-      std::string path = folder;
-      if (path.empty() || path.back() != '/') path += '/';
-      path += entry->d_name;
-      // A link to a folder is passed over, as a folder listing that does not
-      // follow links would; one to anything else is an entry like a file.
-      const TEntryKind kind = EntryKind(path, entry->d_type);
-      if (kind == TEntryKind::ekLinkToFolder) continue;
-      const bool isFolder = kind == TEntryKind::ekFolder;
-      TWalkEntry visit;
-      visit.NameLost = !NameSurvives(name);
-      if (isFolder && !visit.NameLost) {
-        folders.push_back(std::move(path));
-        continue;
-      }
-      visit.Name = QFile::decodeName(QByteArray::fromStdString(path));
-      visit.IsFolder = isFolder;
-      AVisit(visit);
-    }
-    if (dir.Error() != 0) unreadable(folder, dir.Error());
-    // Reversed, so that the list pops them in the order read.
-    pending.insert(pending.end(), std::make_move_iterator(folders.rbegin()), std::make_move_iterator(folders.rend()));
-  }
-  return true;
-}
-
 namespace {
 
 // Tree order of the found files: by folder, component by component ignoring
@@ -693,210 +636,662 @@ bool KeyBefore(const TTreeKey& A, const TTreeKey& B) {
   return a.size() < b.size();
 }
 
-// What one helper thread found.
-struct TWorkerFound {
+// What one entry gave.
+struct TEntryFound {
   std::vector<std::pair<QString, TFileScan>> Files;
   QStringList Skipped;
-  int SkippedCount = 0;
 };
 
-// Each helper keeps the first MaxSkippedShown lines in sorted order of those it
-// met, so that the merged list does not depend on which helper met which entry.
-void AddSkipped(TWorkerFound& AOut, const QString& ALine) {
-  ++AOut.SkippedCount;
-  AOut.Skipped << ALine;
-  if (AOut.Skipped.size() >= 2 * MaxSkippedShown) {
-    AOut.Skipped.sort();
-    AOut.Skipped.resize(MaxSkippedShown);
-  }
-}
-
 void SearchEntry(const TSearchOptions& AOptions, const TWalkEntry& AEntry, const std::atomic<bool>* ACancel,
-                 TWorkerFound& AOut) {
+                 TEntryFound& AOut) {
   const QString relative = AEntry.Name.mid(AOptions.DirName.size());
   if (AEntry.IsFolder) {
     // Only a folder whose files would be searched counts.
     if (!FolderPasses(AOptions, AEntry.Name + QLatin1Char('/'))) return;
     if (AEntry.NameLost) {
-      AddSkipped(AOut, relative + QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened"));
+      AOut.Skipped << relative + QStringLiteral("/: the folder name is not valid UTF-8, its files cannot be opened");
     } else {
-      AddSkipped(AOut, relative + QStringLiteral("/: the folder cannot be read: ") + AEntry.Problem);
+      AOut.Skipped << relative + QStringLiteral("/: the folder cannot be read: ") + AEntry.Problem;
     }
     return;
   }
   QString unreadable;
   if (!FilePasses(AOptions, AEntry.Name, &unreadable)) return;
   if (!unreadable.isEmpty()) {
-    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + unreadable);
+    AOut.Skipped << relative + QStringLiteral(": the file cannot be read: ") + unreadable;
     return;
   }
   if (AEntry.NameLost) {
     // Nothing could open it by its name: said in the results instead of passed over.
-    AddSkipped(AOut, relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened"));
+    AOut.Skipped << relative + QStringLiteral(": the file name is not valid UTF-8, the file cannot be opened");
     return;
   }
   TFileScan scan = ScanFile(AEntry.Name, AOptions.SearchString, AOptions.CaseSensitive, ACancel);
   if (Cancelled(ACancel)) return;
   if (!scan.Problem.isEmpty()) {
-    AddSkipped(AOut, relative + QStringLiteral(": the file cannot be read: ") + scan.Problem);
+    AOut.Skipped << relative + QStringLiteral(": the file cannot be read: ") + scan.Problem;
     return;
   }
   if (scan.Readable && scan.Count > 0) AOut.Files.emplace_back(AEntry.Name, std::move(scan));
 }
 
-// What the walk and its readers share. A reader the walk has stopped waiting
-// for (held up in a read that does not return) keeps it alive, with its own
-// copy of the options, until that read returns and it sees the cancel.
-struct TSearchShared {
-  TSearchShared(const TSearchOptions& AOptions, TSearchProbe* AProbe, size_t AReaders)
-      : Options(AOptions), Probe(AProbe), Found(AReaders), Finished(AReaders, false) {}
-  const TSearchOptions Options;
-  TSearchProbe* const Probe;
-  // The readers' cancel: the caller's, passed on by the walk, which alone may
-  // look at the caller's flag (it may be gone once the walk has returned).
-  std::atomic<bool> Cancel{false};
+// Entries the walk hands over, and a reader takes, at a time.
+constexpr size_t SearchBatch = 16;
+
+// One reader thread of a search.
+struct TReaderSlot {
+  std::thread Thread;
+  // Guards what follows; taken after the shared lock, never before it, so that
+  // a reader takes the shared lock only for a batch of entries.
   std::mutex Lock;
-  std::condition_variable Ready;  // entries wait, or the walk is over
-  std::condition_variable Room;   // a reader took a batch
-  std::condition_variable Ended;  // a reader has finished
-  std::deque<TWalkEntry> Queue;
-  bool Walked = false;
-  std::vector<TWorkerFound> Found;  // one per reader
-  std::vector<bool> Finished;
+  std::deque<TWalkEntry> Batch;  // taken from the queue, not begun yet
+  bool Reading = false;          // in SearchEntry since Since
+  QString Current;               // the full name of what it reads
+  TSearchClock::time_point Since;
+  bool LeftHeld = false;  // given up on: it drops what it finds and ends
+  bool Finished = false;
+  TSearchResults::TPart* Part = nullptr;  // where it adds what it finds
 };
 
+// One walker thread of a search: it lists the folders of its list, one at a
+// time, and hands their entries to the readers.
+struct TWalkerSlot {
+  std::thread Thread;
+  // Guards the walker's own state below, which it touches between its calls to
+  // the file system. The search's thread takes it (without waiting) to leave a
+  // walker held in a folder: it then takes over that state for the next walker,
+  // and the walker left behind never touches anything more, the search's
+  // caller's entry callback least of all.
+  std::mutex VisitLock;
+  bool LeftHeld = false;
+  std::vector<std::string> Pending;  // folders still to list, the next last
+  std::vector<TWalkEntry> Batch;     // entries not handed to the readers yet
+  std::string Current;               // the folder it lists
+  bool RootListed = false;           // the searched folder was opened
+  // When it last met a folder or an entry, or got room from the readers (on
+  // the search's clock): its progress.
+  std::atomic<TSearchClock::rep> LastStep{0};
+  std::atomic<uint64_t> Steps{0};
+  std::atomic<bool> WaitingForRoom{false};  // waiting for the readers, not for its folder
+  bool Finished = false;                    // under the shared lock
+  uint64_t SeenSteps = 0;                   // the search's thread's own: Steps at its last look
+
+  void Step(const TSearchClock::time_point ANow) {
+    LastStep = ANow.time_since_epoch().count();
+    Steps.fetch_add(1, std::memory_order_relaxed);
+  }
+};
+
+// What the walk and its readers share. A thread the search has stopped waiting
+// for (held up in a read or a folder that does not answer) keeps it alive, with
+// its own copy of the options, until that call returns and it sees that it was
+// left.
+struct TSearchShared {
+  TSearchShared(const TSearchOptions& AOptions, std::shared_ptr<TSearchProbe> AProbe,
+                std::shared_ptr<TSearchResults> AResults, std::function<void(const TWalkEntry&)> AOnEntry)
+      : Options(AOptions), Probe(std::move(AProbe)), Results(std::move(AResults)), OnEntry(std::move(AOnEntry)) {}
+  TSearchClock::time_point Now() const { return Probe && Probe->Now ? Probe->Now() : TSearchClock::now(); }
+
+  const TSearchOptions Options;
+  const std::shared_ptr<TSearchProbe> Probe;
+  const std::shared_ptr<TSearchResults> Results;
+  // The caller's (tests): called only under a walker's VisitLock, by one not left held.
+  const std::function<void(const TWalkEntry&)> OnEntry;
+  // The threads' cancel: the caller's, passed on by the search's thread, which
+  // alone may look at the caller's flag (it may be gone once the search has
+  // returned); also set when the search stops reading by itself.
+  std::atomic<bool> Cancel{false};
+  // Guards what follows; taken before the results' own lock, and after a
+  // walker's VisitLock (the search's thread only tries that one while it holds
+  // this one).
+  std::mutex Lock;
+  std::condition_variable Ready;  // entries wait, or the walk is over
+  std::condition_variable Room;   // a reader took an entry
+  std::condition_variable Ended;  // a reader or the walk has finished
+  std::deque<TWalkEntry> Queue;
+  bool Walked = false;  // no more entries come
+  QString WalkError;    // the searched folder itself could not be read
+  std::deque<TReaderSlot> Readers;  // deques: a slot stays where it is as threads are added
+  std::deque<TWalkerSlot> Walkers;  // the last one walks
+  int LeftHeld = 0;  // readers and walkers
+};
+
+// A reader takes the entries a batch at a time. One held in a read holds up no
+// entry but its own: when it is given up on, the rest of its batch goes back to
+// the queue.
 void ReadEntries(const std::shared_ptr<TSearchShared>& AShared, size_t AIndex) {
   pthread_setname_np(pthread_self(), "search reader");
   TSearchShared& shared = *AShared;
-  std::vector<TWalkEntry> batch;
-  while (!shared.Cancel) {
-    batch.clear();
-    {
-      std::unique_lock guard(shared.Lock);
-      shared.Ready.wait(guard, [&] { return !shared.Queue.empty() || shared.Walked; });
-      if (shared.Queue.empty()) break;
-      while (!shared.Queue.empty() && batch.size() < 16) {
-        batch.push_back(std::move(shared.Queue.front()));
-        shared.Queue.pop_front();
-      }
-    }
-    shared.Room.notify_one();
-    for (const TWalkEntry& entry : batch) {
-      if (shared.Cancel) break;
-      if (shared.Probe && shared.Probe->OnRead) shared.Probe->OnRead(entry);
-      SearchEntry(shared.Options, entry, &shared.Cancel, shared.Found[AIndex]);
-    }
-  }
+  TReaderSlot* slotAt = nullptr;
   {
     const std::lock_guard guard(shared.Lock);
-    shared.Finished[AIndex] = true;
+    slotAt = &shared.Readers[AIndex];
+  }
+  TReaderSlot& slot = *slotAt;
+  // The next entry, marked as being read; false when there is none to read.
+  const auto next = [&](TWalkEntry& AEntry) {
+    std::unique_lock own(slot.Lock);
+    if (slot.LeftHeld || shared.Cancel) return false;
+    if (slot.Batch.empty()) {
+      own.unlock();
+      {
+        std::unique_lock guard(shared.Lock);
+        shared.Ready.wait(guard, [&] { return !shared.Queue.empty() || shared.Walked || shared.Cancel; });
+        if (shared.Queue.empty() || shared.Cancel) return false;
+        own.lock();
+        while (!shared.Queue.empty() && slot.Batch.size() < SearchBatch) {
+          slot.Batch.push_back(std::move(shared.Queue.front()));
+          shared.Queue.pop_front();
+        }
+      }
+      shared.Room.notify_one();
+    }
+    AEntry = std::move(slot.Batch.front());
+    slot.Batch.pop_front();
+    if (shared.Probe && shared.Probe->OnRead) {
+      own.unlock();
+      shared.Probe->OnRead(AEntry);
+      own.lock();
+      if (slot.LeftHeld || shared.Cancel) return false;
+    }
+    slot.Reading = true;
+    slot.Current = AEntry.Name;
+    slot.Since = shared.Now();
+    slot.Part->SetReading(AEntry.Name);
+    return true;
+  };
+  TWalkEntry entry;
+  while (next(entry)) {
+    TEntryFound found;
+    SearchEntry(shared.Options, entry, &shared.Cancel, found);
+    const std::lock_guard own(slot.Lock);
+    slot.Reading = false;
+    // Listed as not answering meanwhile: what the read gave now comes too late.
+    if (slot.LeftHeld) break;
+    slot.Part->SetReading({});
+    for (auto& [name, scan] : found.Files) slot.Part->AddFile(std::move(name), std::move(scan));
+    for (const QString& line : std::as_const(found.Skipped)) slot.Part->AddSkipped(line);
+    if (shared.Probe) ++shared.Probe->Searched;
+  }
+  {
+    // Under the shared lock too, so that the search's thread, which waits on
+    // Ended under it, does not miss the end.
+    const std::lock_guard guard(shared.Lock);
+    const std::lock_guard own(slot.Lock);
+    slot.Finished = true;
   }
   shared.Ended.notify_all();
 }
 
-// Waits for every reader to finish; once the caller cancels, for at most
-// SearchReaderGraceMs more. False when a reader is still held up then.
-bool WaitForReaders(TSearchShared& AShared, const std::atomic<bool>* ACancel) {
-  using TClock = std::chrono::steady_clock;
-  std::optional<TClock::time_point> giveUp;
-  std::unique_lock guard(AShared.Lock);
-  while (std::find(AShared.Finished.begin(), AShared.Finished.end(), false) != AShared.Finished.end()) {
-    // Nothing signals the caller's cancel: it is looked at every few milliseconds.
-    AShared.Ended.wait_for(guard, std::chrono::milliseconds(10));
-    if (Cancelled(ACancel)) AShared.Cancel = true;
-    if (!AShared.Cancel) continue;
-    if (!giveUp) giveUp = TClock::now() + std::chrono::milliseconds(SearchReaderGraceMs);
-    if (TClock::now() >= *giveUp) return false;
+// Whether the reader has neither finished nor been given up on. Call with the
+// shared lock held.
+bool ReaderRuns(TReaderSlot& ASlot) {
+  const std::lock_guard own(ASlot.Lock);
+  return !ASlot.Finished && !ASlot.LeftHeld;
+}
+
+// Starts one more reader; false when no thread can be had. Call with the lock held.
+bool StartReader(const std::shared_ptr<TSearchShared>& AShared) {
+  TSearchShared& shared = *AShared;
+  const size_t index = shared.Readers.size();
+  TReaderSlot& slot = shared.Readers.emplace_back();
+  slot.Part = &shared.Results->NewPart();
+  try {
+    slot.Thread = std::thread(ReadEntries, AShared, index);  // waits for the lock held here
+    return true;
+  } catch (const std::system_error&) {
+    slot.Finished = true;
+    return false;
   }
-  return true;
+}
+
+// Hands the walker's batch of entries to the readers; while SearchQueueBound of
+// them wait, waits for room. Call under the walker's VisitLock.
+void HandOver(TSearchShared& AShared, TWalkerSlot& ASlot, std::vector<TWalkEntry>& ABatch) {
+  {
+    std::unique_lock guard(AShared.Lock);
+    if (AShared.Queue.size() + ABatch.size() > SearchQueueBound) {
+      if (AShared.Probe) ++AShared.Probe->WalkWaits;
+      ASlot.WaitingForRoom = true;
+      while (AShared.Queue.size() + ABatch.size() > SearchQueueBound && !AShared.Cancel) {
+        AShared.Room.wait_for(guard, std::chrono::milliseconds(10));
+      }
+      ASlot.Step(AShared.Now());
+      ASlot.WaitingForRoom = false;
+    }
+    if (!AShared.Cancel) {
+      for (TWalkEntry& entry : ABatch) AShared.Queue.push_back(std::move(entry));
+      if (AShared.Probe && AShared.Queue.size() > AShared.Probe->MostQueued) AShared.Probe->MostQueued = AShared.Queue.size();
+    }
+  }
+  ABatch.clear();
+  // One reader takes the batch: waking them all would only have them contend
+  // for the lock.
+  AShared.Ready.notify_one();
+}
+
+// The walk: takes the folders from the walker's list one at a time, by their
+// byte names, and lists them (sub-folders wait on the list, so depth costs
+// neither stack nor descriptors), entering no link to a folder. The readers get
+// every entry that is not a folder (links to files and special files included:
+// ScanFile refuses what is not a regular file), every folder whose name is lost
+// and every folder below that cannot be read (permission, gone meanwhile). A
+// folder's entries are met before any folder below it is opened.
+void Walk(const std::shared_ptr<TSearchShared>& AShared, size_t AIndex) {
+  pthread_setname_np(pthread_self(), "search walk");
+  TSearchShared& shared = *AShared;
+  TWalkerSlot* slotAt = nullptr;
+  {
+    const std::lock_guard guard(shared.Lock);
+    slotAt = &shared.Walkers[AIndex];
+  }
+  TWalkerSlot& slot = *slotAt;
+  // False once the walker was left held: it then only ends.
+  const auto visit = [&](TWalkEntry AEntry) {
+    const std::lock_guard visiting(slot.VisitLock);
+    if (slot.LeftHeld) return false;
+    if (shared.OnEntry) shared.OnEntry(AEntry);
+    slot.Batch.push_back(std::move(AEntry));
+    if (slot.Batch.size() >= SearchBatch || shared.Cancel) HandOver(shared, slot, slot.Batch);
+    return true;
+  };
+  // A folder that cannot be opened or read to its end, with the reason.
+  const auto unreadable = [&](const std::string& APath, int AError) {
+    TWalkEntry entry;
+    entry.Name = QFile::decodeName(QByteArray::fromStdString(APath));
+    entry.IsFolder = true;
+    entry.Problem = QString::fromLocal8Bit(std::strerror(AError));
+    return visit(std::move(entry));
+  };
+  for (;;) {
+    std::string folder;
+    bool root = false;
+    {
+      const std::lock_guard visiting(slot.VisitLock);
+      if (slot.LeftHeld) return;
+      if (shared.Cancel || slot.Pending.empty()) break;
+      folder = std::move(slot.Pending.back());
+      slot.Pending.pop_back();
+      slot.Current = folder;
+      root = !slot.RootListed;
+    }
+    slot.Step(shared.Now());
+    std::vector<std::string> folders;
+    TFolderReader dir(folder);
+    if (!dir.IsOpen()) {
+      if (root) {
+        const std::lock_guard visiting(slot.VisitLock);
+        if (slot.LeftHeld) return;
+        const std::lock_guard guard(shared.Lock);
+        shared.WalkError = QStringLiteral("Cannot read the folder \"%1\": %2")
+                               .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
+                                    QString::fromLocal8Bit(std::strerror(dir.Error())));
+        break;
+      }
+      // A folder below that cannot be read is said, not passed over.
+      if (!unreadable(folder, dir.Error())) return;
+      continue;
+    }
+    if (root) {
+      const std::lock_guard visiting(slot.VisitLock);
+      slot.RootListed = true;
+    }
+    while (const dirent* entry = dir.Next()) {
+      if (shared.Cancel) break;
+      std::string path = folder;
+      if (path.empty() || path.back() != '/') path += '/';
+      path += entry->d_name;
+      // A link to a folder is passed over, as a folder listing that does not
+      // follow links would; one to anything else is an entry like a file.
+      const TEntryKind kind = EntryKind(path, entry->d_type);
+      slot.Step(shared.Now());
+      if (kind == TEntryKind::ekLinkToFolder) continue;
+      const bool isFolder = kind == TEntryKind::ekFolder;
+      TWalkEntry visited;
+      visited.NameLost = !NameSurvives(QByteArray(entry->d_name));
+      if (isFolder && !visited.NameLost) {
+        folders.push_back(std::move(path));
+        continue;
+      }
+      visited.Name = QFile::decodeName(QByteArray::fromStdString(path));
+      visited.IsFolder = isFolder;
+      if (!visit(std::move(visited))) return;
+    }
+    if (dir.Error() != 0 && !unreadable(folder, dir.Error())) return;
+    // Reversed, so that the list gives them in the order read.
+    const std::lock_guard visiting(slot.VisitLock);
+    if (slot.LeftHeld) return;
+    slot.Pending.insert(slot.Pending.end(), std::make_move_iterator(folders.rbegin()),
+                        std::make_move_iterator(folders.rend()));
+  }
+  {
+    const std::lock_guard visiting(slot.VisitLock);
+    if (slot.LeftHeld) return;
+    if (!slot.Batch.empty()) HandOver(shared, slot, slot.Batch);
+    const std::lock_guard guard(shared.Lock);
+    slot.Finished = true;
+    shared.Walked = true;
+  }
+  if (shared.Probe) shared.Probe->Walked = true;
+  shared.Ready.notify_all();
+  shared.Ended.notify_all();
+}
+
+// Starts the next walker over APending; false when no thread can be had. Call
+// with the lock held.
+bool StartWalker(const std::shared_ptr<TSearchShared>& AShared, std::vector<std::string> APending, bool ARootListed) {
+  TSearchShared& shared = *AShared;
+  const size_t index = shared.Walkers.size();
+  TWalkerSlot& slot = shared.Walkers.emplace_back();
+  slot.Pending = std::move(APending);
+  slot.RootListed = ARootListed;
+  slot.Step(shared.Now());
+  try {
+    slot.Thread = std::thread(Walk, AShared, index);  // waits for the lock held here
+    return true;
+  } catch (const std::system_error&) {
+    slot.Finished = true;
+    return false;
+  }
+}
+
+// Every file or folder given up on so far: with none left to go on, the search
+// stops reading. Call with the lock held.
+void StopReading(TSearchShared& AShared) {
+  AShared.Results->SetStopped(
+      QStringLiteral("Search stopped: %1 files or folders did not answer, the rest was not searched")
+          .arg(AShared.LeftHeld));
+  AShared.Cancel = true;
+  AShared.Walked = true;
+  AShared.Ready.notify_all();
+}
+
+// Gives up on every reader held in one entry for SearchNoAnswerMs or longer: the
+// entry is listed as not answering, the rest of its batch goes back to the
+// queue, and a new reader takes the place of the held one while fewer than
+// SearchMaxHeldReaders threads are held. With no reader left and entries still
+// to read, the search stops reading. Call with the lock held.
+void LetHeldReadersGo(const std::shared_ptr<TSearchShared>& AShared) {
+  TSearchShared& shared = *AShared;
+  const TSearchClock::time_point now = shared.Now();
+  const size_t count = shared.Readers.size();
+  for (size_t i = 0; i < count; ++i) {
+    TReaderSlot& slot = shared.Readers[i];
+    {
+      const std::lock_guard own(slot.Lock);
+      if (!slot.Reading || slot.LeftHeld || now - slot.Since < std::chrono::milliseconds(SearchNoAnswerMs)) continue;
+      slot.LeftHeld = true;
+      for (auto it = slot.Batch.rbegin(); it != slot.Batch.rend(); ++it) shared.Queue.push_front(std::move(*it));
+      slot.Batch.clear();
+      slot.Part->SetReading({});
+      slot.Part->AddSkipped(slot.Current.mid(shared.Options.DirName.size()) +
+                            QStringLiteral(": the file did not answer in %1 s, the search went on without it")
+                                .arg(SearchNoAnswerMs / 1000));
+    }
+    shared.Ready.notify_all();
+    ++shared.LeftHeld;
+    if (shared.LeftHeld < SearchMaxHeldReaders) StartReader(AShared);
+  }
+  if (shared.Cancel || (shared.Walked && shared.Queue.empty())) return;
+  if (std::none_of(shared.Readers.begin(), shared.Readers.end(), ReaderRuns)) StopReading(shared);
+}
+
+// Gives up on the walker when it has made no progress for SearchNoAnswerMs while
+// not waiting for the readers (held in a folder that does not answer): the
+// folder is listed as not answering, and a new walker goes on with the folders
+// still listed while fewer than SearchMaxHeldReaders threads are held. The
+// searched folder itself not answering is the search's error. Call with the
+// lock held.
+void LetAHeldWalkerGo(const std::shared_ptr<TSearchShared>& AShared) {
+  TSearchShared& shared = *AShared;
+  if (shared.Walkers.empty()) return;
+  TWalkerSlot& slot = shared.Walkers.back();
+  if (slot.Finished || shared.Walked) return;
+  // A walker that has made no step since the last look (a slow folder, or one
+  // that does not answer) has its entries handed to the readers meanwhile.
+  const uint64_t steps = slot.Steps.load(std::memory_order_relaxed);
+  const bool stalled = steps == slot.SeenSteps && !slot.WaitingForRoom;
+  slot.SeenSteps = steps;
+  if (stalled) {
+    const std::unique_lock visiting(slot.VisitLock, std::try_to_lock);
+    if (visiting.owns_lock() && !slot.LeftHeld && !slot.Batch.empty() && !shared.Cancel) {
+      for (TWalkEntry& entry : slot.Batch) shared.Queue.push_back(std::move(entry));
+      slot.Batch.clear();
+      shared.Ready.notify_all();
+    }
+  }
+  const TSearchClock::time_point lastStep{TSearchClock::duration(slot.LastStep.load())};
+  if (slot.WaitingForRoom || shared.Now() - lastStep < std::chrono::milliseconds(SearchNoAnswerMs)) return;
+  std::vector<std::string> pending;
+  std::vector<TWalkEntry> batch;
+  std::string current;
+  bool rootListed;
+  {
+    // A walker between its calls to the file system is not held.
+    const std::unique_lock visiting(slot.VisitLock, std::try_to_lock);
+    if (!visiting.owns_lock()) return;
+    slot.LeftHeld = true;
+    pending = std::move(slot.Pending);
+    batch = std::move(slot.Batch);
+    current = slot.Current;
+    rootListed = slot.RootListed;
+  }
+  ++shared.LeftHeld;
+  const QString folder = QFile::decodeName(QByteArray::fromStdString(current));
+  const QString noAnswer = QStringLiteral("it did not answer in %1 s").arg(SearchNoAnswerMs / 1000);
+  if (!rootListed) {
+    shared.WalkError = QStringLiteral("Cannot read the folder \"%1\": %2").arg(folder, noAnswer);
+    shared.Walked = true;
+    shared.Ready.notify_all();
+    return;
+  }
+  for (TWalkEntry& entry : batch) shared.Queue.push_back(std::move(entry));
+  // Said through the readers, which say only what the folder filters let pass
+  // (the searched folder itself, held after it was opened, as ".").
+  TWalkEntry entry;
+  entry.Name = folder + QLatin1Char('/') == shared.Options.DirName ? folder + QStringLiteral("/.") : folder;
+  entry.IsFolder = true;
+  entry.Problem = noAnswer;
+  shared.Queue.push_back(std::move(entry));
+  shared.Ready.notify_all();
+  if (shared.LeftHeld < SearchMaxHeldReaders && StartWalker(AShared, std::move(pending), true)) return;
+  StopReading(shared);
+}
+
+// Waits until the walk is over and every reader has finished, leaving the
+// threads held longer than SearchNoAnswerMs; once the caller cancels, waits at
+// most SearchReaderGraceMs more. The threads still running then are left.
+void WaitForSearch(const std::shared_ptr<TSearchShared>& AShared, const std::atomic<bool>* ACancel) {
+  TSearchShared& shared = *AShared;
+  std::optional<TSearchClock::time_point> giveUp;
+  std::unique_lock guard(shared.Lock);
+  const auto running = [&] {
+    const bool walking = !shared.Walkers.empty() && !shared.Walkers.back().Finished && !shared.Walked;
+    return walking || std::any_of(shared.Readers.begin(), shared.Readers.end(), ReaderRuns);
+  };
+  while (running()) {
+    // Nothing signals the caller's cancel or the clock: both are looked at every few milliseconds.
+    shared.Ended.wait_for(guard, std::chrono::milliseconds(10));
+    LetAHeldWalkerGo(AShared);
+    LetHeldReadersGo(AShared);
+    if (Cancelled(ACancel) && !shared.Cancel) {
+      shared.Cancel = true;
+      shared.Ready.notify_all();
+    }
+    if (!shared.Cancel) continue;
+    if (!giveUp) giveUp = TSearchClock::now() + std::chrono::milliseconds(SearchReaderGraceMs);
+    if (TSearchClock::now() >= *giveUp) break;
+  }
+  for (TReaderSlot& slot : shared.Readers) {
+    const std::lock_guard own(slot.Lock);
+    if (!slot.Finished) slot.LeftHeld = true;
+  }
+  guard.unlock();
+  // A walker still running is left too; one handing an entry over is waited for:
+  // with the cancel set it is done at once.
+  for (TWalkerSlot& slot : shared.Walkers) {
+    const std::lock_guard visiting(slot.VisitLock);
+    slot.LeftHeld = true;
+  }
 }
 
 }  // namespace
 
-void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
-                  const std::function<void(const TWalkEntry&)>& AOnEntry, TSearchProbe* AProbe) {
-  QString root = AOptions.DirName;
-  if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
-  // Entries wait in the shared queue for the readers, handed over a batch at a
-  // time; while SearchQueueBound of them wait, the walk waits for room.
-  const size_t readers = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 1, 8));
-  const auto shared = std::make_shared<TSearchShared>(AOptions, AProbe, readers);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < readers; ++i) threads.emplace_back(ReadEntries, shared, i);
-  const auto cancelled = [&] {
-    if (Cancelled(ACancel)) shared->Cancel = true;
-    return shared->Cancel.load();
-  };
-  QString error;
-  // Handed over in batches, so that the readers are woken once a batch.
-  std::vector<TWalkEntry> batch;
-  const auto handOver = [&] {
-    {
-      std::unique_lock guard(shared->Lock);
-      if (shared->Queue.size() + batch.size() > SearchQueueBound) {
-        if (AProbe) ++AProbe->WalkWaits;
-        while (shared->Queue.size() + batch.size() > SearchQueueBound && !cancelled()) {
-          shared->Room.wait_for(guard, std::chrono::milliseconds(10));
-        }
-      }
-      if (!cancelled()) {
-        for (TWalkEntry& entry : batch) shared->Queue.push_back(std::move(entry));
-        if (AProbe && shared->Queue.size() > AProbe->MostQueued) AProbe->MostQueued = shared->Queue.size();
-      }
-    }
-    batch.clear();
-    shared->Ready.notify_one();
-  };
-  const bool read = WalkSearchFolder(root, ACancel, [&](const TWalkEntry& AEntry) {
-    if (AOnEntry) AOnEntry(AEntry);
-    batch.push_back(AEntry);
-    if (batch.size() >= 16 || cancelled()) handOver();
-  }, error);
-  handOver();
-  {
-    const std::lock_guard guard(shared->Lock);
-    shared->Walked = true;
+void TSearchResults::TPart::AddFile(QString AName, TFileScan AScan) {
+  const std::lock_guard guard(FLock);
+  FFiles.emplace_back(std::move(AName), std::move(AScan));
+}
+
+void TSearchResults::TPart::AddSkipped(const QString& ALine) {
+  const std::lock_guard guard(FLock);
+  ++FSkippedCount;
+  FSkipped << ALine;
+  if (FSkipped.size() >= 2 * MaxSkippedShown) {
+    FSkipped.sort();
+    FSkipped.resize(MaxSkippedShown);
   }
-  shared->Ready.notify_all();
-  if (!WaitForReaders(*shared, ACancel)) {
-    // A reader held up in a read that does not return is left to end on its
-    // own: a cancelled search, and the program's exit, never wait on it. Until
-    // it ends it counts as detached work, so that the program's end leaves its
-    // static objects alone (DetachedThreads.h).
-    auto held = std::make_shared<std::vector<std::thread>>(std::move(threads));
-    if (!RunDetached("held readers", [held] {
-          for (std::thread& thread : *held) thread.join();
-        })) {
-      for (std::thread& thread : *held) thread.detach();
-    }
-    return;
-  }
-  for (std::thread& thread : threads) thread.join();
-  if (!read) {
-    AFound.Error = error;
-    return;
-  }
-  std::vector<TWorkerFound>& found = shared->Found;
-  std::vector<std::pair<QString, TFileScan>> files;
-  for (TWorkerFound& out : found) {
-    for (auto& file : out.Files) files.push_back(std::move(file));
-    AFound.Skipped += out.Skipped;
-    AFound.SkippedCount += out.SkippedCount;
-  }
-  std::vector<TTreeKey> keys(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    keys[i].Parts = files[i].first.split(QLatin1Char('/'));
+}
+
+void TSearchResults::TPart::SetReading(const QString& AName) {
+  const std::lock_guard guard(FLock);
+  FReading = AName;
+}
+
+TSearchResults::TPart& TSearchResults::NewPart() {
+  const std::lock_guard guard(FLock);
+  return FParts.emplace_back();
+}
+
+void TSearchResults::SetRoot(const QString& ADirName) {
+  const std::lock_guard guard(FLock);
+  FRoot = ADirName;
+}
+
+void TSearchResults::SetStopped(const QString& AWhy) {
+  const std::lock_guard guard(FLock);
+  FStopped = AWhy;
+}
+
+namespace {
+
+// Orders what was found as TSearchFound says.
+TSearchFound Ordered(std::vector<std::pair<QString, TFileScan>> AFiles, TSearchFound AFound) {
+  std::vector<TTreeKey> keys(AFiles.size());
+  for (size_t i = 0; i < AFiles.size(); ++i) {
+    keys[i].Parts = AFiles[i].first.split(QLatin1Char('/'));
     for (const QString& part : std::as_const(keys[i].Parts)) keys[i].Upper << part.toUpper();
   }
-  std::vector<size_t> order(files.size());
+  std::vector<size_t> order(AFiles.size());
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return KeyBefore(keys[A], keys[B]); });
   for (size_t index : order) {
-    AFound.Files << std::move(files[index].first);
-    AFound.Scans.push_back(std::move(files[index].second));
+    AFound.Files << std::move(AFiles[index].first);
+    AFound.Scans.push_back(std::move(AFiles[index].second));
   }
   AFound.Skipped.sort();
   if (AFound.Skipped.size() > MaxSkippedShown) AFound.Skipped.resize(MaxSkippedShown);
+  return AFound;
+}
+
+}  // namespace
+
+TSearchFound TSearchResults::Snapshot(bool AStopping) const {
+  std::vector<std::pair<QString, TFileScan>> files;
+  TSearchFound found;
+  {
+    const std::lock_guard guard(FLock);
+    for (const TPart& part : FParts) {
+      const std::lock_guard partGuard(part.FLock);
+      files.insert(files.end(), part.FFiles.begin(), part.FFiles.end());
+      found.Skipped += part.FSkipped;
+      found.SkippedCount += part.FSkippedCount;
+      if (AStopping && !part.FReading.isEmpty()) {
+        found.Skipped << part.FReading.mid(FRoot.size()) +
+                             QStringLiteral(": the file had not answered when the search was stopped");
+        ++found.SkippedCount;
+      }
+    }
+    found.Stopped = FStopped;
+    if (AStopping && found.Stopped.isEmpty()) {
+      found.Stopped = QStringLiteral("Search stopped before its end: files it had not reached are not listed");
+    }
+  }
+  return Ordered(std::move(files), std::move(found));
+}
+
+TSearchFound TSearchResults::Take() {
+  std::vector<std::pair<QString, TFileScan>> files;
+  TSearchFound found;
+  {
+    const std::lock_guard guard(FLock);
+    for (TPart& part : FParts) {
+      const std::lock_guard partGuard(part.FLock);
+      files.insert(files.end(), std::make_move_iterator(part.FFiles.begin()),
+                   std::make_move_iterator(part.FFiles.end()));
+      part.FFiles.clear();
+      found.Skipped += part.FSkipped;
+      found.SkippedCount += part.FSkippedCount;
+      part.FSkipped.clear();
+      part.FSkippedCount = 0;
+    }
+    found.Stopped = FStopped;
+  }
+  return Ordered(std::move(files), std::move(found));
+}
+
+void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
+                  const std::function<void(const TWalkEntry&)>& AOnEntry, const std::shared_ptr<TSearchProbe>& AProbe,
+                  const std::shared_ptr<TSearchResults>& AResults) {
+  QString root = AOptions.DirName;
+  if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+  const auto shared = std::make_shared<TSearchShared>(
+      AOptions, AProbe, AResults ? AResults : std::make_shared<TSearchResults>(), AOnEntry);
+  shared->Results->SetRoot(AOptions.DirName);
+  // The walker hands entries to the readers through the shared queue, a batch at
+  // a time. At least two readers, so that one held in a file that does not
+  // answer does not stop the others until it is given up on.
+  const size_t readers = static_cast<size_t>(std::clamp(QThread::idealThreadCount(), 2, 8));
+  bool walking;
+  {
+    const std::lock_guard guard(shared->Lock);
+    for (size_t i = 0; i < readers; ++i) StartReader(shared);
+    walking = StartWalker(shared, {QFile::encodeName(root).toStdString()}, false);
+  }
+  if (!walking) {
+    // No thread to be had: the walk runs here, as long as it takes.
+    {
+      const std::lock_guard guard(shared->Lock);
+      shared->Walkers.back().Finished = false;
+    }
+    Walk(shared, 0);
+  }
+  WaitForSearch(shared, ACancel);
+  // The threads that have finished are joined; a reader held up in a read that
+  // does not return, and a walker held in a folder, are left to end on their
+  // own: a search, and the program's exit, never wait on them. Until they end
+  // they count as detached work, so that the program's end leaves its static
+  // objects alone (DetachedThreads.h).
+  std::vector<std::thread> finished;
+  auto held = std::make_shared<std::vector<std::thread>>();
+  {
+    const std::lock_guard guard(shared->Lock);
+    for (TReaderSlot& slot : shared->Readers) {
+      const std::lock_guard own(slot.Lock);
+      if (slot.Thread.joinable()) (slot.Finished ? finished : *held).push_back(std::move(slot.Thread));
+    }
+    for (TWalkerSlot& slot : shared->Walkers) {
+      if (slot.Thread.joinable()) (slot.Finished ? finished : *held).push_back(std::move(slot.Thread));
+    }
+    AFound.Error = shared->WalkError;
+  }
+  for (std::thread& thread : finished) thread.join();  // it only has to return
+  if (!held->empty() && !RunDetached("held search", [held] {
+        for (std::thread& thread : *held) thread.join();
+      })) {
+    for (std::thread& thread : *held) thread.detach();
+  }
+  if (!AFound.Error.isEmpty()) return;
+  AFound = shared->Results->Take();
 }
 
 }  // namespace iw

@@ -15,12 +15,19 @@
 // line-by-line match finds exactly the files a whole-text match would.
 #pragma once
 
+#include "app/folders/FolderReader.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace iw {
@@ -100,16 +107,6 @@ struct TWalkEntry {
   QString Problem;        // a folder that could not be read (to its end): the system's reason
 };
 
-// Walks AFolder and every folder below it by their byte names, one folder open at
-// a time (sub-folders wait on an explicit list, so depth costs neither stack nor
-// descriptors), without entering links to folders. AVisit gets every entry that
-// is not a folder (links to files and special files included: ScanFile refuses
-// what is not a regular file), every folder whose name is lost and every folder
-// below that cannot be read (permission, gone meanwhile). Stops when ACancel
-// becomes true. False, with AError, when AFolder itself cannot be read.
-bool WalkSearchFolder(const QString& AFolder, const std::atomic<bool>* ACancel,
-                      const std::function<void(const TWalkEntry&)>& AVisit, QString& AError);
-
 constexpr int MaxSkippedShown = 100;  // names not searched listed by name
 
 // What one search found.
@@ -117,38 +114,110 @@ struct TSearchFound {
   QStringList Files;             // matching files, in tree order
   std::vector<TFileScan> Scans;  // their lines, parallel to Files
   // What could not be searched, relative name and reason, sorted: names nothing
-  // could open, files and folders that could not be read. At most
-  // MaxSkippedShown of them; SkippedCount counts all.
+  // could open, files and folders that could not be read, files that did not
+  // answer. At most MaxSkippedShown of them; SkippedCount counts all.
   QStringList Skipped;
   int SkippedCount = 0;
-  QString Error;  // the folder itself could not be searched
+  QString Error;    // the folder itself could not be searched
+  QString Stopped;  // the search ended before it had read every file: why, as shown to the user
+};
+
+// What a search has found so far. Its threads add to it as they go, and another
+// thread may take a snapshot at any time: a search that the user stops shows
+// what it had found.
+class TSearchResults {
+ public:
+  // What one thread of the search adds, under a lock of its own so that the
+  // threads do not contend for one.
+  class TPart {
+   public:
+    void AddFile(QString AName, TFileScan AScan);
+    // One line of the "Not searched" list: the relative name, ": ", the reason.
+    void AddSkipped(const QString& ALine);
+    // The file the thread is searching now (its full name), or none (empty).
+    void SetReading(const QString& AName);
+
+   private:
+    friend class TSearchResults;
+    mutable std::mutex FLock;
+    std::vector<std::pair<QString, TFileScan>> FFiles;  // in the order found
+    // The first 2 x MaxSkippedShown lines in name order of those met (a snapshot
+    // keeps MaxSkippedShown of all), so that the list does not depend on which
+    // thread met which entry.
+    QStringList FSkipped;
+    int FSkippedCount = 0;
+    QString FReading;
+  };
+
+  // A new part, which lives as long as the results.
+  TPart& NewPart();
+  // The searched folder with a trailing "/", which names are relative to.
+  void SetRoot(const QString& ADirName);
+  // The search ends before it has read every file; AWhy is shown to the user.
+  void SetStopped(const QString& AWhy);
+  // What was found so far, ordered as TSearchFound says. AStopping: the search is
+  // being stopped, so the files still being read are listed as not searched, and
+  // Stopped says so unless it already says why.
+  TSearchFound Snapshot(bool AStopping = false) const;
+  // What was found, as Snapshot gives it, taken out: the search has ended.
+  TSearchFound Take();
+
+ private:
+  mutable std::mutex FLock;
+  std::deque<TPart> FParts;  // a deque: a part stays where it is as parts are added
+  QString FRoot;
+  QString FStopped;
 };
 
 // Entries the walk has met and the readers have not taken yet: the walk waits
 // while this many wait.
 constexpr size_t SearchQueueBound = 4096;
 
-// What tests watch of a search.
+using TSearchClock = std::chrono::steady_clock;
+
+// What tests watch of a search, and the clock they move.
 struct TSearchProbe {
-  // Called on a reader thread with every entry, before it is searched.
+  // Called on a reader thread with every entry, before it is searched (and
+  // before its time counts towards SearchNoAnswerMs).
   std::function<void(const TWalkEntry&)> OnRead;
+  // The clock SearchNoAnswerMs is measured on; the steady clock when not set.
+  std::function<TSearchClock::time_point()> Now;
   std::atomic<size_t> MostQueued{0};  // the most entries that waited at once
   std::atomic<int> WalkWaits{0};      // times the walk waited for room
+  std::atomic<int> Searched{0};       // entries searched to their end
+  std::atomic<bool> Walked{false};    // the walk is over
 };
 
 // How long a cancelled search waits for a reader still in a read: one held up
 // longer (a file system that does not answer) is left to end on its own.
 constexpr int SearchReaderGraceMs = 500;
+// How long one file may keep its reader, or one folder the walk, before the
+// search lists it as not answering and goes on without it (a hung network or
+// FUSE mount): the thread is left in its call, to end on its own, and a new one
+// takes its place.
+constexpr int SearchNoAnswerMs = NoAnswerMs;
+// Threads one search leaves held in calls that do not return; once that many are
+// held, no new one is started, and when none is left the search stops reading.
+constexpr int SearchMaxHeldReaders = 16;
 
-// Searches the folder of AOptions (prepared) for its search string: the calling
-// thread walks the folders while helper threads read and match the files. Ends
-// soon after ACancel becomes true (AFound is then partial), at the latest
-// SearchReaderGraceMs after the walk has seen it, whatever a reader waits on.
-// The walk itself may be held in a folder that does not answer, and the caller
-// with it: so it runs on a thread that nothing waits for (ProtoFilesTree.h).
+// Searches the folder of AOptions (prepared) for its search string: a walker
+// thread walks the folders while reader threads read and match the files, and
+// the calling thread watches them. Ends soon after ACancel becomes true (AFound
+// is then partial), at the latest SearchReaderGraceMs after the calling thread
+// has seen it, whatever a thread waits on. The walk goes through AOptions.DirName
+// and every folder below it by their byte names, one folder at a time
+// (sub-folders wait on an explicit list, so depth costs neither stack nor
+// descriptors), without entering links to folders. A file that keeps its reader,
+// or a folder that keeps the walker, longer than SearchNoAnswerMs is listed as
+// not searched, and the search goes on and ends without it (the searched folder
+// itself not answering is an error).
+// AResults, when given, gathers what is found as it is found (the caller may
+// take snapshots meanwhile); AFound is what it holds at the end, taken out.
 // AOnEntry (tests) is called on the walking thread with every entry met, before
 // it is searched.
 void SearchFolder(const TSearchOptions& AOptions, const std::atomic<bool>* ACancel, TSearchFound& AFound,
-                  const std::function<void(const TWalkEntry&)>& AOnEntry = {}, TSearchProbe* AProbe = nullptr);
+                  const std::function<void(const TWalkEntry&)>& AOnEntry = {},
+                  const std::shared_ptr<TSearchProbe>& AProbe = {},
+                  const std::shared_ptr<TSearchResults>& AResults = {});
 
 }  // namespace iw

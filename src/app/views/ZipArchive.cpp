@@ -1,6 +1,7 @@
 // Reading zip archives; see ZipArchive.h.
 #include "app/views/ZipArchive.h"
 
+#include "platform/DetachedThreads.h"
 #include "platform/FileReplace.h"
 #include "platform/QtRegularFile.h"
 #include "platform/RegularFile.h"
@@ -209,6 +210,25 @@ struct TZipFileCloser {
   void operator()(zip_file_t* AFile) const { zip_fclose(AFile); }
 };
 
+// Makes the folders of ARelative ("/"-separated) below AFolder, which must
+// exist: nothing above it is made, so that an extraction whose folder has been
+// removed meanwhile (the program's end) fails instead of making it again.
+void MakeFoldersBelow(const QString& AFolder, const QString& ARelative) {
+  QByteArray path = QFile::encodeName(AFolder);
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    throw EZipError(QStringLiteral("The folder \"%1\" is gone").arg(AFolder).toStdString());
+  for (const QString& part : ARelative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    path += '/' + QFile::encodeName(part);
+    if (::mkdir(path.constData(), 0777) == 0) continue;
+    const int error = errno;
+    if (error == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    throw EZipError(QStringLiteral("Cannot create the folder \"%1\": %2")
+                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)))
+                        .toStdString());
+  }
+}
+
 }  // namespace
 
 QString ZipEntryNameProblem(const QString& AEntryName) {
@@ -363,8 +383,7 @@ QString TZipArchive::ExtractToFolder(int64_t AIndex, const QString& AFolder, int
   const QFileInfo targetInfo(target);
   const QString fileName = targetInfo.fileName();
   const QString targetFolder = targetInfo.path();
-  if (!QDir().mkpath(targetFolder))
-    throw EZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(targetFolder).toStdString());
+  MakeFoldersBelow(AFolder, relative.left(std::max<qsizetype>(relative.lastIndexOf(QLatin1Char('/')), 0)));
   // The header's size may be checked here because the copy below never writes more.
   const QStorageInfo storage(AFolder);
   if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < declared)
@@ -437,26 +456,46 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
 namespace {
 
 // The program's private folder for extracted entries, with its lock held for as
-// long as the program runs; removed with its contents when the program ends.
+// long as the program runs; removed with its contents at the program's end
+// (an end step, which also runs when the end skips static objects).
 class TExtractFolders {
  public:
-  ~TExtractFolders() {
-    if (FRoot.isEmpty()) return;
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(FRoot).toStdString()), error);
-    ::close(FLockFd);  // after the removal: no other instance takes the folder while it goes
-  }
+  ~TExtractFolders() { Remove(); }
 
   QString FolderFor(const QString& AArchiveName) {
     const std::lock_guard lock(FLock);
+    if (FRemoved) return {};
     if (FRoot.isEmpty() && !MakeRoot()) return {};
     const QString key = QFileInfo(AArchiveName).absoluteFilePath();
     auto it = FFolders.find(key);
     if (it == FFolders.end()) {
       it = FFolders.emplace(key, QDir(FRoot).filePath(QString::number(FFolders.size() + 1))).first;
     }
-    if (!QDir().mkpath(it->second)) return {};
+    // Made in the root, not with it: a root that has gone is not made again.
+    const QByteArray folder = QFile::encodeName(it->second);
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return {};
     return it->second;
+  }
+
+  // Removes the folder, and makes none after: FolderFor then gives none. An
+  // extraction running meanwhile makes nothing above its folder
+  // (MakeFoldersBelow), so once the root is gone it only fails; one that made a
+  // file inside while the root was being removed makes the removal fail, and it
+  // is tried again.
+  void Remove() {
+    const std::lock_guard lock(FLock);
+    if (FRemoved) return;
+    FRemoved = true;
+    if (FRoot.isEmpty()) return;
+    const std::filesystem::path root(QFile::encodeName(FRoot).toStdString());
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      error.clear();
+      std::filesystem::remove_all(root, error);
+      if (!error) break;
+    }
+    ::close(FLockFd);  // after the removal: no other instance takes the folder while it goes
+    FLockFd = -1;
   }
 
   QString ArchiveOf(const QString& APath) {
@@ -497,12 +536,16 @@ class TExtractFolders {
     }
     FLockFd = fd;
     FRoot = QFile::decodeName(final);
+    // The static object's end is skipped when the program ends with a thread
+    // still running (DetachedThreads.h); the end step is not.
+    AtProgramEnd([] { RemoveExtractFolders(); });
     return true;
   }
 
   std::mutex FLock;
   QString FRoot;
   int FLockFd = -1;
+  bool FRemoved = false;
   std::map<QString, QString> FFolders;  // archive's full name -> its folder
 };
 
@@ -570,6 +613,8 @@ int RemoveStaleExtractFolders(const QString& ABase) {
 QString ZipExtractFolder(const QString& AArchiveName) {
   return ExtractFolders().FolderFor(AArchiveName);
 }
+
+void RemoveExtractFolders() { ExtractFolders().Remove(); }
 
 QString ZipArchiveOfExtract(const QString& APath) {
   return ExtractFolders().ArchiveOf(APath);

@@ -16,9 +16,10 @@
 // limit is damaged: the view lists it apart and nothing extracts it.
 //
 // Entries opened from the archive view go to a private folder of the running
-// program (owner-only rights, in the system's temporary folder, removed at exit),
-// one sub-folder per archive, so two archives' "readme.txt" stay apart and no other
-// user of the machine can plant or read the copies.
+// program (owner-only rights, in the system's temporary folder, removed at the
+// program's end, however it ends), one sub-folder per archive, so two archives'
+// "readme.txt" stay apart and no other user of the machine can plant or read the
+// copies.
 #pragma once
 
 #include <QDateTime>
@@ -105,6 +106,8 @@ class TZipArchive {
 
   // Writes entry AIndex into AFolder under ZipEntryRelativePath of its name (making
   // the sub-folders), replacing a file of that name; returns the copy's full name.
+  // AFolder must exist: nothing above the entry's sub-folders is made, so an
+  // extraction whose folder is removed while it runs fails and leaves nothing.
   // Throws EZipError, also for an entry over AMaxSize bytes or damaged (see above).
   // AWritten, when given, tells the bytes written, copy removed or not.
   QString ExtractToFolder(int64_t AIndex, const QString& AFolder, int64_t AMaxSize = MaxExtractSize,
@@ -127,6 +130,11 @@ bool ExtractZipEntry(const QString& AArchiveName, int64_t AIndex, const QString&
 // program's run, made on first use, under ExtractFoldersBase); empty when it
 // cannot be made.
 QString ZipExtractFolder(const QString& AArchiveName);
+// Removes the program's private folder with every entry extracted into it, and
+// makes no other for the rest of the run: a later extraction fails, and one still
+// running fails without making the folder again. The program's end does this (an
+// end step of EndProgram, DetachedThreads.h), once the window is gone.
+void RemoveExtractFolders();
 // The archive whose private folder holds APath (an entry opened from it, at any
 // depth); empty for any other path.
 QString ZipArchiveOfExtract(const QString& APath);

@@ -3,6 +3,7 @@
 #include "app/TreeTestSupport.h"
 #include "app/folders/HungFolder.h"
 
+#include "app/folders/FolderReader.h"
 #include "app/folders/ProtoFilesTree.h"
 #include "app/folders/TreeItemTags.h"
 
@@ -211,6 +212,42 @@ TEST_F(FolderTreeTest, AListingHeldByAFolderThatDoesNotAnswerLetsTheControllerGo
   hung.Release();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Root->childCount(), 0);
+}
+
+// A listing held by a folder that does not answer keeps the tree busy no longer
+// than NoAnswerMs: a folder whose emptiness could not be told is listed with its
+// expander among what was read; a folder that could not be listed at all says
+// so, and keeps its placeholder, to be listed when opened again. Before, the
+// listing never ended, and the window, busy with it, ignored every click on the
+// tree and every open command.
+TEST_F(FolderTreeTest, AListingHeldByAFolderThatDoesNotAnswerEndsAfterTheBound) {
+  Files.File(QStringLiteral("a.txt"));
+  Files.File(QStringLiteral("hung/b.txt"));
+  const auto clock = std::make_shared<TTestClock>();
+  Controller->SetListingClockForTests([clock] { return clock->Now(); });
+  // Lets go by itself only if the listing waits for it, failing the test.
+  THungFolder hung(Files.Path("hung"), std::chrono::seconds(60));
+  Controller->EnumDir(Files.Root());
+  ASSERT_TRUE(WaitFor([&] { return hung.Holding() == 1; }));  // telling whether hung is empty
+  clock->Advance(NoAnswerMs);
+  ASSERT_TRUE(WaitFor([this] { return Controller->RunningListings() == 0; }));
+  EXPECT_EQ(ChildTexts(Root), (QStringList{"hung", "a.txt"}));
+  EXPECT_EQ(Ends, 1);
+  EXPECT_TRUE(Errors.isEmpty());
+  QTreeWidgetItem* node = Child(Root, QStringLiteral("hung"));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->childCount(), 1) << "its expander";
+
+  node->setExpanded(true);  // lists it: its open is held
+  ASSERT_TRUE(WaitFor([&] { return hung.Holding() == 2; }));
+  clock->Advance(NoAnswerMs);
+  ASSERT_TRUE(WaitFor([this] { return Controller->RunningListings() == 0; }));
+  EXPECT_EQ(Errors, QStringList{QStringLiteral("Cannot list the folder \"%1\": it did not answer in 10 s")
+                                    .arg(Files.Path("hung"))});
+  EXPECT_FALSE(node->isExpanded());
+  ASSERT_EQ(node->childCount(), 1);
+  EXPECT_EQ(node->child(0)->text(0), FakeItemText) << "listed again when opened again";
+  EXPECT_EQ(hung.Holding(), 2) << "the listings' threads are left in their calls";
 }
 
 }  // namespace

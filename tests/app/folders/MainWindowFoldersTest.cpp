@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace iw;
 using namespace iw::test;
@@ -228,6 +229,21 @@ TEST_F(MainWindowFoldersTest, PairedUnitAndFormFiles) {
   EXPECT_TRUE(inPane1 || inPane3);
 }
 
+// The pair of a unit is looked for among its folder's names alone: a folder
+// beside it on a mount that does not answer is not opened. Before, every folder
+// beside the unit was opened (to tell whether it was empty) on the UI thread,
+// and such a folder froze the window, at start-up too for a unit named on the
+// command line.
+TEST_F(MainWindowFoldersTest, ThePairedFileIsFoundWithoutOpeningTheFoldersBeside) {
+  Files.File(QStringLiteral("Unit1.pas"), "unit Unit1;\n");
+  Files.File(QStringLiteral("Unit1.lfm"), "object Form1\n");
+  Files.File(QStringLiteral("hung/x.pas"), "unit x;\n");
+  // Lets go by itself only if the folder is opened, failing the test.
+  const THungFolder hung(Files.Path(QStringLiteral("hung")), std::chrono::seconds(60));
+  EXPECT_EQ(Window->GetPairedFile(Files.Path(QStringLiteral("Unit1.pas"))), Files.Path(QStringLiteral("Unit1.lfm")));
+  EXPECT_EQ(hung.Opens(), 0);
+}
+
 TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
   Files.File(QStringLiteral("src/a.pas"), "unit a;\ninterface\nprocedure Run;\nimplementation\n");
   Files.File(QStringLiteral("b.txt"), "nothing\n");
@@ -269,8 +285,9 @@ TEST_F(MainWindowFoldersTest, SearchCommandsAndResultClicks) {
   EXPECT_TRUE(Window->edFindInFiles->text().isEmpty());
 }
 
-// A search started from the search box while one runs replaces it; Clear ends
-// one at once.
+// A search started from the search box while one runs replaces it; Clear stops
+// one at once, keeping what it found and saying that it stopped; pressed again,
+// it empties the search box.
 TEST_F(MainWindowFoldersTest, ANewSearchReplacesARunningOne) {
   for (int i = 0; i < 1500; ++i) Files.File(QStringLiteral("d%1/f%2.pas").arg(i % 30).arg(i), "begin\n");
   Files.File(QStringLiteral("e.txt"), "end\n");
@@ -287,8 +304,14 @@ TEST_F(MainWindowFoldersTest, ANewSearchReplacesARunningOne) {
   Window->edFindInFiles->setText(QStringLiteral("begin"));
   Window->actSearchInFiles->trigger();
   Window->actClearSearch->trigger();
-  EXPECT_FALSE(Window->SearchTree()->SearchRunning());
-  EXPECT_EQ(Window->TreeView2->topLevelItemCount(), 0);
+  ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree()->SearchRunning(); }));
+  QTreeWidget* results = Window->TreeView2;
+  ASSERT_GT(results->topLevelItemCount(), 0);
+  EXPECT_EQ(results->topLevelItem(results->topLevelItemCount() - 1)->text(0),
+            QStringLiteral("Search stopped before its end: files it had not reached are not listed"));
+  EXPECT_EQ(Window->edFindInFiles->text(), QStringLiteral("begin"));
+  Window->actClearSearch->trigger();
+  EXPECT_TRUE(Window->edFindInFiles->text().isEmpty());
 }
 
 TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {
@@ -304,9 +327,10 @@ TEST_F(MainWindowFoldersTest, ClosingTheWindowWhileAListingAndASearchRun) {
 }
 
 // A search whose reader is held in a read that never returns (a file system that
-// does not answer): Clear ends the search at once, and closing the window does
-// not wait for the reader: both return while the reader is still in its read.
-// Before, the search waited for its reader for good.
+// does not answer): Clear ends the search at once, showing what was found and the
+// held file among those not searched, and closing the window does not wait for
+// the reader: both return while the reader is still in its read. Before, the
+// search waited for its reader for good, and then Clear showed nothing.
 TEST_F(MainWindowFoldersTest, ASearchHeldInAReadLetsTheWindowGo) {
   for (int i = 0; i < 20; ++i) Files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
   const QString held = Files.File(QStringLiteral("held.pas"), "key\n");
@@ -321,7 +345,11 @@ TEST_F(MainWindowFoldersTest, ASearchHeldInAReadLetsTheWindowGo) {
       Window.reset();
     } else {
       Window->actClearSearch->trigger();
-      EXPECT_FALSE(Window->SearchTree()->SearchRunning());
+      ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree()->SearchRunning(); }));
+      QStringList texts;
+      for (QTreeWidgetItemIterator it(Window->TreeView2); *it; ++it) texts << (*it)->text(0);
+      EXPECT_TRUE(texts.contains(QStringLiteral("held.pas: the file had not answered when the search was stopped")))
+          << texts.join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(seam.Holding(), 1) << "the reader is still in its read";
   }  // the seam lets the reader go

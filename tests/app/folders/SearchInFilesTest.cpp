@@ -3,6 +3,7 @@
 #include "app/TreeTestSupport.h"
 
 #include "app/documents/FileTypeHelper.h"
+#include "app/folders/HungFolder.h"
 #include "app/folders/ProtoFilesTree.h"
 #include "app/folders/SearchScan.h"
 #include "app/folders/TreeItemTags.h"
@@ -490,35 +491,35 @@ TEST(SearchFolderTest, TheWalkWaitsForSlowReaders) {
   {
     std::atomic<int> walked{0};
     std::atomic<int> read{0};
-    TSearchProbe probe;
+    const auto probe = std::make_shared<TSearchProbe>();
     // A reader waits until the walk has met every entry or had to wait for room.
-    probe.OnRead = [&](const TWalkEntry&) {
-      while (walked.load() < Count && probe.WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    probe->OnRead = [&](const TWalkEntry&) {
+      while (walked.load() < Count && probe->WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++read;
     };
     TSearchFound found;
-    SearchFolder(options, nullptr, found, [&](const TWalkEntry&) { ++walked; }, &probe);
+    SearchFolder(options, nullptr, found, [&](const TWalkEntry&) { ++walked; }, probe);
     EXPECT_EQ(walked.load(), Count);
     EXPECT_EQ(read.load(), Count) << "every entry met is searched";
-    EXPECT_GT(probe.MostQueued.load(), size_t(0));
-    EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
+    EXPECT_GT(probe->MostQueued.load(), size_t(0));
+    EXPECT_LE(probe->MostQueued.load(), SearchQueueBound);
     EXPECT_TRUE(found.Files.isEmpty());
     EXPECT_EQ(found.SkippedCount, 0);
   }
   {
     std::atomic<bool> cancel{false};
-    TSearchProbe probe;
-    probe.OnRead = [&](const TWalkEntry&) {
+    const auto probe = std::make_shared<TSearchProbe>();
+    probe->OnRead = [&](const TWalkEntry&) {
       while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     std::thread canceller([&] {
-      while (probe.WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (probe->WalkWaits.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       cancel = true;
     });
     TSearchFound found;
-    SearchFolder(options, &cancel, found, {}, &probe);  // returns: the waiting walk saw the cancel
+    SearchFolder(options, &cancel, found, {}, probe);  // returns: the waiting walk saw the cancel
     canceller.join();
-    EXPECT_LE(probe.MostQueued.load(), SearchQueueBound);
+    EXPECT_LE(probe->MostQueued.load(), SearchQueueBound);
   }
 }
 
@@ -673,6 +674,162 @@ TEST(SearchFolderTest, ACancelDoesNotWaitForAReaderHeldInARead) {
   canceller.join();
   EXPECT_EQ(seam.Holding(), 1) << "the search waited for the held reader";
   EXPECT_EQ(DetachedWorkRunning(), 1);
+  seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(60000));
+}
+
+// A probe whose clock moves only when AClock does.
+std::shared_ptr<TSearchProbe> ProbeOn(const std::shared_ptr<TTestClock>& AClock) {
+  auto probe = std::make_shared<TSearchProbe>();
+  probe->Now = [AClock] { return AClock->Now(); };
+  return probe;
+}
+
+// Waits, on a thread without an event loop, until ACondition holds; false
+// after a generous deadline.
+bool WaitUntil(const std::function<bool()>& ACondition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ACondition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A search's files: f0.pas ... f9.pas holding "key", and z/held.pas holding it
+// too, whose reads the seam holds. The walk enters z only once the others have
+// been searched (the walk, kept at z's door, hands them to the readers), so that
+// when the test moves the search's clock, held.pas alone is being read.
+struct THeldLast {
+  explicit THeldLast(const TFolderFixture& AFiles)
+      : Held(AFiles.File(QStringLiteral("z/held.pas"), "key\n")),
+        Door(AFiles.Path(QStringLiteral("z")), std::chrono::seconds(120), true),
+        Seam(Held.toStdString(), TReadSeam::TMode::Hold, std::chrono::seconds(120)) {
+    for (int i = 0; i < 10; ++i) Others << AFiles.File(QStringLiteral("f%1.pas").arg(i), "key\n");
+  }
+  // Lets the walk into z once the others are searched, then waits until
+  // held.pas's read is held; false after a generous deadline. On a thread of its own.
+  bool HeldAlone() {
+    const bool searched = WaitUntil([this] { return Probe->Searched.load() >= Others.size(); });
+    Door.Release();
+    return searched && Seam.WaitUntilHolding(1);
+  }
+
+  const QString Held;
+  QStringList Others;  // in tree order
+  const std::shared_ptr<TTestClock> Clock = std::make_shared<TTestClock>();
+  const std::shared_ptr<TSearchProbe> Probe = ProbeOn(Clock);
+  THungFolder Door;
+  // Lets go by itself only if the search waits for the reader, failing the test.
+  TReadSeam Seam;
+};
+
+// A file whose read never answers (a hung network or FUSE mount) keeps its reader
+// no longer than SearchNoAnswerMs: it is listed as not searched with the reason,
+// and the search ends with what the other files gave. Its reader is left in the
+// read, counted as detached work until it ends. Before, the search waited for it
+// for good.
+TEST(SearchFolderTest, AFileThatNeverAnswersIsListedAndTheSearchEnds) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  TFolderFixture files;
+  THeldLast search(files);
+  std::thread mover([&] {
+    if (search.HeldAlone()) search.Clock->Advance(SearchNoAnswerMs);
+  });
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found, {}, search.Probe);
+  mover.join();
+  EXPECT_EQ(found.Files, search.Others);
+  EXPECT_EQ(found.Skipped, QStringList{"z/held.pas: the file did not answer in 10 s, the search went on without it"});
+  EXPECT_TRUE(found.Stopped.isEmpty());
+  EXPECT_EQ(search.Seam.Holding(), 1) << "the reader is still in its read";
+  EXPECT_EQ(DetachedWorkRunning(), 1);
+  search.Seam.Release();
+  EXPECT_TRUE(WaitForDetachedWork(60000));
+}
+
+// A folder whose listing never answers (a hung mount below the searched folder)
+// keeps the walk no longer than SearchNoAnswerMs: it is listed as not searched,
+// and the search ends with what the other files gave; the searched folder itself
+// not answering is the search's error. The lister held in the folder is left, as
+// detached work, until the folder answers. Before, the walk waited for it for good.
+TEST(SearchFolderTest, AFolderThatNeverAnswersIsListedAndTheSearchEnds) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  TFolderFixture files;
+  QStringList expected;
+  for (int i = 0; i < 5; ++i) expected << files.File(QStringLiteral("f%1.pas").arg(i), "key\n");
+  files.File(QStringLiteral("hung/g.pas"), "key\n");
+  for (const bool root : {false, true}) {
+    SCOPED_TRACE(root ? "the searched folder" : "a folder below");
+    const QString folder = files.Path(QStringLiteral("hung"));
+    // Lets go by itself only if the search waits for the folder, failing the test.
+    const THungFolder hung(folder, std::chrono::seconds(120));
+    const auto clock = std::make_shared<TTestClock>();
+    const auto probe = ProbeOn(clock);
+    // The clock moves once nothing but the folder is left: the other files searched.
+    std::thread mover([&, others = root ? 0 : 5] {
+      if (WaitUntil([&] { return hung.Holding() == 1 && probe->Searched.load() >= others; })) {
+        clock->Advance(SearchNoAnswerMs);
+      }
+    });
+    TSearchOptions options = OptionsFor(files, QStringLiteral("key"));
+    if (root) options.DirName = folder + QLatin1Char('/');
+    TSearchFound found;
+    SearchFolder(options, nullptr, found, {}, probe);
+    mover.join();
+    if (root) {
+      EXPECT_EQ(found.Error,
+                QStringLiteral("Cannot read the folder \"%1\": it did not answer in 10 s").arg(folder));
+    } else {
+      EXPECT_TRUE(found.Error.isEmpty()) << found.Error.toStdString();
+      EXPECT_EQ(found.Files, expected);
+      EXPECT_EQ(found.Skipped, QStringList{"hung/: the folder cannot be read: it did not answer in 10 s"});
+    }
+    EXPECT_EQ(hung.Holding(), 1) << "the lister is still in the folder";
+    EXPECT_EQ(DetachedWorkRunning(), 1);
+  }  // the folder lets the lister go
+  EXPECT_TRUE(WaitForDetachedWork(60000));
+}
+
+// A folder whose every file hangs (its mount gone away): each held reader is
+// replaced until SearchMaxHeldReaders are held, no more; once every reader is
+// held, the search stops reading and says why.
+TEST(SearchFolderTest, FilesThatAllHangLeaveABoundedNumberOfReaders) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  TFolderFixture files;
+  constexpr int Count = 40;  // more than the readers a search ever starts
+  std::vector<std::string> names;
+  for (int i = 0; i < Count; ++i) names.push_back(files.File(QStringLiteral("h%1.pas").arg(i), "key\n").toStdString());
+  TReadSeam seam(names, TReadSeam::TMode::Hold, std::chrono::seconds(120));
+  const auto clock = std::make_shared<TTestClock>();
+  const auto probe = ProbeOn(clock);
+  // Every file hangs, so once the walk is over the clock may move whenever a
+  // reader is newly held.
+  std::atomic<bool> done{false};
+  std::thread mover([&] {
+    int seen = 0;
+    while (!done) {
+      const int holding = probe->Walked ? seam.Holding() : 0;
+      if (holding > seen) clock->Advance(SearchNoAnswerMs);
+      seen = std::max(seen, holding);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  TSearchFound found;
+  SearchFolder(OptionsFor(files, QStringLiteral("key")), nullptr, found, {}, probe);
+  done = true;
+  mover.join();
+  EXPECT_TRUE(found.Files.isEmpty());
+  EXPECT_GE(found.SkippedCount, SearchMaxHeldReaders);
+  EXPECT_LT(found.SkippedCount, SearchMaxHeldReaders + 8) << "the readers given up on, and no more";
+  for (const QString& line : std::as_const(found.Skipped)) {
+    EXPECT_TRUE(line.endsWith(QStringLiteral(": the file did not answer in 10 s, the search went on without it")))
+        << line.toStdString();
+  }
+  EXPECT_EQ(found.Stopped,
+            QStringLiteral("Search stopped: %1 files or folders did not answer, the rest was not searched")
+                .arg(found.SkippedCount));
+  EXPECT_TRUE(seam.WaitUntilHolding(found.SkippedCount)) << "each reader given up on is in its read";
   seam.Release();
   EXPECT_TRUE(WaitForDetachedWork(60000));
 }
@@ -927,6 +1084,55 @@ TEST_F(SearchTreeTest, CancelIgnoreWhileRunningAndRestart) {
     EXPECT_FALSE(Controller->SearchRunning());
     EXPECT_EQ(Tree.topLevelItemCount(), 0);
   }
+}
+
+// A search with a file that never answers, through the result tree: once that
+// file has kept its reader for SearchNoAnswerMs the search ends by itself; a stop
+// before that ends it at once. Either way the files found show, and the held
+// file is listed under "Not searched" with the reason; a stopped search says so
+// last. Before, the search never ended, and stopping it showed nothing.
+TEST_F(SearchTreeTest, AFileThatNeverAnswersNeitherHoldsTheSearchNorHidesItsResults) {
+  ASSERT_TRUE(WaitForDetachedWork(60000)) << "an earlier test left a thread running";
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "ended by itself");
+    TFolderFixture files;
+    THeldLast search(files);
+    Controller->SetSearchProbeForTests(search.Probe);
+    Controller->TaskEnumDirSearch(QStringLiteral("key"), files.Root());
+    std::atomic<bool> held{false};
+    std::thread mover([&] {
+      held = search.HeldAlone();
+      if (held && !stop) search.Clock->Advance(SearchNoAnswerMs);
+    });
+    const bool waited = WaitFor([&] { return stop ? held.load() : !Controller->SearchRunning(); }, 60000);
+    mover.join();
+    ASSERT_TRUE(waited && held);
+    if (stop) Controller->StopSearch();
+    ASSERT_TRUE(WaitFor([this] { return !Controller->SearchRunning(); }));
+    QStringList expected;
+    for (const QString& name : std::as_const(search.Others)) expected << QFileInfo(name).fileName();
+    expected << QStringLiteral("Not searched (1)");
+    if (stop) expected << QStringLiteral("Search stopped before its end: files it had not reached are not listed");
+    EXPECT_EQ(TopTexts(), expected);
+    ASSERT_NE(Top("Not searched (1)"), nullptr);
+    ASSERT_EQ(Top("Not searched (1)")->childCount(), 1);
+    EXPECT_EQ(Top("Not searched (1)")->child(0)->text(0),
+              stop ? QStringLiteral("z/held.pas: the file had not answered when the search was stopped")
+                   : QStringLiteral("z/held.pas: the file did not answer in 10 s, the search went on without it"));
+    EXPECT_EQ(Controller->SearchFiles(), search.Others);
+    // The search's thread, told to stop, ends (its held reader left) without a word
+    // to the tree; the reader ends once its read returns.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(Tree.topLevelItemCount(), expected.size());
+    EXPECT_EQ(search.Seam.Holding(), 1);
+    search.Seam.Release();
+    ASSERT_TRUE(WaitForDetachedWork(60000));
+  }
+  Controller->SetSearchProbeForTests(nullptr);
+  const int shown = Tree.topLevelItemCount();
+  Controller->StopSearch();  // none runs: nothing
+  EXPECT_EQ(Tree.topLevelItemCount(), shown);
+  EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(SearchTreeTest, ShutdownDuringARunningSearch) {

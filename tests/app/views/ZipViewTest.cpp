@@ -2,6 +2,7 @@
 // crafted, empty or damaged archive gives, extraction under the entry's path
 // that never leaves the target folder, the private folder, and the double click.
 #include "app/EventLoopSupport.h"
+#include "app/ProgramEnd.h"
 #include "app/PaneViewFakeHost.h"
 #include "app/common/DetachedWork.h"
 #include "app/common/TagImage.h"
@@ -10,6 +11,7 @@
 #include "app/views/ZipTreeModel.h"
 #include "app/views/ZipView.h"
 #include "common/ReadSeam.h"
+#include "platform/DetachedThreads.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,11 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -238,6 +245,7 @@ TEST(ZipArchive, CancelledReadsFail) {
   cancel = false;
   const TZipArchive whole(name, &cancel);  // not told to stop: read as without a flag
   EXPECT_EQ(whole.Count(), 2000);
+  QDir(dir.path()).mkdir(QStringLiteral("out"));
   try {
     TZipArchive archive(name, &cancel);
     cancel = true;
@@ -740,6 +748,141 @@ TEST(ZipArchive, OwnFolderHoldsItsLock) {
   ::close(fd);
   RemoveStaleExtractFolders(QFileInfo(root).path());
   EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// The private folder of the entries opened in a run goes at the program's end,
+// also at an end that skips the static objects because a thread still runs (a
+// read held by a mount that does not answer). Before, only a static object's
+// destructor removed it, and the folder stayed until the same user started the
+// program again. Run in a process of its own, which ends through the usual end.
+TEST(ZipArchive, ThePrivateFolderGoesAtAnEndWithAThreadStillRunning) {
+  if (!test::ChildFolder().isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  QTemporaryDir dir;
+  MakeZip(dir, QStringLiteral("a.zip"), {{"readme.txt", "x"}});
+  const test::TChildEnd end = test::RunChildTest("ZipArchive.EndWithAThreadStillRunningChild", dir.path());
+  EXPECT_TRUE(end.ExitedWell()) << "status " << end.Status;
+  const QStringList steps = QString::fromStdString(end.Steps).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(steps.size(), 2) << end.Steps;  // the private folder, then "held"
+  EXPECT_EQ(steps[1], QStringLiteral("held"));
+  EXPECT_TRUE(QFileInfo(steps[0]).fileName().startsWith(QStringLiteral("inkweaver-"))) << end.Steps;
+  EXPECT_FALSE(QFileInfo::exists(steps[0])) << "the private folder outlived the program";
+}
+
+// The child of the test above: opens an entry, then leaves a thread held for good.
+TEST(ZipArchive, EndWithAThreadStillRunningChild) {
+  const QString root = test::ChildFolder();
+  if (root.isEmpty()) GTEST_SKIP() << "run by ThePrivateFolderGoesAtAnEndWithAThreadStillRunning";
+  test::TChildSteps said;
+  const QString archive = root + QStringLiteral("/a.zip");
+  QString copy;
+  ASSERT_TRUE(ExtractZipEntryToTemp(archive, 0, copy));
+  said.Reached(QFile::encodeName(QFileInfo(ZipExtractFolder(archive)).path()).constData());
+  ASSERT_TRUE(RunDetached("test held", [] {
+    for (;;) ::pause();
+  }));
+  said.Reached("held");
+}
+
+// Holds the archive reader's ANth read from Arm on until Release, as a mount that
+// stops answering in the middle of a copy.
+class THeldArchiveRead {
+ public:
+  static void Arm(int ANth) {
+    {
+      const std::lock_guard guard(State().Lock);
+      State().Left = ANth;
+    }
+    SetArchiveReadCallForTests(&Read);
+  }
+  static bool WaitUntilHeld() {
+    std::unique_lock guard(State().Lock);
+    return State().Changed.wait_for(guard, std::chrono::seconds(60), [] { return State().Held; });
+  }
+  static void Release() {
+    {
+      const std::lock_guard guard(State().Lock);
+      State().Released = true;
+    }
+    State().Changed.notify_all();
+  }
+
+ private:
+  struct TState {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int Left = 0;
+    bool Held = false;
+    bool Released = false;
+  };
+  // Never freed: see ReadSeam.h.
+  static TState& State() {
+    static TState* const state = new TState;
+    return *state;
+  }
+  static ssize_t Read(int AFd, void* AData, size_t ACount, off_t AOffset) {
+    {
+      std::unique_lock guard(State().Lock);
+      if (--State().Left == 0) {
+        State().Held = true;
+        State().Changed.notify_all();
+        State().Changed.wait(guard, [] { return State().Released; });
+      }
+    }
+    return ::pread(AFd, AData, ACount, AOffset);
+  }
+};
+
+// An extraction still copying into the private folder when the folder is
+// removed (the program's end) fails: it neither makes the folder again nor
+// leaves a file, and no later extraction makes one. Run in a process of its own:
+// the removal is for the rest of the run.
+TEST(ZipArchive, AnExtractionIntoTheRemovedFolderFailsAndMakesNothing) {
+  if (!test::ChildFolder().isEmpty()) GTEST_SKIP() << "the child runs its own part";
+  QTemporaryDir dir;
+  MakeZip(dir, QStringLiteral("a.zip"), {{"small.txt", "x"}, {"docs/big.bin", Noise(1024 * 1024, 7)}});
+  const test::TChildEnd end = test::RunChildTest("ZipArchive.ExtractionIntoTheRemovedFolderChild", dir.path());
+  EXPECT_EQ(end.Steps, "held\nremoved\nfailed\n") << "held: the copy is being written; failed: as it should";
+  EXPECT_TRUE(end.ExitedWell()) << "status " << end.Status;
+}
+
+TEST(ZipArchive, ExtractionIntoTheRemovedFolderChild) {
+  const QString root = test::ChildFolder();
+  if (root.isEmpty()) GTEST_SKIP() << "run by AnExtractionIntoTheRemovedFolderFailsAndMakesNothing";
+  test::TChildSteps said;
+  const QString archive = root + QStringLiteral("/a.zip");
+  QString copy;
+  ASSERT_TRUE(ExtractZipEntryToTemp(archive, 0, copy));
+  const QString folder = ZipExtractFolder(archive);
+  const QString privateFolder = QFileInfo(folder).path();
+  const TZipArchive zip(archive);  // its directory read
+  // The entry's header and first block are read, its folder and its copy (an
+  // unnamed file, named when whole) are made, and the next read waits.
+  THeldArchiveRead::Arm(2);
+  std::string outcome;
+  std::thread extraction([&] {
+    try {
+      zip.ExtractToFolder(1, folder);
+      outcome = "extracted";
+    } catch (const EZipError& e) {
+      outcome = e.what();
+    }
+  });
+  const bool held = THeldArchiveRead::WaitUntilHeld();
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/docs")).isDir()) << "the copy is being written";
+  if (held) said.Reached("held");
+  RemoveExtractFolders();
+  EXPECT_FALSE(QFileInfo::exists(privateFolder));
+  said.Reached("removed");
+  THeldArchiveRead::Release();
+  extraction.join();
+  SetArchiveReadCallForTests(nullptr);
+  EXPECT_NE(outcome, "extracted");
+  EXPECT_FALSE(QFileInfo::exists(privateFolder)) << "made again by the extraction: " << outcome;
+  QString error;
+  EXPECT_FALSE(ExtractZipEntryToTemp(archive, 0, copy, &error));
+  EXPECT_FALSE(QFileInfo::exists(privateFolder)) << "made again by a later extraction";
+  if (!HasFailure()) said.Reached("failed");
 }
 
 TEST(ZipView, DoubleClickOpensOnlyEntriesBesideThePane) {
