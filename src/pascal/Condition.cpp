@@ -384,6 +384,27 @@ enum TOperator {
   opShr
 };
 
+// A comparison of two integers or two reals; none for the other operators.
+template <class T>
+std::optional<bool> Comparison(int AOperator, const T& A, const T& B) {
+  switch (AOperator) {
+    case opEqual:
+      return A == B;
+    case opNotEqual:
+      return A != B;
+    case opLower:
+      return A < B;
+    case opLowerEqual:
+      return A <= B;
+    case opGreater:
+      return A > B;
+    case opGreaterEqual:
+      return A >= B;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<int> TConditionReader::OperatorAt(TLevel ALevel) const {
   switch (ALevel) {
     case lvCompare:
@@ -487,19 +508,8 @@ TValue TConditionReader::Apply(int AOperator, const TValue& ALeft, const TValue&
   }
   if (ALeft.Ordinal() && ARight.Ordinal() && AOperator != opSlash) {
     const TWide A = Wide(ALeft.Int), B = Wide(ARight.Int);
+    if (const std::optional<bool> Compared = Comparison(AOperator, A, B)) return TValue::OfBool(*Compared);
     switch (AOperator) {
-      case opEqual:
-        return TValue::OfBool(A == B);
-      case opNotEqual:
-        return TValue::OfBool(A != B);
-      case opLower:
-        return TValue::OfBool(A < B);
-      case opLowerEqual:
-        return TValue::OfBool(A <= B);
-      case opGreater:
-        return TValue::OfBool(A > B);
-      case opGreaterEqual:
-        return TValue::OfBool(A >= B);
       case opShl:
       case opShr: {
         // The processor's shift: by the count's low six bits.
@@ -547,19 +557,8 @@ TValue TConditionReader::Apply(int AOperator, const TValue& ALeft, const TValue&
   }
   // Reals: comparisons and the four operations.
   const long double A = ALeft.AsReal(), B = ARight.AsReal();
+  if (const std::optional<bool> Compared = Comparison(AOperator, A, B)) return TValue::OfBool(*Compared);
   switch (AOperator) {
-    case opEqual:
-      return TValue::OfBool(A == B);
-    case opNotEqual:
-      return TValue::OfBool(A != B);
-    case opLower:
-      return TValue::OfBool(A < B);
-    case opLowerEqual:
-      return TValue::OfBool(A <= B);
-    case opGreater:
-      return TValue::OfBool(A > B);
-    case opGreaterEqual:
-      return TValue::OfBool(A >= B);
     case opPlus:
       return TValue::OfReal(A + B);
     case opMinus:

@@ -374,6 +374,7 @@ private:
   void SpliceInclude();
   void ReportInclude(TMessageEventType ATyp, const std::u16string& AMsg, TTokenPoint AAt);
   std::u16string_view DirectiveBody() const;
+  std::u16string_view DirectiveArgument() const;
   void SwitchDirective();
   void DefineMacro(std::u16string_view AName, std::u16string_view AText, bool ACompilerVariable = false);
   void RemoveMacro(std::u16string_view AName);

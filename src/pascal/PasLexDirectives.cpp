@@ -62,6 +62,14 @@ constexpr TDirectiveEntry CDirectiveWords[] = {
 
 bool IsBlank(char16_t C) { return C <= 32; }
 
+// The identifier at the start of AText (none when it starts otherwise).
+std::u16string_view LeadingWord(std::u16string_view AText) {
+  std::size_t I = 0;
+  while (I < AText.size() && IsIdentChar(AText[I]))
+    ++I;
+  return AText.substr(0, I);
+}
+
 } // namespace
 
 // Reads the directive that starts at the token ("{$" or "(*$"), acts on it and
@@ -182,17 +190,14 @@ std::u16string TpqBasePasLex::CompilerDirective() const {
   return AsciiUpperCase(T);
 }
 
-std::u16string TpqBasePasLex::DirectiveName() const {
+// What follows the directive's word and the blanks after it.
+std::u16string_view TpqBasePasLex::DirectiveArgument() const {
   const std::u16string_view Body = DirectiveBody();
-  std::size_t I = 0;
-  while (I < Body.size() && IsIdentChar(Body[I]))
-    ++I;
-  while (I < Body.size() && IsBlank(Body[I]))
-    ++I;
-  const std::size_t Start = I;
-  while (I < Body.size() && IsIdentChar(Body[I]))
-    ++I;
-  return AsciiUpperCase(Body.substr(Start, I - Start));
+  return TrimLeft(Body.substr(LeadingWord(Body).size()));
+}
+
+std::u16string TpqBasePasLex::DirectiveName() const {
+  return AsciiUpperCase(LeadingWord(DirectiveArgument()));
 }
 
 std::u16string TpqBasePasLex::DirectiveParam() const {
@@ -354,14 +359,6 @@ std::u16string_view Trim(std::u16string_view AText) {
   while (!AText.empty() && AText.back() <= 32)
     AText.remove_suffix(1);
   return AText;
-}
-
-// The identifier at the start of AText (none when it starts otherwise).
-std::u16string_view LeadingWord(std::u16string_view AText) {
-  std::size_t I = 0;
-  while (I < AText.size() && IsIdentChar(AText[I]))
-    ++I;
-  return AText.substr(0, I);
 }
 
 // The setting of a switch written after its name: "+" or "ON" sets it, "-" or
@@ -553,11 +550,10 @@ void TpqBasePasLex::DefineDirective() {
     SetCompilerVariable();
     return;
   }
-  std::u16string_view Rest = TrimLeft(DirectiveBody());
-  Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
+  std::u16string_view Rest = DirectiveArgument();
   const std::u16string_view Name = LeadingWord(Rest);
   Rest = TrimLeft(Rest.substr(Name.size()));
-  AddDefine(DirectiveName());
+  AddDefine(AsciiUpperCase(Name));
   std::optional<std::u16string_view> Text;
   if (FDirectiveWord == TDirectiveWord::DefineC)
     Text = Trim(Rest);
@@ -575,8 +571,7 @@ void TpqBasePasLex::DefineDirective() {
 // it is; any other expression is read as a condition, so it gives TRUE or FALSE
 // (an integer expression such as «A + 1» too: nothing here computes one).
 void TpqBasePasLex::SetCompilerVariable() {
-  std::u16string_view Rest = TrimLeft(DirectiveBody());
-  Rest = TrimLeft(Rest.substr(LeadingWord(Rest).size()));
+  std::u16string_view Rest = DirectiveArgument();
   const std::u16string_view Name = LeadingWord(Rest);
   if (Name.empty())
     return;
@@ -623,8 +618,9 @@ const TDirectiveEvent* TpqBasePasLex::ProcessDirective(bool& APassOver) {
       break;
     case ptUndefDirect:
       if (FDefineStack == 0) {
-        RemoveDefine(DirectiveName());
-        RemoveMacro(DirectiveName());
+        const std::u16string Name = DirectiveName();
+        RemoveDefine(Name);
+        RemoveMacro(Name);
       }
       break;
     case ptIfDefDirect: OpenBlock(IsDefined(DirectiveName())); break;
@@ -682,12 +678,8 @@ bool TpqBasePasLex::IncludeActive() const {
 // The file name of the current include directive: the word after "$I" or
 // "$INCLUDE", or the text between quotes when it is quoted.
 std::u16string TpqBasePasLex::IncludeFileName() const {
-  const std::u16string_view Body = DirectiveBody();
+  const std::u16string_view Body = DirectiveArgument();
   std::size_t I = 0;
-  while (I < Body.size() && IsIdentChar(Body[I]))
-    ++I;
-  while (I < Body.size() && IsBlank(Body[I]))
-    ++I;
   std::size_t Start = I;
   if (I < Body.size() && Body[I] == u'\'') {
     Start = ++I;
