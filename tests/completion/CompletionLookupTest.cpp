@@ -93,6 +93,18 @@ struct TLookupCase {
   std::vector<std::string> Expected;  // empty: the lookup gives false
 };
 
+// Runs each case's lookup at its caret: the entries it gives, or false for none.
+void ExpectLookups(TCodeCompleteInfo& AEngine, const std::vector<TLookupCase>& ACases) {
+  for (const TLookupCase& c : ACases) {
+    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
+    AEngine.SetPrevListIsParams(false);
+    AEngine.FindMethod(c.Caret);
+    std::vector<std::string> entries;
+    EXPECT_EQ(AEngine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
+    EXPECT_EQ(entries, c.Expected);
+  }
+}
+
 const TPoint KOutside{1, 2};
 const TPoint KInArea{3, 28};
 
@@ -283,14 +295,7 @@ TEST(CompletionLookupTypes, AncestorsGenericsAndRoutineScopes) {
       {inDog, "Dog.FL", false, {"FLegs^:  Integer^field"}},
       {outside, "Dog.FL", false, {"FLegs^:  Integer^field"}},
   };
-  for (const TLookupCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
-    EXPECT_EQ(found, !c.Expected.empty());
-    EXPECT_EQ(entries, c.Expected);
-  }
+  ExpectLookups(engine, cases);
 }
 
 // Who sees which members: the unit that declares a class sees its private
@@ -413,13 +418,7 @@ TEST(CompletionLookupVisibility, DeclaringUnitDescendantsAndOtherUnits) {
       {outside, "Cage.Fa", false, {}},
       {inFeed, "Fa", false, {"Fang"}},
   };
-  for (const TLookupCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
-    EXPECT_EQ(entries, c.Expected);
-  }
+  ExpectLookups(engine, cases);
 }
 
 // A routine nested in a method of a class whose field types live in another
@@ -527,15 +526,7 @@ TEST(CompletionLookupScopes, NestedRoutinesSeeTheirMethodsClassAndLocals) {
   cases.push_back({inDeeper, "Deeper", true, {""}});
   cases.push_back({inOpen, "Deeper", true, {}});
   cases.push_back({inDeeper, "Helper", true, {"const AName: string"}});  // a routine of the implementation  // nested in GetVersion, not visible here
-  for (const TLookupCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
-    engine.SetPrevListIsParams(false);
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    const bool found = engine.TryGetValue(c.Expression, entries, true, c.Params);
-    EXPECT_EQ(found, !c.Expected.empty());
-    EXPECT_EQ(entries, c.Expected);
-  }
+  ExpectLookups(engine, cases);
   // The routine the caret is in is the innermost one.
   ASSERT_TRUE(engine.FindMethod(inDeeper));
   EXPECT_EQ(engine.CurrentMethod()->Name(), "Deeper");
@@ -602,13 +593,7 @@ TEST(CompletionLookupScopes, ImplementationDeclarationsServeTheirOwnUnit) {
       {inRun, "Locs[].", false, {"Here^:  Integer^field"}},
       {inWork, "Loc.", false, {}},
   };
-  for (const TLookupCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
-    EXPECT_EQ(entries, c.Expected);
-  }
+  ExpectLookups(engine, cases);
   // Another unit's code: only the interface.
   ASSERT_TRUE(ParseText(engine, "unit User; interface uses Private; implementation end."));
   EXPECT_TRUE(engine.ScopeValues("Hidden").empty());
@@ -702,13 +687,7 @@ TEST(CompletionLookupScopes, ABodyWithoutItsParameterListHasTheDeclarations) {
       {CaretAt(KShortBodies, "in-pick"), "Spot.", false, {}},
       {CaretAt(KShortBodies, "in-once"), "Mark.", false, {}},
   };
-  for (const TLookupCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Expression) + " at line " + std::to_string(c.Caret.Y));
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
-    EXPECT_EQ(entries, c.Expected);
-  }
+  ExpectLookups(engine, cases);
 }
 
 // A method resolution clause maps an interface's routine to one of the
@@ -746,13 +725,7 @@ TEST(CompletionLookupScopes, AMethodResolutionClauseIsNoMember) {
       {inComp, "Self.", false, members},
       {inComp, "IFoo", false, {"IFoo"}},
   };
-  for (const TLookupCase& c : cases) {
-    SCOPED_TRACE(c.Expression);
-    engine.FindMethod(c.Caret);
-    std::vector<std::string> entries;
-    EXPECT_EQ(engine.TryGetValue(c.Expression, entries, true, c.Params), !c.Expected.empty());
-    EXPECT_EQ(entries, c.Expected);
-  }
+  ExpectLookups(engine, cases);
 }
 
 TEST(CompletionLookupSteps, FilterAndParameterTexts) {
